@@ -1,17 +1,14 @@
 #pragma once
 // Passes the picture through unchanged: a placeholder look with no parameters.
-#include "engine/PostProcess.h"
+#include "engine/LevelRows.h"
 
 #include <string>
 
-class PP_Normalize : public PostProcess {
+class PP_Normalize : public LevelRows<PP_Normalize> {
   public:
     std::string class_name() const override { return "PP_Normalize"; }
     static constexpr LookSpec kLook{"Normalize", "Uncategorized"};
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }
-    pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override {
-        (void)pass;
-        return get_source_pixel(x, y);
-    }
+    pixel_t colour(const pixel_t& source) const { return source; }
 };
