@@ -25,9 +25,11 @@ template <class Rows> class ThreadRows {
         if (held.run != m_run) {
             std::unique_ptr<Rows> rows = make();
             if (!rows) return nullptr;
-            held = {m_run, rows.get()};
+            Rows* made = rows.get();
             std::lock_guard lock(m_lock);
+            // Kept before it is handed out: a push_back that runs out of memory frees the set.
             m_sets.push_back(std::move(rows));
+            held = {m_run, made};
         }
         return held.rows;
     }

@@ -1,6 +1,7 @@
-// Catalogue looks whose per-pixel work was made faster, pinned to the bytes their plain formulas
-// stored before: a full-size run (and a preview where the look draws its own reduced picture) on a
-// picture made in code, hashed, on one thread and on four. A change of any byte changes the hash.
+// Catalogue looks whose per-pixel work was made faster or leaner, pinned to the bytes their plain
+// formulas stored before: a full-size run (and a preview where the look draws its own reduced
+// picture) on a picture made in code, hashed, on one thread and on four. A change of any byte
+// changes the hash.
 #include "engine/LookRegistry.h"
 #include "engine/PostProcess.h"
 #include "platform/graphics/ParallelRows.h"
@@ -43,7 +44,13 @@ struct PinnedLook {
 
 // clang-format off
 const PinnedLook kPinned[] = {
+    {"Midway",            "PP_ImageFilter",   0, 1301, 917, 0, 0x76d345595cb62202ull},
+    {"Ancient Canvas, portrait", "PP_ImageFilter", 2, 917, 1301, 0, 0xdc0a77b2ecceedf9ull},
     {"Old TV",            "PP_ImageFilter",   3, 1301, 917, 0, 0xe1b35e08199520b1ull},
+    {"Color Sunlight Spots", "PP_ImageFilter", 5, 1301, 917, 0, 0x5b32cebedce3e730ull},
+    {"Vintage preview",   "PP_ImageFilter",   7, 1301, 917, 3, 0x4f87e9f15f273227ull},
+    {"Grunge Rays",       "PP_Effects_Bundle1", 7, 1301, 917, 0, 0x49950954b297560cull},
+    {"Napa, portrait",    "PP_Effects_Bundle1", 14, 917, 1301, 0, 0x696ecce1d4ea926bull},
     {"Atlantic Beach",    "PP_ImageFilter",   4, 1301, 917, 0, 0x69e8f306840ac24bull},
     {"Socorro",           "PP_ImageFilter",   6, 1301, 917, 0, 0x80ab92a0a1aaf5dfull},
     {"Pen Sketch",        "PP_SketchC",       0, 1301, 917, 0, 0xcb11ce81e9c3df2dull},

@@ -12,12 +12,10 @@
 // instead of darkening the picture with an empty texture; when memory for stretching it runs out
 // the run fails.
 #include "engine/PostProcess.h"
-#include "platform/graphics/ScaledImage.h"
+#include "engine/effects/StretchedOverlay.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 class PP_Effects_Bundle1 : public PostProcess {
   public:
@@ -42,30 +40,14 @@ class PP_Effects_Bundle1 : public PostProcess {
     bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override;
 
   private:
-    struct Line;
     pixel_t treated(int32_t x, int32_t y) const;
     pixel_t overlaid(pixel_t c, pixel_t t) const;
-    pixel_t texel(const uint8_t* line, int32_t x) const;
-    pixel_t texel_at(int32_t x, int32_t y);
-    Line& thread_line();
-    const uint8_t* line_for_row(int32_t y);
-    // Line `index` of the stretched overlay, made by the calling thread.
-    const uint8_t* overlay_line(int32_t index);
-    void free_lines();
 
-    std::unique_ptr<graphics::ScaledImage> m_overlay; // empty when the picture is missing
-    int32_t m_overlay_w = 0;                          // the size it is stretched to
-    int32_t m_overlay_h = 0;
-    // Each thread's line of a run, found through a thread_local tagged with m_run.
-    std::vector<std::unique_ptr<Line>> m_lines;
-    size_t m_lines_taken = 0;
-    uint64_t m_run = 0;
-    std::mutex m_lines_lock;
+    std::unique_ptr<StretchedOverlay> m_overlay; // empty when the picture is missing
     float m_prm1 = 0.0f;
     float m_prm2 = 0.0f;
     bool m_in_preview = false;
     // Fixed for a run.
     bool m_has_overlay = false; // m_overlay draws a picture
-    bool m_transposed = false;  // the overlay's orientation differs from the picture's
     pixel_t m_tint{0.0f, 0.0f, 0.0f};
 };

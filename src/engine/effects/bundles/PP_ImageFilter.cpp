@@ -1,6 +1,7 @@
 #include "engine/effects/bundles/PP_ImageFilter.h"
 
 #include "engine/BlendFunctions.h"
+#include "engine/ImageEditable.h"
 #include "engine/Neighbourhood.h"
 #include "engine/PostProcessParameter.h"
 #include "platform/foundation/Bundle.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <numbers>
 
 namespace {
@@ -209,7 +211,7 @@ bool PP_ImageFilter::reads_texture() const {
     return m_bm >= 1 && m_bm <= 28 && m_bm != 21;
 }
 
-std::unique_ptr<ImageEditable> PP_ImageFilter::load_texture(bool preview, int32_t w, int32_t h) {
+std::unique_ptr<StretchedOverlay> PP_ImageFilter::load_texture(bool preview, int32_t w, int32_t h) {
     const std::string ext = path_extension(m_img_name);
     const std::string base = m_img_name.substr(0, m_img_name.find('.'));
     // Without its "_small" file a preview uses the full-size one instead of a blank texture.
@@ -217,12 +219,12 @@ std::unique_ptr<ImageEditable> PP_ImageFilter::load_texture(bool preview, int32_
     for (int i = 0; i < (preview ? 2 : 1); ++i) {
         if (h > w)
             if (graphics::ImagePtr image = read_resource(bases[i] + "_v", ext))
-                return std::make_unique<ImageEditable>(image, w, h);
+                return std::make_unique<StretchedOverlay>(image, w, h);
         if (graphics::ImagePtr image = read_resource(bases[i], ext)) {
             const int32_t tw = int32_t(image->pointSize().width);
             const int32_t th = int32_t(image->pointSize().height);
-            if (tw == th || (w > h && tw > th)) return std::make_unique<ImageEditable>(image, w, h);
-            return std::make_unique<ImageEditable>(image, h, w);
+            if (tw == th || (w > h && tw > th)) return std::make_unique<StretchedOverlay>(image, w, h);
+            return std::make_unique<StretchedOverlay>(image, h, w);
         }
     }
     if (!m_reported_missing) {
@@ -233,20 +235,25 @@ std::unique_ptr<ImageEditable> PP_ImageFilter::load_texture(bool preview, int32_
 }
 
 void PP_ImageFilter::prepare_for_process() {
-    if (reads_texture()) {
-        const bool preview = m_preview_mode;
-        const int32_t w = preview ? preview_w : m_width;
-        const int32_t h = preview ? preview_h : m_height;
-        if (!preview || !m_filter || m_filter_w != w || m_filter_h != h) {
-            m_filter.reset();
-            m_filter = load_texture(preview, w, h);
-            m_filter_w = w;
-            m_filter_h = h;
+    if (m_filter) m_filter->end_run();
+    try {
+        if (reads_texture()) {
+            const bool preview = m_preview_mode;
+            const int32_t w = preview ? preview_w : m_width;
+            const int32_t h = preview ? preview_h : m_height;
+            if (!preview || !m_filter || m_filter_w != w || m_filter_h != h) {
+                m_filter.reset();
+                m_filter = load_texture(preview, w, h);
+                m_filter_w = w;
+                m_filter_h = h;
+            }
         }
-    }
-    if (m_filter) {
-        const int32_t tw = m_filter->width(), th = m_filter->height();
-        m_transposed = (m_width > m_height && tw < th) || (m_width < m_height && tw > th);
+        if (m_filter) m_filter->begin_run(m_width, m_height);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "PP_ImageFilter: out of memory for the texture\n");
+        m_filter.reset();
+        preparation_failed();
+        return;
     }
     if (PostProcessParameter* p = param_1()) m_float_param1 = p->value();
     if (PostProcessParameter* p = param_2()) m_float_param2 = p->value();
@@ -255,6 +262,7 @@ void PP_ImageFilter::prepare_for_process() {
 }
 
 void PP_ImageFilter::process_ended() {
+    if (m_filter) m_filter->end_run();
     if (!m_in_preview) m_filter.reset();
 }
 
@@ -275,13 +283,19 @@ pixel_t PP_ImageFilter::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) 
     const pixel_t s = get_source_pixel(x, y);
     if (m_bm >= 29 && m_bm <= 41) return grade(s);
     if (!reads_texture() || !m_filter) return s;
-    return blend(s, x, y);
+    return blend(s, m_filter->texel_at(x, y), m_bm == 22 ? m_filter->alpha_at(x, y) : 0.0f, x, y);
 }
 
-pixel_t PP_ImageFilter::blend(pixel_t s, int32_t x, int32_t y) const {
-    const ImageEditable& tex = *m_filter;
-    const pixel_t t = m_transposed ? tex.get_pixel_relative_x(y, x, m_height, m_width)
-                                   : tex.get_pixel_relative_x(x, y, m_width, m_height);
+bool PP_ImageFilter::process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
+    if (!reads_texture() || !m_filter) return PixelRows::process_row(thread, y, pass, dst);
+    const uint8_t* line = m_filter->line_for_row(y);
+    return write_row(thread, y, pass, dst, [this, line](int32_t x, int32_t y, int32_t) {
+        const float a = m_bm == 22 ? m_filter->alpha(line, x) : 0.0f;
+        return blend(get_source_pixel(x, y), m_filter->texel(line, x), a, x, y);
+    });
+}
+
+pixel_t PP_ImageFilter::blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const {
     const float p1 = m_p1, p2 = m_p2;
     switch (m_bm) {
     case 1:
@@ -347,11 +361,9 @@ pixel_t PP_ImageFilter::blend(pixel_t s, int32_t x, int32_t y) const {
         return mix(s, blend_soft_light(s, t), p1);
     case 20:
         return mix(s, blend_hard_light(s, t), p1);
-    case 22: {
-        const double a = m_transposed ? tex.get_alpha_relative_x(y, x, m_height, m_width)
-                                      : tex.get_alpha_relative_x(x, y, m_width, m_height);
-        return mix(s, per_channel(s, t, [a](float c, float b) { return float(b * a + c * (1.0 - a)); }), p1);
-    }
+    case 22:
+        return mix(
+            s, per_channel(s, t, [a](float c, float b) { return float(b * double(a) + c * (1.0 - a)); }), p1);
     case 23:
         return mix(s, blend_hard_mix(s, t), p1);
     case 24:

@@ -8,9 +8,9 @@
 // after the base in preview; a missing "_small" falls back to the full-size file. A mode that
 // reads the texture passes the picture through when no file is found at all. While previewed the
 // texture is kept between runs made at the same size and orientation.
-#include "engine/ImageEditable.h"
 #include "engine/PixelRows.h"
 #include "engine/PostProcess.h"
+#include "engine/effects/StretchedOverlay.h"
 
 #include <memory>
 #include <string>
@@ -38,14 +38,20 @@ class PP_ImageFilter : public PixelRows<PP_ImageFilter> {
     void on_preview_entered() override;
     void on_preview_exit() override;
 
+  protected:
+    // Finds the row's texture line once, not at every pixel.
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override;
+
   private:
     bool reads_texture() const;
-    // The texture for a target of w x h, or null when no file of the name could be read.
-    std::unique_ptr<ImageEditable> load_texture(bool preview, int32_t w, int32_t h);
-    pixel_t blend(pixel_t s, int32_t x, int32_t y) const;
+    // The texture for a target of w x h, or null when no file of the name could be read. Throws
+    // std::bad_alloc when memory runs out.
+    std::unique_ptr<StretchedOverlay> load_texture(bool preview, int32_t w, int32_t h);
+    // Source s blended with texel t (whose byte 3 is a, read by mode 22 alone) at (x, y).
+    pixel_t blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const;
     pixel_t grade(pixel_t s) const;
 
-    std::unique_ptr<ImageEditable> m_filter;
+    std::unique_ptr<StretchedOverlay> m_filter;
     std::string m_name;
     std::string m_img_name;
     std::string m_categorie;
@@ -57,7 +63,6 @@ class PP_ImageFilter : public PixelRows<PP_ImageFilter> {
     // Fixed for a run.
     float m_p1 = 0.0f;
     float m_p2 = 0.0f;
-    bool m_transposed = false;
     // The target size m_filter was made for: a preview texture is reused only at that size.
     int32_t m_filter_w = 0;
     int32_t m_filter_h = 0;

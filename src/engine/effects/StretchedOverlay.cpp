@@ -1,0 +1,142 @@
+#include "engine/effects/StretchedOverlay.h"
+
+#include "engine/ImageEditable.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/PixelFormat.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Every run of every overlay has its own number, so that a thread never takes a line of another run.
+std::atomic<uint64_t> g_runs{0};
+
+// The byte order ImageEditable holds: R, G, B, skipped.
+const graphics::PixelFormat& overlay_format() {
+    static const graphics::PixelFormat format =
+        *graphics::pixelFormatForBitmapInfo(graphics::kBitmapInfoBigEndianSkipLast);
+    return format;
+}
+
+// What ImageEditable clears its buffer to before drawing the picture over it.
+constexpr uint8_t kUnder = 1;
+
+// ImageEditable's samplers' scales.
+pixel_t unit_texel(const uint8_t* p) {
+    constexpr float k = 1.0f / 255.0f;
+    return {float(p[0]) * k, float(p[1]) * k, float(p[2]) * k};
+}
+
+float unit_alpha(const uint8_t* p) {
+    return float(p[3]) * 0.003921569f;
+}
+
+} // namespace
+
+struct StretchedOverlay::Line {
+    graphics::ScaledImage::Scratch scratch;
+    std::vector<uint8_t> bytes;
+    int32_t index = -1;
+};
+
+StretchedOverlay::StretchedOverlay(const graphics::ImagePtr& picture, int32_t width, int32_t height)
+    : m_scaled(picture, graphics::Rect(0, 0, width, height), width, height, overlay_format()), m_width(width),
+      m_height(height) {}
+
+StretchedOverlay::~StretchedOverlay() = default;
+
+std::unique_ptr<StretchedOverlay::Line> StretchedOverlay::make_line() const {
+    auto line = std::make_unique<Line>();
+    line->scratch = m_scaled.scratch();
+    line->bytes.resize(size_t(m_transposed ? m_height : m_width) * 4);
+    return line;
+}
+
+void StretchedOverlay::begin_run(int32_t width, int32_t height) {
+    end_run();
+    m_run_width = width;
+    m_run_height = height;
+    m_transposed = (width > height && m_width < m_height) || (width < height && m_width > m_height);
+    // Made here, where running out of memory can fail the run before its passes.
+    for (unsigned i = 0; i < std::max(graphics::parallelThreads(), 1u); ++i)
+        m_lines.push_back(make_line());
+    m_run = ++g_runs;
+}
+
+void StretchedOverlay::end_run() {
+    std::lock_guard lock(m_lines_lock);
+    m_lines.clear();
+    m_lines_taken = 0;
+    m_run = 0;
+}
+
+StretchedOverlay::Line& StretchedOverlay::thread_line() {
+    struct Held {
+        uint64_t run = 0;
+        Line* line = nullptr;
+    };
+    thread_local Held held;
+    if (held.run != m_run) {
+        std::lock_guard lock(m_lines_lock);
+        // More threads than prepared for: only when a pass runs on more than parallelThreads().
+        if (m_lines_taken == m_lines.size()) m_lines.push_back(make_line());
+        held = {m_run, m_lines[m_lines_taken++].get()};
+    }
+    return *held.line;
+}
+
+const uint8_t* StretchedOverlay::line_for_row(int32_t y) {
+    int32_t index = 0;
+    if (!ImageEditable::relative(y, m_run_height, m_transposed ? m_width : m_height, index)) return nullptr;
+    Line& line = thread_line();
+    if (line.index != index) {
+        std::fill(line.bytes.begin(), line.bytes.end(), kUnder);
+        if (m_transposed)
+            m_scaled.drawColumn(index, line.scratch, line.bytes.data() + size_t(m_scaled.firstRow()) * 4, 4);
+        else
+            m_scaled.drawRow(index, line.scratch, line.bytes.data() + size_t(m_scaled.firstColumn()) * 4);
+        line.index = index;
+    }
+    return line.bytes.data();
+}
+
+bool StretchedOverlay::along(int32_t x, int32_t& out) const {
+    return ImageEditable::relative(x, m_run_width, m_transposed ? m_height : m_width, out);
+}
+
+pixel_t StretchedOverlay::texel(const uint8_t* line, int32_t x) const {
+    int32_t i = 0;
+    if (!line || !along(x, i)) return {0.0f, 0.0f, 0.0f};
+    return unit_texel(line + size_t(i) * 4);
+}
+
+float StretchedOverlay::alpha(const uint8_t* line, int32_t x) const {
+    int32_t i = 0;
+    if (!line || !along(x, i)) return 0.0f;
+    return unit_alpha(line + size_t(i) * 4);
+}
+
+bool StretchedOverlay::draw_alone(int32_t x, int32_t y, uint8_t out[4]) {
+    int32_t column = 0, row = 0;
+    const auto relative = &ImageEditable::relative;
+    const bool inside = m_transposed ? relative(y, m_run_height, m_width, column) &&
+                                           relative(x, m_run_width, m_height, row)
+                                     : relative(x, m_run_width, m_width, column) &&
+                                           relative(y, m_run_height, m_height, row);
+    if (!inside) return false;
+    std::fill(out, out + 4, kUnder);
+    m_scaled.drawPixel(column, row, thread_line().scratch, out);
+    return true;
+}
+
+pixel_t StretchedOverlay::texel_at(int32_t x, int32_t y) {
+    uint8_t bytes[4];
+    return draw_alone(x, y, bytes) ? unit_texel(bytes) : pixel_t{0.0f, 0.0f, 0.0f};
+}
+
+float StretchedOverlay::alpha_at(int32_t x, int32_t y) {
+    uint8_t bytes[4];
+    return draw_alone(x, y, bytes) ? unit_alpha(bytes) : 0.0f;
+}

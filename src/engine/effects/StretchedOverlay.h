@@ -1,0 +1,70 @@
+#pragma once
+// A picture stretched to width x height exactly as ImageEditable(picture, width, height) holds it
+// (drawn over bytes of 1, R, G, B, skipped), read at the texels ImageEditable's relative samplers
+// map a run's pixels to, and laid across when its orientation differs from the run's picture.
+// It is never made whole: each thread of a run stretches the line its picture row reads (a row,
+// or a column when laid across), and a pixel asked for out of order is stretched alone.
+//
+// The constructor and begin_run throw std::bad_alloc when memory runs out; a pass may too, when
+// it runs on more threads than begin_run made lines for. Any number of threads may read at once
+// between begin_run and end_run.
+#include "engine/Pixel.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ScaledImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class StretchedOverlay {
+  public:
+    StretchedOverlay(const graphics::ImagePtr& picture, int32_t width, int32_t height);
+    ~StretchedOverlay();
+    StretchedOverlay(const StretchedOverlay&) = delete;
+    StretchedOverlay& operator=(const StretchedOverlay&) = delete;
+
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    // Draws nothing: no picture, or an empty size.
+    bool empty() const { return m_scaled.empty(); }
+
+    // A run over a width x height picture: its orientation, and a line for each thread of its passes.
+    void begin_run(int32_t width, int32_t height);
+    // Frees the run's lines.
+    void end_run();
+    bool transposed() const { return m_transposed; }
+
+    // The line that row y of the run's picture reads, stretched by the calling thread; null when
+    // the row maps outside the overlay.
+    const uint8_t* line_for_row(int32_t y);
+    // The texel column x of the run's picture reads in a line, times 1/255; black outside.
+    pixel_t texel(const uint8_t* line, int32_t x) const;
+    // The texel (x, y) reads, stretched alone; black outside.
+    pixel_t texel_at(int32_t x, int32_t y);
+    // Byte 3 of those texels times 1/255; 0 outside.
+    float alpha(const uint8_t* line, int32_t x) const;
+    float alpha_at(int32_t x, int32_t y);
+
+  private:
+    struct Line;
+    Line& thread_line();
+    // The texel's column along a line; false outside.
+    bool along(int32_t x, int32_t& out) const;
+    // Texel (x, y) drawn alone into out; false outside.
+    bool draw_alone(int32_t x, int32_t y, uint8_t out[4]);
+    std::unique_ptr<Line> make_line() const;
+
+    graphics::ScaledImage m_scaled;
+    int32_t m_width;
+    int32_t m_height;
+    // The run's picture and orientation.
+    int32_t m_run_width = 0;
+    int32_t m_run_height = 0;
+    bool m_transposed = false;
+    // Each thread's line of a run, found through a thread_local tagged with m_run.
+    std::vector<std::unique_ptr<Line>> m_lines;
+    size_t m_lines_taken = 0;
+    uint64_t m_run = 0;
+    std::mutex m_lines_lock;
+};
