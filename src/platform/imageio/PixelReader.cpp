@@ -169,6 +169,38 @@ graphics::PixelFormat formatOf(int bits, bool alpha, bool premultiplied) {
     return format;
 }
 
+enum class ReadResult { Read, Damaged, OutOfMemory };
+
+// Channels 0 .. channels - 1 of every pixel as `type` into target. OIIO reads straight into the
+// buffer only in the file's own layout; any other read of scanlines converts through a buffer of
+// 64 MB, however small the picture (mostly never touched, but allocated). Those reads go a band of
+// rows at a time through a buffer of the file's own rows and OIIO's conversion.
+ReadResult readPixels(OIIO::ImageInput& in, int channels, OIIO::TypeDesc type, uint8_t* target,
+                      OIIO::stride_t xstride, OIIO::stride_t ystride) {
+    const OIIO::ImageSpec& spec = in.spec();
+    const OIIO::stride_t pixelBytes = OIIO::stride_t(type.size()) * channels;
+    const bool fileLayout = type == spec.format && (xstride == OIIO::AutoStride || xstride == pixelBytes) &&
+                            ystride == pixelBytes * spec.width;
+    if (fileLayout || spec.tile_width > 0 || !spec.channelformats.empty())
+        return in.read_image(0, 0, 0, channels, type, target, xstride, ystride) ? ReadResult::Read
+                                                                                : ReadResult::Damaged;
+    constexpr size_t kBandBytes = size_t(1) << 20;
+    const size_t fileRow = spec.pixel_bytes(0, channels, true) * size_t(spec.width);
+    const int rows = int(std::clamp<size_t>(kBandBytes / fileRow, 1, size_t(spec.height)));
+    std::unique_ptr<uint8_t[]> band(new (std::nothrow) uint8_t[fileRow * size_t(rows)]);
+    if (!band) return ReadResult::OutOfMemory;
+    for (int y = 0; y < spec.height; y += rows) {
+        const int count = std::min(rows, spec.height - y);
+        if (!in.read_scanlines(0, 0, spec.y + y, spec.y + y + count, 0, 0, channels, OIIO::TypeDesc::UNKNOWN,
+                               band.get()) ||
+            !OIIO::convert_image(channels, spec.width, count, 1, band.get(), spec.format, OIIO::AutoStride,
+                                 OIIO::AutoStride, OIIO::AutoStride, target + ptrdiff_t(y) * ystride, type,
+                                 xstride, ystride, OIIO::AutoStride))
+            return ReadResult::Damaged;
+    }
+    return ReadResult::Read;
+}
+
 } // namespace
 
 bool decodesDirectly(const OIIO::ImageInput& in) {
@@ -243,7 +275,12 @@ graphics::ImagePtr readImage(OIIO::ImageInput& in, const std::string& path, std:
         xstride = OIIO::AutoStride;
         ystride = OIIO::stride_t(packedRow);
     }
-    if (!in.read_image(0, 0, 0, channels, type, target, xstride, ystride) || in.has_error()) {
+    const ReadResult read = readPixels(in, channels, type, target, xstride, ystride);
+    if (read == ReadResult::OutOfMemory) {
+        *failure = kNotEnoughMemory;
+        return nullptr;
+    }
+    if (read == ReadResult::Damaged || in.has_error()) {
         std::string why = in.geterror();
         *failure = "The image data is damaged" + (why.empty() ? std::string(".") : ": " + why);
         return nullptr;

@@ -40,8 +40,9 @@ std::vector<float> pattern(int w, int h, int channels) {
 }
 
 void writeWithOIIO(const std::string& path, const std::vector<float>& pixels, int w, int h, int channels,
-                   OIIO::TypeDesc type, const OIIO::ImageSpec* extra) {
+                   OIIO::TypeDesc type, const OIIO::ImageSpec* extra, int originY) {
     OIIO::ImageSpec spec(w, h, channels, type);
+    spec.y = originY;
     if (extra) spec.extra_attribs = extra->extra_attribs;
     // Alpha as given: otherwise the writer takes the colour as premultiplied and divides it.
     if (channels == 2 || channels == 4) spec.attribute("oiio:UnassociatedAlpha", 1);

@@ -28,9 +28,10 @@ class TempFolder {
 std::vector<float> pattern(int w, int h, int channels);
 
 // Writes float pixels of `channels` components with OpenImageIO in `format` ("" from the
-// extension) at the file type `type`, adding the attributes of `extra`. Fails the test on error.
+// extension) at the file type `type`, adding the attributes of `extra`, the rows numbered from
+// `originY`. Fails the test on error.
 void writeWithOIIO(const std::string& path, const std::vector<float>& pixels, int w, int h, int channels,
-                   OIIO::TypeDesc type, const OIIO::ImageSpec* extra = nullptr);
+                   OIIO::TypeDesc type, const OIIO::ImageSpec* extra = nullptr, int originY = 0);
 
 // An 8- or 16-bit or float RGBA graphics::Image of the pattern (straight alpha).
 graphics::ImagePtr patternImage(int w, int h, int bits, bool alpha);
