@@ -48,7 +48,8 @@ struct Lattice {
 };
 
 // The truncated mean of one colour byte (channel points at it in the first pixel) over a window.
-uint8_t window_mean(const uint8_t* channel, size_t row_bytes, const WindowAxis& rows, const WindowAxis& cols) {
+uint8_t window_mean(const uint8_t* channel, size_t row_bytes, const WindowAxis& rows,
+                    const WindowAxis& cols) {
     uint64_t sum = 0;
     for (int j = 0; j < rows.n; ++j) {
         const uint8_t* line = channel + size_t(rows.pixel[size_t(j)]) * row_bytes;
@@ -91,8 +92,9 @@ bool ColorHalftoneScreen::lay_out(int width, int height, float size, float rim) 
                 const auto begin = std::partition_point(_steps.begin(), _steps.end(), [&](float u) {
                     return float(at.cx(u)) < -r || float(at.cy(u)) < -r;
                 });
-                const auto end = std::partition_point(
-                    begin, _steps.end(), [&](float u) { return float(at.cx(u)) < far_x && float(at.cy(u)) < far_y; });
+                const auto end = std::partition_point(begin, _steps.end(), [&](float u) {
+                    return float(at.cx(u)) < far_x && float(at.cy(u)) < far_y;
+                });
                 if (begin == end) continue;
                 _runs.push_back({c, v, int(begin - _steps.begin()), int(end - begin), _dots});
                 _dots += size_t(end - begin);
@@ -117,10 +119,12 @@ bool ColorHalftoneScreen::measure(const uint8_t* src) {
     std::atomic<bool> cancelled{false};
     const size_t blocks = (_dots + kMeasureBlock - 1) / kMeasureBlock;
     try {
-        graphics::parallelRows(int(blocks), size_t(_cells) * size_t(_cells) * kMeasureBlock, [&](int first, int end) {
-            if (!measure_dots(src, size_t(first) * kMeasureBlock, std::min(_dots, size_t(end) * kMeasureBlock)))
-                cancelled = true;
-        });
+        graphics::parallelRows(int(blocks), size_t(_cells) * size_t(_cells) * kMeasureBlock,
+                               [&](int first, int end) {
+                                   if (!measure_dots(src, size_t(first) * kMeasureBlock,
+                                                     std::min(_dots, size_t(end) * kMeasureBlock)))
+                                       cancelled = true;
+                               });
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "color halftone: out of memory for a dot window\n");
         _means.reset();
@@ -175,8 +179,8 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
             const auto all = _steps.begin() + run.begin;
             const auto begin =
                 std::partition_point(all, all + run.count, [&](float u) { return float(at.cy(u)) < low_y; });
-            const auto stop =
-                std::partition_point(begin, all + run.count, [&](float u) { return float(at.cy(u)) < high_y; });
+            const auto stop = std::partition_point(begin, all + run.count,
+                                                   [&](float u) { return float(at.cy(u)) < high_y; });
             for (auto it = begin; it != stop; ++it) {
                 const float u = *it;
                 rows.place(at.cy(u), r, cells, _height);
@@ -197,7 +201,8 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
 
                 for (int j = 0; j < rows.n; ++j) {
                     if (rows.pixel[size_t(j)] < first || rows.pixel[size_t(j)] >= end) continue;
-                    uint8_t* line = rows_out + run.channel + 1 + size_t(rows.pixel[size_t(j)] - first) * row_bytes;
+                    uint8_t* line =
+                        rows_out + run.channel + 1 + size_t(rows.pixel[size_t(j)] - first) * row_bytes;
                     const float ey2 = rows.sq[size_t(j)];
                     for (int i = 0; i < cols.n; ++i) {
                         const float s = cols.sq[size_t(i)] + ey2;
