@@ -4,6 +4,8 @@
 #include "kernels/blur/GaussianBlur.h"
 #include "kernels/blur/fast_blur.h"
 #include "kernels/blur/gaussian_blur.h"
+#include "kernels/halftone/ColorHalftoneScreen.h"
+#include "kernels/halftone/color_halftone.h"
 #include "kernels/paint/oil_paint_filter.h"
 #include "kernels/paint/smart_posterize.h"
 #include "platform/foundation/Thread.h"
@@ -44,6 +46,13 @@ TEST(CancelledKernels, StopAtOnceWriteNothingAndAnswerFalse) {
          [](const uint8_t* s, uint8_t* d) { return fast_blur_ed_argb(s, d, kW, kH, 4 * kW, 4 * kW, 5, 5); }},
         {"gaussian blur",
          [row9](const uint8_t* s, uint8_t* d) { return gaussianBlurARGB(s, d, kW, kH, row9, 19, 1); }},
+        {"colour halftone", [](const uint8_t* s, uint8_t* d) { return color_halftone(s, d, kW, kH, 3.5f); }},
+        {"colour halftone dot means",
+         [](const uint8_t* s, uint8_t* d) {
+             ColorHalftoneScreen screen;
+             (void)d;
+             return screen.lay_out(kW, kH, 3.5f, 2.0f) && screen.measure(s);
+         }},
         {"posterize",
          [](const uint8_t* s, uint8_t* d) { return smart_posterize(s, d, kW, kH, 32, 10, 256); }},
         {"oil paint underpainting",

@@ -1,8 +1,10 @@
+#include "kernels/halftone/ColorHalftoneScreen.h"
 #include "kernels/halftone/color_halftone.h"
 #include "platform/graphics/ParallelRows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -154,6 +156,112 @@ TEST(ColorHalftone, OneThreadGivesTheSameSheet) {
         }
     }
     graphics::setParallelThreads(0);
+}
+
+// The sheet written out plainly: every point of each channel's whole lattice in lattice order, its
+// window's mean read from the source as the dot prints, and every sample of the window tested.
+std::vector<uint8_t> plainSheet(const std::vector<uint8_t>& src, int w, int h, float size, float rim,
+                                uint8_t alpha) {
+    std::vector<uint8_t> dst(src.size(), 255);
+    for (size_t k = 0; k < dst.size(); k += 4)
+        dst[k] = alpha;
+    const float r = std::max(1.0f, size), d = 2 * r, pitch = 0.75f * d;
+    const float extent = std::sqrt(float(int64_t(w) * w + int64_t(h) * h));
+    int cells = 0;
+    while (float(cells) < d)
+        ++cells;
+    // In-image samples c + k - r of one axis, with their squared distances from c.
+    const auto window = [&](int c, int limit, std::vector<int>& at, std::vector<float>& sq) {
+        at.clear();
+        sq.clear();
+        for (int k = 0; k < cells; ++k) {
+            const float pos = float(c + k) - r;
+            if (pos < 0.0f || int(pos) >= limit) continue;
+            at.push_back(int(pos));
+            sq.push_back((float(c) - pos) * (float(c) - pos));
+        }
+    };
+    const float angles[3] = {0.2617994f, 1.3089969f, 0.0f};
+    std::vector<int> xs, ys;
+    std::vector<float> ex2, ey2;
+    for (int c = 1; c <= 3; ++c) {
+        const float cos_a = std::cos(angles[c - 1]), sin_a = std::sin(angles[c - 1]);
+        for (float v = -extent; v < extent; v += pitch)
+            for (float u = -extent; u < extent; u += pitch) {
+                const int cx = int(std::floor(u * cos_a - v * sin_a));
+                const int cy = int(std::floor(u * sin_a + v * cos_a));
+                if (float(cx) < -r || float(cx) >= float(w) + r || float(cy) < -r ||
+                    float(cy) >= float(h) + r)
+                    continue;
+                window(cx, w, xs, ex2);
+                window(cy, h, ys, ey2);
+                if (xs.empty() || ys.empty()) continue;
+                uint64_t sum = 0;
+                for (const int y : ys)
+                    for (const int x : xs)
+                        sum += src[(size_t(y) * w + size_t(x)) * 4 + size_t(c)];
+                const uint64_t mean = sum / (xs.size() * ys.size());
+                const float radius = (255.0f - 0.5f * float(mean)) / 255.0f;
+                for (size_t j = 0; j < ys.size(); ++j)
+                    for (size_t i = 0; i < xs.size(); ++i) {
+                        const float dist = std::sqrt(ex2[i] + ey2[j]) / r;
+                        if (!(dist <= radius)) continue;
+                        const float t = (radius - dist) * r;
+                        const float f = t <= rim ? 1.0f - (1.0f / rim) * t : 0.0f;
+                        uint8_t& b = dst[(size_t(ys[j]) * w + size_t(xs[i])) * 4 + size_t(c)];
+                        b = uint8_t(float(b) * 0.003921569f * f * 255.0f);
+                    }
+            }
+    }
+    return dst;
+}
+
+std::vector<uint8_t> noise(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (auto& v : px)
+        v = uint8_t(rng());
+    return px;
+}
+
+// The sheet measured first and printed band by band (color_halftone itself, on one thread and on
+// three, and a screen printed in bands of a few rows into separate buffers) is the plain sheet.
+TEST(ColorHalftone, BandsOfTheMeasuredScreenMakeThePlainSheet) {
+    struct Case {
+        int w, h;
+        float size, rim;
+    };
+    // The large sheet is cut into bands across threads; small ones run on one.
+    const Case cases[] = {{61, 47, 1.0f, 2.0f}, {61, 47, 2.5f, 2.0f}, {40, 33, 3.5f, 0.7f},
+                          {37, 52, 7.0f, 2.0f}, {9, 5, 4.0f, 2.0f},   {520, 400, 2.5f, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " size " << c.size << " rim " << c.rim);
+        const auto src = noise(c.w, c.h, unsigned(c.w * 31 + c.h));
+        const auto plain = plainSheet(src, c.w, c.h, c.size, c.rim, 77);
+        for (const unsigned threads : {1u, 3u}) {
+            graphics::setParallelThreads(threads);
+            std::vector<uint8_t> dst(src.size(), 77);
+            EXPECT_TRUE(color_halftone(src.data(), dst.data(), c.w, c.h, c.size, c.rim));
+            EXPECT_TRUE(dst == plain) << threads << " threads";
+        }
+        graphics::setParallelThreads(0);
+
+        ColorHalftoneScreen screen;
+        ASSERT_TRUE(screen.lay_out(c.w, c.h, c.size, c.rim));
+        ASSERT_TRUE(screen.measure(src.data()));
+        const size_t row_bytes = size_t(c.w) * 4;
+        for (const int band : {1, 4, 13}) {
+            std::vector<uint8_t> sheet(src.size(), 77);
+            for (int first = 0; first < c.h; first += band) {
+                const int end = std::min(c.h, first + band);
+                std::vector<uint8_t> rows(size_t(end - first) * row_bytes, 77);
+                ASSERT_TRUE(screen.print(rows.data(), first, end));
+                std::copy(rows.begin(), rows.end(),
+                          sheet.begin() + std::ptrdiff_t(size_t(first) * row_bytes));
+            }
+            EXPECT_TRUE(sheet == plain) << "bands of " << band;
+        }
+    }
 }
 
 TEST(ColorHalftone, SizesBelowOneActAsOne) {

@@ -10,6 +10,7 @@
 // pixels; below 1 it counts as 1. rim is the width in pixels of the edge over which a dot's ink
 // fades in (more than 0): 2 at full size, scaled with size in a reduced copy. Overwrites dst's colour bytes;
 // neither alpha byte is read, and dst's alpha bytes keep whatever the caller put there. False for
-// no picture or when memory ran out: dst is then not to be used.
+// no picture, when memory ran out or the work was cancelled (graphics::workCancelled): dst is then
+// not to be used. ColorHalftoneScreen makes the same sheet a band of rows at a time.
 [[nodiscard]] bool color_halftone(const uint8_t* src, uint8_t* dst, int width, int height, float size,
                                   float rim = 2.0f);

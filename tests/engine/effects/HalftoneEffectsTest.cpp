@@ -8,6 +8,7 @@
 #include "kernels/drawing/area_resample.h"
 #include "kernels/halftone/color_halftone.h"
 #include "kernels/paint/smart_posterize.h"
+#include "platform/graphics/ParallelRows.h"
 
 #include "PreparedTextureRuns.h"
 
@@ -358,6 +359,25 @@ TEST(HalftoneEffects, LooksFollowTheirFormulas) {
             }
         }
     }
+}
+
+// Comix Halftone prints its dots a few rows at a time over the posterised rows, in bands on every
+// thread: the same bytes as the whole sheet made first and then laid over them, on a picture cut
+// into several thread bands, at the default dot size and at the smallest.
+TEST(HalftoneEffects, ComixDotsPrintedInBandsMakeTheWholeSheetLook) {
+    for (const Settings& set :
+         {Settings{double(0.81f), double(0.7f), 24, 256}, Settings{double(0.81f), 0.1, 24, 256}})
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "size " << set.p2 << ", " << threads << " threads");
+            WorkingImageGuard guard;
+            graphics::setParallelThreads(threads);
+            PP_ComixHalftone fx;
+            apply(fx, set);
+            const EffectRun run = runEffect(
+                fx, makeSourceImage(520, 400, [](int x, int y) { return scene(x % 80, y % 74); }), false);
+            graphics::setParallelThreads(0);
+            EXPECT_TRUE(sameColours(run.out, comixLook(run.source, 1.0f, set)));
+        }
 }
 
 // Ink components of one channel (4-connected pixels below 255).

@@ -2,11 +2,12 @@
 
 #include "engine/PostProcessParameter.h"
 #include "kernels/drawing/area_resample.h"
-#include "kernels/halftone/color_halftone.h"
+#include "kernels/halftone/ColorHalftoneScreen.h"
 #include "kernels/paint/smart_posterize.h"
 #include "platform/graphics/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -39,33 +40,52 @@ const uint8_t* overlay_table() {
 // src into out, both w x h, with every size in pixels (posterize blur, dot size and rim, outline
 // radius) at k times its full-size value.
 bool PP_ComixHalftone::draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t h, float k) {
-    // Freed also when a pass below throws for want of memory.
-    const std::unique_ptr<texture_t, void (*)(texture_t*)> dots(tex_create_empty(w, h, 4), tex_free);
     const int blur = k == 1.0f ? 10 : 1 + int(std::lround(9.0f * k));
-    if (!dots || !smart_posterize(src, out, w, h, posterize_levels(param_1()->value()), blur, 256) ||
-        !color_halftone(out, dots->data, w, h, float(param_2()->value() * 5.0 * double(k)), 2.0f * k))
+    ColorHalftoneScreen screen;
+    if (!smart_posterize(src, out, w, h, posterize_levels(param_1()->value()), blur, 256) ||
+        !screen.lay_out(w, h, float(param_2()->value() * 5.0 * double(k)), 2.0f * k) || !screen.measure(out))
         return false;
     const float radius = 4.0f * k;
     const uint8_t* overlay = overlay_table();
+    // The dots of a few rows at a time, printed just before the overlay lays them over out: the
+    // screen has measured out already, so no full-size sheet of dots is needed.
+    const int32_t band = std::max<int32_t>(1, kDotBandPixels / w);
+    std::atomic<bool> whole{true};
     graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
-                const float f = edge_factor(src, w, h, x, y, radius, 4.0f);
-                const uint8_t* d = dots->data + at;
-                uint8_t* p = out + at;
-                for (int c = 1; c <= 3; ++c)
-                    p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
+        const int32_t rows = std::min(band, y1 - y0);
+        const std::unique_ptr<uint8_t[]> dots(new (std::nothrow) uint8_t[size_t(rows) * size_t(w) * 4]);
+        if (!dots) {
+            std::fprintf(stderr, "%s: not enough memory for %d rows of dots\n", class_name().c_str(), rows);
+            whole = false;
+            return;
+        }
+        for (int32_t b0 = y0; b0 < y1; b0 += rows) {
+            const int32_t b1 = std::min(y1, b0 + rows);
+            if (!screen.print(dots.get(), b0, b1)) {
+                whole = false;
+                return;
             }
+            for (int32_t y = b0; y < b1; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const float f = edge_factor(src, w, h, x, y, radius, 4.0f);
+                    const uint8_t* d = dots.get() + (size_t(y - b0) * size_t(w) + size_t(x)) * 4;
+                    uint8_t* p = out + (size_t(y) * size_t(w) + size_t(x)) * 4;
+                    for (int c = 1; c <= 3; ++c)
+                        p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
+                }
+        }
     });
-    return true;
+    return whole;
 }
 
 void PP_ComixHalftone::prepare_for_process() {
-    if (!create_texture()) return;
+    if (!create_texture(true)) return;
     const int32_t w = mp_tex->width, h = mp_tex->height;
     if (!m_preview_mode) {
-        if (!draw(gp_data, mp_tex->data, w, h, 1.0f)) {
+        // Drawn in the run's output buffer: the pixel hook reads texel (x, y) for pixel (x, y) alone.
+        const bool drawn = draw(gp_data, mp_tex->data, w, h, 1.0f);
+        release_source();
+        if (!drawn) {
             free_texture();
             preparation_failed();
         }

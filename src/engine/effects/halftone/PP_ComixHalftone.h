@@ -19,5 +19,8 @@ class PP_ComixHalftone : public PreparedTextureEffect {
     static constexpr float kReducedDotSize = 2.0f;
 
   private:
+    // Pixels of dots a thread prints ahead of its overlay, rounded down to whole rows (at least one).
+    static constexpr int32_t kDotBandPixels = 1 << 15;
+
     bool draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t h, float k);
 };

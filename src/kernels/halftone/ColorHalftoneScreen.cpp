@@ -1,0 +1,228 @@
+#include "kernels/halftone/ColorHalftoneScreen.h"
+
+#include "platform/graphics/ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// Screen angles in radians, in channel order red, green, blue.
+constexpr float kScreenAngles[3] = {0.2617994f, 1.3089969f, 0.0f};
+
+// One axis of a dot's sampling window: the in-image pixels of the samples c + k - r for
+// k = 0, 1, ... below d, in order, each with its squared distance from the centre c. A sample at a
+// negative position lies off the image: truncated toward zero it would land on pixel 0 a second
+// time, inking the first row and column twice (a dark line along the top and left edges).
+struct WindowAxis {
+    std::vector<int> pixel;
+    std::vector<float> sq;
+    int n = 0;
+
+    explicit WindowAxis(int cells) : pixel(size_t(cells)), sq(size_t(cells)) {}
+
+    void place(int c, float r, int cells, int size) {
+        n = 0;
+        for (int k = 0; k < cells; ++k) {
+            const float pos = float(c + k) - r;
+            if (pos < 0.0f) continue;
+            const int p = int(pos);
+            if (p >= size) continue;
+            const float e = float(c) - pos;
+            pixel[size_t(n)] = p;
+            sq[size_t(n)] = e * e;
+            ++n;
+        }
+    }
+};
+
+// A dot centre of lattice row v, rounded down, not toward zero: lattice points on both sides of 0
+// would otherwise share the first column or row, which then gets twice the dots.
+struct Lattice {
+    float cos_a, sin_a, v;
+    int cx(float u) const { return int(std::floor(u * cos_a - v * sin_a)); }
+    int cy(float u) const { return int(std::floor(u * sin_a + v * cos_a)); }
+};
+
+// The truncated mean of one colour byte (channel points at it in the first pixel) over a window.
+uint8_t window_mean(const uint8_t* channel, size_t row_bytes, const WindowAxis& rows,
+                    const WindowAxis& cols) {
+    uint64_t sum = 0;
+    for (int j = 0; j < rows.n; ++j) {
+        const uint8_t* line = channel + size_t(rows.pixel[size_t(j)]) * row_bytes;
+        for (int i = 0; i < cols.n; ++i)
+            sum += line[size_t(cols.pixel[size_t(i)]) * 4];
+    }
+    return uint8_t(sum / (uint64_t(rows.n) * uint64_t(cols.n)));
+}
+
+} // namespace
+
+bool ColorHalftoneScreen::lay_out(int width, int height, float size, float rim) {
+    _means.reset();
+    _dots = 0;
+    if (width <= 0 || height <= 0) return false;
+    _width = width;
+    _height = height;
+    _r = std::max(1.0f, size);
+    _rim = rim;
+    const float r = _r, d = 2 * r;
+    const float pitch = 0.75f * d;
+    const float extent = std::sqrt(float(int64_t(width) * width + int64_t(height) * height));
+    const float far_x = float(width) + r, far_y = float(height) + r;
+    _cells = 0; // k = 0, 1, ... while k < d
+    while (float(_cells) < d)
+        ++_cells;
+    try {
+        _steps.clear();
+        _runs.clear();
+        // Lattice positions advance by repeated addition, as the dot placement depends on it.
+        for (float u = -extent; u < extent; u += pitch)
+            _steps.push_back(u);
+        for (int c = 0; c < 3; ++c) {
+            _cos[c] = std::cos(kScreenAngles[c]);
+            _sin[c] = std::sin(kScreenAngles[c]);
+            for (const float v : _steps) {
+                // Neither cx nor cy decreases along a lattice row (both sines and cosines are not
+                // negative), so the dots inside the image are one run of it.
+                const Lattice at{_cos[c], _sin[c], v};
+                const auto begin = std::partition_point(_steps.begin(), _steps.end(), [&](float u) {
+                    return float(at.cx(u)) < -r || float(at.cy(u)) < -r;
+                });
+                const auto end = std::partition_point(begin, _steps.end(), [&](float u) {
+                    return float(at.cx(u)) < far_x && float(at.cy(u)) < far_y;
+                });
+                if (begin == end) continue;
+                _runs.push_back({c, v, int(begin - _steps.begin()), int(end - begin), _dots});
+                _dots += size_t(end - begin);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "color halftone: out of memory for the dot lattices\n");
+        return false;
+    }
+    return true;
+}
+
+bool ColorHalftoneScreen::measure(const uint8_t* src) {
+    if (!src) return false;
+    _means.reset(new (std::nothrow) uint8_t[_dots]);
+    if (!_means) {
+        std::fprintf(stderr, "color halftone: out of memory for %zu dot means\n", _dots);
+        return false;
+    }
+    // Each dot's mean depends on the source alone, so the dots are measured in blocks of any
+    // grouping; blocks of dots, not runs, as runs differ widely in length.
+    std::atomic<bool> cancelled{false};
+    const size_t blocks = (_dots + kMeasureBlock - 1) / kMeasureBlock;
+    try {
+        graphics::parallelRows(int(blocks), size_t(_cells) * size_t(_cells) * kMeasureBlock,
+                               [&](int first, int end) {
+                                   if (!measure_dots(src, size_t(first) * kMeasureBlock,
+                                                     std::min(_dots, size_t(end) * kMeasureBlock)))
+                                       cancelled = true;
+                               });
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "color halftone: out of memory for a dot window\n");
+        _means.reset();
+        return false;
+    }
+    if (cancelled) _means.reset();
+    return !cancelled;
+}
+
+bool ColorHalftoneScreen::measure_dots(const uint8_t* src, size_t first, size_t end) {
+    const size_t row_bytes = size_t(_width) * 4;
+    WindowAxis cols(_cells), rows(_cells);
+    // The run holding dot first: the last that starts at or before it.
+    auto run = std::upper_bound(_runs.begin(), _runs.end(), first,
+                                [](size_t dot, const Run& r) { return dot < r.offset; }) -
+               1;
+    for (size_t dot = first; dot < end; ++run) {
+        if (graphics::workCancelled()) return false;
+        const Lattice at{_cos[run->channel], _sin[run->channel], run->v};
+        const uint8_t* channel = src + run->channel + 1;
+        for (size_t k = dot - run->offset; k < size_t(run->count) && dot < end; ++k, ++dot) {
+            const float u = _steps[size_t(run->begin) + k];
+            rows.place(at.cy(u), _r, _cells, _height);
+            cols.place(at.cx(u), _r, _cells, _width);
+            if (rows.n == 0 || cols.n == 0) continue; // never printed
+            _means[dot] = window_mean(channel, row_bytes, rows, cols);
+        }
+    }
+    return true;
+}
+
+bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uint8_t* source) const {
+    if (graphics::workCancelled()) return false;
+    const size_t row_bytes = size_t(_width) * 4;
+    for (uint8_t *p = rows_out, *stop = rows_out + size_t(end - first) * row_bytes; p < stop; p += 4) {
+        p[1] = 255;
+        p[2] = 255;
+        p[3] = 255;
+    }
+    const float r = _r, rim = _rim;
+    const float inv_rim = 1.0f / rim;
+    const int cells = _cells;
+    // Dot centres whose window can reach the band, a row to spare on each side for rounding: the
+    // window's rows lie from cy - r to cy - r + cells - 1. The exact test follows.
+    const float low_y = float(first) - float(cells) + r - 1.0f;
+    const float high_y = float(end) + r + 1.0f;
+    try {
+        WindowAxis cols(cells), rows(cells);
+        for (const Run& run : _runs) {
+            if (graphics::workCancelled()) return false;
+            const Lattice at{_cos[run.channel], _sin[run.channel], run.v};
+            const auto all = _steps.begin() + run.begin;
+            const auto begin =
+                std::partition_point(all, all + run.count, [&](float u) { return float(at.cy(u)) < low_y; });
+            const auto stop = std::partition_point(begin, all + run.count,
+                                                   [&](float u) { return float(at.cy(u)) < high_y; });
+            for (auto it = begin; it != stop; ++it) {
+                const float u = *it;
+                rows.place(at.cy(u), r, cells, _height);
+                bool reaches = false;
+                for (int j = 0; j < rows.n; ++j)
+                    reaches |= rows.pixel[size_t(j)] >= first && rows.pixel[size_t(j)] < end;
+                if (!reaches) continue;
+                cols.place(at.cx(u), r, cells, _width);
+                if (cols.n == 0) continue;
+
+                const float mean = float(source ? window_mean(source + run.channel + 1, row_bytes, rows, cols)
+                                                : _means[run.offset + size_t(it - all)]);
+                const float radius = (255.0f - 0.5f * mean) / 255.0f;
+                // Samples whose squared distance exceeds this lie outside the dot however the root
+                // and the division round (each is within 2^-24 of exact), so they skip both.
+                const float reach = radius * r;
+                const float beyond = reach * reach * 1.0001f;
+
+                for (int j = 0; j < rows.n; ++j) {
+                    if (rows.pixel[size_t(j)] < first || rows.pixel[size_t(j)] >= end) continue;
+                    uint8_t* line =
+                        rows_out + run.channel + 1 + size_t(rows.pixel[size_t(j)] - first) * row_bytes;
+                    const float ey2 = rows.sq[size_t(j)];
+                    for (int i = 0; i < cols.n; ++i) {
+                        const float s = cols.sq[size_t(i)] + ey2;
+                        if (s > beyond) continue;
+                        const float dist = std::sqrt(s) / r;
+                        if (!(dist <= radius)) continue;
+                        // A rim fades the ink in; deeper inside it is full.
+                        const float t = (radius - dist) * r;
+                        const float f = t <= rim ? 1.0f - inv_rim * t : 0.0f;
+                        uint8_t& b = line[size_t(cols.pixel[size_t(i)]) * 4];
+                        // The other two channels would come back unchanged from the same round
+                        // trip through floats, so only this channel's byte is written.
+                        b = uint8_t(float(b) * 0.003921569f * f * 255.0f);
+                    }
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "color halftone: out of memory for a dot window\n");
+        return false;
+    }
+    return true;
+}
