@@ -52,10 +52,14 @@ std::unique_ptr<ImageEditable> ImageEditable::setup_overlay_e(const std::string&
     return std::make_unique<ImageEditable>(overlay_picture(name));
 }
 
-texture_t* tex_create_from_file(const std::string& name) {
-    const graphics::ImagePtr image = ImageEditable::checked(imageio::imageNamedAdditional(name));
+graphics::ImagePtr ImageEditable::named_picture(const std::string& name) {
+    graphics::ImagePtr image = checked(imageio::imageNamedAdditional(name));
     if (!image) report_missing(name);
-    const ImageEditable texture(image);
+    return image;
+}
+
+texture_t* tex_create_from_file(const std::string& name) {
+    const ImageEditable texture(ImageEditable::named_picture(name));
     texture_t* copy = tex_create_copy(texture.width(), texture.height(), texture.img_data(), 4);
     if (!copy) throw std::bad_alloc();
     return copy;

@@ -39,6 +39,9 @@ class ImageEditable {
     static std::pair<int32_t, int32_t> overlay_size(const graphics::ImagePtr& picture, int32_t w, int32_t h);
     // The same picture at its own pixel size; a missing one (reported the same way) gives 0 x 0.
     static std::unique_ptr<ImageEditable> setup_overlay_e(const std::string& name);
+    // The bundle's image of that name (extension included) as tex_create_from_file reads it: null,
+    // reported the same way, when missing.
+    static graphics::ImagePtr named_picture(const std::string& name);
     // A picture just loaded through imageio on this thread, passed on; throws std::bad_alloc when
     // it is null because memory ran out rather than because the file is missing.
     static graphics::ImagePtr checked(graphics::ImagePtr loaded);

@@ -100,15 +100,16 @@ inline axis_t axis(float t, int n) {
     return {i, i + 1, f - float(i)};
 }
 
-// The three channels from r0 and r1 (texel rows y.i0 and y.i1, at the first channel read)
-// weighted by x and by a, the weight of r1.
+// The first Channels channels from r0 and r1 (texel rows y.i0 and y.i1, at the first channel read,
+// Bytes a texel) weighted by x and by a, the weight of r1.
+template <size_t Bytes = 4, int Channels = 3>
 inline uint32_t blend_rows(const uint8_t* r0, const uint8_t* r1, axis_t x, float a) {
-    const uint8_t* p00 = r0 + size_t(x.i0) * 4;
-    const uint8_t* p10 = r0 + size_t(x.i1) * 4;
-    const uint8_t* p01 = r1 + size_t(x.i0) * 4;
-    const uint8_t* p11 = r1 + size_t(x.i1) * 4;
+    const uint8_t* p00 = r0 + size_t(x.i0) * Bytes;
+    const uint8_t* p10 = r0 + size_t(x.i1) * Bytes;
+    const uint8_t* p01 = r1 + size_t(x.i0) * Bytes;
+    const uint8_t* p11 = r1 + size_t(x.i1) * Bytes;
     uint32_t out = 0;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < Channels; ++c) {
         const float top = float(p10[c]) * x.a + float(p00[c]) * (1.0f - x.a);
         const float bottom = float(p11[c]) * x.a + float(p01[c]) * (1.0f - x.a);
         const float value = top * (1.0f - a) + bottom * a;
@@ -117,14 +118,20 @@ inline uint32_t blend_rows(const uint8_t* r0, const uint8_t* r1, axis_t x, float
     return out;
 }
 
-inline uint32_t bilinear(const texture_t* tex, float u, float v, int first) {
-    const int w = tex->width, h = tex->height;
+// A w x h picture of Bytes a texel, reading from byte `first` of each: the bilinear samplers'
+// rules for other texel layouts, whose bytes they give the same.
+template <size_t Bytes = 4, int Channels = 3>
+inline uint32_t bilinear_texels(const uint8_t* data, int w, int h, float u, float v, int first = 0) {
     if (w <= 0 || h <= 0) return 0;
     const axis_t x = axis(clamp01(u), w);
     const axis_t y = axis(clamp01(v), h);
-    const size_t stride = size_t(w) * 4;
-    return blend_rows(tex->data + size_t(y.i0) * stride + first, tex->data + size_t(y.i1) * stride + first, x,
-                      y.a);
+    const size_t stride = size_t(w) * Bytes;
+    return blend_rows<Bytes, Channels>(data + size_t(y.i0) * stride + first,
+                                       data + size_t(y.i1) * stride + first, x, y.a);
+}
+
+inline uint32_t bilinear(const texture_t* tex, float u, float v, int first) {
+    return bilinear_texels(tex->data, tex->width, tex->height, u, v, first);
 }
 
 } // namespace tex_detail

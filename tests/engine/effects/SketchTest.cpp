@@ -9,7 +9,9 @@
 #include "engine/effects/sketch/PP_SketchE.h"
 #include "engine/effects/sketch/PP_SketchF.h"
 
+#include "engine/ImageEditable.h"
 #include "engine/PostProcessParameter.h"
+#include "platform/graphics/ParallelRows.h"
 #include "support/PixelEffectRun.h"
 #include "support/TestBundle.h"
 
@@ -430,7 +432,7 @@ TEST(Sketch, DecodedTexturesAreKeptUntilChangedOrReleased) {
     writeUniform(file, {10, 20, 30}, 4);
     const sketch::Texture first = sketch::load("Scpaper-crs_2x.jpg");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(sketch::cache_bytes(), 4u * 4u * 4u);
+    EXPECT_EQ(sketch::cache_bytes(), 4u * 4u * 3u) << "a colour picture keeps three bytes a texel";
     EXPECT_EQ(sketch::load("Scpaper-crs_2x.jpg"), first);
 
     writeUniform(file, {200, 20, 30}, 8);
@@ -450,6 +452,77 @@ TEST(Sketch, DecodedTexturesAreKeptUntilChangedOrReleased) {
     sketch::release_cache();
     EXPECT_EQ(sketch::load("no-such-paper.jpg")->data[0], 255);
     EXPECT_EQ(sketch::cache_bytes(), 0u);
+}
+
+// The texels kept sample as the picture's four-byte texture did, on any thread count: a colour
+// picture, a grey one kept at one byte a texel, and a grey one but for a texel in its last band of
+// rows, which must keep its colour.
+TEST(Sketch, KeptTexelsSampleAsTheFourByteTexture) {
+    TestBundle bundle;
+    constexpr int w = 512, h = 400; // three bands of rows at three threads
+    const auto grey = [](int x, int y) { return uint8_t(x * 5 + y * 11); };
+    struct Case {
+        const char* what;
+        std::function<Rgb(int, int)> texel;
+        int channels;
+    };
+    const Case cases[] = {
+        {"colour",
+         [](int x, int y) {
+             return Rgb{uint8_t(x * 7 + y), uint8_t(x ^ y), uint8_t(y * 3)};
+         },
+         3},
+        {"grey",
+         [&](int x, int y) {
+             return Rgb{grey(x, y), grey(x, y), grey(x, y)};
+         },
+         1},
+        {"grey but one",
+         [&](int x, int y) {
+             const uint8_t g = grey(x, y);
+             return x == 300 && y == 390 ? Rgb{g, uint8_t(g + 1), g} : Rgb{g, g, g};
+         },
+         3},
+    };
+    const char* name = "pf_old_paper.jpg";
+    for (unsigned threads : {1u, 3u})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            std::vector<Rgb> texels;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    texels.push_back(c.texel(x, y));
+            writeTexture(bundle.shared() / name, w, h, texels);
+            sketch::release_cache();
+            graphics::setParallelThreads(threads);
+            const sketch::Texture kept = sketch::load(name);
+            graphics::setParallelThreads(0);
+            texture_t* four = tex_create_from_file(name);
+            ASSERT_NE(kept, nullptr);
+            ASSERT_NE(four, nullptr);
+            EXPECT_EQ(kept->channels, c.channels);
+            int wrong = 0, wrongRed = 0;
+            // Below 0, across the picture repeated up to 3, and at the far edges.
+            for (int i = 0; i < 131; ++i)
+                for (int j = 0; j < 97; ++j) {
+                    const float u = float(i) * 0.0231f - 0.02f, v = float(j) * 0.0311f - 0.01f;
+                    const uint32_t expected = tex_get_pixel_bilinear_rgba(four, u, v);
+                    wrong += sketch::sample(*kept, u, v) != expected;
+                    wrongRed += sketch::red(*kept, u, v) != (expected & 0xFF);
+                }
+            const float odd[] = {300.25f / float(w), 390.5f / float(h)}; // the one coloured texel
+            wrong +=
+                sketch::sample(*kept, odd[0], odd[1]) != tex_get_pixel_bilinear_rgba(four, odd[0], odd[1]);
+            for (const float edge : {0.0f, 0.999f, 0.9999999f, 1.0f, 2.9999f}) {
+                wrong += sketch::sample(*kept, edge, edge) != tex_get_pixel_bilinear_rgba(four, edge, edge);
+                wrongRed +=
+                    sketch::red(*kept, edge, 0.5f) != (tex_get_pixel_bilinear_rgba(four, edge, 0.5f) & 0xFF);
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(wrongRed, 0);
+            tex_free(four);
+        }
+    sketch::release_cache();
 }
 
 // One-texel strokes would be read as black ink and a 128-pixel gradient would be read past its end.

@@ -46,9 +46,8 @@ pixel_t PP_SketchB::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
     const sketch::Source s = sketch::source(x, y);
     const float e = sketch::edge(x, y, m_radius, s.sum);
     // Vertical position first: the strokes lie transposed.
-    const uint32_t t =
-        tex_get_pixel_bilinear_rgba(sketch::stroke(s.lum, m_scrapes1, m_scrapes2, m_scrapes3),
-                                    float(y) * 2.5f / float(m_height), float(x) * 2.5f / float(m_width));
+    const uint32_t t = sketch::sample(sketch::stroke(s.lum, m_scrapes1, m_scrapes2, m_scrapes3),
+                                      float(y) * 2.5f / float(m_height), float(x) * 2.5f / float(m_width));
     pixel_t c = s.c;
     const int32_t n = std::min(int32_t(s.lum * 255.0f), 255);
     if (n > 0) {

@@ -24,8 +24,7 @@ pixel_t PP_SketchC::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
     const sketch::Source s = sketch::source(x, y);
     const float u = float(x) * 3.0f / float(m_width);
     const float v = float(y) * 3.0f / float(m_height);
-    const uint32_t t =
-        tex_get_pixel_bilinear_rgba(sketch::stroke(s.lum, m_scrapes1, m_scrapes2, m_scrapes3), u, v);
+    const uint32_t t = sketch::sample(sketch::stroke(s.lum, m_scrapes1, m_scrapes2, m_scrapes3), u, v);
     const int32_t bytes = int32_t(t & 0xFF) + int32_t((t >> 8) & 0xFF) + int32_t((t >> 16) & 0xFF);
     float hatch = std::max(0.0f, 2.0f * (float(bytes) * 0.0013071896f - sketch::kPaper) + sketch::kPaper);
     hatch = std::min(1.0f, hatch);

@@ -16,7 +16,7 @@ void PP_SketchD::process_ended() {
 }
 
 pixel_t PP_SketchD::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
-    const pixel_t a = sketch::charcoal(sketch::source(x, y), m_tex.get(), x, y, m_width, m_height, m_contrast,
-                                       m_brightness);
+    const pixel_t a =
+        sketch::charcoal(sketch::source(x, y), *m_tex, x, y, m_width, m_height, m_contrast, m_brightness);
     return {std::clamp(a.r, 0.0f, 1.0f), std::clamp(a.g, 0.0f, 1.0f), std::clamp(a.b, 0.0f, 1.0f)};
 }

@@ -30,7 +30,7 @@ float soft_light(float a, float c) {
 
 pixel_t PP_SketchE::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
     const sketch::Source s = sketch::source(x, y);
-    const pixel_t a = sketch::charcoal(s, m_tex.get(), x, y, m_width, m_height, m_contrast, m_brightness);
+    const pixel_t a = sketch::charcoal(s, *m_tex, x, y, m_width, m_height, m_contrast, m_brightness);
     return {soft_light(std::max(a.r, 0.0f), s.c.r), soft_light(std::max(a.g, 0.0f), s.c.g),
             soft_light(std::max(a.b, 0.0f), s.c.b)};
 }

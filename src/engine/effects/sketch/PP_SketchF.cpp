@@ -25,8 +25,7 @@ pixel_t PP_SketchF::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
     const float v = float(y) * 2.5f / float(m_height);
     const float out = sketch::pencil(s, x, y, u, v, m_scrapes1, m_scrapes2, m_scrapes3, m_contrast, m_radius);
     // Vertical position first: the paper lies transposed.
-    const uint32_t p =
-        tex_get_pixel_bilinear_rgba(m_tex.get(), float(y) / float(m_height), float(x) / float(m_width));
+    const uint32_t p = sketch::sample(*m_tex, float(y) / float(m_height), float(x) / float(m_width));
     return {float(p & 0xFF) / 255.0f * out, float((p >> 8) & 0xFF) / 255.0f * out,
             float((p >> 16) & 0xFF) / 255.0f * out};
 }

@@ -3,15 +3,21 @@
 #include "engine/ImageEditable.h"
 #include "engine/PostProcessParameter.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/ScaledImage.h"
 #include "platform/services/KXSLocalization.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <list>
 #include <mutex>
+#include <new>
 #include <set>
+#include <vector>
 
 namespace sketch {
 
@@ -27,12 +33,52 @@ void report_white(const std::string& name) {
                      name.c_str());
 }
 
-void free_texture(const texture_t* t) {
-    tex_free(const_cast<texture_t*>(t));
+size_t texture_bytes(const Texels& t) {
+    return size_t(t.width) * size_t(t.height) * size_t(t.channels);
 }
 
-size_t texture_bytes(const texture_t& t) {
-    return size_t(t.width) * size_t(t.height) * 4;
+// The byte order of ImageEditable's textures: R, G, B, skipped.
+const graphics::PixelFormat& texture_format() {
+    static const graphics::PixelFormat format =
+        *graphics::pixelFormatForBitmapInfo(graphics::kBitmapInfoBigEndianSkipLast);
+    return format;
+}
+
+// The picture as ImageEditable draws it over black at its own size, a row at a time per thread
+// so that no four-byte copy is made beside the decoded picture.
+Texture texels(const graphics::ImagePtr& image) {
+    const int32_t w = image->width(), h = image->height();
+    const graphics::ScaledImage scaled(image, graphics::Rect(0, 0, w, h), w, h, texture_format());
+    auto out = std::make_shared<Texels>();
+    out->width = w;
+    out->height = h;
+    out->data.reset(new uint8_t[size_t(w) * size_t(h) * 3]);
+    std::atomic<bool> grey{true};
+    graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
+        graphics::ScaledImage::Scratch scratch = scaled.scratch();
+        std::vector<uint8_t> row(size_t(w) * 4);
+        bool rowsGrey = true;
+        for (int32_t y = y0; y < y1; ++y) {
+            std::fill(row.begin(), row.end(), uint8_t(0));
+            if (!scaled.empty()) scaled.drawRow(y, scratch, row.data() + size_t(scaled.firstColumn()) * 4);
+            uint8_t* to = out->data.get() + size_t(y) * size_t(w) * 3;
+            for (const uint8_t* p = row.data(); p != row.data() + row.size(); p += 4, to += 3) {
+                to[0] = p[0];
+                to[1] = p[1];
+                to[2] = p[2];
+                rowsGrey &= p[0] == p[1] && p[1] == p[2];
+            }
+        }
+        if (!rowsGrey) grey.store(false, std::memory_order_relaxed);
+    });
+    if (grey.load()) {
+        std::unique_ptr<uint8_t[]> one(new uint8_t[size_t(w) * size_t(h)]);
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+            one[i] = out->data[i * 3];
+        out->data = std::move(one);
+        out->channels = 1;
+    }
+    return out;
 }
 
 // Most recently used first. Decoding a paper costs far more than a preview's run.
@@ -95,19 +141,22 @@ void keep(const std::string& name, const Texture& tex) {
 Texture load(const std::string& name) {
     const std::string stamp = key(name);
     if (Texture hit = cached(stamp)) return hit;
-    texture_t* decoded = tex_create_from_file(name);
-    if (decoded && decoded->width >= 2 && decoded->height >= 2) {
-        Texture tex(decoded, free_texture);
+    const graphics::ImagePtr image = ImageEditable::named_picture(name);
+    if (image && image->width() >= 2 && image->height() >= 2) {
+        Texture tex = texels(image);
         keep(stamp, tex);
         return tex;
     }
-    if (decoded) tex_free(decoded);
     // An empty texture samples black, which would blacken the whole look; white leaves it neutral.
     report_white(name);
-    texture_t* white = tex_create_empty(2, 2, 4);
+    auto white = std::shared_ptr<Texels>(new (std::nothrow) Texels);
     if (!white) return nullptr;
-    std::memset(white->data, 255, 2 * 2 * 4);
-    return Texture(white, free_texture);
+    white->data.reset(new (std::nothrow) uint8_t[2 * 2]);
+    if (!white->data) return nullptr;
+    std::memset(white->data.get(), 255, 2 * 2);
+    white->width = white->height = 2;
+    white->channels = 1;
+    return white;
 }
 
 void release_cache() {

@@ -17,17 +17,46 @@ class PostProcessParameter;
 
 namespace sketch {
 
+// A bundle picture's red, green and blue bytes, `channels` a texel: 3, or 1 when every texel is
+// grey. Rows of width x channels bytes, top row first. Smaller than a four-byte texture because a
+// full-size run holds every texel of its pictures beside the working image and the output.
+struct Texels {
+    std::unique_ptr<uint8_t[]> data;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t channels = 3;
+};
+
 // Shared and read only: the decoded pictures stay in a small cache between runs.
-using Texture = std::shared_ptr<const texture_t>;
+using Texture = std::shared_ptr<const Texels>;
+
+// Bilinear samples at (u, v), the picture repeated from 1 up: the bytes tex_get_pixel_bilinear_rgba
+// gives on the picture's four-byte texture, red in bits 0-7, green 8-15, blue 16-23.
+inline uint32_t sample(const Texels& t, float u, float v) {
+    u = tex_detail::wrap(u);
+    v = tex_detail::wrap(v);
+    if (t.channels == 3) return tex_detail::bilinear_texels<3, 3>(t.data.get(), t.width, t.height, u, v);
+    const uint32_t grey = tex_detail::bilinear_texels<1, 1>(t.data.get(), t.width, t.height, u, v);
+    return grey | grey << 8 | grey << 16;
+}
+
+// The red byte of sample() alone.
+inline uint32_t red(const Texels& t, float u, float v) {
+    u = tex_detail::wrap(u);
+    v = tex_detail::wrap(v);
+    if (t.channels == 3) return tex_detail::bilinear_texels<3, 1>(t.data.get(), t.width, t.height, u, v);
+    return tex_detail::bilinear_texels<1, 1>(t.data.get(), t.width, t.height, u, v);
+}
 
 inline constexpr float kDark = 0.23529412f;  // 60/255: below it the darkest strokes
 inline constexpr float kMid = 0.5882353f;    // 150/255: from it up the lightest strokes
 inline constexpr float kPaper = 0.98039216f; // 250/255
 
-// The bundle's picture as a texture. One that is missing, undecodable or smaller than 2 x 2 gives
-// 2 x 2 white texels instead (reported once per name), which leaves strokes and paper neutral.
-// Null when not even those could be allocated. Decoded pictures are kept by name, the least
-// recently used dropped beyond kCacheBytes.
+// The bundle's picture as drawn into a texture of its own size (tex_create_from_file's bytes). One
+// that is missing, undecodable or smaller than 2 x 2 gives 2 x 2 white texels instead (reported
+// once per name), which leaves strokes and paper neutral. Null when not even those could be
+// allocated; memory that runs out while a picture is decoded or kept throws std::bad_alloc.
+// Decoded pictures are kept by name, the least recently used dropped beyond kCacheBytes.
 Texture load(const std::string& name);
 inline constexpr size_t kCacheBytes = size_t(64) << 20;
 // Drops the kept pictures (a run holding one keeps it until it ends).
@@ -51,10 +80,10 @@ inline Source source(int32_t x, int32_t y) {
     return {c, sum, sum / 3.0f};
 }
 
-inline const texture_t* stroke(float lum, const Texture& dark, const Texture& mid, const Texture& light) {
-    if (lum < kDark) return dark.get();
-    if (lum < kMid) return mid.get();
-    return light.get();
+inline const Texels& stroke(float lum, const Texture& dark, const Texture& mid, const Texture& light) {
+    if (lum < kDark) return *dark;
+    if (lum < kMid) return *mid;
+    return *light;
 }
 
 // The blur radius: the integer part of edgesScale x factor, at least 1.
@@ -75,8 +104,7 @@ inline float edge(int32_t x, int32_t y, float radius, float sum) {
 // raised in contrast around the paper white, times the mean of brightness and edge.
 inline float pencil(const Source& s, int32_t x, int32_t y, float u, float v, const Texture& dark,
                     const Texture& mid, const Texture& light, double contrast, float radius) {
-    const uint32_t t = tex_get_pixel_bilinear_rgba(stroke(s.lum, dark, mid, light), u, v);
-    const float h = float(t & 0xFF) / 255.0f;
+    const float h = float(red(stroke(s.lum, dark, mid, light), u, v)) / 255.0f;
     float hatch = float(double(h - kPaper) * contrast + double(kPaper));
     hatch = hatch < 0.0f ? 0.0f : (hatch > 1.0f ? 1.0f : hatch);
     return hatch * (s.lum + edge(x, y, radius, s.sum)) * 0.5f;
@@ -84,13 +112,13 @@ inline float pencil(const Source& s, int32_t x, int32_t y, float u, float v, con
 
 // The charcoal values of PP_SketchD and PP_SketchE before their final limits: the texture sample
 // at (x / W, y / H) plus a tone from the brightness cut to eight levels, plus brightness.
-inline pixel_t charcoal(const Source& s, const texture_t* tex, int32_t x, int32_t y, int32_t w, int32_t h,
+inline pixel_t charcoal(const Source& s, const Texels& tex, int32_t x, int32_t y, int32_t w, int32_t h,
                         double contrast, double brightness) {
     const int32_t q = int32_t(s.lum * 255.0f) & 0xE0;
     const double level = double(q) / 255.0 - 0.5;
     float tone = float(level * contrast * 0.25 + 0.5);
     tone = tone < 0.0f ? 0.0f : (tone > 1.0f ? 1.0f : tone);
-    const uint32_t t = tex_get_pixel_bilinear_rgba(tex, float(x) / float(w), float(y) / float(h));
+    const uint32_t t = sample(tex, float(x) / float(w), float(y) / float(h));
     const auto value = [&](uint32_t byte) { return float(double(float(byte) / 255.0f + tone) + brightness); };
     return {value(t & 0xFF), value((t >> 8) & 0xFF), value((t >> 16) & 0xFF)};
 }
