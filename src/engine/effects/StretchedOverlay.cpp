@@ -121,10 +121,9 @@ float StretchedOverlay::alpha(const uint8_t* line, int32_t x) const {
 bool StretchedOverlay::draw_alone(int32_t x, int32_t y, uint8_t out[4]) {
     int32_t column = 0, row = 0;
     const auto relative = &ImageEditable::relative;
-    const bool inside = m_transposed ? relative(y, m_run_height, m_width, column) &&
-                                           relative(x, m_run_width, m_height, row)
-                                     : relative(x, m_run_width, m_width, column) &&
-                                           relative(y, m_run_height, m_height, row);
+    const bool inside =
+        m_transposed ? relative(y, m_run_height, m_width, column) && relative(x, m_run_width, m_height, row)
+                     : relative(x, m_run_width, m_width, column) && relative(y, m_run_height, m_height, row);
     if (!inside) return false;
     std::fill(out, out + 4, kUnder);
     m_scaled.drawPixel(column, row, thread_line().scratch, out);

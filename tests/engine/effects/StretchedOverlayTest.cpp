@@ -47,11 +47,11 @@ TEST(StretchedOverlay, ReadsTheTexelsOfTheWholeStretchedPicture) {
         int32_t runW, runH;     // the run's picture
     };
     const Case cases[] = {
-        {23, 17, 41, 29, 41, 29},  // enlarged, same orientation
-        {64, 40, 19, 13, 38, 26},  // shrunk, the run twice its size
-        {23, 17, 41, 29, 29, 41},  // laid across: a portrait run over a landscape overlay
-        {17, 23, 29, 41, 53, 37},  // laid across, the run larger
-        {30, 30, 16, 16, 16, 9},   // square overlay under a wide run: upright
+        {23, 17, 41, 29, 41, 29}, // enlarged, same orientation
+        {64, 40, 19, 13, 38, 26}, // shrunk, the run twice its size
+        {23, 17, 41, 29, 29, 41}, // laid across: a portrait run over a landscape overlay
+        {17, 23, 29, 41, 53, 37}, // laid across, the run larger
+        {30, 30, 16, 16, 16, 9},  // square overlay under a wide run: upright
     };
     for (const bool opaque : {true, false})
         for (const Case& c : cases) {
@@ -60,9 +60,8 @@ TEST(StretchedOverlay, ReadsTheTexelsOfTheWholeStretchedPicture) {
                                      std::to_string(c.runW) + "x" + std::to_string(c.runH) +
                                      (opaque ? "" : ", translucent");
             SCOPED_TRACE(name);
-            const graphics::ImagePtr picture =
-                opaque ? makeSourceImage(c.pictureW, c.pictureH, patternColour)
-                       : translucentPicture(c.pictureW, c.pictureH);
+            const graphics::ImagePtr picture = opaque ? makeSourceImage(c.pictureW, c.pictureH, patternColour)
+                                                      : translucentPicture(c.pictureW, c.pictureH);
             const ImageEditable whole(picture, c.w, c.h);
             StretchedOverlay overlay(picture, c.w, c.h);
             ASSERT_FALSE(overlay.empty());
