@@ -5,6 +5,7 @@
 #include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Drawing.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/Rect.h"
 #include "platform/services/KXServiceUtils.h"
 
@@ -162,7 +163,7 @@ uint8_t* PostProcess::take_output_buffer(size_t bytes) {
         return buffer;
     }
     keep_spare(nullptr, 0); // a spare of another size is only in the way
-    return static_cast<uint8_t*>(std::malloc(bytes));
+    return graphics::allocatePixels(bytes);
 }
 
 void PostProcess::keep_spare(uint8_t* buffer, size_t bytes) {

@@ -2,6 +2,7 @@
 #include "engine/PostProcess.h"
 
 #include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/PixelMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,7 +76,7 @@ uint8_t* PostProcess::preview_source_data(int32_t step) {
     g_next_slot = (g_next_slot + 1) % std::size(g_copies);
     std::free(slot.data);
     slot = {};
-    auto* data = static_cast<uint8_t*>(std::malloc(size_t(g_width) * size_t(g_height) * 4));
+    uint8_t* data = graphics::allocatePixels(size_t(g_width) * size_t(g_height) * 4);
     if (!data) return nullptr;
     averageBlocks(sharp, data, g_width, g_height, step);
     slot = {data, step, g_data_generation};

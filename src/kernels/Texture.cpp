@@ -1,6 +1,7 @@
 #include "kernels/Texture.h"
 
 #include "kernels/blur/fast_blur.h"
+#include "platform/graphics/PixelMemory.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +17,7 @@ texture_t* tex_create_empty(int width, int height, int /*bytes_per_pixel*/) {
     // malloc(0) may answer null; keep a valid pointer so callers can free uniformly.
     const size_t bytes = w * h * 4;
     auto* tex = static_cast<texture_t*>(std::malloc(sizeof(texture_t)));
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(bytes > 0 ? bytes : 1));
+    uint8_t* data = graphics::allocatePixels(bytes > 0 ? bytes : 1);
     if (!tex || !data) {
         std::fprintf(stderr, "Texture %zux%zu not allocated!\n", w, h);
         std::free(tex);

@@ -1,5 +1,7 @@
 #include "kernels/drawing/ARGBBitmapContext.h"
 
+#include "platform/graphics/PixelMemory.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,7 @@ std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContextAlphaSkip(size_t
     const size_t rowBytes = fits ? width * 4 : 0;
     // At least one byte, so a zero side reaches context creation and is reported there.
     const size_t bytes = fits ? rowBytes * height : 0;
-    void* data = fits ? std::calloc(bytes > 0 ? bytes : 1, 1) : nullptr;
+    void* data = fits ? graphics::allocateClearedPixels(bytes > 0 ? bytes : 1) : nullptr;
     if (!data) {
         std::fputs("Memory not allocated!", stderr);
         return nullptr;

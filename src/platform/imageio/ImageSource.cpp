@@ -2,6 +2,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Drawing.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/imageio/JpegReader.h"
 #include "platform/imageio/MetadataBlocks.h"
 #include "platform/imageio/Orientation.h"
@@ -43,8 +44,8 @@ graphics::ImagePtr fitted(const graphics::ImagePtr& image, int w, int h, std::st
     if (image->width() == w && image->height() == h && image->format() == format) return image;
     const size_t rowBytes = size_t(w) * 4;
     // Drawing covers every pixel: only a picture with alpha composites onto what the buffer holds.
-    auto* pixels =
-        static_cast<uint8_t*>(alpha ? std::calloc(size_t(h), rowBytes) : std::malloc(rowBytes * size_t(h)));
+    uint8_t* pixels = alpha ? graphics::allocateClearedPixels(rowBytes * size_t(h))
+                            : graphics::allocatePixels(rowBytes * size_t(h));
     if (!pixels) {
         *failure = "There is not enough memory for the thumbnail.";
         return nullptr;

@@ -1,5 +1,7 @@
 #include "platform/imageio/JpegReader.h"
 
+#include "platform/graphics/PixelMemory.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -139,7 +141,7 @@ Outcome decode(std::FILE* file, int width, int height, const JpegRequest& reques
     out->height = turns ? w : h;
     out->rowBytes = size_t(out->width) * 4;
     out->inks = inks;
-    out->data.reset(static_cast<uint8_t*>(std::malloc(out->rowBytes * size_t(out->height))));
+    out->data.reset(graphics::allocatePixels(out->rowBytes * size_t(out->height)));
     if (!out->data) {
         jpeg_destroy_decompress(&info);
         return Outcome::NoMemory;
