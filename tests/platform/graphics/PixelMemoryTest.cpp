@@ -56,6 +56,8 @@ TEST(PixelMemory, BuffersOfEverySizeAreWholeAndFreedWithFree) {
 }
 
 TEST(PixelMemory, LargeBuffersAskForHugePages) {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
     const size_t bytes = size_t(32) << 20;
     uint8_t* p = graphics::allocatePixels(bytes);
     ASSERT_NE(p, nullptr);
