@@ -1,6 +1,7 @@
 #include "kernels/blur/gaussian_blur.h"
 
 #include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/PixelMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -366,7 +367,10 @@ bool gaussian_channels(const uint8_t* src, uint8_t* dst, int width, int height, 
     auto scaled = scratch<float>(size_t(g.w.ntaps) + 1);
     g.strips = (g.nx + kStrip - 1) / kStrip;
     // Whole strips, tails included, are copied in by the horizontal pass.
-    auto inter = scratch<uint8_t>(g.plane_bytes() * size_t(channels), false);
+    // A whole picture's worth: huge pages spare most of its first-touch faults.
+    const size_t planes = g.plane_bytes() * size_t(channels);
+    const std::unique_ptr<uint8_t, void (*)(void*)> inter(graphics::allocatePixels(planes), std::free);
+    if (!inter) std::fprintf(stderr, "gaussian blur: cannot allocate %zu bytes of planes\n", planes);
     if (!scaled || !inter) return false;
     for (int j = 0; j < g.w.ntaps; ++j)
         scaled[j] = std::ldexp(kernel[j], kUnitBits);
