@@ -5,6 +5,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -30,12 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     // Headers claiming hundreds of megapixels pass the source's limits and then take seconds
     // and gigabytes each; the limits themselves are tested elsewhere.
-    if (auto in = OIIO::ImageInput::open(path)) {
-        const OIIO::ImageSpec& spec = in->spec();
-        if (double(spec.width) * spec.height * spec.nchannels > 16e6) {
-            std::remove(path.c_str());
-            return 0;
+    // OpenImageIO's own readers may throw here; the source must not, which is what is fuzzed.
+    bool large = false;
+    try {
+        if (auto in = OIIO::ImageInput::open(path)) {
+            const OIIO::ImageSpec& spec = in->spec();
+            large = double(spec.width) * spec.height * spec.nchannels > 16e6;
         }
+    } catch (const std::exception&) {
+    }
+    if (large) {
+        std::remove(path.c_str());
+        return 0;
     }
     if (auto source = imageio::ImageSource::createWithPath(path)) {
         (void)source->copyProperties();

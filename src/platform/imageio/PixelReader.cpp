@@ -101,12 +101,20 @@ std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::s
     OIIO::ImageSpec config;
     // Straight alpha as stored: premultiplying 8-bit colour would lose precision.
     config.attribute("oiio:UnassociatedAlpha", 1);
-    auto in = OIIO::ImageInput::open(path, &config);
-    // The TIFF reader turns ink into RGB without the file's profile: take the inks as stored.
-    if (in && in->spec().get_int_attribute("tiff:PhotometricInterpretation", -1) == 5 &&
-        in->spec().nchannels == 3) {
-        config.attribute("oiio:RawColor", 1);
+    std::unique_ptr<OIIO::ImageInput> in;
+    try {
         in = OIIO::ImageInput::open(path, &config);
+        // The TIFF reader turns ink into RGB without the file's profile: take the inks as stored.
+        if (in && in->spec().get_int_attribute("tiff:PhotometricInterpretation", -1) == 5 &&
+            in->spec().nchannels == 3) {
+            config.attribute("oiio:RawColor", 1);
+            in = OIIO::ImageInput::open(path, &config);
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // Some readers throw on damaged headers (the GIF reader's canvas size overflows).
+        in.reset();
     }
     if (!in) {
         std::string why = OIIO::geterror();
@@ -175,8 +183,8 @@ enum class ReadResult { Read, Damaged, OutOfMemory };
 // buffer only in the file's own layout; any other read of scanlines converts through a buffer of
 // 64 MB, however small the picture (mostly never touched, but allocated). Those reads go a band of
 // rows at a time through a buffer of the file's own rows and OIIO's conversion.
-ReadResult readPixels(OIIO::ImageInput& in, int channels, OIIO::TypeDesc type, uint8_t* target,
-                      OIIO::stride_t xstride, OIIO::stride_t ystride) {
+ReadResult readPixelsOrThrow(OIIO::ImageInput& in, int channels, OIIO::TypeDesc type, uint8_t* target,
+                             OIIO::stride_t xstride, OIIO::stride_t ystride) {
     const OIIO::ImageSpec& spec = in.spec();
     const OIIO::stride_t pixelBytes = OIIO::stride_t(type.size()) * channels;
     const bool fileLayout = type == spec.format && (xstride == OIIO::AutoStride || xstride == pixelBytes) &&
@@ -199,6 +207,18 @@ ReadResult readPixels(OIIO::ImageInput& in, int channels, OIIO::TypeDesc type, u
             return ReadResult::Damaged;
     }
     return ReadResult::Read;
+}
+
+// Readers may throw on damaged data instead of answering false.
+ReadResult readPixels(OIIO::ImageInput& in, int channels, OIIO::TypeDesc type, uint8_t* target,
+                      OIIO::stride_t xstride, OIIO::stride_t ystride) {
+    try {
+        return readPixelsOrThrow(in, channels, type, target, xstride, ystride);
+    } catch (const std::bad_alloc&) {
+        return ReadResult::OutOfMemory;
+    } catch (const std::exception&) {
+        return ReadResult::Damaged;
+    }
 }
 
 } // namespace

@@ -51,6 +51,16 @@ std::vector<char> claimingTIFF(uint32_t w, uint32_t h, uint16_t bits) {
     return b;
 }
 
+// A GIF whose logical screen claims w x h pixels: OpenImageIO's reader throws while opening one
+// whose canvas overflows its int arithmetic.
+std::vector<char> gifClaiming(std::vector<char> gif, uint16_t w, uint16_t h) {
+    gif[6] = char(w & 0xff);
+    gif[7] = char(w >> 8);
+    gif[8] = char(h & 0xff);
+    gif[9] = char(h >> 8);
+    return gif;
+}
+
 } // namespace
 
 TEST(BadInput, MissingOrUnreadablePathsGiveNoSource) {
@@ -88,6 +98,7 @@ TEST(BadInput, UndecodableFilesGiveNoImage) {
         {"half.jpg", firstPart(validFile(folder, "b.jpg"), validFile(folder, "c.jpg").size() / 2), "damaged"},
         {"half.png", firstPart(validFile(folder, "d.png"), validFile(folder, "e.png").size() / 2), "damaged"},
         {"half.tif", firstPart(validFile(folder, "f.tif"), validFile(folder, "g.tif").size() / 2), "damaged"},
+        {"canvas.gif", gifClaiming(validFile(folder, "h.gif"), 65523, 65527), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
