@@ -13,6 +13,7 @@ namespace {
 
 struct AveragedCopy {
     uint8_t* data = nullptr;
+    size_t bytes = 0;
     int32_t step = 0;
     uint64_t generation = 0;
 };
@@ -22,6 +23,20 @@ struct AveragedCopy {
 AveragedCopy g_copies[2];
 size_t g_next_slot = 0;
 std::mutex g_copies_lock;
+
+// The rounded mean of n bytes summed: (sum + n / 2) / n, by a multiply where that is exact. With
+// m = floor(2^40 / n) + 1 the product's error stays below one step for numerators under 2^24,
+// which every sum of n < 2^16 bytes is (a step up to 255).
+struct BlockMean {
+    uint32_t n;
+    uint64_t m;
+    explicit BlockMean(uint32_t count)
+        : n(count), m(count < (1u << 16) ? (uint64_t(1) << 40) / count + 1 : 0) {}
+    uint8_t operator()(uint32_t sum) const {
+        const uint32_t x = sum + n / 2;
+        return uint8_t(m ? (uint64_t(x) * m) >> 40 : x / n);
+    }
+};
 
 void averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t step) {
     graphics::parallelRows(h, size_t(w) * size_t(step), [&](int32_t y0, int32_t y1) {
@@ -38,6 +53,7 @@ void averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32
         };
         for (int32_t j = y0; j < std::min(y0 + step, h); ++j)
             add_row(j, false);
+        const int32_t whole = std::max(0, w - step + 1); // columns whose block is step wide
         for (int32_t y = y0; y < y1; ++y) {
             const int32_t rows = std::min(step, h - y);
             if (y > y0) {
@@ -51,15 +67,20 @@ void averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32
                     sum[c] += column[size_t(x) * 3 + size_t(c)];
             uint8_t* out = dst + size_t(y) * size_t(w) * 4;
             const uint8_t* in = src + size_t(y) * size_t(w) * 4;
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t n = uint32_t(rows) * uint32_t(std::min(step, w - x));
+            const auto put = [&](int32_t x, const BlockMean& mean) {
                 out[size_t(x) * 4] = in[size_t(x) * 4];
                 for (int c = 0; c < 3; ++c) {
-                    out[size_t(x) * 4 + 1 + size_t(c)] = uint8_t((sum[c] + n / 2) / n);
+                    out[size_t(x) * 4 + 1 + size_t(c)] = mean(sum[c]);
                     sum[c] -= column[size_t(x) * 3 + size_t(c)];
                     if (x + step < w) sum[c] += column[size_t(x + step) * 3 + size_t(c)];
                 }
-            }
+            };
+            const BlockMean inside(uint32_t(rows) * uint32_t(step));
+            int32_t x = 0;
+            for (; x < whole; ++x)
+                put(x, inside);
+            for (; x < w; ++x)
+                put(x, BlockMean(uint32_t(rows) * uint32_t(w - x)));
         }
     });
 }
@@ -74,12 +95,18 @@ uint8_t* PostProcess::preview_source_data(int32_t step) {
         if (copy.data && copy.step == step && copy.generation == g_data_generation) return copy.data;
     AveragedCopy& slot = g_copies[g_next_slot];
     g_next_slot = (g_next_slot + 1) % std::size(g_copies);
-    std::free(slot.data);
-    slot = {};
-    uint8_t* data = graphics::allocatePixels(size_t(g_width) * size_t(g_height) * 4);
-    if (!data) return nullptr;
+    // A stale copy of the same size is overwritten: its pages are already mapped.
+    const size_t bytes = size_t(g_width) * size_t(g_height) * 4;
+    uint8_t* data = slot.bytes == bytes ? slot.data : nullptr;
+    if (!data) {
+        std::free(slot.data);
+        slot = {};
+        data = graphics::allocatePixels(bytes);
+        if (!data) return nullptr;
+    }
+    slot = {data, bytes, 0, 0}; // held, matching no step, while it is averaged
     averageBlocks(sharp, data, g_width, g_height, step);
-    slot = {data, step, g_data_generation};
+    slot = {data, bytes, step, g_data_generation};
     return data;
 }
 

@@ -84,16 +84,31 @@ TEST(PostProcessWorkingImage, DrawnPixelsAreMarkedAndReadAsFloats) {
 // starts, cut at the picture's edges, whatever the step and the thread count; byte 0 is the working
 // image's.
 TEST(PostProcessWorkingImage, AveragedCopyHoldsTheMeanOfEveryBlock) {
+    // Flat pictures give the largest sums and means that sit exactly on and half a level off a
+    // whole byte; the noise gives every remainder.
+    const auto noise = [](int x, int y) {
+        const uint32_t v = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+        return Rgb{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
+    };
+    const auto white = [](int, int) { return Rgb{255, 255, 255}; };
+    const auto halves = [](int x, int y) {
+        return Rgb{uint8_t((x + y) % 2), uint8_t(254 + (x + y) % 2), 128};
+    };
     struct Case {
         int step;
         unsigned threads;
+        std::function<Rgb(int, int)> colour;
+        int w = 61, h = 47;
     };
-    const Case cases[] = {{2, 1}, {3, 4}, {7, 8}, {70, 3}};
-    const int w = 61, h = 47;
+    const Case cases[] = {{2, 1, patternColour},  {3, 4, patternColour},   {7, 8, patternColour},
+                          {70, 3, patternColour}, {5, 2, noise},           {16, 4, white},
+                          {9, 3, halves},         {13, 1, noise, 300, 29}, {256, 2, white, 300, 260}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.step << ", " << c.threads << " threads");
+        const int w = c.w, h = c.h;
+        SCOPED_TRACE(testing::Message()
+                     << "step " << c.step << ", " << c.threads << " threads, " << w << " x " << h);
         WorkingImageGuard guard;
-        ASSERT_TRUE(PostProcess::global_pre_init(makeSourceImage(w, h, patternColour)));
+        ASSERT_TRUE(PostProcess::global_pre_init(makeSourceImage(w, h, c.colour)));
         graphics::setParallelThreads(c.threads);
         const uint8_t* averaged = PostProcess::preview_source_data(c.step);
         graphics::setParallelThreads(0);
