@@ -7,6 +7,7 @@
 class PP_Invert : public LevelRows<PP_Invert> {
   public:
     std::string class_name() const override { return "PP_Invert"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Invert Image", "Color Fantasy",
                                     localizedSlider("Contrast", 0.5, 2.0, 1.0)};
     const LookSpec* look_spec() const override { return &kLook; }

@@ -1,13 +1,14 @@
 #pragma once
 // A coloured lens: the picture, with its contrast raised, multiplied by one of ten lens colours
 // chosen by type. Types other than 0..9 give the turquoise lens under a generic name.
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_LensFilter : public PostProcess {
+class PP_LensFilter : public PixelRows<PP_LensFilter> {
   public:
     std::string class_name() const override { return "PP_LensFilter"; }
+    bool pixels_are_independent() override { return true; }
     int32_t look_count() const override;
     const LookSpec* look_spec() const override;
     void prepare_for_process() override;

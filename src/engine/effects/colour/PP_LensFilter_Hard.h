@@ -1,13 +1,14 @@
 #pragma once
 // The lens over the grey of the picture: the mean of the contrasted channels multiplied by the
 // lens colour of PP_LensFilter's type, under the same name with " Mono".
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_LensFilter_Hard : public PostProcess {
+class PP_LensFilter_Hard : public PixelRows<PP_LensFilter_Hard> {
   public:
     std::string class_name() const override { return "PP_LensFilter_Hard"; }
+    bool pixels_are_independent() override { return true; }
     int32_t look_count() const override;
     const LookSpec* look_spec() const override;
     void prepare_for_process() override;

@@ -1,12 +1,13 @@
 #pragma once
 // The picture with its saturation lowered ("Saturation" below 1 moves toward grey).
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_LessColors : public PostProcess {
+class PP_LessColors : public PixelRows<PP_LessColors> {
   public:
     std::string class_name() const override { return "PP_LessColors"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Less Colors", "Image Correction",
                                     localizedSlider("Saturation", 0.0, 2.5, 0.5)};
     const LookSpec* look_spec() const override { return &kLook; }

@@ -7,6 +7,7 @@
 class PP_MoreContrast : public LevelRows<PP_MoreContrast> {
   public:
     std::string class_name() const override { return "PP_MoreContrast"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Contrast", "Trash", localizedSlider("Contrast", 0.4, 2.0, 1.5)};
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }

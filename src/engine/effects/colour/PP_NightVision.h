@@ -1,13 +1,14 @@
 #pragma once
 // Night vision: where the 8 x 8 neighbourhood is dark, the pixel is brightened by "Amount",
 // the more the darker; brighter places are only clamped.
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_NightVision : public PostProcess {
+class PP_NightVision : public PixelRows<PP_NightVision> {
   public:
     std::string class_name() const override { return "PP_NightVision"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Night Vision", "Image Correction",
                                     localizedSlider("Amount", 1.0, 10.0, 5.0)};
     const LookSpec* look_spec() const override { return &kLook; }

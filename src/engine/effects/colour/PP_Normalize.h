@@ -7,6 +7,7 @@
 class PP_Normalize : public LevelRows<PP_Normalize> {
   public:
     std::string class_name() const override { return "PP_Normalize"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Normalize", "Uncategorized"};
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }

@@ -8,6 +8,7 @@
 class PP_Solarization : public LevelRows<PP_Solarization> {
   public:
     std::string class_name() const override { return "PP_Solarization"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Solarize", "Color Fantasy", localizedSlider("Contrast", 0.5, 2.0, 1.0)};
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }

@@ -1,12 +1,13 @@
 #pragma once
 // Three tones by brightness after contrast: red shadows, green mid-tones and blue highlights.
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_Tritone : public PostProcess {
+class PP_Tritone : public PixelRows<PP_Tritone> {
   public:
     std::string class_name() const override { return "PP_Tritone"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Tritone", "Color Fantasy", localizedSlider("Depth", 0.1, 3.0, 1.0)};
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }

@@ -1,12 +1,13 @@
 #pragma once
 // Three tones by brightness after contrast: dark red shadows, white mid-tones and dark blue highlights.
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_Tritone2 : public PostProcess {
+class PP_Tritone2 : public PixelRows<PP_Tritone2> {
   public:
     std::string class_name() const override { return "PP_Tritone2"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Tritone 2", "Color Fantasy", localizedSlider("Contrast", 0.1, 3.0, 1.0)};
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }

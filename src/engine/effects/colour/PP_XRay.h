@@ -1,13 +1,14 @@
 #pragma once
 // An X-ray look: the inverted grey tinted pale blue, brightened by "Brightness" and contrasted by
 // "Contrast".
-#include "engine/PostProcess.h"
+#include "engine/PixelRows.h"
 
 #include <string>
 
-class PP_XRay : public PostProcess {
+class PP_XRay : public PixelRows<PP_XRay> {
   public:
     std::string class_name() const override { return "PP_XRay"; }
+    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"X-ray", "SFX", localizedSlider("Contrast", 0.5, 5.0, 4.0),
                                     localizedSlider("Brightness", 0.3, 2.0, 1.0)};
     const LookSpec* look_spec() const override { return &kLook; }
