@@ -1,9 +1,11 @@
 // The full-size bytes of the looks that draw a whole picture before their pixel loop, pinned as
 // checksums of one picture made in code: how and where a look keeps that picture may change, its
 // bytes may not. Each look runs twice in a row, so that the second run writes into the spare the
-// first left behind. Those that draw into the run's output buffer leave the spare alone in preview.
+// first left behind, on one thread and on four. Those that draw into the run's output buffer leave
+// the spare alone in preview.
 #include "engine/LookRegistry.h"
 #include "kernels/Random.h"
+#include "platform/graphics/ParallelRows.h"
 #include "support/Checksum.h"
 #include "support/EffectRun.h"
 
@@ -50,28 +52,45 @@ TEST(FullSizeBytes, LooksWithAWholePictureKeepTheirBytes) {
         {"PP_BrushStrokes", 0, 0xc01de734eb125e7eull, 0xb974ae644c4a94ceull},
         {"PP_BrushStrokes", 1, 0x29459b5560e26421ull, 0xcd470dd1744ef012ull},
         {"PP_SketchF", 0, 0x0f1e76c554d32b28ull, 0x6a487d3af5570369ull},
+        {"PP_Blur", 0, 0x782fb60387d21b73ull, 0x5e9392499426185aull},
+        {"PP_Blur", 1, 0xf95a6be65ddbd62full, 0xe92aa28fc8394603ull},
+        {"PP_Blur", 2, 0x9701ff84225f1b2cull, 0x548b41101bdb9e25ull},
+        {"PP_GaussianBlur", 0, 0x691c7803e1369535ull, 0x743daadec4c06504ull},
+        {"PP_GaussianBlur", 1, 0x53bf2dfc6cfd4326ull, 0x5454ff15360dbbf7ull},
+        {"PP_GaussianBlur", 2, 0xe09415f6f2d90d55ull, 0xaa684a6a71cae489ull},
+        {"PP_RadialBlur", 0, 0x98098f7ef79e5e8eull, 0x662b141c4931edcbull},
+        {"PP_RadialBlur", 1, 0xe759f4af9634639aull, 0xdc2d5979bd063f66ull},
+        {"PP_RadialBlur", 2, 0xc8aaa336dd666042ull, 0xe5bafe50d053ec24ull},
+        {"PP_RadialBlur", 3, 0x68cc26b1e86c6632ull, 0x11e03ba00965bde7ull},
+        {"PP_Sharpen", 0, 0xbc1d7d873af6e4b9ull, 0xd97776032fffaeaaull},
+        {"PP_OldCamera", 0, 0x51113c706e12bab8ull, 0x53870ebc19d70142ull},
     };
-    for (const Case& c : cases) {
-        const std::string name = std::string(c.typeName) + "/" + std::to_string(c.type);
-        SCOPED_TRACE(name);
-        const LookClass* look = LookRegistry::find(c.typeName);
-        ASSERT_NE(look, nullptr);
-        WorkingImageGuard guard;
-        const Random::Scoped seeded(86);
-        const graphics::ImagePtr image = picture();
-        auto effect = look->make(c.type, 0);
-        const EffectOutput first = runEffect(*effect, image);
-        const EffectOutput second = runEffect(*effect, image);
-        EXPECT_EQ(checksum(first.bytes), c.first);
-        EXPECT_EQ(checksum(second.bytes), c.second);
-    }
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 4u}) {
+            const std::string name = std::string(c.typeName) + "/" + std::to_string(c.type) + ", threads " +
+                                     std::to_string(threads);
+            SCOPED_TRACE(name);
+            const LookClass* look = LookRegistry::find(c.typeName);
+            ASSERT_NE(look, nullptr);
+            WorkingImageGuard guard;
+            graphics::setParallelThreads(threads);
+            const Random::Scoped seeded(86);
+            const graphics::ImagePtr image = picture();
+            auto effect = look->make(c.type, 0);
+            const EffectOutput first = runEffect(*effect, image);
+            const EffectOutput second = runEffect(*effect, image);
+            graphics::setParallelThreads(0);
+            EXPECT_EQ(checksum(first.bytes), c.first) << std::hex << checksum(first.bytes);
+            EXPECT_EQ(checksum(second.bytes), c.second) << std::hex << checksum(second.bytes);
+        }
 }
 
 // After a full-size run the spare holds the photo, which the next run over it takes back; a
 // preview, which has no output buffer of its own, must not draw into the spare.
 TEST(FullSizeBytes, PreviewsLeaveTheSpareAlone) {
-    const char* looks[] = {"PP_ArtFilter3", "PP_Bloom1", "PP_ColorHalftone", "PP_GrayHalftone",
-                           "PP_Oilify",     "PP_Mosaic", "PP_SmartPosterize"};
+    const char* looks[] = {"PP_ArtFilter3",   "PP_Bloom1",     "PP_ColorHalftone",  "PP_GrayHalftone",
+                           "PP_Oilify",       "PP_Mosaic",     "PP_SmartPosterize", "PP_Blur",
+                           "PP_GaussianBlur", "PP_RadialBlur", "PP_Sharpen"};
     for (const char* typeName : looks) {
         SCOPED_TRACE(typeName);
         WorkingImageGuard guard;

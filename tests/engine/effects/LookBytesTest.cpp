@@ -57,6 +57,14 @@ const PinnedLook kPinned[] = {
     {"Pen Sketch, wide",  "PP_SketchC",       0, 3301, 241, 0, 0x501a1cf58b6e5b25ull},
     {"Comix Halftone",    "PP_ComixHalftone", 0, 1301, 917, 0, 0x84dff7c403cad42full},
     {"Comix preview",     "PP_ComixHalftone", 0, 1301, 917, 3, 0x14aaba1d0e4a5d7cull},
+    {"Blur",              "PP_Blur",          0, 1301, 917, 0, 0x6a73023606253e76ull},
+    {"Vertical Blur",     "PP_Blur",          2, 1301, 917, 0, 0xc4f73bb122c337fdull},
+    {"Gaussian Blur",     "PP_GaussianBlur",  0, 1301, 917, 0, 0xb556d74a606491aeull},
+    {"Radial Blur",       "PP_RadialBlur",    0, 1301, 917, 0, 0xa88faee6e7d29671ull},
+    {"Sharpen",           "PP_Sharpen",       0, 1301, 917, 0, 0x47d9e75498b65052ull},
+    {"Old Photo",         "PP_OldCamera",     0, 1301, 917, 0, 0xab41a8ca37769d40ull},
+    {"Old Photo, portrait", "PP_OldCamera",   0, 917, 1301, 0, 0x49f5061d5194a14dull},
+    {"Old Photo preview", "PP_OldCamera",     0, 1301, 917, 3, 0xf49f9a8bba8f013dull},
 };
 // clang-format on
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 PP_Blur::~PP_Blur() {
-    tex_free(mp_tex);
+    m_output.release(mp_tex);
 }
 
 namespace {
@@ -39,23 +39,21 @@ void PP_Blur::set_type(int32_t type) {
 }
 
 void PP_Blur::prepare_for_process() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
     if (m_type < 0 || m_type > 2) return;
-    mp_tex = tex_create_empty(m_width, m_height, 4);
-    if (!mp_tex) {
-        preparation_failed();
-        return;
-    }
+    mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
+    if (!mp_tex || !draw_blur()) preparation_failed();
+    m_output.hand_back();
+}
+
+bool PP_Blur::draw_blur() {
     const int32_t row = 4 * mp_tex->width;
     if (m_type != 0) {
         const float a = param_1()->get_inverted_value();
         const double side = double(float(std::min(m_width, m_height)));
         const int32_t r = std::max(1, small_effects::truncated(side / (double(a) * 120.0)));
-        if (!fast_blur_argb(gp_data, mp_tex->data, m_width, m_height, row, row, m_type == 2 ? r : 0,
-                            m_type == 1 ? r : 0))
-            preparation_failed();
-        return;
+        return fast_blur_argb(gp_data, mp_tex->data, m_width, m_height, row, row, m_type == 2 ? r : 0,
+                              m_type == 1 ? r : 0);
     }
     const int32_t w = m_preview_mode ? preview_w : m_width;
     const float g = roundf(float(double(w) * (param_1()->value() * 15.0) / 1000.0));
@@ -63,9 +61,8 @@ void PP_Blur::prepare_for_process() {
     const size_t radius = g >= 1.0f ? size_t(small_effects::truncated(g)) : 0;
     const float* kernel = gaussianMatrixForRadius(radius);
     // Rounded: truncating passes would darken every flat area by a level or two.
-    if (!kernel || !gaussianBlurARGB(gp_data, mp_tex->data, m_width, m_height, kernel, int(2 * radius + 1),
-                                     step_x, true))
-        preparation_failed();
+    return kernel && gaussianBlurARGB(gp_data, mp_tex->data, m_width, m_height, kernel, int(2 * radius + 1),
+                                      step_x, true);
 }
 
 pixel_t PP_Blur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
@@ -76,6 +73,5 @@ pixel_t PP_Blur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
 }
 
 void PP_Blur::process_ended() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
 }

@@ -2,7 +2,9 @@
 // Three blurs made once per run into a texture: type 0 "Blur" (gaussian, radius growing with the
 // rendered width and "Amount"), 1 "Horizontal Blur" and 2 "Vertical Blur" (box blurs whose radius
 // grows as "Amount" does, from a sixth of the short side down to a 120th). Any other type is black.
+// At full size the blur is drawn in the run's output buffer.
 #include "engine/PostProcess.h"
+#include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 #include "kernels/blur/GaussianKernelCache.h"
 
@@ -25,6 +27,10 @@ class PP_Blur : public PostProcess {
     void process_ended() override;
 
   private:
+    // Draws the type's blur into mp_tex; false when memory ran out or the run was cancelled.
+    bool draw_blur();
+
     texture_t* mp_tex = nullptr; // the blurred photo; null where nothing was drawn
     GaussianKernelCache m_kernels;
+    OutputTexture m_output;
 };

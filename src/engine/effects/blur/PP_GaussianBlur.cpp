@@ -20,7 +20,7 @@ int32_t clampRadius(double value) {
 } // namespace
 
 PP_GaussianBlur::~PP_GaussianBlur() {
-    tex_free(mp_tex);
+    m_output.release(mp_tex);
 }
 
 namespace {
@@ -45,8 +45,7 @@ const LookSpec* PP_GaussianBlur::look_spec() const {
 }
 
 void PP_GaussianBlur::prepare_for_process() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
     const double radius = param_2() ? param_2()->value() : 0.0;
     // A sharp zone reaching the image edge would leave no distance to grow over (a division by zero).
     if (m_type == 1) {
@@ -59,7 +58,9 @@ void PP_GaussianBlur::prepare_for_process() {
     }
     m_exponent = radius + 1.0;
     m_center = newEffectCenter();
-    mp_tex = tex_create_empty(m_width, m_height, 4);
+    // Types 1 and 2 read the first pass's vertical neighbours, which the second pass would
+    // already have overwritten in the output buffer.
+    mp_tex = m_type != 0 || m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
     if (!mp_tex) {
         preparation_failed();
         return;
@@ -70,6 +71,7 @@ void PP_GaussianBlur::prepare_for_process() {
     if (m_type == 0 && !GaussianBlur::sharedGaussianBlur()->gaussianBlurBothPasses(
                            gp_data, mp_tex, int32_t(_currentRadius), step_x, step_y))
         preparation_failed();
+    m_output.hand_back();
 }
 
 int32_t PP_GaussianBlur::radiusAt(int32_t x, int32_t y) const {
@@ -92,7 +94,9 @@ pixel_t PP_GaussianBlur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
     uint8_t* texel = mp_tex->data + (size_t(y) * size_t(mp_tex->width) + size_t(x)) * 4;
     GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
     if (m_type == 0) {
-        if (pass == 0) return {0.0f, 0.0f, 0.0f};
+        // Pass 1 rewrites every pixel; a blur held in the output buffer must outlast pass 0.
+        if (pass == 0)
+            return mp_tex == m_output.get() ? OutputTexture::unchanged(texel) : pixel_t{0.0f, 0.0f, 0.0f};
         return {GaussianBlur::secondPassChannel(texel[1]), GaussianBlur::secondPassChannel(texel[2]),
                 GaussianBlur::secondPassChannel(texel[3])};
     }
@@ -112,6 +116,5 @@ pixel_t PP_GaussianBlur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
 }
 
 void PP_GaussianBlur::process_ended() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Gaussian blur in two passes: type 0 over the whole photo, type 1 growing from a sharp disc round
 // the centre ("Radial Blur"), type 2 from a sharp horizontal band through it ("Tilt-Shift"). The
-// radius scales with the width the run renders, so previews look like the result.
+// radius scales with the width the run renders, so previews look like the result. Type 0 makes
+// both passes at once at full size in the run's output buffer.
 #include "engine/PostProcess.h"
+#include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 
 #include <cstdint>
@@ -27,6 +29,7 @@ class PP_GaussianBlur : public PostProcess {
     int32_t radiusAt(int32_t x, int32_t y) const;
 
     texture_t* mp_tex = nullptr;
+    OutputTexture m_output;
     uint64_t _currentRadius = 1;
     uint64_t _radiusFromCenter = 0;
     // Distance over which the radius grows to _currentRadius; at least 1.

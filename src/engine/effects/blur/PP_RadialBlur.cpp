@@ -17,7 +17,7 @@ int to_int(double value) {
 } // namespace
 
 PP_RadialBlur::~PP_RadialBlur() {
-    tex_free(mp_tex);
+    m_output.release(mp_tex);
 }
 
 namespace {
@@ -43,11 +43,10 @@ const LookSpec* PP_RadialBlur::look_spec() const {
 }
 
 void PP_RadialBlur::prepare_for_process() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
     if (m_type < 0 || m_type > 3) return;
     const int32_t w = m_width, h = m_height;
-    mp_tex = tex_create_empty(w, h, 4);
+    mp_tex = m_preview_mode ? tex_create_empty(w, h, 4) : m_output.take();
     if (!mp_tex) {
         preparation_failed(); // the blur would be missing from every pixel
         return;
@@ -76,6 +75,7 @@ void PP_RadialBlur::prepare_for_process() {
         blur_vertical_argb(gp_data, mp_tex->data, w, h, row_bytes, row_bytes, g_height, limit, sharp);
         break;
     }
+    m_output.hand_back();
 }
 
 pixel_t PP_RadialBlur::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
@@ -85,6 +85,5 @@ pixel_t PP_RadialBlur::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
 }
 
 void PP_RadialBlur::process_ended() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
 }

@@ -4,7 +4,9 @@
 // types 2 and 3 "Upper Tilt-Shift" from the top and from the bottom row. "Amount" sets the
 // largest radius (a quarter of the shorter side at its top), "Range" the half-width of the sharp
 // zone as a share of the longer side. Any other type ("AAAProblem!") leaves the picture as it is.
+// At full size the blur is drawn in the run's output buffer.
 #include "engine/PostProcess.h"
+#include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 
 class PP_RadialBlur : public PostProcess {
@@ -22,4 +24,5 @@ class PP_RadialBlur : public PostProcess {
   private:
     // The blurred full picture, held from preparation to the end of the run.
     texture_t* mp_tex = nullptr;
+    OutputTexture m_output;
 };

@@ -8,12 +8,12 @@
 #include <memory>
 
 PP_Sharpen::~PP_Sharpen() {
-    tex_free(mp_tex);
+    m_output.release(mp_tex);
 }
 
 void PP_Sharpen::prepare_for_process() {
-    tex_free(mp_tex);
-    mp_tex = tex_create_empty(m_width, m_height, 4);
+    m_output.release(mp_tex);
+    mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
     m_amount = float(param_2()->value());
     const float r = std::max(0.0f, roundf(float(param_1()->value())));
     const float* kernel = gaussianMatrixForRadius(size_t(r));
@@ -24,9 +24,9 @@ void PP_Sharpen::prepare_for_process() {
                                           int(2.0f * r + 1.0f), step_x, true);
     if (!blurred) {
         if (!mp_tex || r > 0.0f) preparation_failed(); // a kernel of radius 1 or more ran out of memory
-        tex_free(mp_tex);
-        mp_tex = nullptr;
+        m_output.release(mp_tex);
     }
+    m_output.hand_back();
 }
 
 pixel_t PP_Sharpen::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
@@ -42,6 +42,5 @@ pixel_t PP_Sharpen::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
 }
 
 void PP_Sharpen::process_ended() {
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_output.release(mp_tex);
 }

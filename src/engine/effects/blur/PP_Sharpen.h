@@ -1,6 +1,8 @@
 #pragma once
-// Unsharp mask: the photo pushed away from its gaussian blur by "Amount".
+// Unsharp mask: the photo pushed away from its gaussian blur by "Amount". At full size the blur
+// is drawn in the run's output buffer.
 #include "engine/PostProcess.h"
+#include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 #include "kernels/blur/GaussianKernelCache.h"
 
@@ -23,5 +25,6 @@ class PP_Sharpen : public PostProcess {
   private:
     texture_t* mp_tex = nullptr; // the blurred photo
     GaussianKernelCache m_kernels;
+    OutputTexture m_output;
     float m_amount = 1.0f;
 };

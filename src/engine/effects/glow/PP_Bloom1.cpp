@@ -96,10 +96,7 @@ pixel_t PP_Bloom1::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
     if (!mp_tex || !variant(m_type)) return {0.0f, 0.0f, 0.0f};
     const uint8_t* texel = mp_tex->data + (size_t(y) * size_t(mp_tex->width) + size_t(x)) * 4;
     if (pass == 0 && m_type != 2) {
-        if (mp_tex != m_output.get()) return {0.0f, 0.0f, 0.0f};
-        // Half a level up: stored as trunc(v x 255), the byte comes back as it was.
-        const auto same = [](uint8_t byte) { return (float(byte) + 0.5f) / 255.0f; };
-        return {same(texel[1]), same(texel[2]), same(texel[3])};
+        return mp_tex == m_output.get() ? OutputTexture::unchanged(texel) : pixel_t{0.0f, 0.0f, 0.0f};
     }
     const double P1 = m_float_param1, P2 = m_float_param2;
 

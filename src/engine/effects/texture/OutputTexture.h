@@ -3,6 +3,7 @@
 // output to, so that the run holds no third full-size picture beside the working image and the
 // output. Only for a pixel hook that reads texel (x, y) for output pixel (x, y) alone: the loop
 // stores a pixel only after its hook has read it, and no other pixel reads that texel.
+#include "engine/Pixel.h"
 #include "kernels/Texture.h"
 
 #include <cstdint>
@@ -26,6 +27,13 @@ class OutputTexture {
         m_tex = {};
     }
     texture_t* get() { return m_tex.data ? &m_tex : nullptr; }
+    // What a pass before the one that reads the texture returns at a texel, so that the loop
+    // stores its colour bytes back as they were: half a level up, as a byte is stored as
+    // trunc(v x 255).
+    static pixel_t unchanged(const uint8_t* texel) {
+        const auto same = [](uint8_t byte) { return (float(byte) + 0.5f) / 255.0f; };
+        return {same(texel[1]), same(texel[2]), same(texel[3])};
+    }
     // Frees tex, or forgets it when it is this texture; tex is then null.
     void release(texture_t*& tex) {
         if (tex && tex == get())

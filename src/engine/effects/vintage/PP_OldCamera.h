@@ -2,11 +2,13 @@
 // "Old Photo": the picture's luma, contrasted, given a warm fixed chroma and multiplied by the
 // "Vignette2" overlay (×3 at the default brightness of 0.5, ×6 at the top).
 //
-// A preview run loads the "_small" picture afresh; while the effect is the live preview (between
-// on_preview_entered and on_preview_exit) it keeps the one loaded, and a full-size run then uses
-// it; otherwise a full-size run loads the full picture and drops it when it ends.
-#include "engine/ImageEditable.h"
+// Every run loads its vignette afresh, the "_small" picture for a preview; while the effect is the
+// live preview (between on_preview_entered and on_preview_exit) the last one loaded is kept until
+// then, otherwise a run drops it when it ends. The vignette is stretched a row (a column when laid across) at
+// a time by each thread, never whole at the picture's size; a missing picture leaves the bytes under it (1 a
+// channel). When memory for stretching it runs out the run fails.
 #include "engine/PostProcess.h"
+#include "engine/effects/StretchedOverlay.h"
 #include "kernels/vmath.h"
 
 #include <memory>
@@ -19,6 +21,8 @@ class PP_OldCamera : public PostProcess {
     const LookSpec* look_spec() const override { return &kLook; }
     bool this_filter_is_simply_color_modify() override { return true; }
     bool pixels_are_independent() override { return true; }
+    // The vignette at the preview buffer's size in preview mode ("_small" picture), else at the
+    // working size. Throws std::bad_alloc when memory runs out.
     void setup_overlays();
     void on_preview_entered() override;
     void on_preview_exit() override;
@@ -26,13 +30,17 @@ class PP_OldCamera : public PostProcess {
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
     void process_ended() override;
 
+  protected:
+    // Finds the row's vignette line once and calls the pixel formula directly, as PixelRows does.
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override;
+
   private:
-    std::unique_ptr<ImageEditable> m_filter;
+    pixel_t old_photo(int32_t x, int32_t y, pixel_t t) const;
+
+    std::unique_ptr<StretchedOverlay> m_filter;
     matr4_t YIQMatrix{};
     matr4_t inverseYIQ{};
     double m_contrast = 0.0;
     double m_vignette = 0.0;
     bool m_in_preview = false;
-    // Fixed for a run: the vignette's orientation differs from the picture's.
-    bool m_transposed = false;
 };
