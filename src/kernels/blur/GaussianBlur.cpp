@@ -23,9 +23,15 @@ const float* GaussianBlur::gaussianMatrixForRadius(size_t r) {
 
 void GaussianBlur::gaussianBlurFirstPassForData(const uint8_t* data, texture_t* texture, int32_t radius,
                                                 int32_t stepX, int32_t X, int32_t Y) {
+    firstPassTexel(data, texture->width, texture->height, radius, stepX, X, Y,
+                   texture->data + (int64_t(Y) * texture->width + X) * 4);
+}
+
+void GaussianBlur::firstPassTexel(const uint8_t* data, int32_t width, int32_t height, int32_t radius,
+                                  int32_t stepX, int32_t X, int32_t Y, uint8_t* texel) {
     const int32_t r = std::clamp(radius, 1, kMaxRadius);
     const float* k = gaussianMatrixForRadius(size_t(r));
-    const int64_t w = texture->width, h = texture->height;
+    const int64_t w = width, h = height;
     // Past the bottom the row stepX above the end, kept inside the image for steps taller than it.
     const int64_t below_end = std::max<int64_t>(h - stepX, 0);
     float red = 0, green = 0, blue = 0;
@@ -40,21 +46,25 @@ void GaussianBlur::gaussianBlurFirstPassForData(const uint8_t* data, texture_t* 
         green += p[2] * k[j];
         blue += p[3] * k[j];
     }
-    uint8_t* t = texture->data + (int64_t(Y) * w + X) * 4;
-    t[1] = uint8_t(int(red));
-    t[2] = uint8_t(int(green));
-    t[3] = uint8_t(int(blue));
+    texel[1] = uint8_t(int(red));
+    texel[2] = uint8_t(int(green));
+    texel[3] = uint8_t(int(blue));
 }
 
 GaussianBlurColor GaussianBlur::gaussianBlurSecondPassForTexture(const texture_t* texture, int32_t radius,
                                                                  int32_t stepX, int32_t X, int32_t Y) {
+    return secondPassAlongLine(texture->data + int64_t(Y) * texture->width * 4, texture->width, radius, stepX,
+                               X);
+}
+
+GaussianBlurColor GaussianBlur::secondPassAlongLine(const uint8_t* line, int32_t width, int32_t radius,
+                                                    int32_t stepX, int32_t X) {
     const int32_t r = std::clamp(radius, 1, kMaxRadius);
     const float* k = gaussianMatrixForRadius(size_t(r));
-    const int64_t w = texture->width;
+    const int64_t w = width;
     const int64_t step = std::max(stepX, 1);
     // The last column the first pass wrote: texels between grid columns were never written.
     const int64_t last_visited = (w - 1) / step * step;
-    const uint8_t* line = texture->data + int64_t(Y) * w * 4;
     float red = 0, green = 0, blue = 0;
     for (int32_t j = 0; j <= 2 * r; ++j) {
         int64_t col = int64_t(X) + int64_t(j - r) * stepX;

@@ -34,6 +34,12 @@ class GaussianBlur {
     // x stepX, so every caller has run the first pass over that grid.
     GaussianBlurColor gaussianBlurSecondPassForTexture(const texture_t* texture, int32_t radius,
                                                        int32_t stepX, int32_t X, int32_t Y);
+    // The same two steps over plain buffers: the first pass at (X, Y) of a width x height image of
+    // 4-byte pixels into bytes 1-3 of texel, and the second along one row of first-pass texels.
+    void firstPassTexel(const uint8_t* data, int32_t width, int32_t height, int32_t radius, int32_t stepX,
+                        int32_t X, int32_t Y, uint8_t* texel);
+    GaussianBlurColor secondPassAlongLine(const uint8_t* line, int32_t width, int32_t radius, int32_t stepX,
+                                          int32_t X);
 
     // Both passes for one radius over the whole grid a run visits (every stepX-th column of every
     // stepY-th row), rows in parallel. Afterwards bytes 1-3 of each grid texel hold what the second

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -58,15 +60,17 @@ void PP_GaussianBlur::prepare_for_process() {
     }
     m_exponent = radius + 1.0;
     m_center = newEffectCenter();
-    // Types 1 and 2 read the first pass's vertical neighbours, which the second pass would
-    // already have overwritten in the output buffer.
-    mp_tex = m_type != 0 || m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
+    const int32_t w = m_preview_mode ? preview_w : m_width;
+    _currentRadius = uint64_t(clampRadius(float(double(w) * param_1()->value() / 1000.0)));
+    if (m_type != 0) {
+        m_lines.start();
+        return;
+    }
+    mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
     if (!mp_tex) {
         preparation_failed();
         return;
     }
-    const int32_t w = m_preview_mode ? preview_w : m_width;
-    _currentRadius = uint64_t(clampRadius(float(double(w) * param_1()->value() / 1000.0)));
     // One radius everywhere: both passes of the pixel loop, made at once.
     if (m_type == 0 && !GaussianBlur::sharedGaussianBlur()->gaussianBlurBothPasses(
                            gp_data, mp_tex, int32_t(_currentRadius), step_x, step_y))
@@ -89,32 +93,56 @@ int32_t PP_GaussianBlur::radiusAt(int32_t x, int32_t y) const {
     return clampRadius(double(_currentRadius) * t * t);
 }
 
-pixel_t PP_GaussianBlur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
-    if (!mp_tex || m_type < 0 || m_type > 2) return {0.0f, 0.0f, 0.0f};
-    uint8_t* texel = mp_tex->data + (size_t(y) * size_t(mp_tex->width) + size_t(x)) * 4;
+// Row y of the first pass (the vertical blur at each grid column, or the source inside the sharp
+// zone), made by the calling thread on the second pass's first pixel of that row: the second pass
+// reads nothing but its own row of it.
+const uint8_t* PP_GaussianBlur::first_pass_row(int32_t y) {
+    Line* line = m_lines.get([this] {
+        auto made = std::make_unique<Line>();
+        made->texels.resize(size_t(m_width) * 4);
+        return made;
+    });
+    if (!line) throw std::bad_alloc();
+    if (line->y == y) return line->texels.data();
     GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
+    for (int32_t x = 0; x < m_width; x += step_x) {
+        uint8_t* texel = line->texels.data() + size_t(x) * 4;
+        const int32_t r = radiusAt(x, y);
+        if (r == 0) {
+            const uint8_t* s = gp_data + (size_t(y) * size_t(m_width) + size_t(x)) * 4;
+            std::copy(s + 1, s + 4, texel + 1);
+        } else {
+            blur->firstPassTexel(gp_data, m_width, m_height, r, step_x, x, y, texel);
+        }
+    }
+    line->y = y;
+    return line->texels.data();
+}
+
+pixel_t PP_GaussianBlur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
+    if (m_type < 0 || m_type > 2) return {0.0f, 0.0f, 0.0f};
     if (m_type == 0) {
+        if (!mp_tex) return {0.0f, 0.0f, 0.0f};
+        const uint8_t* texel = mp_tex->data + (size_t(y) * size_t(mp_tex->width) + size_t(x)) * 4;
         // Pass 1 rewrites every pixel; a blur held in the output buffer must outlast pass 0.
         if (pass == 0)
             return mp_tex == m_output.get() ? OutputTexture::unchanged(texel) : pixel_t{0.0f, 0.0f, 0.0f};
         return {GaussianBlur::secondPassChannel(texel[1]), GaussianBlur::secondPassChannel(texel[2]),
                 GaussianBlur::secondPassChannel(texel[3])};
     }
+    if (pass == 0 || !m_lines.started()) return {0.0f, 0.0f, 0.0f};
+    const uint8_t* line = first_pass_row(y);
     const int32_t r = radiusAt(x, y);
-    if (pass == 0) {
-        if (r == 0) {
-            const uint8_t* s = gp_data + (size_t(y) * size_t(m_width) + size_t(x)) * 4;
-            std::copy(s + 1, s + 4, texel + 1);
-        } else {
-            blur->gaussianBlurFirstPassForData(gp_data, mp_tex, r, step_x, x, y);
-        }
-        return {0.0f, 0.0f, 0.0f};
+    if (r == 0) {
+        const uint8_t* texel = line + size_t(x) * 4;
+        return {float(texel[1] / 255.0), float(texel[2] / 255.0), float(texel[3] / 255.0)};
     }
-    if (r == 0) return {float(texel[1] / 255.0), float(texel[2] / 255.0), float(texel[3] / 255.0)};
-    const GaussianBlurColor c = blur->gaussianBlurSecondPassForTexture(mp_tex, r, step_x, x, y);
+    const GaussianBlurColor c =
+        GaussianBlur::sharedGaussianBlur()->secondPassAlongLine(line, m_width, r, step_x, x);
     return {c.red, c.green, c.blue};
 }
 
 void PP_GaussianBlur::process_ended() {
     m_output.release(mp_tex);
+    m_lines.clear();
 }

@@ -2,13 +2,17 @@
 // Gaussian blur in two passes: type 0 over the whole photo, type 1 growing from a sharp disc round
 // the centre ("Radial Blur"), type 2 from a sharp horizontal band through it ("Tilt-Shift"). The
 // radius scales with the width the run renders, so previews look like the result. Type 0 makes
-// both passes at once at full size in the run's output buffer.
+// both passes at once at full size in the run's output buffer; types 1 and 2 make a row of the
+// first (vertical) pass per thread as the second (horizontal) pass reaches it, as that pass reads
+// only its own row.
 #include "engine/PostProcess.h"
+#include "engine/effects/ThreadRows.h"
 #include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PP_GaussianBlur : public PostProcess {
   public:
@@ -18,7 +22,8 @@ class PP_GaussianBlur : public PostProcess {
     const LookSpec* look_spec() const override;
     bool isCenterSupported() override { return m_type == 1 || m_type == 2; }
     uint64_t passes() override { return 2; }
-    // The first pass writes only its own texel; the second reads them once that pass is over.
+    // Type 0's first pass writes only its own texel, the second reads them once that pass is over;
+    // the other types' rows of first-pass texels are each thread's own.
     bool pixels_are_independent() override { return true; }
     void prepare_for_process() override;
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
@@ -27,6 +32,13 @@ class PP_GaussianBlur : public PostProcess {
   private:
     // Blur radius at (x, y) for types 1 and 2; 0 inside the sharp zone.
     int32_t radiusAt(int32_t x, int32_t y) const;
+    const uint8_t* first_pass_row(int32_t y);
+
+    struct Line {
+        int32_t y = -1;
+        std::vector<uint8_t> texels; // bytes 1-3 of each grid column's first-pass texel
+    };
+    ThreadRows<Line> m_lines;
 
     texture_t* mp_tex = nullptr;
     OutputTexture m_output;
