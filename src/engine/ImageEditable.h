@@ -80,19 +80,30 @@ class ImageEditable {
     // last two texels are extrapolated (weight up to 2), so results may leave 0..1; a side of a
     // single texel uses that texel.
     pixel_t get_pixel_u(float u, float v) const {
-        if (m_width <= 0 || m_height <= 0) return {0.0f, 0.0f, 0.0f};
-        const tex_detail::axis_t x = tex_detail::axis(tex_detail::clamp01(u), m_width);
-        const tex_detail::axis_t y = tex_detail::axis(tex_detail::clamp01(v), m_height);
+        return bilinear_u<4>(m_img_data.get(), m_width, m_height, u, v);
+    }
+    // get_pixel_u over a w x h picture of Bytes a texel, red, green and blue first; one byte a
+    // texel is grey.
+    template <size_t Bytes>
+    static pixel_t bilinear_u(const uint8_t* data, int32_t w, int32_t h, float u, float v) {
+        if (w <= 0 || h <= 0) return {0.0f, 0.0f, 0.0f};
+        const tex_detail::axis_t x = tex_detail::axis(tex_detail::clamp01(u), w);
+        const tex_detail::axis_t y = tex_detail::axis(tex_detail::clamp01(v), h);
         const float tx = x.a, ty = y.a;
-        const uint8_t* t00 = texel(x.i0, y.i0);
-        const uint8_t* t10 = texel(x.i1, y.i0);
-        const uint8_t* t01 = texel(x.i0, y.i1);
-        const uint8_t* t11 = texel(x.i1, y.i1);
+        const auto at = [&](int32_t i, int32_t j) {
+            return data + (size_t(j) * size_t(w) + size_t(i)) * Bytes;
+        };
+        const uint8_t* t00 = at(x.i0, y.i0);
+        const uint8_t* t10 = at(x.i1, y.i0);
+        const uint8_t* t01 = at(x.i0, y.i1);
+        const uint8_t* t11 = at(x.i1, y.i1);
         float c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = ((float(t00[i]) * (1.0f - tx) + float(t10[i]) * tx) * (1.0f - ty) +
-                    (float(t01[i]) * (1.0f - tx) + float(t11[i]) * tx) * ty) *
+        for (size_t i = 0; i < 3; ++i) {
+            const size_t k = Bytes == 1 ? 0 : i;
+            c[i] = ((float(t00[k]) * (1.0f - tx) + float(t10[k]) * tx) * (1.0f - ty) +
+                    (float(t01[k]) * (1.0f - tx) + float(t11[k]) * tx) * ty) *
                    (1.0f / 255.0f);
+        }
         return {c[0], c[1], c[2]};
     }
 

@@ -136,7 +136,7 @@ std::vector<LookClass> makeClasses() {
         look<PP_Eff1>(kPerPixel),
         look<PP_Effects_Bundle1>(kPerPixel),
         look<PP_Effects_Bundle2>(kPerPixel, {0}),
-        look<PP_Effects_Bundle3>(kLookDeterministic),
+        look<PP_Effects_Bundle3>(kPerPixel),
         look<PP_Explosion>(kPerPixel),
         look<PP_FalseMirror>(kPerPixel),
         look<PP_Gamma>(kPerPixel),

@@ -3,6 +3,7 @@
 #include "engine/ImageEditable.h"
 
 #include "FailingAllocator.h"
+#include "engine/effects/sketch/Sketch.h"
 #include "platform/imageio/NamedImage.h"
 
 #include "support/TestBundle.h"
@@ -125,6 +126,36 @@ TEST(ImageEditable, BilinearSamplesInterpolateAndExtrapolateAtTheFarEdge) {
     expectPixel(square.get_pixel_relative_e_x(25, 25, 100, 100), 40 / 255.0f, 10 / 255.0f, 2 / 255.0f);
     expectPixel(square.get_pixel_u(0.0f, 0.0f), 0, 40 / 255.0f, 0);
     expectPixel(square.get_pixel_u(0.5f, 0.5f), 40 / 255.0f, 0, 0);
+}
+
+// The picture kept at three bytes a texel, or one when grey, samples the very floats of its
+// four-byte texture, extrapolated edges and half-transparent texels included.
+TEST(ImageEditable, BilinearSamplesOfKeptTexelsAreThoseOfTheTexture) {
+    const int w = 7, h = 5;
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        std::vector<Texel> texels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t r = uint8_t(x * 37 + y * 11), a = uint8_t(x == 3 ? 128 : 255);
+                texels.push_back(grey ? Texel{r, r, r, a}
+                                      : Texel{r, uint8_t(y * 50 + x), uint8_t(255 - r), a});
+            }
+        const ImageEditable texture(picture(w, h, texels));
+        const sketch::Texture kept = sketch::texels(picture(w, h, texels));
+        ASSERT_EQ(kept->channels, grey ? 1 : 3);
+        for (const float u : {-0.5f, 0.0f, 0.13f, 0.5f, 0.77f, 0.99f, 1.0f, 3.0f})
+            for (const float v : {-1.0f, 0.0f, 0.21f, 0.6f, 0.9f, 1.0f, 2.0f}) {
+                SCOPED_TRACE(testing::Message() << "u " << u << " v " << v);
+                const pixel_t want = texture.get_pixel_u(u, v);
+                const pixel_t got =
+                    grey ? ImageEditable::bilinear_u<1>(kept->data.get(), kept->width, kept->height, u, v)
+                         : ImageEditable::bilinear_u<3>(kept->data.get(), kept->width, kept->height, u, v);
+                EXPECT_EQ(got.r, want.r);
+                EXPECT_EQ(got.g, want.g);
+                EXPECT_EQ(got.b, want.b);
+            }
+    }
 }
 
 TEST(ImageEditable, RelativeSamplesMapPositionsOfAnotherSize) {

@@ -69,6 +69,15 @@ const PinnedLook kPinned[] = {
     {"Old Photo",         "PP_OldCamera",     0, 1301, 917, 0, 0xab41a8ca37769d40ull},
     {"Old Photo, portrait", "PP_OldCamera",   0, 917, 1301, 0, 0x49f5061d5194a14dull},
     {"Old Photo preview", "PP_OldCamera",     0, 1301, 917, 3, 0xf49f9a8bba8f013dull},
+    {"Kenai",             "PP_Effects_Bundle3", 0, 1301, 917, 0, 0x69cfc67a1adb6991ull},
+    {"Noir Blue",         "PP_Effects_Bundle3", 1, 1301, 917, 0, 0x0ca707026e773fbdull},
+    {"Conley, portrait",  "PP_Effects_Bundle3", 2, 917, 1301, 0, 0x6ff2875dc496e8d2ull},
+    {"Noir Red",          "PP_Effects_Bundle3", 3, 1301, 917, 0, 0xca024715e4504693ull},
+    {"Noir Sepia, portrait", "PP_Effects_Bundle3", 4, 917, 1301, 0, 0x2df6809a27e9a7b7ull},
+    {"Tokyo",             "PP_Effects_Bundle3", 5, 1301, 917, 0, 0xac9499e83e29244bull},
+    {"Dixon",             "PP_Effects_Bundle3", 6, 1301, 917, 0, 0x8cb5723394946eb6ull},
+    {"Dixon, portrait",   "PP_Effects_Bundle3", 6, 917, 1301, 0, 0x28196a284c22243full},
+    {"Kenai preview",     "PP_Effects_Bundle3", 0, 1301, 917, 3, 0x575782f93da64b52ull},
 };
 // clang-format on
 

@@ -44,43 +44,6 @@ const graphics::PixelFormat& texture_format() {
     return format;
 }
 
-// The picture as ImageEditable draws it over black at its own size, a row at a time per thread
-// so that no four-byte copy is made beside the decoded picture.
-Texture texels(const graphics::ImagePtr& image) {
-    const int32_t w = image->width(), h = image->height();
-    const graphics::ScaledImage scaled(image, graphics::Rect(0, 0, w, h), w, h, texture_format());
-    auto out = std::make_shared<Texels>();
-    out->width = w;
-    out->height = h;
-    out->data.reset(new uint8_t[size_t(w) * size_t(h) * 3]);
-    std::atomic<bool> grey{true};
-    graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
-        graphics::ScaledImage::Scratch scratch = scaled.scratch();
-        std::vector<uint8_t> row(size_t(w) * 4);
-        bool rowsGrey = true;
-        for (int32_t y = y0; y < y1; ++y) {
-            std::fill(row.begin(), row.end(), uint8_t(0));
-            if (!scaled.empty()) scaled.drawRow(y, scratch, row.data() + size_t(scaled.firstColumn()) * 4);
-            uint8_t* to = out->data.get() + size_t(y) * size_t(w) * 3;
-            for (const uint8_t* p = row.data(); p != row.data() + row.size(); p += 4, to += 3) {
-                to[0] = p[0];
-                to[1] = p[1];
-                to[2] = p[2];
-                rowsGrey &= p[0] == p[1] && p[1] == p[2];
-            }
-        }
-        if (!rowsGrey) grey.store(false, std::memory_order_relaxed);
-    });
-    if (grey.load()) {
-        std::unique_ptr<uint8_t[]> one(new uint8_t[size_t(w) * size_t(h)]);
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
-            one[i] = out->data[i * 3];
-        out->data = std::move(one);
-        out->channels = 1;
-    }
-    return out;
-}
-
 // Most recently used first. Decoding a paper costs far more than a preview's run.
 struct Cache {
     std::mutex mutex;
@@ -138,12 +101,53 @@ void keep(const std::string& name, const Texture& tex) {
 
 } // namespace
 
+// A row at a time per thread, so that no four-byte copy is made beside the decoded picture.
+Texture texels(graphics::ImagePtr image) {
+    const int32_t w = image->width(), h = image->height();
+    auto out = std::make_shared<Texels>();
+    out->width = w;
+    out->height = h;
+    out->data.reset(new uint8_t[size_t(w) * size_t(h) * 3]);
+    std::atomic<bool> grey{true};
+    {
+        const graphics::ScaledImage scaled(image, graphics::Rect(0, 0, w, h), w, h, texture_format());
+        graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
+            graphics::ScaledImage::Scratch scratch = scaled.scratch();
+            std::vector<uint8_t> row(size_t(w) * 4);
+            bool rowsGrey = true;
+            for (int32_t y = y0; y < y1; ++y) {
+                std::fill(row.begin(), row.end(), uint8_t(0));
+                if (!scaled.empty())
+                    scaled.drawRow(y, scratch, row.data() + size_t(scaled.firstColumn()) * 4);
+                uint8_t* to = out->data.get() + size_t(y) * size_t(w) * 3;
+                for (const uint8_t* p = row.data(); p != row.data() + row.size(); p += 4, to += 3) {
+                    to[0] = p[0];
+                    to[1] = p[1];
+                    to[2] = p[2];
+                    rowsGrey &= p[0] == p[1] && p[1] == p[2];
+                }
+            }
+            if (!rowsGrey) grey.store(false, std::memory_order_relaxed);
+        });
+    }
+    // The decoded picture goes before the grey copy is made, when the caller gave its only reference.
+    image.reset();
+    if (grey.load()) {
+        std::unique_ptr<uint8_t[]> one(new uint8_t[size_t(w) * size_t(h)]);
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+            one[i] = out->data[i * 3];
+        out->data = std::move(one);
+        out->channels = 1;
+    }
+    return out;
+}
+
 Texture load(const std::string& name) {
     const std::string stamp = key(name);
     if (Texture hit = cached(stamp)) return hit;
-    const graphics::ImagePtr image = ImageEditable::named_picture(name);
+    graphics::ImagePtr image = ImageEditable::named_picture(name);
     if (image && image->width() >= 2 && image->height() >= 2) {
-        Texture tex = texels(image);
+        Texture tex = texels(std::move(image));
         keep(stamp, tex);
         return tex;
     }

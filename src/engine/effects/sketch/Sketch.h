@@ -5,6 +5,7 @@
 #include "engine/Neighbourhood.h"
 #include "engine/Pixel.h"
 #include "kernels/Texture.h"
+#include "platform/graphics/Image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,11 @@ struct Texels {
 
 // Shared and read only: the decoded pictures stay in a small cache between runs.
 using Texture = std::shared_ptr<const Texels>;
+
+// The picture as ImageEditable draws it over black at its own size. Memory that runs out throws
+// std::bad_alloc. Given its only reference, the decoded picture is freed before a grey one is
+// copied to one byte a texel.
+Texture texels(graphics::ImagePtr image);
 
 // Bilinear samples at (u, v), the picture repeated from 1 up: the bytes tex_get_pixel_bilinear_rgba
 // gives on the picture's four-byte texture, red in bits 0-7, green 8-15, blue 16-23.

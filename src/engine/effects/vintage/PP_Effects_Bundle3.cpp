@@ -1,6 +1,7 @@
 #include "engine/effects/vintage/PP_Effects_Bundle3.h"
 
 #include "engine/BlendFunctions.h"
+#include "engine/ImageEditable.h"
 #include "engine/Neighbourhood.h"
 #include "engine/effects/LoFiStyles.h"
 #include "kernels/blur/fast_blur.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -75,17 +77,23 @@ void PP_Effects_Bundle3::setup_overlays() {
     const Variant* v = variant(m_type);
     if (!v) return;
     const std::string name = v->overlay;
-    m_filter = ImageEditable::setup_overlay_e(m_preview_mode ? name + "_small" : name);
+    graphics::ImagePtr picture = ImageEditable::overlay_picture(m_preview_mode ? name + "_small" : name);
+    if (picture) m_overlay = sketch::texels(std::move(picture));
 }
 
 void PP_Effects_Bundle3::release_cache() {
-    m_filter.reset();
-    tex_free(mp_tex);
-    mp_tex = nullptr;
+    m_overlay.reset();
+    m_output.release(mp_tex);
+    m_cached = false;
 }
 
 bool PP_Effects_Bundle3::build_blurred_copy() {
-    mp_tex = tex_create_empty(m_width, m_height, 4);
+    mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
+    // The drawn copy becomes the run's output buffer, read through the pass.
+    struct HandBack {
+        OutputTexture& output;
+        ~HandBack() { output.hand_back(); }
+    } handBack{m_output};
     if (!mp_tex) return false;
     const double divisor = m_type == 3 || m_type == 4 ? 6.0 : 20.0;
     const int r = int(double(float(std::min(m_width, m_height))) / divisor);
@@ -95,7 +103,7 @@ bool PP_Effects_Bundle3::build_blurred_copy() {
 void PP_Effects_Bundle3::prepare_for_process() {
     // A live preview keeps overlay and blurred copy while the working image stays the one they
     // were made from; a replaced or resized image would otherwise be read through a stale copy.
-    const bool reuse = m_preview_mode && m_filter && m_cache_generation == g_data_generation &&
+    const bool reuse = m_preview_mode && m_cached && m_cache_generation == g_data_generation &&
                        m_cache_width == m_width && m_cache_height == m_height;
     if (!reuse) {
         release_cache();
@@ -106,18 +114,20 @@ void PP_Effects_Bundle3::prepare_for_process() {
             preparation_failed();
             return;
         }
+        m_cached = true;
         m_cache_generation = g_data_generation;
         m_cache_width = m_width;
         m_cache_height = m_height;
-        const int32_t w = m_filter ? m_filter->width() : 0, h = m_filter ? m_filter->height() : 0;
+        const int32_t w = m_overlay ? m_overlay->width : 0, h = m_overlay ? m_overlay->height : 0;
         m_transposed = (m_width > m_height && w < h) || (m_width < m_height && w > h);
     }
     m_prm1 = lofi_styles::value_of(param_1());
     m_prm2 = lofi_styles::value_of(param_2());
 }
 
+// A full-size run's copy is its output buffer, which the run keeps.
 void PP_Effects_Bundle3::process_ended() {
-    if (!m_in_preview) release_cache();
+    if (!m_in_preview || !m_preview_mode) release_cache();
 }
 
 void PP_Effects_Bundle3::on_preview_exit() {
@@ -135,10 +145,14 @@ void PP_Effects_Bundle3::on_preview_entered() {
 
 // "Dixon" lays the overlay upside down.
 pixel_t PP_Effects_Bundle3::overlay_texel(int32_t x, int32_t y) const {
-    if (!m_filter) return kBlack;
+    if (!m_overlay) return kBlack;
     const int32_t v = m_type == 6 ? m_height - y : y;
-    return m_transposed ? m_filter->get_pixel_relative_e_x(v, x, m_height, m_width)
-                        : m_filter->get_pixel_relative_e_x(x, v, m_width, m_height);
+    // ImageEditable::get_pixel_relative_e_x's coordinates.
+    const float u = m_transposed ? float(v) / float(m_height) : float(x) / float(m_width);
+    const float t = m_transposed ? float(x) / float(m_width) : float(v) / float(m_height);
+    const sketch::Texels& o = *m_overlay;
+    return o.channels == 3 ? ImageEditable::bilinear_u<3>(o.data.get(), o.width, o.height, u, t)
+                           : ImageEditable::bilinear_u<1>(o.data.get(), o.width, o.height, u, t);
 }
 
 // Bytes 1..3 are the colour; null without a blurred copy.
