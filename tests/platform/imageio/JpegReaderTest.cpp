@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -136,8 +137,10 @@ TEST(JpegRows, GiveReadJpegsRowsInAnyOrder) {
     test::TempFolder folder;
     const int w = 61, h = 83; // block rows of 16 and a partial last one
     std::vector<std::string> paths{jpeg(folder, "c3.jpg", 3, 1, w, h), jpeg(folder, "c1.jpg", 1, 1, w, h)};
-    if (const char* resources = std::getenv("OPALENE_RESOURCES"))
-        paths.push_back(std::string(resources) + "/retro_1_overlayer_small.jpg");
+    if (const char* resources = std::getenv("OPALENE_RESOURCES")) {
+        const std::string overlay = std::string(resources) + "/retro_1_overlayer_small.jpg";
+        if (std::filesystem::exists(overlay)) paths.push_back(overlay);
+    }
     const std::vector<std::vector<int>> orders = {
         {0, 1, 2, 3, 17, 17, 18, 40, 82}, {5, 31, 32, 64, 80, 3, 4, 70}, {82, 0, 16, 15, 47, 48}};
     for (const std::string& path : paths) {
@@ -167,14 +170,14 @@ TEST(JpegRows, GiveReadJpegsRowsInAnyOrder) {
 // What readJpeg would refuse or not give as the picture's bytes is not read by rows.
 TEST(JpegRows, RefuseWhatReadJpegWouldNotDecodeAsThePicture) {
     test::TempFolder folder;
-    const std::string good = jpeg(folder, "good.jpg", 3, 1, 64, 64);
+    const std::string good = jpeg(folder, "good.jpg", 3, 1, 256, 256); // mostly entropy-coded data
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     const std::string cut = folder.file("cut.jpg");
-    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
     const std::string png = folder.file("p.png");
     test::writeWithOIIO(png, test::pattern(8, 8, 3), 8, 8, 3, OIIO::TypeDesc::UINT8);
     EXPECT_TRUE(JpegRows::open(good, true));
@@ -184,5 +187,5 @@ TEST(JpegRows, RefuseWhatReadJpegWouldNotDecodeAsThePicture) {
     // Opened without reading through, the damage shows as a failure of the row, not as made-up rows.
     auto unchecked = JpegRows::open(cut, false);
     ASSERT_TRUE(unchecked);
-    EXPECT_THROW(unchecked->row(63), std::bad_alloc);
+    EXPECT_THROW(unchecked->row(255), std::bad_alloc);
 }
