@@ -38,7 +38,12 @@ graphics::ImagePtr ImageEditable::overlay_picture(const std::string& name) {
 
 std::pair<int32_t, int32_t> ImageEditable::overlay_size(const graphics::ImagePtr& picture, int32_t w,
                                                         int32_t h) {
-    if (w > h && picture && picture->width() > picture->height()) return {w, h};
+    return picture ? overlay_size(picture->width(), picture->height(), w, h) : std::pair{h, w};
+}
+
+std::pair<int32_t, int32_t> ImageEditable::overlay_size(int32_t picture_w, int32_t picture_h, int32_t w,
+                                                        int32_t h) {
+    if (w > h && picture_w > picture_h) return {w, h};
     return {h, w};
 }
 

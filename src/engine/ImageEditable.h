@@ -37,6 +37,8 @@ class ImageEditable {
     // is stretched to for a (w, h) request.
     static graphics::ImagePtr overlay_picture(const std::string& name);
     static std::pair<int32_t, int32_t> overlay_size(const graphics::ImagePtr& picture, int32_t w, int32_t h);
+    static std::pair<int32_t, int32_t> overlay_size(int32_t picture_w, int32_t picture_h, int32_t w,
+                                                    int32_t h);
     // The same picture at its own pixel size; a missing one (reported the same way) gives 0 x 0.
     static std::unique_ptr<ImageEditable> setup_overlay_e(const std::string& name);
     // The bundle's image of that name (extension included) as tex_create_from_file reads it: null,

@@ -1,12 +1,14 @@
 #include "engine/effects/StretchedOverlay.h"
 
 #include "engine/ImageEditable.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/PixelFormat.h"
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -17,6 +19,13 @@ std::atomic<uint64_t> g_runs{0};
 const graphics::PixelFormat& overlay_format() {
     static const graphics::PixelFormat format =
         *graphics::pixelFormatForBitmapInfo(graphics::kBitmapInfoBigEndianSkipLast);
+    return format;
+}
+
+// The pixels imageio::JpegRows gives, as the decoded picture would hold them.
+graphics::PixelFormat jpeg_format() {
+    graphics::PixelFormat format;
+    format.order[3] = graphics::Channel::X;
     return format;
 }
 
@@ -36,6 +45,7 @@ float unit_alpha(const uint8_t* p) {
 } // namespace
 
 struct StretchedOverlay::Line {
+    std::unique_ptr<imageio::JpegRows> rows;
     graphics::ScaledImage::Scratch scratch;
     std::vector<uint8_t> bytes;
     int32_t index = -1;
@@ -45,11 +55,43 @@ StretchedOverlay::StretchedOverlay(const graphics::ImagePtr& picture, int32_t wi
     : m_scaled(picture, graphics::Rect(0, 0, width, height), width, height, overlay_format()), m_width(width),
       m_height(height) {}
 
+StretchedOverlay::StretchedOverlay(std::unique_ptr<imageio::JpegRows> rows, const std::string& path,
+                                   int32_t width, int32_t height)
+    : m_scaled(rows->width(), rows->height(), jpeg_format(), graphics::Rect(0, 0, width, height), width,
+               height, overlay_format()),
+      m_width(width), m_height(height), m_path(path), m_first_rows(std::move(rows)) {}
+
+std::unique_ptr<StretchedOverlay> StretchedOverlay::of_overlay(const std::string& name, int32_t w, int32_t h,
+                                                               bool from_file) {
+    const std::string path = from_file ? foundation::Bundle::pathForImageResource(name) : std::string();
+    if (std::unique_ptr<imageio::JpegRows> rows =
+            path.empty() ? nullptr : imageio::JpegRows::open(path, true)) {
+        const auto [width, height] = ImageEditable::overlay_size(rows->width(), rows->height(), w, h);
+        // Laid across, every line would read every row of the file.
+        if (!lays_across(w, h, width, height))
+            return std::unique_ptr<StretchedOverlay>(
+                new StretchedOverlay(std::move(rows), path, width, height));
+    }
+    const graphics::ImagePtr picture = ImageEditable::overlay_picture(name);
+    const auto [width, height] = ImageEditable::overlay_size(picture, w, h);
+    return std::make_unique<StretchedOverlay>(picture, width, height);
+}
+
 StretchedOverlay::~StretchedOverlay() = default;
 
-std::unique_ptr<StretchedOverlay::Line> StretchedOverlay::make_line() const {
+bool StretchedOverlay::lays_across(int32_t run_w, int32_t run_h, int32_t width, int32_t height) {
+    return (run_w > run_h && width < height) || (run_w < run_h && width > height);
+}
+
+std::unique_ptr<StretchedOverlay::Line> StretchedOverlay::make_line() {
     auto line = std::make_unique<Line>();
     line->scratch = m_scaled.scratch();
+    if (!m_path.empty()) {
+        line->rows = m_first_rows ? std::move(m_first_rows) : imageio::JpegRows::open(m_path, false);
+        // Gone since it was checked.
+        if (!line->rows) throw std::bad_alloc();
+        line->scratch.sourceRows = [rows = line->rows.get()](int y) { return rows->row(y); };
+    }
     line->bytes.resize(size_t(m_transposed ? m_height : m_width) * 4);
     return line;
 }
@@ -58,7 +100,7 @@ void StretchedOverlay::begin_run(int32_t width, int32_t height) {
     end_run();
     m_run_width = width;
     m_run_height = height;
-    m_transposed = (width > height && m_width < m_height) || (width < height && m_width > m_height);
+    m_transposed = lays_across(width, height, m_width, m_height);
     // Made here, where running out of memory can fail the run before its passes.
     for (unsigned i = 0; i < std::max(graphics::parallelThreads(), 1u); ++i)
         m_lines.push_back(make_line());
@@ -119,6 +161,14 @@ float StretchedOverlay::alpha(const uint8_t* line, int32_t x) const {
 }
 
 bool StretchedOverlay::draw_alone(int32_t x, int32_t y, uint8_t out[4]) {
+    // A file's rows come in order only along lines: a pixel of it is read from its row's line.
+    if (!m_path.empty() && !m_transposed) {
+        const uint8_t* line = line_for_row(y);
+        int32_t i = 0;
+        if (!line || !along(x, i)) return false;
+        std::copy(line + size_t(i) * 4, line + size_t(i) * 4 + 4, out);
+        return true;
+    }
     int32_t column = 0, row = 0;
     const auto relative = &ImageEditable::relative;
     const bool inside =

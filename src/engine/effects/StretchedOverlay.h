@@ -3,7 +3,9 @@
 // (drawn over bytes of 1, R, G, B, skipped), read at the texels ImageEditable's relative samplers
 // map a run's pixels to, and laid across when its orientation differs from the run's picture.
 // It is never made whole: each thread of a run stretches the line its picture row reads (a row,
-// or a column when laid across), and a pixel asked for out of order is stretched alone.
+// or a column when laid across), and a pixel asked for out of order is stretched alone. A bundle
+// overlay read from its file holds no decoded picture either: each thread decodes the rows its
+// lines read (imageio::JpegRows).
 //
 // The constructor and begin_run throw std::bad_alloc when memory runs out; a pass may too, when
 // it runs on more threads than begin_run made lines for. Any number of threads may read at once
@@ -11,15 +13,24 @@
 #include "engine/Pixel.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ScaledImage.h"
+#include "platform/imageio/JpegReader.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class StretchedOverlay {
   public:
     StretchedOverlay(const graphics::ImagePtr& picture, int32_t width, int32_t height);
+    // The bundle's overlay `name` stretched as ImageEditable::overlay_size lays it for runs over
+    // w x h pictures. from_file: read from the file by each run where the run's rows are its rows
+    // and the file is a JPEG that imageio::JpegRows reads (a full-size run, where the decoded
+    // picture would cost more memory than the run itself); else decoded whole and kept. Draws
+    // nothing when the picture is missing or damaged.
+    static std::unique_ptr<StretchedOverlay> of_overlay(const std::string& name, int32_t w, int32_t h,
+                                                        bool from_file);
     ~StretchedOverlay();
     StretchedOverlay(const StretchedOverlay&) = delete;
     StretchedOverlay& operator=(const StretchedOverlay&) = delete;
@@ -48,16 +59,24 @@ class StretchedOverlay {
 
   private:
     struct Line;
+    StretchedOverlay(std::unique_ptr<imageio::JpegRows> rows, const std::string& path, int32_t width,
+                     int32_t height);
+    // Whether a run over a run_w x run_h picture reads a width x height overlay across.
+    static bool lays_across(int32_t run_w, int32_t run_h, int32_t width, int32_t height);
     Line& thread_line();
     // The texel's column along a line; false outside.
     bool along(int32_t x, int32_t& out) const;
     // Texel (x, y) drawn alone into out; false outside.
     bool draw_alone(int32_t x, int32_t y, uint8_t out[4]);
-    std::unique_ptr<Line> make_line() const;
+    std::unique_ptr<Line> make_line();
 
     graphics::ScaledImage m_scaled;
     int32_t m_width;
     int32_t m_height;
+    // The file each line reads its rows from, when the picture is not held; the reader that
+    // checked it, for the first line.
+    std::string m_path;
+    std::unique_ptr<imageio::JpegRows> m_first_rows;
     // The run's picture and orientation.
     int32_t m_run_width = 0;
     int32_t m_run_height = 0;

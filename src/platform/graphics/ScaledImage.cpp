@@ -76,34 +76,35 @@ Taps buildTaps(int n, double start, double length, int destN) {
 // Reads source rows as premultiplied RGBA floats.
 class SourceRows {
   public:
-    explicit SourceRows(const Image& image) : image_(image) {
-        const PixelFormat& f = image.format();
+    explicit SourceRows(const PixelFormat& format) : format_(format) {
+        const PixelFormat& f = format;
         index_ = {f.indexOf(Channel::R), f.indexOf(Channel::G), f.indexOf(Channel::B), f.indexOf(Channel::A)};
         premultiply_ = f.hasAlpha() && !f.premultiplied;
     }
 
-    // Columns [x0, x1) of row y into out (4 floats a pixel).
-    void load(int y, int x0, int x1, float* out) const {
-        switch (image_.format().bitsPerComponent) {
+    // Columns [x0, x1) of the row at `row` into out (4 floats a pixel).
+    void load(const uint8_t* row, int x0, int x1, float* out) const {
+        switch (format_.bitsPerComponent) {
         case 8:
-            return loadAs<uint8_t>(y, x0, x1, out);
+            return loadAs<uint8_t>(row, x0, x1, out);
         case 16:
-            return loadAs<uint16_t>(y, x0, x1, out);
+            return loadAs<uint16_t>(row, x0, x1, out);
         default:
-            return loadAs<float>(y, x0, x1, out);
+            return loadAs<float>(row, x0, x1, out);
         }
     }
 
   private:
-    template <typename T> void loadAs(int y, int x0, int x1, float* out) const {
+    template <typename T> void loadAs(const uint8_t* row, int x0, int x1, float* out) const {
         if (premultiply_)
-            loadAs<T, true>(y, x0, x1, out);
+            loadAs<T, true>(row, x0, x1, out);
         else
-            loadAs<T, false>(y, x0, x1, out);
+            loadAs<T, false>(row, x0, x1, out);
     }
 
-    template <typename T, bool Premultiply> void loadAs(int y, int x0, int x1, float* out) const {
-        const uint8_t* p = image_.row(y) + size_t(x0) * 4 * sizeof(T);
+    template <typename T, bool Premultiply>
+    void loadAs(const uint8_t* row, int x0, int x1, float* out) const {
+        const uint8_t* p = row + size_t(x0) * 4 * sizeof(T);
         const int r = index_[0], g = index_[1], b = index_[2], a = index_[3];
         for (int x = x0; x < x1; ++x, p += 4 * sizeof(T), out += 4) {
             T px[4];
@@ -122,7 +123,7 @@ class SourceRows {
         }
     }
 
-    const Image& image_;
+    PixelFormat format_;
     std::array<int, 4> index_{};
     bool premultiply_ = false;
 };
@@ -159,17 +160,19 @@ void resampleRow(const float* line, int lineBegin, const Taps& tx, float* out) {
 } // namespace
 
 struct ScaledImage::Plan {
-    Plan(const ImagePtr& picture, const Rect& rect, int height, int width, const PixelFormat& format)
-        : image(picture), source(*picture), target(format),
+    Plan(const ImagePtr& picture, int imageWidth, int imageHeight, const PixelFormat& imageFormat,
+         const Rect& rect, int height, int width, const PixelFormat& format)
+        : image(picture), imageFormat(imageFormat), source(imageFormat), target(format),
           // Rows are counted from the top of the buffer.
-          tx(buildTaps(picture->width(), rect.minX(), rect.width(), width)),
-          ty(buildTaps(picture->height(), height - rect.maxY(), rect.height(), height)) {}
+          tx(buildTaps(imageWidth, rect.minX(), rect.width(), width)),
+          ty(buildTaps(imageHeight, height - rect.maxY(), rect.height(), height)) {}
 
     bool bytesAtScale(int taps) const {
-        return taps == 1 && tx.identity && image->format().bitsPerComponent == 8;
+        return taps == 1 && tx.identity && imageFormat.bitsPerComponent == 8;
     }
 
-    ImagePtr image;
+    ImagePtr image; // null when the drawing threads give the rows
+    PixelFormat imageFormat;
     SourceRows source;
     ContextRows target;
     Taps tx, ty;
@@ -178,8 +181,21 @@ struct ScaledImage::Plan {
 ScaledImage::ScaledImage(const ImagePtr& image, const Rect& rect, int width, int height,
                          const PixelFormat& format) {
     if (!image || rect.isEmpty()) return;
-    auto plan = std::make_unique<Plan>(image, rect.standardized(), height, width, format);
+    auto plan = std::make_unique<Plan>(image, image->width(), image->height(), image->format(),
+                                       rect.standardized(), height, width, format);
     if (plan->tx.span.size() > 0 && plan->ty.span.size() > 0) plan_ = std::move(plan);
+}
+
+ScaledImage::ScaledImage(int imageWidth, int imageHeight, const PixelFormat& imageFormat, const Rect& rect,
+                         int width, int height, const PixelFormat& format) {
+    if (imageWidth <= 0 || imageHeight <= 0 || rect.isEmpty()) return;
+    auto plan = std::make_unique<Plan>(nullptr, imageWidth, imageHeight, imageFormat, rect.standardized(),
+                                       height, width, format);
+    if (plan->tx.span.size() > 0 && plan->ty.span.size() > 0) plan_ = std::move(plan);
+}
+
+const uint8_t* ScaledImage::bytesOfRow(int y, Scratch& s) const {
+    return plan_->image ? plan_->image->row(y) : s.sourceRows(y);
 }
 
 ScaledImage::~ScaledImage() = default;
@@ -229,9 +245,9 @@ const float* ScaledImage::sourceRow(int y, Scratch& s) const {
     const Taps& tx = plan_->tx;
     float* out = s.rows[slot].data();
     if (tx.identity) {
-        plan_->source.load(y, tx.sourceBegin(), tx.sourceEnd(), out);
+        plan_->source.load(bytesOfRow(y, s), tx.sourceBegin(), tx.sourceEnd(), out);
     } else {
-        plan_->source.load(y, tx.sourceBegin(), tx.sourceEnd(), s.line.data());
+        plan_->source.load(bytesOfRow(y, s), tx.sourceBegin(), tx.sourceEnd(), s.line.data());
         resampleRow(s.line.data(), tx.sourceBegin(), tx, out);
     }
     s.rowIndex[slot] = y;
@@ -246,8 +262,7 @@ void ScaledImage::drawRow(int y, Scratch& s, uint8_t* out) const {
     const int taps = p.ty.count[size_t(k)];
     const int y0 = p.ty.start[size_t(k)];
     if (p.bytesAtScale(taps)) {
-        p.target.compositeBytes(p.image->row(y0) + size_t(p.tx.sourceBegin()) * 4, p.image->format(), cols,
-                                out);
+        p.target.compositeBytes(bytesOfRow(y0, s) + size_t(p.tx.sourceBegin()) * 4, p.imageFormat, cols, out);
         return;
     }
     const float* result;
@@ -271,9 +286,9 @@ void ScaledImage::sourcePixel(int y, int column, Scratch& s, float* out) const {
     const Taps& tx = plan_->tx;
     const int first = tx.start[size_t(column)], count = tx.count[size_t(column)];
     if (tx.identity) {
-        plan_->source.load(y, first, first + 1, out);
+        plan_->source.load(bytesOfRow(y, s), first, first + 1, out);
     } else {
-        plan_->source.load(y, first, first + count, s.pixels.data());
+        plan_->source.load(bytesOfRow(y, s), first, first + count, s.pixels.data());
         resamplePixel(s.pixels.data(), tx.weightsOf(column), count, out);
     }
 }
@@ -287,8 +302,7 @@ void ScaledImage::drawPixel(int x, int y, Scratch& s, uint8_t* out) const {
     const int taps = p.ty.count[size_t(k)];
     const int y0 = p.ty.start[size_t(k)];
     if (p.bytesAtScale(taps)) {
-        p.target.compositeBytes(p.image->row(y0) + size_t(p.tx.start[size_t(c)]) * 4, p.image->format(), 1,
-                                out);
+        p.target.compositeBytes(bytesOfRow(y0, s) + size_t(p.tx.start[size_t(c)]) * 4, p.imageFormat, 1, out);
         return;
     }
     float px[4];
@@ -326,7 +340,7 @@ void ScaledImage::drawColumn(int x, Scratch& s, uint8_t* out, size_t stride) con
         const int taps = ty.count[size_t(k)];
         const int y0 = ty.start[size_t(k)];
         if (p.bytesAtScale(taps)) {
-            p.target.compositeBytes(p.image->row(y0) + size_t(first) * 4, p.image->format(), 1, out);
+            p.target.compositeBytes(bytesOfRow(y0, s) + size_t(first) * 4, p.imageFormat, 1, out);
             continue;
         }
         if (taps == 1) {

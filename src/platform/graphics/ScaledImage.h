@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ class ScaledImage {
     // The image drawn into `rect` (y-up pixel coordinates, as drawImage takes them) of a
     // width x height buffer of 4-byte pixels in `format`.
     ScaledImage(const ImagePtr& image, const Rect& rect, int width, int height, const PixelFormat& format);
+    // The same for an imageWidth x imageHeight image of 4-byte pixels in imageFormat, never held:
+    // each drawing thread gives its rows through its Scratch's `sourceRows`.
+    ScaledImage(int imageWidth, int imageHeight, const PixelFormat& imageFormat, const Rect& rect, int width,
+                int height, const PixelFormat& format);
     ~ScaledImage();
     ScaledImage(const ScaledImage&) = delete;
     ScaledImage& operator=(const ScaledImage&) = delete;
@@ -42,6 +47,8 @@ class ScaledImage {
         std::vector<float> rows[2];
         int rowIndex[2] = {-1, -1};
         int columnIndex = -1;
+        // Row y of an image not held, valid until the next call.
+        std::function<const uint8_t*(int y)> sourceRows;
     };
     Scratch scratch() const;
 
@@ -57,6 +64,7 @@ class ScaledImage {
 
   private:
     struct Plan;
+    const uint8_t* bytesOfRow(int y, Scratch& scratch) const;
     const float* sourceRow(int y, Scratch& scratch) const;
     void sourcePixel(int y, int column, Scratch& scratch, float* out) const;
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -191,6 +193,119 @@ bool readJpeg(const std::string& path, int width, int height, const JpegRequest&
     else
         *failure = std::string("The image data is damaged: ") + errors.message;
     return false;
+}
+
+namespace {
+
+bool hasProfile(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 2 && m->data_length >= 12 &&
+            std::memcmp(m->data, "ICC_PROFILE", 12) == 0)
+            return true;
+    return false;
+}
+
+Outcome failed(const ErrorManager& errors) {
+    return errors.base.msg_code == JERR_OUT_OF_MEMORY ? Outcome::NoMemory : Outcome::Damaged;
+}
+
+// Decoding started again at the file's top, as readJpeg starts it; Changed for a file it refuses.
+// Like decode, apart from anything with a destructor.
+Outcome startRows(jpeg_decompress_struct* info, ErrorManager* errors, std::FILE* file) {
+    if (setjmp(errors->jump)) return failed(*errors);
+    if (!info->mem) {
+        info->err = jpeg_std_error(&errors->base);
+        errors->base.error_exit = errorExit;
+        errors->base.emit_message = noteWarning;
+        jpeg_create_decompress(info);
+        jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
+    } else {
+        jpeg_abort_decompress(info);
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) return Outcome::Changed;
+    jpeg_stdio_src(info, file);
+    jpeg_read_header(info, TRUE);
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK ||
+        jpeg_has_multiple_scans(info) || hasProfile(*info))
+        return Outcome::Changed;
+    info->out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(info);
+    return Outcome::Decoded;
+}
+
+// Rows skipped up to y, then row y read into out.
+Outcome readRow(jpeg_decompress_struct* info, ErrorManager* errors, int y, uint8_t* out) {
+    if (setjmp(errors->jump)) return failed(*errors);
+    if (JDIMENSION(y) > info->output_scanline)
+        jpeg_skip_scanlines(info, JDIMENSION(y) - info->output_scanline);
+    JSAMPROW rows[1] = {out};
+    jpeg_read_scanlines(info, rows, 1);
+    return errors->corrupt ? Outcome::Damaged : Outcome::Decoded;
+}
+
+// Read through to the end, as readJpeg reads, to find damage before any row is used.
+Outcome finishRows(jpeg_decompress_struct* info, ErrorManager* errors) {
+    if (setjmp(errors->jump)) return failed(*errors);
+    jpeg_finish_decompress(info);
+    return errors->corrupt ? Outcome::Damaged : Outcome::Decoded;
+}
+
+} // namespace
+
+struct JpegRows::State {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    std::vector<uint8_t> row;
+    int rowIndex = -1;
+    bool ready = false; // started, and no read failed since
+    ~State() { jpeg_destroy_decompress(&info); }
+
+    Outcome start() {
+        ready = false;
+        const Outcome started = startRows(&info, &errors, file.get());
+        ready = started == Outcome::Decoded;
+        rowIndex = -1;
+        return started;
+    }
+};
+
+JpegRows::JpegRows(std::unique_ptr<State> state) : state_(std::move(state)) {
+    width_ = int(state_->info.output_width);
+    height_ = int(state_->info.output_height);
+}
+
+JpegRows::~JpegRows() = default;
+
+std::unique_ptr<JpegRows> JpegRows::open(const std::string& path, bool readThrough) {
+    auto state = std::make_unique<State>();
+    state->file.reset(std::fopen(path.c_str(), "rb"));
+    if (!state->file) return nullptr;
+    Outcome outcome = state->start();
+    state->row.resize(size_t(state->info.output_width) * 4);
+    if (outcome == Outcome::Decoded && readThrough) {
+        const int h = int(state->info.output_height);
+        outcome = readRow(&state->info, &state->errors, h - 1, state->row.data());
+        if (outcome == Outcome::Decoded) outcome = finishRows(&state->info, &state->errors);
+        if (outcome == Outcome::Decoded) outcome = state->start();
+    }
+    if (outcome == Outcome::NoMemory) throw std::bad_alloc();
+    if (outcome != Outcome::Decoded) return nullptr;
+    return std::unique_ptr<JpegRows>(new JpegRows(std::move(state)));
+}
+
+const uint8_t* JpegRows::row(int y) {
+    State& s = *state_;
+    if (y == s.rowIndex) return s.row.data();
+    const bool going = s.ready && JDIMENSION(y) >= s.info.output_scanline;
+    if ((!going && s.start() != Outcome::Decoded) ||
+        readRow(&s.info, &s.errors, y, s.row.data()) != Outcome::Decoded) {
+        s.ready = false;
+        std::fprintf(stderr, "JPEG rows: memory ran out or the file changed while being read\n");
+        throw std::bad_alloc();
+    }
+    s.rowIndex = y;
+    return s.row.data();
 }
 
 } // namespace imageio

@@ -37,6 +37,34 @@ struct JpegPixels {
 bool readJpeg(const std::string& path, int width, int height, const JpegRequest& request, JpegPixels* out,
               std::string* failure);
 
+// A colour or grey JPEG's rows decoded one at a time, as readJpeg decodes them at the stored size
+// and layout (R, G, B, 255), for callers that read a picture top to bottom and never hold it whole.
+// Skipped rows are only entropy-decoded; a row above the last one read decodes the file again
+// from its top. One reader per thread.
+class JpegRows {
+  public:
+    // Null when the file is missing, not a JPEG, progressive (decoded whole by the library), CMYK
+    // or profiled (readJpeg's bytes are not the picture's then), or, when readThrough, damaged: a
+    // file read through once is not read through again by the other threads' readers. Throws
+    // std::bad_alloc when memory runs out.
+    static std::unique_ptr<JpegRows> open(const std::string& path, bool readThrough);
+    ~JpegRows();
+    JpegRows(const JpegRows&) = delete;
+    JpegRows& operator=(const JpegRows&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Row y, 0 <= y < height(), valid until the next call. Throws std::bad_alloc when memory runs
+    // out or when the file no longer decodes as it did when opened.
+    const uint8_t* row(int y);
+
+  private:
+    struct State;
+    explicit JpegRows(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+    int width_ = 0, height_ = 0;
+};
+
 // The smallest decode scale, in eighths, that keeps a side of `stored` pixels at least `wanted`
 // (8 when wanted is 0 or not below stored).
 int jpegScaleEighths(int stored, int wanted);

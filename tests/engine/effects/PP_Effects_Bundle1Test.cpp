@@ -5,6 +5,8 @@
 #include "engine/effects/bundles/PP_Effects_Bundle1.h"
 
 #include "engine/PostProcessParameter.h"
+#include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/NamedImage.h"
 #include "support/Checksum.h"
 #include "support/PixelEffectRun.h"
 #include "support/ScopedEnvironment.h"
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -437,3 +440,51 @@ TEST(PP_Effects_Bundle1, RunsOverTheGeneratedArtwork) {
 }
 
 } // namespace
+
+// A full-size run reads a JPEG overlay's rows from the file, each thread its own: its bytes are
+// those of the run over the same picture decoded whole (a PNG of the decoded bytes), on one thread
+// and on four, for a picture that reads the overlay's rows and one that lays it across.
+TEST(PP_Effects_Bundle1, OverlayReadFromItsFileKeepsTheBytesOfTheDecodedOne) {
+    TestBundle bundle;
+    WorkingImageGuard guard;
+    const std::filesystem::path jpg = bundle.main() / "retro_2_overlayer.jpg";
+    const std::filesystem::path png = bundle.main() / "retro_2_overlayer.png";
+    const auto pattern = [](int x, int y) {
+        return std::array<uint8_t, 3>{uint8_t(x * 37 + y * 11), uint8_t(x * x + 3 * y),
+                                      uint8_t(200 - 7 * y + x)};
+    };
+    const auto photo = [](int w, int h) {
+        return makeSourceImage(w, h, [](int x, int y) {
+            return Rgb{uint8_t(x * 5 + y), uint8_t(255 - 3 * y), uint8_t((x * y) % 251)};
+        });
+    };
+    const std::tuple<int, int> sizes[] = {{97, 61}, {61, 97}, {40, 23}};
+    for (const auto& [w, h] : sizes)
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", " << threads << " threads");
+            graphics::setParallelThreads(threads);
+            std::vector<uint64_t> sums[3];
+            for (int whole = 0; whole < 3; ++whole) {
+                std::filesystem::remove(png);
+                TestBundle::writePicture(jpg, 83, 52, pattern);
+                if (whole == 2) std::filesystem::remove(jpg); // no overlay: the runs above did use theirs
+                if (whole == 1) {
+                    const graphics::ImagePtr decoded = imageio::imageWithContentsOfFile(jpg.string());
+                    ASSERT_TRUE(decoded);
+                    TestBundle::writePicture(png, decoded->width(), decoded->height(), [&](int x, int y) {
+                        const uint8_t* p = decoded->row(y) + size_t(x) * 4;
+                        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+                    });
+                    std::filesystem::remove(jpg);
+                }
+                for (int type : {15, 16}) {
+                    PostProcess::global_clean();
+                    auto effect = look(type);
+                    sums[whole].push_back(checksum(runEffect(*effect, photo(w, h)).bytes));
+                }
+            }
+            graphics::setParallelThreads(0);
+            EXPECT_EQ(sums[0], sums[1]);
+            EXPECT_NE(sums[0][0], sums[2][0]);
+        }
+}

@@ -9,6 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
 
 using namespace imageio;
 
@@ -121,4 +129,63 @@ TEST(JpegReader, FileOfAnotherSizeIsRefused) {
     EXPECT_FALSE(read.data);
     EXPECT_TRUE(readJpeg(path, kWidth, kHeight, {}, &read, &why)) << why;
     EXPECT_EQ(read.width, kWidth);
+}
+
+// Rows read one at a time are readJpeg's rows in whatever order they are asked for: skipped over
+// (part of a block row, or whole ones), asked twice, or above the last one read.
+TEST(JpegRows, GiveReadJpegsRowsInAnyOrder) {
+    test::TempFolder folder;
+    const int w = 61, h = 83; // block rows of 16 and a partial last one
+    std::vector<std::string> paths{jpeg(folder, "c3.jpg", 3, 1, w, h), jpeg(folder, "c1.jpg", 1, 1, w, h)};
+    if (const char* resources = std::getenv("OPALENE_RESOURCES")) {
+        const std::string overlay = std::string(resources) + "/retro_1_overlayer_small.jpg";
+        if (std::filesystem::exists(overlay)) paths.push_back(overlay);
+    }
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2, 3, 17, 17, 18, 40, 82}, {5, 31, 32, 64, 80, 3, 4, 70}, {82, 0, 16, 15, 47, 48}};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        auto rows = JpegRows::open(path, true);
+        ASSERT_TRUE(rows);
+        JpegPixels whole;
+        std::string why;
+        ASSERT_TRUE(readJpeg(path, rows->width(), rows->height(), {}, &whole, &why)) << why;
+        const size_t bytes = size_t(rows->width()) * 4;
+        for (const std::vector<int>& order : orders)
+            for (int y : order) {
+                const int row = y * (rows->height() - 1) / (h - 1);
+                ASSERT_EQ(0,
+                          std::memcmp(rows->row(row), whole.data.get() + size_t(row) * whole.rowBytes, bytes))
+                    << "row " << row;
+            }
+        // A reader that did not read the file through first gives the same.
+        auto unchecked = JpegRows::open(path, false);
+        ASSERT_TRUE(unchecked);
+        for (int y = 0; y < rows->height(); y += 7)
+            ASSERT_EQ(0,
+                      std::memcmp(unchecked->row(y), whole.data.get() + size_t(y) * whole.rowBytes, bytes));
+    }
+}
+
+// What readJpeg would refuse or not give as the picture's bytes is not read by rows.
+TEST(JpegRows, RefuseWhatReadJpegWouldNotDecodeAsThePicture) {
+    test::TempFolder folder;
+    const std::string good = jpeg(folder, "good.jpg", 3, 1, 256, 256); // mostly entropy-coded data
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string cut = folder.file("cut.jpg");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
+    const std::string png = folder.file("p.png");
+    test::writeWithOIIO(png, test::pattern(8, 8, 3), 8, 8, 3, OIIO::TypeDesc::UINT8);
+    EXPECT_TRUE(JpegRows::open(good, true));
+    EXPECT_FALSE(JpegRows::open(cut, true)) << "a damaged file read through";
+    EXPECT_FALSE(JpegRows::open(png, true));
+    EXPECT_FALSE(JpegRows::open(folder.file("none.jpg"), true));
+    // Opened without reading through, the damage shows as a failure of the row, not as made-up rows.
+    auto unchecked = JpegRows::open(cut, false);
+    ASSERT_TRUE(unchecked);
+    EXPECT_THROW(unchecked->row(255), std::bad_alloc);
 }

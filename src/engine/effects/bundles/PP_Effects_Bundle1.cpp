@@ -108,11 +108,10 @@ const LookSpec* PP_Effects_Bundle1::look_spec() const {
 void PP_Effects_Bundle1::setup_overlays() {
     const Variant* v = variant(m_type);
     if (!v) return;
-    const graphics::ImagePtr picture =
-        ImageEditable::overlay_picture(m_preview_mode ? std::string(v->overlay) + "_small" : v->overlay);
-    const auto [w, h] = ImageEditable::overlay_size(picture, m_preview_mode ? preview_w : m_width,
-                                                    m_preview_mode ? preview_h : m_height);
-    m_overlay = std::make_unique<StretchedOverlay>(picture, w, h);
+    // A preview keeps its small overlay decoded through a live preview's runs.
+    m_overlay = m_preview_mode ? StretchedOverlay::of_overlay(std::string(v->overlay) + "_small", preview_w,
+                                                              preview_h, false)
+                               : StretchedOverlay::of_overlay(v->overlay, m_width, m_height, true);
 }
 
 void PP_Effects_Bundle1::on_preview_entered() {
