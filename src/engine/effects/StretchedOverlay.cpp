@@ -63,18 +63,25 @@ StretchedOverlay::StretchedOverlay(std::unique_ptr<imageio::JpegRows> rows, cons
 
 std::unique_ptr<StretchedOverlay> StretchedOverlay::of_overlay(const std::string& name, int32_t w, int32_t h,
                                                                bool from_file) {
-    const std::string path = from_file ? foundation::Bundle::pathForImageResource(name) : std::string();
-    if (std::unique_ptr<imageio::JpegRows> rows =
-            path.empty() ? nullptr : imageio::JpegRows::open(path, true)) {
-        const auto [width, height] = ImageEditable::overlay_size(rows->width(), rows->height(), w, h);
-        // Laid across, every line would read every row of the file.
-        if (!lays_across(w, h, width, height))
-            return std::unique_ptr<StretchedOverlay>(
-                new StretchedOverlay(std::move(rows), path, width, height));
-    }
+    if (from_file)
+        if (std::unique_ptr<StretchedOverlay> read =
+                of_file(foundation::Bundle::pathForImageResource(name), w, h,
+                        [w, h](int32_t fw, int32_t fh) { return ImageEditable::overlay_size(fw, fh, w, h); }))
+            return read;
     const graphics::ImagePtr picture = ImageEditable::overlay_picture(name);
     const auto [width, height] = ImageEditable::overlay_size(picture, w, h);
     return std::make_unique<StretchedOverlay>(picture, width, height);
+}
+
+std::unique_ptr<StretchedOverlay>
+StretchedOverlay::of_file(const std::string& path, int32_t w, int32_t h,
+                          const std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)>& size) {
+    std::unique_ptr<imageio::JpegRows> rows = path.empty() ? nullptr : imageio::JpegRows::open(path, true);
+    if (!rows) return nullptr;
+    const auto [width, height] = size(rows->width(), rows->height());
+    // Laid across, every line would read every row of the file.
+    if (lays_across(w, h, width, height)) return nullptr;
+    return std::unique_ptr<StretchedOverlay>(new StretchedOverlay(std::move(rows), path, width, height));
 }
 
 StretchedOverlay::~StretchedOverlay() = default;

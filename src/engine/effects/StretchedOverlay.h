@@ -16,9 +16,11 @@
 #include "platform/imageio/JpegReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StretchedOverlay {
@@ -31,6 +33,12 @@ class StretchedOverlay {
     // nothing when the picture is missing or damaged.
     static std::unique_ptr<StretchedOverlay> of_overlay(const std::string& name, int32_t w, int32_t h,
                                                         bool from_file);
+    // The picture at path read from its file by each run over w x h pictures, stretched to the
+    // size `size` gives for its width and height; null when imageio::JpegRows does not read the
+    // file or the run would read it laid across (then decode it whole).
+    static std::unique_ptr<StretchedOverlay>
+    of_file(const std::string& path, int32_t w, int32_t h,
+            const std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)>& size);
     ~StretchedOverlay();
     StretchedOverlay(const StretchedOverlay&) = delete;
     StretchedOverlay& operator=(const StretchedOverlay&) = delete;

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -216,16 +218,31 @@ std::unique_ptr<StretchedOverlay> PP_ImageFilter::load_texture(bool preview, int
     const std::string base = m_img_name.substr(0, m_img_name.find('.'));
     // Without its "_small" file a preview uses the full-size one instead of a blank texture.
     const std::string bases[2] = {preview ? base + "_small" : base, base};
+    // A portrait picture ("_v") across a portrait run as it is; another across the run when it is
+    // square or lies as the run does, else laid across.
+    using Size = std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)>;
+    const Size upright = [w, h](int32_t, int32_t) { return std::pair(w, h); };
+    const Size lying = [w, h](int32_t tw, int32_t th) {
+        return tw == th || (w > h && tw > th) ? std::pair(w, h) : std::pair(h, w);
+    };
+    const auto stretched = [&](const std::string& name,
+                               const Size& size) -> std::unique_ptr<StretchedOverlay> {
+        // A full-size run reads its texture's rows from the file: held decoded, it would cost
+        // more than the run itself.
+        if (!preview)
+            if (auto read =
+                    StretchedOverlay::of_file(foundation::Bundle::pathForResource(name, ext), w, h, size))
+                return read;
+        const graphics::ImagePtr image = read_resource(name, ext);
+        if (!image) return nullptr;
+        // Point sizes, whose proportions are the pixels'.
+        const auto [sw, sh] = size(int32_t(image->pointSize().width), int32_t(image->pointSize().height));
+        return std::make_unique<StretchedOverlay>(image, sw, sh);
+    };
     for (int i = 0; i < (preview ? 2 : 1); ++i) {
         if (h > w)
-            if (graphics::ImagePtr image = read_resource(bases[i] + "_v", ext))
-                return std::make_unique<StretchedOverlay>(image, w, h);
-        if (graphics::ImagePtr image = read_resource(bases[i], ext)) {
-            const int32_t tw = int32_t(image->pointSize().width);
-            const int32_t th = int32_t(image->pointSize().height);
-            if (tw == th || (w > h && tw > th)) return std::make_unique<StretchedOverlay>(image, w, h);
-            return std::make_unique<StretchedOverlay>(image, h, w);
-        }
+            if (auto texture = stretched(bases[i] + "_v", upright)) return texture;
+        if (auto texture = stretched(bases[i], lying)) return texture;
     }
     if (!m_reported_missing) {
         m_reported_missing = true;
