@@ -8,11 +8,9 @@
 #include <new>
 
 void PP_OldCamera::setup_overlays() {
-    const graphics::ImagePtr picture =
-        ImageEditable::overlay_picture(m_preview_mode ? "Vignette2_small" : "Vignette2");
-    const auto [w, h] = ImageEditable::overlay_size(picture, m_preview_mode ? preview_w : m_width,
-                                                    m_preview_mode ? preview_h : m_height);
-    m_filter = std::make_unique<StretchedOverlay>(picture, w, h);
+    // A full-size run reads the vignette's rows from its file, as the overlay looks do.
+    m_filter = m_preview_mode ? StretchedOverlay::of_overlay("Vignette2_small", preview_w, preview_h, false)
+                              : StretchedOverlay::of_overlay("Vignette2", m_width, m_height, true);
 }
 
 void PP_OldCamera::on_preview_entered() {
