@@ -107,7 +107,7 @@ bool VoronoiDiagramGenerator::generateVoronoi(const float* xValues, const float*
                 else if (y > m_ymax)
                     m_ymax = y;
             }
-            m_sites.push_back(Site{{x, y}, i, 0, 0});
+            m_sites.push_back(Site{{x, y}, i, 0});
         }
         std::sort(m_sites.begin(), m_sites.end(), [](const Site& a, const Site& b) {
             return a.coord.y < b.coord.y || (a.coord.y == b.coord.y && a.coord.x < b.coord.x);
@@ -161,7 +161,6 @@ VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::nextone() {
 
 void VoronoiDiagramGenerator::ref(Site* v) {
     ++v->refcnt;
-    ++v->totalRefs;
 }
 
 void VoronoiDiagramGenerator::deref(Site* v) {
@@ -253,7 +252,6 @@ VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::intersect(Halfedge* el1,
 
     Site* v = m_sfl.get(m_sqrtNsites);
     v->refcnt = 0;
-    v->totalRefs = 0;
     v->sitenbr = -1;
     v->coord = {xint, yint};
     return v;
@@ -330,6 +328,8 @@ void VoronoiDiagramGenerator::ELdelete(Halfedge* he) {
     he->ELleft->ELright = he->ELright;
     he->ELright->ELleft = he->ELleft;
     he->ELedge = &s_deleted;
+    // Left in no hash slot, nothing reaches it any more.
+    if (he->ELrefcnt == 0) m_hfl.free(he);
 }
 
 VoronoiDiagramGenerator::Halfedge* VoronoiDiagramGenerator::ELgethash(int b) {
@@ -619,7 +619,10 @@ void VoronoiDiagramGenerator::clip_line(Edge* e) {
 }
 
 void VoronoiDiagramGenerator::line(float x1, float y1, float x2, float y2) {
-    m_voronoiEdges.push_back({x1, y1, x2, y2});
+    if (m_edgeSink)
+        m_edgeSink({x1, y1, x2, y2});
+    else
+        m_voronoiEdges.push_back({x1, y1, x2, y2});
 }
 
 int VoronoiDiagramGenerator::newVertexNumber(float x, float y) {

@@ -3,6 +3,7 @@
 // optionally the Delaunay edges and a table of vertex chains. Coincident sites count once;
 // fewer than two distinct sites give no edges. State is per instance.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ class VoronoiDiagramGenerator {
 
     void setGenerateVoronoi(bool generate) { m_generateVoronoi = generate; }
     void setGenerateDelaunay(bool generate) { m_generateDelaunay = generate; }
+    // Voronoi edges go to sink as they are made instead of being kept (voronoiEdges stays empty);
+    // an empty sink keeps them again.
+    void setEdgeSink(std::function<void(const OutputEdge&)> sink) { m_edgeSink = std::move(sink); }
 
     // Clip box limits may come in either order. Edges between sites closer than minDist are
     // left out. Answers false (nothing computed) only when memory runs out.
@@ -48,7 +52,6 @@ class VoronoiDiagramGenerator {
         PointVDG coord;
         int32_t sitenbr;
         int32_t refcnt;
-        int32_t totalRefs;
     };
     struct Edge {
         float a, b, c;
@@ -144,6 +147,7 @@ class VoronoiDiagramGenerator {
 
     bool m_generateVoronoi = true;
     bool m_generateDelaunay = false;
+    std::function<void(const OutputEdge&)> m_edgeSink;
     bool m_vectorInfo = false;
     float m_minDistanceBetweenSites = 0;
 

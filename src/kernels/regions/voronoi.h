@@ -1,10 +1,17 @@
 #pragma once
 // Front ends of the Voronoi sweeps over flat float arrays of (x, y) pairs.
 #include <deque>
+#include <functional>
 #include <queue>
 #include <vector>
 
-// The Voronoi edges of count points clipped to the closed box 0..width x 0..height, as a new
+// The Voronoi edges of count points clipped to the closed box 0..width x 0..height, handed to edge
+// one at a time as the sweep makes them (oldest first), none kept. False when memory ran out, some
+// edges then handed out already.
+bool voronoi_edges(const float* points, int count, int width, int height,
+                   const std::function<void(float x1, float y1, float x2, float y2)>& edge);
+
+// The same edges as a new
 // array of 4 floats an edge (x1, y1, x2, y2), newest edge first; the edge count goes to
 // *edge_count. A zero-length array when there are no edges; null (no edges) when memory ran out.
 // Free with delete[].

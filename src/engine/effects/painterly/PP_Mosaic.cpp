@@ -117,12 +117,13 @@ bool PP_Mosaic::process_texture(texture_t* tex, const uint8_t* data, int32_t wid
     const std::unique_ptr<float[]> points = draw_seeds(w, h, c, n);
     if (!points) return false;
 
-    int edge_count = 0;
-    const std::unique_ptr<float[]> edges(voronoi_process(points.get(), int(n), &edge_count, w, h));
-    if (!edges) return false;
-    for (int i = 0; i < edge_count; ++i) {
-        const float* e = &edges[size_t(i) * 4];
-        draw_line_alpha(out, w, h, row, int(e[0]), int(e[1]), int(e[2]), int(e[3]), 255);
+    // Every line sets the same byte to the same value, so they are drawn in the order the sweep
+    // makes them and no edge is kept.
+    if (!voronoi_edges(points.get(), int(n), w, h, [&](float x1, float y1, float x2, float y2) {
+            draw_line_alpha(out, w, h, row, int(x1), int(y1), int(x2), int(y2), 255);
+        })) {
+        std::memset(out, 0, size_t(row) * size_t(h));
+        return false;
     }
 
     // The borders close every tile off for a 4-connected fill, so each tile takes the colour of
@@ -134,8 +135,10 @@ bool PP_Mosaic::process_texture(texture_t* tex, const uint8_t* data, int32_t wid
             if (t[size_t(x) * 4] == 0) {
                 const uint8_t* s = src + size_t(x) * 4;
                 if (!flood_fill(out, w, h, row, x, y,
-                                254u | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24))
+                                254u | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24)) {
+                    std::memset(out, 0, size_t(row) * size_t(h));
                     return false;
+                }
             }
     }
 
