@@ -119,9 +119,10 @@ bool PP_Mosaic::process_texture(texture_t* tex, const uint8_t* data, int32_t wid
     if (!draw_seeds(w, h, c, points)) return false;
 
     // Every line sets the same byte to the same value, so they are drawn in the order the sweep
-    // makes them and no edge is kept.
-    if (!voronoi_edges(std::move(points), w, h, [&](float x1, float y1, float x2, float y2) {
-            draw_line_alpha(out, w, h, row, int(x1), int(y1), int(x2), int(y2), 255);
+    // makes them and no edge is kept. One pointer captured keeps the callback off the heap.
+    if (!voronoi_edges(std::move(points), w, h, [tex](float x1, float y1, float x2, float y2) {
+            draw_line_alpha(tex->data, tex->width, tex->height, tex->width * 4, int(x1), int(y1), int(x2),
+                            int(y2), 255);
         })) {
         std::memset(out, 0, size_t(row) * size_t(h));
         return false;
