@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "kernels/regions/voronoi.h"
+#include "support/Checksum.h"
 
 namespace {
 
@@ -211,6 +213,38 @@ TEST(VoronoiProcess, MosaicSeedsGiveTheirVoronoiDiagram) {
         const auto pts = jitteredGrid(321, 207, cell, unsigned(cell));
         // The check is quadratic in the sites: sample the edges of the densest grid.
         expectVoronoi(pts, runFrontEnd(pts, 321, 207), 321, 207, cell < 9 ? 7 : 1);
+    }
+}
+
+// The edges' exact floats and order, pinned as checksums: how the sweep keeps its records may
+// change, its arithmetic and output may not. Sites off the pixel grid take every rounding path.
+TEST(VoronoiProcess, EdgesKeepTheirExactValuesAndOrder) {
+    const auto offGrid = [](size_t n, int width, int height) {
+        std::mt19937 rng(86);
+        std::vector<float> pts;
+        for (size_t i = 0; i < 2 * n; ++i)
+            pts.push_back(float(rng() % 1000000u) / 1000000.0f * float(i % 2 ? height : width));
+        return pts;
+    };
+    struct Case {
+        std::vector<float> pts;
+        int width, height;
+        size_t edges;
+        uint64_t sum;
+    };
+    const Case cases[] = {
+        {jitteredGrid(1201, 803, 4, 4), 1201, 803, 180503, 0x35e280ce4eff7358ull},
+        {jitteredGrid(1201, 803, 9, 9), 1201, 803, 35730, 0x149a963e8bd6233dull},
+        {jitteredGrid(1201, 803, 54, 54), 1201, 803, 959, 0xbc380e752350e739ull},
+        {offGrid(20000, 900, 700), 900, 700, 59501, 0x4a58737b49ca1648ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pts.size() / 2 << " sites");
+        const auto edges = runFrontEnd(c.pts, c.width, c.height);
+        std::vector<uint8_t> bytes(edges.size() * sizeof(Edge));
+        std::memcpy(bytes.data(), edges.data(), bytes.size());
+        EXPECT_EQ(edges.size(), c.edges);
+        EXPECT_EQ(checksum(bytes), c.sum) << std::hex << checksum(bytes);
     }
 }
 

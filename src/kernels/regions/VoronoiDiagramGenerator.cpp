@@ -62,7 +62,7 @@ void VoronoiDiagramGenerator::reset() {
 }
 
 void VoronoiDiagramGenerator::cleanup() {
-    std::vector<Site>().swap(m_sites);
+    std::vector<PointVDG>().swap(m_sites);
     m_hfl.clear();
     m_efl.clear();
     m_sfl.clear();
@@ -81,20 +81,39 @@ void VoronoiDiagramGenerator::cleanupEdges() {
 bool VoronoiDiagramGenerator::generateVoronoi(const float* xValues, const float* yValues, int numPoints,
                                               float minX, float maxX, float minY, float maxY, float minDist,
                                               bool vectorInfo) {
+    std::vector<PointVDG> sites;
+    try {
+        sites.resize(size_t(std::max(numPoints, 0)));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Voronoi diagram: out of memory for %d sites\n", numPoints);
+        reset();
+        return false;
+    }
+    for (size_t i = 0; i < sites.size(); ++i)
+        sites[i] = {xValues[i], yValues[i]};
+    return generateVoronoi(std::move(sites), minX, maxX, minY, maxY, minDist, vectorInfo);
+}
+
+bool VoronoiDiagramGenerator::generateVoronoi(std::vector<PointVDG> sites, float minX, float maxX, float minY,
+                                              float maxY, float minDist, bool vectorInfo) {
     reset();
     m_minDistanceBetweenSites = minDist;
     m_vectorInfo = vectorInfo;
     m_nvertices = 0;
     m_nedges = 0;
     m_siteidx = 0;
+    const size_t numPoints = sites.size();
     try {
-        m_sites.reserve(size_t(std::max(numPoints, 0)));
-        for (int i = 0; i < numPoints; ++i) {
-            const float x = xValues[i];
-            const float y = yValues[i];
-            // A non-finite site has no place in the sweep and would break the sort.
-            if (!std::isfinite(x) || !std::isfinite(y)) continue;
-            if (m_sites.empty()) {
+        m_sites = std::move(sites);
+        // A non-finite site has no place in the sweep and would break the sort.
+        m_sites.erase(
+            std::remove_if(m_sites.begin(), m_sites.end(),
+                           [](const PointVDG& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); }),
+            m_sites.end());
+        for (size_t i = 0; i < m_sites.size(); ++i) {
+            const float x = m_sites[i].x;
+            const float y = m_sites[i].y;
+            if (i == 0) {
                 m_xmin = m_xmax = x;
                 m_ymin = m_ymax = y;
             } else {
@@ -107,17 +126,15 @@ bool VoronoiDiagramGenerator::generateVoronoi(const float* xValues, const float*
                 else if (y > m_ymax)
                     m_ymax = y;
             }
-            m_sites.push_back(Site{{x, y}, i, 0, 0});
         }
-        std::sort(m_sites.begin(), m_sites.end(), [](const Site& a, const Site& b) {
-            return a.coord.y < b.coord.y || (a.coord.y == b.coord.y && a.coord.x < b.coord.x);
+        std::sort(m_sites.begin(), m_sites.end(), [](const PointVDG& a, const PointVDG& b) {
+            return a.y < b.y || (a.y == b.y && a.x < b.x);
         });
-        // Coincident sites have no bisector; keep the first of each.
-        m_sites.erase(std::unique(m_sites.begin(), m_sites.end(),
-                                  [](const Site& a, const Site& b) {
-                                      return a.coord.x == b.coord.x && a.coord.y == b.coord.y;
-                                  }),
-                      m_sites.end());
+        // Coincident sites have no bisector; keep one of each.
+        m_sites.erase(
+            std::unique(m_sites.begin(), m_sites.end(),
+                        [](const PointVDG& a, const PointVDG& b) { return a.x == b.x && a.y == b.y; }),
+            m_sites.end());
         m_nsites = int(m_sites.size());
         m_sqrtNsites = int(std::sqrt(double(float(m_nsites + 4))));
         m_deltax = m_xmax - m_xmin;
@@ -134,7 +151,7 @@ bool VoronoiDiagramGenerator::generateVoronoi(const float* xValues, const float*
         if (m_nsites > 0) voronoi();
         if (m_vectorInfo) buildVertexPairs();
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Voronoi diagram: out of memory for %d sites\n", numPoints);
+        std::fprintf(stderr, "Voronoi diagram: out of memory for %zu sites\n", numPoints);
         reset();
         return false;
     }
@@ -155,31 +172,30 @@ void VoronoiDiagramGenerator::plotinit() {
     range(m_plotMinX, m_plotMinY, m_plotMaxX, m_plotMaxY);
 }
 
-VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::nextone() {
+const PointVDG* VoronoiDiagramGenerator::nextone() {
     return m_siteidx < m_nsites ? &m_sites[size_t(m_siteidx++)] : nullptr;
 }
 
 void VoronoiDiagramGenerator::ref(Site* v) {
     ++v->refcnt;
-    ++v->totalRefs;
 }
 
 void VoronoiDiagramGenerator::deref(Site* v) {
     if (--v->refcnt == 0) m_sfl.free(v);
 }
 
-float VoronoiDiagramGenerator::dist(const Site* s, const Site* t) const {
-    const float dx = s->coord.x - t->coord.x;
-    const float dy = s->coord.y - t->coord.y;
+float VoronoiDiagramGenerator::dist(const PointVDG& s, const PointVDG& t) {
+    const float dx = s.x - t.x;
+    const float dy = s.y - t.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::leftreg(Halfedge* he) const {
+const PointVDG* VoronoiDiagramGenerator::leftreg(Halfedge* he) const {
     if (!he->ELedge) return m_bottomsite;
     return he->ELpm == le ? he->ELedge->reg[le] : he->ELedge->reg[re];
 }
 
-VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::rightreg(Halfedge* he) const {
+const PointVDG* VoronoiDiagramGenerator::rightreg(Halfedge* he) const {
     if (!he->ELedge) return m_bottomsite;
     return he->ELpm == le ? he->ELedge->reg[re] : he->ELedge->reg[le];
 }
@@ -190,20 +206,18 @@ void VoronoiDiagramGenerator::makevertex(Site* v) {
     out_vertex(v);
 }
 
-VoronoiDiagramGenerator::Edge* VoronoiDiagramGenerator::bisect(Site* s1, Site* s2) {
+VoronoiDiagramGenerator::Edge* VoronoiDiagramGenerator::bisect(const PointVDG* s1, const PointVDG* s2) {
     Edge* e = m_efl.get(m_sqrtNsites);
     e->reg[0] = s1;
     e->reg[1] = s2;
-    ref(s1);
-    ref(s2);
     e->ep[0] = e->ep[1] = nullptr;
     e->clipped = false;
 
-    const float dx = s2->coord.x - s1->coord.x;
-    const float dy = s2->coord.y - s1->coord.y;
+    const float dx = s2->x - s1->x;
+    const float dy = s2->y - s1->y;
     const float adx = dx > 0 ? dx : -dx;
     const float ady = dy > 0 ? dy : -dy;
-    e->c = s1->coord.x * dx + s1->coord.y * dy + (dx * dx + dy * dy) * 0.5f;
+    e->c = s1->x * dx + s1->y * dy + (dx * dx + dy * dy) * 0.5f;
     if (adx > ady) {
         e->a = 1.0f;
         e->b = dy / dx;
@@ -221,9 +235,8 @@ VoronoiDiagramGenerator::Edge* VoronoiDiagramGenerator::bisect(Site* s1, Site* s
 
 void VoronoiDiagramGenerator::out_bisector(Edge* e) {
     if (!m_generateDelaunay) return;
-    if (m_minDistanceBetweenSites > dist(e->reg[0], e->reg[1])) return;
-    m_delaunayEdges.push_back(
-        {e->reg[0]->coord.x, e->reg[0]->coord.y, e->reg[1]->coord.x, e->reg[1]->coord.y});
+    if (m_minDistanceBetweenSites > dist(*e->reg[0], *e->reg[1])) return;
+    m_delaunayEdges.push_back({e->reg[0]->x, e->reg[0]->y, e->reg[1]->x, e->reg[1]->y});
 }
 
 VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::intersect(Halfedge* el1, Halfedge* el2) {
@@ -239,8 +252,8 @@ VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::intersect(Halfedge* el1,
 
     Halfedge* el;
     Edge* e;
-    const PointVDG& r1 = e1->reg[1]->coord;
-    const PointVDG& r2 = e2->reg[1]->coord;
+    const PointVDG& r1 = *e1->reg[1];
+    const PointVDG& r2 = *e2->reg[1];
     if (r1.y < r2.y || (r1.y == r2.y && r1.x < r2.x)) {
         el = el1;
         e = e1;
@@ -248,12 +261,11 @@ VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::intersect(Halfedge* el1,
         el = el2;
         e = e2;
     }
-    const bool rightOfSite = xint >= e->reg[1]->coord.x;
+    const bool rightOfSite = xint >= e->reg[1]->x;
     if ((rightOfSite && el->ELpm == le) || (!rightOfSite && el->ELpm == re)) return nullptr;
 
     Site* v = m_sfl.get(m_sqrtNsites);
     v->refcnt = 0;
-    v->totalRefs = 0;
     v->sitenbr = -1;
     v->coord = {xint, yint};
     return v;
@@ -262,15 +274,15 @@ VoronoiDiagramGenerator::Site* VoronoiDiagramGenerator::intersect(Halfedge* el1,
 // Whether p lies right of the half-edge's transformed bisector at p's height.
 bool VoronoiDiagramGenerator::right_of(Halfedge* el, const PointVDG& p) const {
     const Edge* e = el->ELedge;
-    const Site* topsite = e->reg[1];
-    const bool rightOfSite = p.x > topsite->coord.x;
+    const PointVDG* topsite = e->reg[1];
+    const bool rightOfSite = p.x > topsite->x;
     if (rightOfSite && el->ELpm == le) return true;
     if (!rightOfSite && el->ELpm == re) return false;
 
     bool above;
     if (e->a == 1.0f) {
-        const float dyp = p.y - topsite->coord.y;
-        const float dxp = p.x - topsite->coord.x;
+        const float dyp = p.y - topsite->y;
+        const float dxp = p.x - topsite->x;
         bool fast = false;
         if ((!rightOfSite && e->b < 0.0f) || (rightOfSite && e->b >= 0.0f)) {
             above = dyp >= e->b * dxp;
@@ -281,7 +293,7 @@ bool VoronoiDiagramGenerator::right_of(Halfedge* el, const PointVDG& p) const {
             if (!above) fast = true;
         }
         if (!fast) {
-            const float dxs = topsite->coord.x - e->reg[0]->coord.x;
+            const float dxs = topsite->x - e->reg[0]->x;
             above = e->b * (dxp * dxp - dyp * dyp) <
                     double(dxs * dyp) * (1.0 + 2.0 * double(dxp) / double(dxs) + double(e->b * e->b));
             if (e->b < 0.0f) above = !above;
@@ -289,8 +301,8 @@ bool VoronoiDiagramGenerator::right_of(Halfedge* el, const PointVDG& p) const {
     } else {
         const float yl = e->c - e->a * p.x;
         const float t1 = p.y - yl;
-        const float t2 = p.x - topsite->coord.x;
-        const float t3 = yl - topsite->coord.y;
+        const float t2 = p.x - topsite->x;
+        const float t3 = yl - topsite->y;
         above = t1 * t1 > t2 * t2 + t3 * t3;
     }
     return el->ELpm == le ? above : !above;
@@ -330,6 +342,8 @@ void VoronoiDiagramGenerator::ELdelete(Halfedge* he) {
     he->ELleft->ELright = he->ELright;
     he->ELright->ELleft = he->ELleft;
     he->ELedge = &s_deleted;
+    // Left in no hash slot, nothing reaches it any more.
+    if (he->ELrefcnt == 0) m_hfl.free(he);
 }
 
 VoronoiDiagramGenerator::Halfedge* VoronoiDiagramGenerator::ELgethash(int b) {
@@ -431,36 +445,36 @@ bool VoronoiDiagramGenerator::voronoi() {
     m_ELhash.front() = m_ELleftend;
     m_ELhash.back() = m_ELrightend;
 
-    Site* newsite = nextone();
+    const PointVDG* newsite = nextone();
     PointVDG newintstar{0, 0};
     for (;;) {
         if (m_PQcount > 0) newintstar = PQ_min();
 
-        if (newsite && (m_PQcount == 0 || newsite->coord.y < newintstar.y ||
-                        (newsite->coord.y == newintstar.y && newsite->coord.x < newintstar.x))) {
+        if (newsite && (m_PQcount == 0 || newsite->y < newintstar.y ||
+                        (newsite->y == newintstar.y && newsite->x < newintstar.x))) {
             out_site(newsite);
-            Halfedge* lbnd = ELleftbnd(newsite->coord);
+            Halfedge* lbnd = ELleftbnd(*newsite);
             Halfedge* rbnd = lbnd->ELright;
-            Site* bot = rightreg(lbnd);
+            const PointVDG* bot = rightreg(lbnd);
             Edge* e = bisect(bot, newsite);
             Halfedge* bisector = HEcreate(e, le);
             ELinsert(lbnd, bisector);
             if (Site* p = intersect(lbnd, bisector)) {
                 PQdelete(lbnd);
-                PQinsert(lbnd, p, dist(p, newsite));
+                PQinsert(lbnd, p, dist(p->coord, *newsite));
             }
             lbnd = bisector;
             bisector = HEcreate(e, re);
             ELinsert(lbnd, bisector);
-            if (Site* p = intersect(bisector, rbnd)) PQinsert(bisector, p, dist(p, newsite));
+            if (Site* p = intersect(bisector, rbnd)) PQinsert(bisector, p, dist(p->coord, *newsite));
             newsite = nextone();
         } else if (m_PQcount > 0) {
             Halfedge* lbnd = PQextractmin();
             Halfedge* llbnd = lbnd->ELleft;
             Halfedge* rbnd = lbnd->ELright;
             Halfedge* rrbnd = rbnd->ELright;
-            Site* bot = leftreg(lbnd);
-            Site* top = rightreg(rbnd);
+            const PointVDG* bot = leftreg(lbnd);
+            const PointVDG* top = rightreg(rbnd);
             out_triple(bot, top, rightreg(lbnd));
             Site* v = lbnd->vertex;
             makevertex(v);
@@ -470,7 +484,7 @@ bool VoronoiDiagramGenerator::voronoi() {
             PQdelete(rbnd);
             ELdelete(rbnd);
             int pm = le;
-            if (bot->coord.y > top->coord.y) {
+            if (bot->y > top->y) {
                 std::swap(bot, top);
                 pm = re;
             }
@@ -481,9 +495,9 @@ bool VoronoiDiagramGenerator::voronoi() {
             deref(v);
             if (Site* p = intersect(llbnd, bisector)) {
                 PQdelete(llbnd);
-                PQinsert(llbnd, p, dist(p, bot));
+                PQinsert(llbnd, p, dist(p->coord, *bot));
             }
-            if (Site* p = intersect(bisector, rrbnd)) PQinsert(bisector, p, dist(p, bot));
+            if (Site* p = intersect(bisector, rrbnd)) PQinsert(bisector, p, dist(p->coord, *bot));
         } else {
             break;
         }
@@ -500,9 +514,7 @@ bool VoronoiDiagramGenerator::voronoi() {
 }
 
 void VoronoiDiagramGenerator::clip_line(Edge* e) {
-    const Site* r0 = e->reg[0];
-    const Site* r1 = e->reg[1];
-    if (m_minDistanceBetweenSites > dist(r0, r1)) return;
+    if (m_minDistanceBetweenSites > dist(*e->reg[0], *e->reg[1])) return;
 
     const float pxmin = m_borderMinX, pxmax = m_borderMaxX;
     const float pymin = m_borderMinY, pymax = m_borderMaxY;
@@ -619,7 +631,10 @@ void VoronoiDiagramGenerator::clip_line(Edge* e) {
 }
 
 void VoronoiDiagramGenerator::line(float x1, float y1, float x2, float y2) {
-    m_voronoiEdges.push_back({x1, y1, x2, y2});
+    if (m_edgeSink)
+        m_edgeSink({x1, y1, x2, y2});
+    else
+        m_voronoiEdges.push_back({x1, y1, x2, y2});
 }
 
 int VoronoiDiagramGenerator::newVertexNumber(float x, float y) {

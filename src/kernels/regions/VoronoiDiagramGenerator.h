@@ -3,6 +3,7 @@
 // optionally the Delaunay edges and a table of vertex chains. Coincident sites count once;
 // fewer than two distinct sites give no edges. State is per instance.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,11 +26,17 @@ class VoronoiDiagramGenerator {
 
     void setGenerateVoronoi(bool generate) { m_generateVoronoi = generate; }
     void setGenerateDelaunay(bool generate) { m_generateDelaunay = generate; }
+    // Voronoi edges go to sink as they are made instead of being kept (voronoiEdges stays empty);
+    // an empty sink keeps them again.
+    void setEdgeSink(std::function<void(const OutputEdge&)> sink) { m_edgeSink = std::move(sink); }
 
     // Clip box limits may come in either order. Edges between sites closer than minDist are
     // left out. Answers false (nothing computed) only when memory runs out.
     bool generateVoronoi(const float* xValues, const float* yValues, int numPoints, float minX, float maxX,
                          float minY, float maxY, float minDist, bool vectorInfo);
+    // The same over sites handed over whole: they are sorted where they are, no copy made.
+    bool generateVoronoi(std::vector<PointVDG> sites, float minX, float maxX, float minY, float maxY,
+                         float minDist, bool vectorInfo);
 
     // Outputs in the order they were made (the front end hands them out newest first).
     const std::vector<OutputEdge>& voronoiEdges() const { return m_voronoiEdges; }
@@ -44,16 +51,16 @@ class VoronoiDiagramGenerator {
     void cleanupEdges();
 
   private:
+    // A sweep vertex; the input sites are bare points.
     struct Site {
         PointVDG coord;
         int32_t sitenbr;
         int32_t refcnt;
-        int32_t totalRefs;
     };
     struct Edge {
         float a, b, c;
         Site* ep[2];
-        Site* reg[2];
+        const PointVDG* reg[2];
         int32_t edgenbr;
         bool clipped; // both half-edges can still be on the beach line at the end
     };
@@ -101,17 +108,17 @@ class VoronoiDiagramGenerator {
     };
 
     bool voronoi();
-    Site* nextone();
-    Edge* bisect(Site* s1, Site* s2);
+    const PointVDG* nextone();
+    Edge* bisect(const PointVDG* s1, const PointVDG* s2);
     Site* intersect(Halfedge* el1, Halfedge* el2);
     bool right_of(Halfedge* el, const PointVDG& p) const;
     void endpoint(Edge* e, int lr, Site* s);
     void makevertex(Site* v);
     void ref(Site* v);
     void deref(Site* v);
-    float dist(const Site* s, const Site* t) const;
-    Site* leftreg(Halfedge* he) const;
-    Site* rightreg(Halfedge* he) const;
+    static float dist(const PointVDG& s, const PointVDG& t);
+    const PointVDG* leftreg(Halfedge* he) const;
+    const PointVDG* rightreg(Halfedge* he) const;
 
     Halfedge* HEcreate(Edge* e, int pm);
     void ELinsert(Halfedge* lb, Halfedge* newHe);
@@ -137,17 +144,18 @@ class VoronoiDiagramGenerator {
     void circle(float, float, float) {}
     void range(float, float, float, float) {}
     void out_ep(Edge*) {}
-    void out_site(Site*) {}
-    void out_triple(Site*, Site*, Site*) {}
+    void out_site(const PointVDG*) {}
+    void out_triple(const PointVDG*, const PointVDG*, const PointVDG*) {}
     void out_vertex(Site*) {}
     void plotinit();
 
     bool m_generateVoronoi = true;
     bool m_generateDelaunay = false;
+    std::function<void(const OutputEdge&)> m_edgeSink;
     bool m_vectorInfo = false;
     float m_minDistanceBetweenSites = 0;
 
-    std::vector<Site> m_sites;
+    std::vector<PointVDG> m_sites;
     int m_nsites = 0;
     int m_siteidx = 0;
     int m_sqrtNsites = 0;
@@ -155,7 +163,7 @@ class VoronoiDiagramGenerator {
     int m_nedges = 0;
     float m_xmin = 0, m_xmax = 0, m_ymin = 0, m_ymax = 0, m_deltax = 0, m_deltay = 0;
     float m_borderMinX = 0, m_borderMaxX = 0, m_borderMinY = 0, m_borderMaxY = 0;
-    Site* m_bottomsite = nullptr;
+    const PointVDG* m_bottomsite = nullptr;
 
     Freelist<Halfedge> m_hfl;
     Freelist<Edge> m_efl;

@@ -1,45 +1,48 @@
 #include "kernels/regions/voronoi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "kernels/regions/VoronoiDiagramGenerator.h"
+bool voronoi_edges(std::vector<PointVDG> sites, int width, int height,
+                   const std::function<void(float x1, float y1, float x2, float y2)>& edge) {
+    std::unique_ptr<VoronoiDiagramGenerator> generator(new (std::nothrow) VoronoiDiagramGenerator);
+    if (!generator) {
+        std::fprintf(stderr, "voronoi: out of memory for %zu points\n", sites.size());
+        return false;
+    }
+    generator->setEdgeSink(
+        [&edge](const VoronoiDiagramGenerator::OutputEdge& e) { edge(e.x1, e.y1, e.x2, e.y2); });
+    return generator->generateVoronoi(std::move(sites), 0.0f, float(width), 0.0f, float(height), 0.0f, false);
+}
 
 float* voronoi_process(const float* points, int count, int* edge_count, int width, int height) {
     *edge_count = 0;
-    const size_t n = count > 0 ? size_t(count) : 0;
-    std::vector<float> xs, ys;
-    std::unique_ptr<VoronoiDiagramGenerator> generator;
+    std::vector<PointVDG> sites;
+    std::vector<float> edges;
     try {
-        xs.resize(n);
-        ys.resize(n);
-        generator = std::make_unique<VoronoiDiagramGenerator>();
+        sites.resize(count > 0 ? size_t(count) : 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "voronoi: out of memory for %d points\n", count);
         return nullptr;
     }
-    for (size_t i = 0; i < n; ++i) {
-        xs[i] = points[2 * i];
-        ys[i] = points[2 * i + 1];
-    }
-    if (!generator->generateVoronoi(xs.data(), ys.data(), int(n), 0.0f, float(width), 0.0f, float(height),
-                                    0.0f, true))
+    for (size_t i = 0; i < sites.size(); ++i)
+        sites[i] = {points[2 * i], points[2 * i + 1]};
+    // The sweep answers false when keeping an edge here runs out of memory too.
+    if (!voronoi_edges(std::move(sites), width, height, [&edges](float x1, float y1, float x2, float y2) {
+            edges.insert(edges.end(), {x1, y1, x2, y2});
+        }))
         return nullptr;
-    const auto& edges = generator->voronoiEdges();
-    auto* result = new (std::nothrow) float[4 * edges.size()];
+    const size_t made = edges.size() / 4;
+    auto* result = new (std::nothrow) float[edges.size()];
     if (!result) {
-        std::fprintf(stderr, "voronoi: out of memory for %zu edges\n", edges.size());
+        std::fprintf(stderr, "voronoi: out of memory for %zu edges\n", made);
         return nullptr;
     }
-    float* out = result;
-    for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
-        *out++ = it->x1;
-        *out++ = it->y1;
-        *out++ = it->x2;
-        *out++ = it->y2;
-    }
-    *edge_count = int(edges.size());
+    for (size_t i = 0; i < made; ++i)
+        std::copy_n(&edges[(made - 1 - i) * 4], 4, result + i * 4);
+    *edge_count = int(made);
     return result;
 }
 

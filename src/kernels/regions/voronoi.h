@@ -1,13 +1,21 @@
 #pragma once
 // Front ends of the Voronoi sweeps over flat float arrays of (x, y) pairs.
 #include <deque>
+#include <functional>
 #include <queue>
 #include <vector>
 
-// The Voronoi edges of count points clipped to the closed box 0..width x 0..height, as a new
-// array of 4 floats an edge (x1, y1, x2, y2), newest edge first; the edge count goes to
-// *edge_count. A zero-length array when there are no edges; null (no edges) when memory ran out.
-// Free with delete[].
+#include "kernels/regions/VoronoiDiagramGenerator.h"
+
+// The Voronoi edges of the sites clipped to the closed box 0..width x 0..height, handed to edge one
+// at a time as the sweep makes them (oldest first), none kept. The sites are sorted in place and
+// freed with the sweep. False when memory ran out, some edges then handed out already.
+bool voronoi_edges(std::vector<PointVDG> sites, int width, int height,
+                   const std::function<void(float x1, float y1, float x2, float y2)>& edge);
+
+// The same edges of count points (x, y pairs) as a new array of 4 floats an edge (x1, y1, x2, y2),
+// newest edge first; the edge count goes to *edge_count. A zero-length array when there are no edges; null
+// (no edges) when memory ran out. Free with delete[].
 float* voronoi_process(const float* points, int count, int* edge_count, int width, int height);
 
 // A simpler sweep along x in double precision, with unclipped segments that end far outside

@@ -8,6 +8,7 @@
 #include "kernels/regions/voronoi.h"
 #include "platform/graphics/ParallelRows.h"
 
+#include "support/Checksum.h"
 #include "support/EffectRun.h"
 #include "support/PixelEffectRun.h"
 #include "support/StubEffects.h"
@@ -244,6 +245,24 @@ TEST(PP_Mosaic, PreviewSamplesTheMosaicOfTheSameSeedsAtItsOwnSize) {
         EXPECT_GT(black, expectedBlack * 7 / 10);
         EXPECT_LT(black, expectedBlack * 13 / 10);
     }
+}
+
+// Full-size bytes of tens of thousands of tiles, pinned as checksums on one thread and on four: how
+// the mosaic and its Voronoi diagram are kept may change, the picture may not.
+TEST(PP_Mosaic, FullSizeBytesOfManyTilesArePinned) {
+    struct Case {
+        double size;
+        uint64_t sum;
+    };
+    const Case cases[] = {
+        {0.0, 0xe1e4ad196c05b0d6ull}, {double(0.1f), 0x1434eb1aae8ffcd6ull}, {1.0, 0x2ce8c02fcb357ca2ull}};
+    const graphics::ImagePtr image = makeSourceImage(1021, 767, patternColour);
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << ", " << threads << " threads");
+            const EffectOutput out = runMosaic(image, c.size, 0, threads);
+            EXPECT_EQ(checksum(out.bytes), c.sum) << std::hex << checksum(out.bytes);
+        }
 }
 
 TEST(PP_Mosaic, UniformSourceGivesFlatTilesBetweenThinBlackBorders) {

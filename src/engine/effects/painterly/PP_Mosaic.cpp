@@ -16,28 +16,30 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
 // One jittered seed per grid cell of side c over w x h, grid rows outer, x then y: two
-// Random::rand() draws each, in that order. Null (reported) when memory ran out.
-std::unique_ptr<float[]> draw_seeds(int32_t w, int32_t h, int64_t c, size_t& n) {
+// Random::rand() draws each, in that order. False (reported) when memory ran out.
+bool draw_seeds(int32_t w, int32_t h, int64_t c, std::vector<PointVDG>& points) {
     const int32_t half = int32_t((c - 1) / 2);
-    n = size_t((c + w - 1) / c) * size_t((c + h - 1) / c);
-    std::unique_ptr<float[]> points(new (std::nothrow) float[n * 2]);
-    if (!points) {
+    const size_t n = size_t((c + w - 1) / c) * size_t((c + h - 1) / c);
+    try {
+        points.resize(n);
+    } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "PP_Mosaic: not enough memory for %zu tile seeds\n", n);
-        return nullptr;
+        return false;
     }
     size_t k = 0;
     for (int64_t gy = 0; gy < h; gy += c)
         for (int64_t gx = 0; gx < w; gx += c) {
             const int64_t rx = Random::rand() % (c - 1);
             const int64_t ry = Random::rand() % (c - 1);
-            points[k++] = float(std::clamp<int64_t>(gx - half + rx, 0, w - 1));
-            points[k++] = float(std::clamp<int64_t>(gy - half + ry, 0, h - 1));
+            points[k++] = {float(std::clamp<int64_t>(gx - half + rx, 0, w - 1)),
+                           float(std::clamp<int64_t>(gy - half + ry, 0, h - 1))};
         }
-    return points;
+    return true;
 }
 
 } // namespace
@@ -113,16 +115,17 @@ bool PP_Mosaic::process_texture(texture_t* tex, const uint8_t* data, int32_t wid
 
     // A cell of one pixel would leave no room to jitter (rand() % 0).
     const int64_t c = std::max(cell_size, 2);
-    size_t n = 0;
-    const std::unique_ptr<float[]> points = draw_seeds(w, h, c, n);
-    if (!points) return false;
+    std::vector<PointVDG> points;
+    if (!draw_seeds(w, h, c, points)) return false;
 
-    int edge_count = 0;
-    const std::unique_ptr<float[]> edges(voronoi_process(points.get(), int(n), &edge_count, w, h));
-    if (!edges) return false;
-    for (int i = 0; i < edge_count; ++i) {
-        const float* e = &edges[size_t(i) * 4];
-        draw_line_alpha(out, w, h, row, int(e[0]), int(e[1]), int(e[2]), int(e[3]), 255);
+    // Every line sets the same byte to the same value, so they are drawn in the order the sweep
+    // makes them and no edge is kept. One pointer captured keeps the callback off the heap.
+    if (!voronoi_edges(std::move(points), w, h, [tex](float x1, float y1, float x2, float y2) {
+            draw_line_alpha(tex->data, tex->width, tex->height, tex->width * 4, int(x1), int(y1), int(x2),
+                            int(y2), 255);
+        })) {
+        std::memset(out, 0, size_t(row) * size_t(h));
+        return false;
     }
 
     // The borders close every tile off for a 4-connected fill, so each tile takes the colour of
@@ -134,8 +137,10 @@ bool PP_Mosaic::process_texture(texture_t* tex, const uint8_t* data, int32_t wid
             if (t[size_t(x) * 4] == 0) {
                 const uint8_t* s = src + size_t(x) * 4;
                 if (!flood_fill(out, w, h, row, x, y,
-                                254u | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24))
+                                254u | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24)) {
+                    std::memset(out, 0, size_t(row) * size_t(h));
                     return false;
+                }
             }
     }
 
@@ -167,9 +172,9 @@ bool PP_Mosaic::process_preview_texture(texture_t* tex, const uint8_t* data, int
         return false;
 
     const int64_t c = std::max(cell_size, 2);
-    size_t n = 0;
-    const std::unique_ptr<float[]> points = draw_seeds(width, height, c, n);
-    if (!points) return false;
+    std::vector<PointVDG> points;
+    if (!draw_seeds(width, height, c, points)) return false;
+    const size_t n = points.size();
     const int32_t cols = int32_t((c + width - 1) / c), rows = int32_t((c + height - 1) / c);
     // The tile of every texel, -1 on a border; whether it lies well inside its tile; the colour
     // of every tile, 0 until it is first met.
@@ -201,8 +206,8 @@ bool PP_Mosaic::process_preview_texture(texture_t* tex, const uint8_t* data, int
                     for (int64_t a = std::max<int64_t>(gx - 2, 0); a <= std::min<int64_t>(gx + 2, cols - 1);
                          ++a) {
                         const size_t k = size_t(b) * size_t(cols) + size_t(a);
-                        sx[count] = 2 * int64_t(points[k * 2]);
-                        sy[count] = 2 * int64_t(points[k * 2 + 1]);
+                        sx[count] = 2 * int64_t(points[k].x);
+                        sy[count] = 2 * int64_t(points[k].y);
                         index[count++] = int32_t(k);
                     }
                 const int64_t px = 2 * x + 1, py = 2 * y + 1;
