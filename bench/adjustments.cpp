@@ -1,7 +1,10 @@
 // The adjustments effect at full size over a 16-megapixel working image: every value at its
 // default, the colour and tone stages, the mask stages (shadows, highlights, sharpening) and noise
-// reduction. A full-size run rebuilds the masks, so they are part of every figure. "ms_per_MP" is
-// wall time per megapixel (the console writes it with SI prefixes: 634.2m is 0.6342 ms).
+// reduction. A full-size run makes the masks its stages read, so they are part of every figure.
+// "ms_per_MP" is wall time per megapixel (the console writes it with SI prefixes: 634.2m is
+// 0.6342 ms); "heap_B_px" the most the heap held during a run, the working image and the preview's
+// included, over what it held before the working image was made, in bytes per pixel.
+#include "HeapCount.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/effects/adjustments/PP_SuperFilter.h"
 
@@ -43,18 +46,22 @@ void BM_Adjustments(benchmark::State& state, const Values& values) {
     effect.set_silent_mode(true);
     for (const auto& [index, value] : values)
         effect.params()[size_t(index)]->setValue(value);
-    double seconds = 0;
+    double seconds = 0, heap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PostProcess::global_clean();
+        const int64_t heapBefore = bench::heapLive.load();
         PostProcess::global_pre_init(sourceImage());
+        bench::heapPeak.store(bench::heapLive.load());
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         effect.process();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        heap = std::max(heap, double(bench::heapPeak.load() - heapBefore));
     }
     state.counters["ms_per_MP"] =
         seconds / double(state.iterations()) * 1000 / (double(kWidth) * kHeight / 1e6);
+    state.counters["heap_B_px"] = heap / (double(kWidth) * kHeight);
 }
 
 using SF = PP_SuperFilter;

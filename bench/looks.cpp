@@ -16,14 +16,13 @@
 // denoise looks take minutes there) gives 0 in full_ms and peak_B_px. The looks of the program's
 // catalogue are labelled "(catalogue)". OPALENE_BENCH_THREADS=n pins the thread count of the
 // whole-image passes (default: one per hardware thread).
+#include "HeapCount.h"
 #include "engine/LookRegistry.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/graphics/ParallelRows.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,76 +37,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-
-// The C library's own allocator, which the replacements below count and forward to. operator new
-// and delete of the C++ library call malloc and free, so they are counted too.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void* __libc_valloc(size_t);
-void* __libc_pvalloc(size_t);
-void __libc_free(void*);
-}
-
-namespace {
-
-std::atomic<int64_t> heapLive{0}, heapPeak{0};
-
-void* counted(void* p) {
-    if (!p) return p;
-    const int64_t now = heapLive.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed) +
-                        int64_t(malloc_usable_size(p));
-    int64_t peak = heapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-    return p;
-}
-
-void uncount(void* p) {
-    if (p) heapLive.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-
-} // namespace
-
-extern "C" {
-void* malloc(size_t n) {
-    return counted(__libc_malloc(n));
-}
-void* calloc(size_t n, size_t size) {
-    return counted(__libc_calloc(n, size));
-}
-void* realloc(void* p, size_t n) {
-    uncount(p);
-    void* q = __libc_realloc(p, n);
-    // A failed realloc leaves the old block as it was.
-    return q ? counted(q) : (n ? counted(p) : q);
-}
-void* memalign(size_t alignment, size_t n) {
-    return counted(__libc_memalign(alignment, n));
-}
-void* aligned_alloc(size_t alignment, size_t n) {
-    return counted(__libc_memalign(alignment, n));
-}
-int posix_memalign(void** out, size_t alignment, size_t n) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1))) return 22; // EINVAL
-    void* p = counted(__libc_memalign(alignment, n));
-    if (!p) return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-void* valloc(size_t n) {
-    return counted(__libc_valloc(n));
-}
-void* pvalloc(size_t n) {
-    return counted(__libc_pvalloc(n));
-}
-void free(void* p) {
-    uncount(p);
-    __libc_free(p);
-}
-}
 
 namespace {
 
@@ -210,17 +139,17 @@ void runLook(benchmark::State& state, const Look& look) {
         for (int i = 0; look.fullSize && i < kRuns; ++i) {
             PostProcess::global_clean();
             const double before = residentBytes("VmRSS");
-            const int64_t heapBefore = heapLive.load();
+            const int64_t heapBefore = bench::heapLive.load();
             PostProcess::global_pre_init(source());
             effect->prepare(source());
             effect->set_silent_mode(true);
             resetPeak();
-            heapPeak.store(heapLive.load());
+            bench::heapPeak.store(bench::heapLive.load());
             const double cpuBefore = cpuSeconds();
             full.push_back(secondsOf([&] { effect->process(); }));
             fullCpu.push_back(cpuSeconds() - cpuBefore);
             peak = std::max(peak, residentBytes("VmHWM") - before);
-            heap = std::max(heap, double(heapPeak.load() - heapBefore));
+            heap = std::max(heap, double(bench::heapPeak.load() - heapBefore));
         }
         PostProcess::global_clean();
         PostProcess::global_pre_init(source());

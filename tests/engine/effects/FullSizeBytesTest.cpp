@@ -4,6 +4,8 @@
 // first left behind, on one thread and on four. Those that draw into the run's output buffer leave
 // the spare alone in preview.
 #include "engine/LookRegistry.h"
+#include "engine/PostProcessParameter.h"
+#include "engine/effects/adjustments/PP_SuperFilter.h"
 #include "kernels/Random.h"
 #include "platform/graphics/ParallelRows.h"
 #include "support/Checksum.h"
@@ -13,7 +15,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +107,81 @@ TEST(FullSizeBytes, PreviewsLeaveTheSpareAlone) {
         ASSERT_TRUE(PostProcess::restore_source(image));
         EXPECT_TRUE(workingImageBytes() == full.source);
     }
+}
+
+// The adjustments at settings whose stages read the masks, the noise reduction and the levels:
+// a full-size run of a fresh effect, a preview, and the full-size run after that preview (the
+// editor's apply), which may take what the preview left and must give the same bytes, and a
+// preview after it.
+TEST(FullSizeBytes, AdjustmentsKeepTheirBytes) {
+    using SF = PP_SuperFilter;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> values;
+        uint64_t full, preview; // checksums of the full-size run and of the preview
+    };
+    const Case cases[] = {
+        {"defaults", {}, 0x73e77a3ce07cb8caull, 0x40732596c5b7c85dull},
+        {"sharpen",
+         {{SF::kSharpenAmount, 3.0}, {SF::kSharpenRadius, 2.0}},
+         0x4392f15ae17b9d20ull,
+         0x911479275efa491eull},
+        {"sharpen at the default radius",
+         {{SF::kSharpenAmount, 5.0}},
+         0x25ab756503b10fb4ull,
+         0xf9f10f5ca0967b67ull},
+        {"shadows", {{SF::kShadowAmount, 0.6}}, 0x53179d08b50dbd30ull, 0x9c3594ada3ce7ffeull},
+        {"shadow width", {{SF::kShadowTonalWidth, 100.0}}, 0x2c7d1c31efbd1593ull, 0x0517669fc25b5990ull},
+        {"highlights",
+         {{SF::kHighlightAmount, 0.5}, {SF::kHighlightTonalWidth, 80.0}},
+         0xcf285db3cfd3ad06ull,
+         0xa1cc31f0b6be9e3aull},
+        {"noise reduction", {{SF::kDenoiseAmount, 0.6}}, 0x5cfd08ca61b64caeull, 0x65e5d09b822dc40eull},
+        {"levels",
+         {{SF::kLevelsLow, 20.0}, {SF::kLevelsHigh, 230.0}, {SF::kLevelsGamma, 0.4}},
+         0xae11656f1efa4404ull,
+         0xee09a9aba7efcd1bull},
+        {"all of them",
+         {{SF::kSharpenAmount, 2.0},
+          {SF::kShadowAmount, 0.4},
+          {SF::kHighlightAmount, 0.7},
+          {SF::kDenoiseAmount, 0.9},
+          {SF::kLevelsLow, 10.0},
+          {SF::kLevelsHigh, 245.0},
+          {SF::kSaturation, 1.3},
+          {SF::kTemperature, 7.5}},
+         0x5ea0120c077c674cull,
+         0xa2d1c57d5af6d8c6ull},
+    };
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            WorkingImageGuard guard;
+            graphics::setParallelThreads(threads);
+            const graphics::ImagePtr image = picture();
+            const auto made = [&c] {
+                auto effect = std::make_unique<SF>();
+                effect->init({}, 0);
+                for (const auto& [index, value] : c.values)
+                    effect->params()[size_t(index)]->setValue(value);
+                return effect;
+            };
+            const EffectOutput full = runEffect(*made(), image);
+            // The preview starts again from the photo, not from the result just installed.
+            PostProcess::global_clean();
+            auto previewed = made();
+            const EffectOutput preview = runEffect(*previewed, image, 3);
+            const EffectOutput applied = runEffect(*previewed, image);
+            // The spare holds the photo after the apply; a preview must leave it so.
+            runEffect(*previewed, image, 3);
+            previewed->set_preview_mode(false);
+            graphics::setParallelThreads(0);
+            ASSERT_TRUE(PostProcess::restore_source(image));
+            EXPECT_TRUE(workingImageBytes() == applied.source) << "a preview drew into the spare";
+            EXPECT_EQ(checksum(full.bytes), c.full) << std::hex << checksum(full.bytes);
+            EXPECT_EQ(checksum(preview.bytes), c.preview) << std::hex << checksum(preview.bytes);
+            EXPECT_EQ(checksum(applied.bytes), c.full) << std::hex << checksum(applied.bytes);
+        }
 }
 
 } // namespace

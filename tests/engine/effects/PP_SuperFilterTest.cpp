@@ -29,6 +29,7 @@ class Probe : public PP_SuperFilter {
   public:
     using PP_SuperFilter::canceled;
     using PP_SuperFilter::m_denoise_amount;
+    using PP_SuperFilter::m_denoised;
     using PP_SuperFilter::m_rgb_mult;
     using PP_SuperFilter::mp_highlights;
     using PP_SuperFilter::mp_highpass;
@@ -349,56 +350,74 @@ TEST(PP_SuperFilter, LevelsGammaBeyondTheSliderStaysInTheTable) {
     }
 }
 
+// A plane is made only for a stage that reads it, made when a later run first needs it, and kept
+// between previews while it stays valid, so that moving a slider remakes none. A full-size run
+// replaces the picture the planes were made from: it keeps none.
 TEST(PP_SuperFilter, PrePassesAreKeptBetweenPreviews) {
     WorkingImageGuard guard;
     ASSERT_TRUE(PostProcess::global_pre_init(makeSourceImage(24, 16, patternColour)));
     Probe effect;
-    struct Planes {
-        const uint8_t *highpass, *shadows, *highlights;
-    };
-    const auto planes = [&] {
-        return Planes{effect.mp_highpass.data.get(), effect.mp_shadows.data.get(),
-                      effect.mp_highlights.data.get()};
-    };
+    enum State { kNone, kMade, kKept };
     struct Step {
         const char* what;
         Settings values;
         bool preview, clearFirst;
-        bool highpass, shadows, highlights; // rebuilt
+        State highpass, shadows, highlights;
     };
     const Step steps[] = {
-        {"first preview", {}, true, false, true, true, true},
-        {"saturation", {{SF::kSaturation, 0.2}}, true, false, false, false, false},
-        {"saturation again", {{SF::kSaturation, 1.7}}, true, false, false, false, false},
-        {"sharpen radius", {{SF::kSharpenRadius, 3.0}}, true, false, true, false, false},
-        {"sharpen amount", {{SF::kSharpenAmount, 4.0}}, true, false, false, false, false},
-        {"full size", {}, false, false, true, true, true},
-        {"preview after full size", {}, true, false, false, false, false},
+        {"first preview", {}, true, false, kNone, kNone, kNone},
+        {"saturation", {{SF::kSaturation, 0.2}}, true, false, kNone, kNone, kNone},
+        {"shadows", {{SF::kShadowAmount, 0.5}}, true, false, kNone, kMade, kNone},
+        {"saturation again", {{SF::kSaturation, 1.7}}, true, false, kNone, kKept, kNone},
+        {"highlights", {{SF::kHighlightAmount, 0.4}}, true, false, kNone, kKept, kMade},
+        {"sharpen radius", {{SF::kSharpenRadius, 3.0}}, true, false, kMade, kKept, kKept},
+        {"sharpen amount", {{SF::kSharpenAmount, 4.0}}, true, false, kKept, kKept, kKept},
+        // A stage back at neutral reads nothing, but its plane stays for the next move.
+        {"shadows back to neutral", {{SF::kShadowAmount, 0.0}}, true, false, kKept, kKept, kKept},
+        {"shadows again", {{SF::kShadowAmount, 0.6}}, true, false, kKept, kKept, kKept},
+        {"full size", {}, false, false, kNone, kNone, kNone},
+        {"preview after full size", {}, true, false, kMade, kMade, kMade},
         // At the default radius an existing plane is reused whatever radius made it.
-        {"radius back to default", {{SF::kSharpenRadius, 1.0}}, true, false, false, false, false},
-        {"full size at default radius", {}, false, false, false, true, true},
-        {"new picture", {}, true, true, true, true, true},
+        {"radius back to default", {{SF::kSharpenRadius, 1.0}}, true, false, kKept, kKept, kKept},
+        {"shadow width", {{SF::kShadowTonalWidth, 60.0}}, true, false, kKept, kKept, kKept},
+        {"new picture", {}, true, true, kMade, kMade, kMade},
+        {"all back to defaults",
+         {{SF::kShadowAmount, 0.0},
+          {SF::kShadowTonalWidth, 15.0},
+          {SF::kHighlightAmount, 0.0},
+          {SF::kSharpenAmount, 1.0}},
+         true,
+         false,
+         kKept,
+         kKept,
+         kKept},
+        {"full size at defaults", {}, false, false, kNone, kNone, kNone},
+        {"preview at defaults after it", {}, true, false, kNone, kNone, kNone},
     };
-    Planes before{};
+    const uint8_t* before[3] = {};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         set(effect, s.values);
         if (s.clearFirst) {
             effect.clearCashes();
-            EXPECT_EQ(planes().highpass, nullptr);
-            EXPECT_EQ(planes().shadows, nullptr);
-            EXPECT_EQ(planes().highlights, nullptr);
-            before = {};
+            EXPECT_EQ(effect.mp_highpass.data, nullptr);
+            EXPECT_EQ(effect.mp_shadows.data, nullptr);
+            EXPECT_EQ(effect.mp_highlights.data, nullptr);
+            std::fill(std::begin(before), std::end(before), nullptr);
         }
         runOnce(effect, s.preview);
-        const Planes now = planes();
-        ASSERT_NE(now.highpass, nullptr);
-        ASSERT_NE(now.shadows, nullptr);
-        ASSERT_NE(now.highlights, nullptr);
-        EXPECT_EQ(now.highpass != before.highpass, s.highpass);
-        EXPECT_EQ(now.shadows != before.shadows, s.shadows);
-        EXPECT_EQ(now.highlights != before.highlights, s.highlights);
-        before = now;
+        const uint8_t* now[3] = {effect.mp_highpass.data.get(), effect.mp_shadows.data.get(),
+                                 effect.mp_highlights.data.get()};
+        const State expected[3] = {s.highpass, s.shadows, s.highlights};
+        const char* names[3] = {"high-pass", "shadows", "highlights"};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(names[k]);
+            EXPECT_EQ(now[k] == nullptr, expected[k] == kNone);
+            if (expected[k] == kKept) EXPECT_EQ(now[k], before[k]);
+            // A preview makes a new plane before the old one goes: a remade plane has a new address.
+            if (expected[k] == kMade) EXPECT_NE(now[k], before[k]);
+            before[k] = now[k];
+        }
     }
 }
 
@@ -489,6 +508,37 @@ TEST(PP_SuperFilter, NoiseReductionRunsOnlyWithAStrength) {
     runOnce(effect, true);
     EXPECT_NE(effect.mp_tex_denoise_processed, nullptr);
     runOnce(effect, false);
+    EXPECT_EQ(effect.mp_tex_denoise_processed, nullptr);
+}
+
+// A full-size run with noise reduction draws the denoised picture in its output buffer and keeps
+// neither it nor any plane; at settings no plane serves it makes none, so memory it did not get
+// for one cannot fail it.
+TEST(PP_SuperFilter, RunsMakeOnlyWhatTheirStagesRead) {
+    WorkingImageGuard guard;
+    ASSERT_TRUE(PostProcess::global_pre_init(noisyPicture(24, 20)));
+    Probe effect;
+    set(effect, {{SF::kSaturation, 0.4}, {SF::kLevelsLow, 30.0}, {SF::kDenoiseAmount, 0.7}});
+    for (bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "full size");
+        RunRecorder recorder;
+        effect.set_preview_mode(preview);
+        effect.pre_init();
+        effect.prepare_for_process();
+        EXPECT_EQ(effect.mp_highpass.data, nullptr);
+        EXPECT_EQ(effect.mp_shadows.data, nullptr);
+        EXPECT_EQ(effect.mp_highlights.data, nullptr);
+        ASSERT_NE(effect.m_denoised, nullptr);
+        // The preview keeps its own; the full-size run's is the buffer it writes its output to.
+        EXPECT_EQ(effect.m_denoised == effect.mp_tex_denoise_processed.get(), preview);
+        if (!preview) {
+            uint8_t* output = PostProcess::take_output_buffer(size_t(24) * 20 * 4);
+            EXPECT_EQ(output, effect.m_denoised->data);
+            PostProcess::keep_spare(output, size_t(24) * 20 * 4);
+        }
+        effect.process_ended();
+        EXPECT_EQ(effect.m_denoised, nullptr);
+    }
     EXPECT_EQ(effect.mp_tex_denoise_processed, nullptr);
 }
 

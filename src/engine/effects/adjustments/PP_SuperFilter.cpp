@@ -130,10 +130,14 @@ std::vector<std::shared_ptr<PostProcessParameter>>& PP_SuperFilter::params() {
 
 void PP_SuperFilter::clearCashes() {
     std::lock_guard guard(lock());
+    dropPlanes();
+    mp_tex_denoise_processed.reset();
+}
+
+void PP_SuperFilter::dropPlanes() {
     mp_highpass.reset();
     mp_shadows.reset();
     mp_highlights.reset();
-    mp_tex_denoise_processed.reset();
 }
 
 bool PP_SuperFilter::progress_callback(float fraction) {
@@ -168,9 +172,6 @@ void PP_SuperFilter::prepare_for_process() {
     m_float_param1 = 1.0;
 
     buildLevelsTable(currentValues[kLevelsLow], currentValues[kLevelsHigh]);
-    // Their planes are made whether or not a stage reads them; memory that ran out for one fails the run.
-    if (!prepareDenoise() || !prepareMasks()) preparation_failed();
-
     Stages& s = m_stages;
     s.denoise = currentValues[kDenoiseAmount] > 0.0f;
     s.levels = differs(kLevelsLow) || differs(kLevelsHigh) || differs(kLevelsGamma);
@@ -184,6 +185,8 @@ void PP_SuperFilter::prepare_for_process() {
     s.highlights = differs(kHighlightAmount) || differs(kHighlightTonalWidth);
     s.sharpen = differs(kSharpenRadius) || differs(kSharpenAmount);
     s.gamma = differs(kRed) || differs(kGreen) || differs(kBlue);
+
+    if (!prepareDenoise() || !prepareMasks()) preparation_failed();
 
     const float column = std::round(2.0f * currentValues[kLevelsGamma] * 255.0f);
     s.gamma_column = column > 0.0f ? int(std::min(column, float(kGammaColumns - 1))) : 0;
@@ -216,40 +219,61 @@ void PP_SuperFilter::buildLevelsTable(float low, float high) {
 }
 
 bool PP_SuperFilter::prepareDenoise() {
+    m_denoised = nullptr;
+    m_output.forget();
     const float amount = currentValues[kDenoiseAmount];
     // At strength 0 the kernel has nothing to do: the picture stays as it is.
     if (!(amount > 0.0f) || !gp_data) return true;
     const int32_t tw = m_preview_mode ? preview_w : m_width;
     const int32_t th = m_preview_mode ? preview_h : m_height;
     const texture_t* kept = mp_tex_denoise_processed.get();
-    if (m_preview_mode && kept && m_denoise_amount == amount && kept->width == tw && kept->height == th)
+    if (m_preview_mode && kept && m_denoise_amount == amount && kept->width == tw && kept->height == th) {
+        m_denoised = kept;
         return true;
+    }
 
     mp_tex_denoise_processed.reset();
     // Each run reports from its own start: a percentage left by another run is no reason to stay quiet.
     m_prev_precent = -1;
-    TexturePtr out(tex_create_empty(tw, th, 4));
+    // A full-size run reads texel (x, y) for pixel (x, y) alone: drawn in its output buffer.
+    TexturePtr own(m_preview_mode ? tex_create_empty(tw, th, 4) : nullptr);
+    texture_t* out = m_preview_mode ? own.get() : m_output.take();
+    const bool done = out && denoise(gp_data, m_width, m_height, 4 * m_width, out->data, tw, th, 4 * tw,
+                                     &PP_SuperFilter::progress_callback, this, 1.5f, amount);
+    m_output.hand_back();
     if (!out) return false;
-    const bool done = denoise(gp_data, m_width, m_height, 4 * m_width, out->data, tw, th, 4 * tw,
-                              &PP_SuperFilter::progress_callback, this, 1.5f, amount);
     // A stopped pass is only partly done: never keep it. Stopped by the cancel handshake, the stage
     // falls back to the source; a cancelled run ends as cancelled whatever this answers.
-    if (canceled.load() || foundation::Thread::current().isCancelled()) return true;
-    if (!done) return false;
-    mp_tex_denoise_processed = std::move(out);
-    m_denoise_amount = amount;
+    if (canceled.load() || foundation::Thread::current().isCancelled() || !done) {
+        m_output.forget();
+        return canceled.load() || foundation::Thread::current().isCancelled();
+    }
+    m_denoised = out;
+    if (m_preview_mode) {
+        mp_tex_denoise_processed = std::move(own);
+        m_denoise_amount = amount;
+    }
     return true;
 }
 
 bool PP_SuperFilter::prepareMasks() {
     const int32_t w = m_width, h = m_height;
     if (!gp_data || w <= 0 || h <= 0) return true;
+    // Only the planes an active stage reads are made. A preview keeps a plane while it stays valid,
+    // so that moving a slider remakes none; a full-size run frees them all when it ends.
+    const Stages& s = m_stages;
     const bool keepHighpass =
-        mp_highpass.fits(w, h) &&
-        (currentValues[kSharpenRadius] == defaultValues[kSharpenRadius] ||
-         (m_preview_mode && currentValues[kSharpenRadius] == previousValues[kSharpenRadius]));
-    const bool keepShadows = m_preview_mode && mp_shadows.fits(w, h);
-    const bool keepHighlights = m_preview_mode && mp_highlights.fits(w, h);
+        !s.sharpen || (mp_highpass.fits(w, h) &&
+                       (currentValues[kSharpenRadius] == defaultValues[kSharpenRadius] ||
+                        (m_preview_mode && currentValues[kSharpenRadius] == previousValues[kSharpenRadius])));
+    const bool keepShadows = !s.shadows || (m_preview_mode && mp_shadows.fits(w, h));
+    const bool keepHighlights = !s.highlights || (m_preview_mode && mp_highlights.fits(w, h));
+    if (!m_preview_mode) {
+        // Nothing the run will not read stays beside the planes it makes.
+        if (!s.sharpen || !keepHighpass) mp_highpass.reset();
+        mp_shadows.reset();
+        mp_highlights.reset();
+    }
     if (keepHighpass && keepShadows && keepHighlights) return true;
 
     const size_t n = size_t(w) * size_t(h);
@@ -264,8 +288,8 @@ bool PP_SuperFilter::prepareMasks() {
         }
     });
 
-    // Fills work from the luma, then blurs it into a new plane.
-    // The new plane is made before the old one goes, so a rebuilt plane never has the old address.
+    // Fills work from the luma, then blurs it into a new plane. In a preview the new plane is made
+    // before the old one goes, so a rebuilt plane never has the old address.
     const auto build = [&](BytePlane& plane, int radius, uint8_t (*value)(uint8_t)) {
         std::unique_ptr<uint8_t[]> data = newPlane(n);
         if (!data) {
@@ -309,8 +333,14 @@ bool PP_SuperFilter::prepareMasks() {
 
 void PP_SuperFilter::process_ended() {
     std::copy(std::begin(currentValues), std::end(currentValues), std::begin(previousValues));
-    // A full-size run replaces the picture the noise reduction was made from.
-    if (!m_preview_mode) mp_tex_denoise_processed.reset();
+    m_denoised = nullptr;
+    // A full-size run replaces the picture its planes and noise reduction were made from; its
+    // denoised picture was its output buffer.
+    if (!m_preview_mode) {
+        m_output.forget();
+        mp_tex_denoise_processed.reset();
+        dropPlanes();
+    }
 }
 
 // ---- Per pixel ----
@@ -321,7 +351,7 @@ int PP_SuperFilter::planeAt(const BytePlane& plane, int32_t x, int32_t y) const 
 }
 
 pixel_t PP_SuperFilter::processDenoiseAtY(int32_t y, int32_t x) const {
-    const texture_t* t = mp_tex_denoise_processed.get();
+    const texture_t* t = m_denoised;
     // Without a finished noise reduction (the run is being cancelled) the source stands in.
     if (!t || x < 0 || y < 0 || x >= m_width || y >= m_height) return get_source_pixel(x, y);
     const int64_t tx = int64_t(x) * t->width / m_width;

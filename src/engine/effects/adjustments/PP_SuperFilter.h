@@ -4,13 +4,15 @@
 // runs it like any effect: previews while a slider moves, a full-size run on apply.
 //
 // The whole-image work (noise reduction, the high-pass of the luma, the shadow and highlight
-// masks) is done in prepare_for_process and kept, so that a preview after a slider move redoes
-// only what that slider changed. The editor calls clearCashes whenever the picture is replaced.
+// masks) is done in prepare_for_process for the stages that read it, and kept between previews,
+// so that a preview after a slider move redoes only what that slider changed. A full-size run
+// keeps none of it. The editor calls clearCashes whenever the picture is replaced.
 //
 // The editor posts "processingAreCanceled" before it cancels a full-size render and
 // "processingCancelingAreFinished" once it is done; a noise reduction that finishes in between
 // is not kept.
 #include "engine/PostProcess.h"
+#include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 #include "kernels/blur/GaussianKernelCache.h"
 
@@ -99,6 +101,7 @@ class PP_SuperFilter : public PostProcess {
     using TexturePtr = std::unique_ptr<texture_t, TextureFree>;
 
     void buildLevelsTable(float low, float high);
+    void dropPlanes();
     // False when memory ran out, or a blur stopped for the run's cancel.
     [[nodiscard]] bool prepareDenoise();
     [[nodiscard]] bool prepareMasks();
@@ -112,10 +115,12 @@ class PP_SuperFilter : public PostProcess {
     float defaultValues[kAdjustmentCount];
     uint8_t transform_table[256] = {};
 
-    // Denoised working image, read per pixel; kept between preview runs of the same strength and
-    // size, dropped after a full-size run (the picture changes then) and by clearCashes.
+    // The preview's denoised working image, kept between preview runs of the same strength and
+    // size, dropped by a full-size run (the picture changes then) and by clearCashes.
     TexturePtr mp_tex_denoise_processed;
-    float m_denoise_amount = 0.0f; // the strength mp_tex_denoise_processed was made with
+    float m_denoise_amount = 0.0f;         // the strength mp_tex_denoise_processed was made with
+    OutputTexture m_output;                // a full-size run's denoised picture
+    const texture_t* m_denoised = nullptr; // what the run's pixels read: one of the two, or none
 
     BytePlane mp_highpass;   // luma minus its box blur, 128 = no detail
     BytePlane mp_shadows;    // blurred darkness, 128..255
