@@ -87,7 +87,7 @@ TEST(PostProcessWorkingImage, AveragedCopyHoldsTheMeanOfEveryBlock) {
     // Flat pictures give the largest sums and means that sit exactly on and half a level off a
     // whole byte; the noise gives every remainder.
     const auto noise = [](int x, int y) {
-        const uint32_t v = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+        const uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
         return Rgb{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
     };
     const auto white = [](int, int) { return Rgb{255, 255, 255}; };
