@@ -255,10 +255,10 @@ WITH_CLONES void blur_strip_rows(const float* first, size_t strip, int n, const 
     blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
 }
 
-// Grid rows of output per band when the caller leaves it to the kernel: bands of a few hundred
-// rows keep the intermediate a small part of the picture while the passes' hand-overs per band
-// stay few.
-constexpr int kBandRows = 256;
+// Grid rows of output per band when the caller leaves it to the kernel: the intermediate stays a
+// small part of a large picture, and each band's work outweighs starting its passes' threads
+// (bands of 256 made small radii a tenth slower on eight threads).
+constexpr int kBandRows = 512;
 
 // The blur runs on the grid of every step-th row and column only, with step 1 on that grid.
 struct Grid {
