@@ -210,6 +210,46 @@ TEST(GaussianBlurKernelValues, SourceAndDestinationInOneBuffer) {
     EXPECT_EQ(image, want);
 }
 
+// Bands of output rows smaller than the picture: the intermediate rows a band shares with the
+// next are kept, the taps reach past the band (radius above the band height) and past the picture
+// (shorter than the radius), on one thread and several, one plane and three.
+TEST(GaussianBlurKernelValues, BandsMatchThePlainLoop) {
+    struct Case {
+        int width, height, radius, step, band;
+        bool rounded;
+    };
+    const Case cases[] = {
+        {37, 61, 3, 1, 1, false},  {37, 61, 3, 1, 7, true},   {19, 100, 12, 1, 5, false},
+        {70, 45, 9, 2, 4, true},   {23, 9, 15, 1, 2, false},  {23, 9, 15, 1, 3, true},
+        {5, 130, 40, 1, 16, true}, {90, 33, 2, 3, 10, false}, {3, 2, 4, 1, 1, true},
+        {41, 77, 6, 1, 76, false}, {41, 77, 6, 1, 77, true},  {41, 77, 6, 1, 500, false},
+    };
+    for (const Case c : cases) {
+        Table t(gaussianMatrixForRadius(unsigned(c.radius)));
+        const int size = 2 * c.radius + 1;
+        const float* k = t.get() + (c.radius - 1) * size;
+        const auto src = random_bytes(size_t(c.width) * c.height * 4, uint32_t(c.width * 1000 + c.band));
+        std::vector<uint8_t> want(src.size(), 0x5A), want1(size_t(c.width) * c.height, 0x5A);
+        for (int ch = 1; ch <= 3; ++ch)
+            gaussian(src.data() + ch, want.data() + ch, c.width, c.height, k, size, 4, 4, c.step, c.rounded);
+        gaussian(src.data(), want1.data(), c.width, c.height, k, size, 4, 1, c.step, c.rounded);
+        for (const unsigned threads : {1u, 3u}) {
+            graphics::setParallelThreads(threads);
+            const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " r" +
+                                     std::to_string(c.radius) + " step " + std::to_string(c.step) + " band " +
+                                     std::to_string(c.band) + " threads " + std::to_string(threads);
+            std::vector<uint8_t> got(src.size(), 0x5A), got1(want1.size(), 0x5A);
+            EXPECT_TRUE(gaussianBlurARGB(src.data(), got.data(), c.width, c.height, k, size, c.step,
+                                         c.rounded, c.band));
+            EXPECT_EQ(got, want) << what;
+            EXPECT_TRUE(gaussianBlur(src.data(), got1.data(), c.width, c.height, k, size, 4, 1, c.step,
+                                     c.rounded, c.band));
+            EXPECT_EQ(got1, want1) << what << " one plane";
+        }
+    }
+    graphics::setParallelThreads(0);
+}
+
 TEST(GaussianBlurKernelValues, ThreadsGiveTheSameBytes) {
     const int w = 300, h = 211, r = 6;
     Table t(gaussianMatrixForRadius(r));

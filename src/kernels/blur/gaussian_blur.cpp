@@ -255,6 +255,11 @@ WITH_CLONES void blur_strip_rows(const float* first, size_t strip, int n, const 
     blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
 }
 
+// Grid rows of output per band when the caller leaves it to the kernel: the intermediate stays a
+// small part of a large picture, and each band's work outweighs starting its passes' threads
+// (bands of 256 made small radii a tenth slower on eight threads).
+constexpr int kBandRows = 512;
+
 // The blur runs on the grid of every step-th row and column only, with step 1 on that grid.
 struct Grid {
     int width, step; // of the image
@@ -262,19 +267,38 @@ struct Grid {
     int channels;    // neighbouring bytes of a pixel blurred, each through its own plane
     Weights w;
     // The intermediate planes hold strips of kStrip grid columns, each strip's rows one after
-    // the other, so that the vertical pass reads along memory.
-    int strips;
-    size_t strip_bytes() const { return size_t(ny) * kStrip; }
+    // the other, so that the vertical pass reads along memory. They hold a window of `window`
+    // rows, grid row y in row y % window, so that a band's rows and its taps' reach fit and the
+    // rows shared with the next band are made once.
+    int strips, window;
+    size_t strip_bytes() const { return size_t(window) * kStrip; }
     size_t plane_bytes() const { return strip_bytes() * size_t(strips); }
 };
 
-// Rows of the grid, all channels of a row read at once and widened to floats, into one
-// intermediate plane per channel. False when scratch memory ran out or the
-// work was cancelled.
-bool horizontal_pass(const Grid& g, const uint8_t* src, int src_stride, uint8_t* inter) {
+// Runs work(grab) on as many threads as parallelFor gives count items of min_items; grab(begin,
+// end) hands out the next per_grab items, false when none are left. Items go to whichever thread
+// is free, so that one held up by other load does not hold up the end of each band's pass.
+template <class Work> void share_items(int count, int min_items, int per_grab, const Work& work) {
+    std::atomic<int> next{0};
+    const int tasks = std::clamp(count / std::max(1, min_items), 1,
+                                 int(std::min<unsigned>(graphics::parallelThreads(), unsigned(count))));
+    graphics::parallelFor(tasks, 1, [&](int, int) {
+        work([&](int& begin, int& end) {
+            begin = next.fetch_add(per_grab, std::memory_order_relaxed);
+            end = std::min(count, begin + per_grab);
+            return begin < count;
+        });
+    });
+}
+
+// Grid rows r_begin .. r_end - 1, all channels of a row read at once and widened to floats, into
+// one intermediate plane per channel. False when scratch memory ran out or the work was cancelled.
+bool horizontal_pass(const Grid& g, const uint8_t* src, int src_stride, uint8_t* inter, int r_begin,
+                     int r_end) {
     std::atomic<bool> whole{true};
     const int64_t ops_per_row = int64_t(g.nx) * g.channels * std::max(g.w.ntaps, 1);
-    graphics::parallelFor(g.ny, int(std::max<int64_t>(1, (1 << 16) / ops_per_row)), [&](int r0, int r1) {
+    const int min_rows = int(std::max<int64_t>(1, (1 << 16) / ops_per_row));
+    share_items(r_end - r_begin, min_rows, min_rows, [&](const auto& grab) {
         // Locals, not members: byte stores may alias anything, and would force reloads.
         const int nx = g.nx, channels = g.channels;
         const int64_t pitch = int64_t(g.step) * src_stride,
@@ -286,71 +310,84 @@ bool horizontal_pass(const Grid& g, const uint8_t* src, int src_stride, uint8_t*
             whole = false;
             return;
         }
-        for (int r = r0; r < r1; ++r) {
-            if (graphics::workCancelled()) return;
-            const uint8_t* s = src + r * row_pitch;
-            for (int c = 0; c < channels; ++c) {
-                float* l = lines.get() + size_t(c) * span + pad;
-                for (int i = 0; i < nx; ++i)
-                    l[i] = s[i * pitch + c];
+        for (int i0, i1; grab(i0, i1);)
+            for (int r = r_begin + i0; r < r_begin + i1; ++r) {
+                if (graphics::workCancelled()) return;
+                const uint8_t* s = src + r * row_pitch;
+                for (int c = 0; c < channels; ++c) {
+                    float* l = lines.get() + size_t(c) * span + pad;
+                    for (int i = 0; i < nx; ++i)
+                        l[i] = s[i * pitch + c];
+                }
+                for (int c = 0; c < channels; ++c) {
+                    blur_line(lines.get() + size_t(c) * span + pad, nx, g.w, bytes.get());
+                    uint8_t* tile = inter + size_t(c) * g.plane_bytes() + size_t(r % g.window) * kStrip;
+                    for (int t = 0; t < g.strips; ++t)
+                        std::memcpy(tile + size_t(t) * g.strip_bytes(), bytes.get() + size_t(t) * kStrip,
+                                    kStrip);
+                }
             }
-            for (int c = 0; c < channels; ++c) {
-                blur_line(lines.get() + size_t(c) * span + pad, nx, g.w, bytes.get());
-                uint8_t* tile = inter + size_t(c) * g.plane_bytes() + size_t(r) * kStrip;
-                for (int t = 0; t < g.strips; ++t)
-                    std::memcpy(tile + size_t(t) * g.strip_bytes(), bytes.get() + size_t(t) * kStrip, kStrip);
-            }
-        }
     });
     return whole && !graphics::workCancelled();
 }
 
-// Columns of the intermediate planes into dst, in strips each first widened to floats, so that
-// the rows a strip reads stay in cache; the planes of one strip one after the other, so that its
-// pixels in dst stay in cache too. False when scratch memory ran out or the work was cancelled.
-bool vertical_pass(const Grid& g, const uint8_t* inter, uint8_t* dst, int dst_stride) {
+// Output grid rows b0 .. b1 - 1 from the intermediate rows lo .. hi - 1 (all their taps reach)
+// into dst, in strips each first widened to floats, so that the rows a strip reads stay in cache;
+// the planes of one strip one after the other, so that its pixels in dst stay in cache too. False
+// when scratch memory ran out or the work was cancelled.
+bool vertical_pass(const Grid& g, const uint8_t* inter, uint8_t* dst, int dst_stride, int b0, int b1, int lo,
+                   int hi) {
     std::atomic<bool> whole{true};
     constexpr int strip = kStrip;
     const int strips = g.strips;
-    const int64_t ops_per_strip = int64_t(std::min(g.nx, strip)) * g.ny * std::max(g.w.ntaps, 1);
-    graphics::parallelFor(
-        strips * g.channels, int(std::max<int64_t>(1, (1 << 16) / ops_per_strip)), [&](int s0, int s1) {
-            const int nx = g.nx, ny = g.ny;
-            const int64_t pitch = int64_t(g.step) * dst_stride,
-                          row_pitch = int64_t(g.step) * g.width * dst_stride;
-            auto columns = scratch<float>(size_t(ny) * strip);
-            auto taps = scratch<const float*>(size_t(g.w.ntaps) + 1);
-            if (!columns || !taps) {
-                whole = false;
-                return;
-            }
-            float* col = columns.get();
+    const int64_t ops_per_strip = int64_t(std::min(g.nx, strip)) * (b1 - b0) * std::max(g.w.ntaps, 1);
+    const int min_items = int(std::max<int64_t>(1, (1 << 16) / ops_per_strip));
+    const auto work = [&](const auto& grab) {
+        const int nx = g.nx, ny = g.ny;
+        const int64_t pitch = int64_t(g.step) * dst_stride,
+                      row_pitch = int64_t(g.step) * g.width * dst_stride;
+        auto columns = scratch<float>(size_t(hi - lo) * strip);
+        auto taps = scratch<const float*>(size_t(g.w.ntaps) + 1);
+        if (!columns || !taps) {
+            whole = false;
+            return;
+        }
+        float* col = columns.get();
+        // The window's rows from lo on, in two runs where they wrap round its end.
+        const int wrap = std::min(hi, lo - lo % g.window + g.window);
+        const size_t first = size_t(wrap - lo) * strip, total = size_t(hi - lo) * strip;
+        for (int s0, s1; grab(s0, s1);)
             for (int item = s0; item < s1; ++item) {
                 const int s = item / g.channels, c = item % g.channels;
                 const int c0 = s * strip, n = std::min(nx - c0, strip);
                 const uint8_t* in = inter + size_t(c) * g.plane_bytes() + size_t(s) * g.strip_bytes();
-                for (size_t i = 0, m = g.strip_bytes(); i < m; ++i)
-                    col[i] = in[i];
-                for (int r = 0; r < ny; ++r) {
+                const uint8_t* from = in + size_t(lo % g.window) * strip;
+                for (size_t i = 0; i < first; ++i)
+                    col[i] = from[i];
+                for (size_t i = first; i < total; ++i)
+                    col[i] = in[i - first];
+                for (int r = b0; r < b1; ++r) {
                     if (graphics::workCancelled()) return;
                     uint8_t* out = dst + r * row_pitch + c0 * pitch + c;
                     if (r >= g.w.half && r + g.w.ntaps - g.w.half <= ny) {
-                        blur_strip_rows(col + size_t(r - g.w.half) * strip, strip, n, g.w, out, pitch);
+                        blur_strip_rows(col + size_t(r - g.w.half - lo) * strip, strip, n, g.w, out, pitch);
                         continue;
                     }
                     for (int j = 0; j < g.w.ntaps; ++j)
-                        taps[j] = col + size_t(mirror(r, j - g.w.half, ny)) * strip;
+                        taps[j] = col + size_t(mirror(r, j - g.w.half, ny) - lo) * strip;
                     blur_columns(taps.get(), n, g.w, out, pitch);
                 }
             }
-        });
+    };
+    // A strip's planes go to one thread together.
+    share_items(strips * g.channels, min_items, (min_items + g.channels - 1) / g.channels * g.channels, work);
     return whole && !graphics::workCancelled();
 }
 
 // gaussianBlur of `channels` neighbouring bytes of each pixel.
 bool gaussian_channels(const uint8_t* src, uint8_t* dst, int width, int height, const float* kernel,
-                       int kernel_size, int src_stride, int dst_stride, int step, int channels,
-                       bool rounded) {
+                       int kernel_size, int src_stride, int dst_stride, int step, int channels, bool rounded,
+                       int band_rows) {
     if (width <= 0 || height <= 0) return true;
     step = std::max(step, 1);
     Grid g{};
@@ -366,8 +403,11 @@ bool gaussian_channels(const uint8_t* src, uint8_t* dst, int width, int height, 
     g.w.fast = fast_sums_are_sound(kernel, g.w.ntaps);
     auto scaled = scratch<float>(size_t(g.w.ntaps) + 1);
     g.strips = (g.nx + kStrip - 1) / kStrip;
+    // A tap reaches this far from its output row, either way once mirrored.
+    const int reach = std::max(g.w.ntaps - 1 - g.w.half, g.w.half);
+    const int band = band_rows > 0 ? band_rows : kBandRows;
+    g.window = int(std::min<int64_t>(g.ny, int64_t(band) + 2 * int64_t(reach)));
     // Whole strips, tails included, are copied in by the horizontal pass.
-    // A whole picture's worth: huge pages spare most of its first-touch faults.
     const size_t planes = g.plane_bytes() * size_t(channels);
     const std::unique_ptr<uint8_t, void (*)(void*)> inter(graphics::allocatePixels(planes), std::free);
     if (!inter) std::fprintf(stderr, "gaussian blur: cannot allocate %zu bytes of planes\n", planes);
@@ -375,18 +415,28 @@ bool gaussian_channels(const uint8_t* src, uint8_t* dst, int width, int height, 
     for (int j = 0; j < g.w.ntaps; ++j)
         scaled[j] = std::ldexp(kernel[j], kUnitBits);
     g.w.scaled = scaled.get();
-    return horizontal_pass(g, src, src_stride, inter.get()) && vertical_pass(g, inter.get(), dst, dst_stride);
+    int made = 0;
+    for (int b0 = 0; b0 < g.ny; b0 += band) {
+        const int b1 = int(std::min<int64_t>(g.ny, int64_t(b0) + band));
+        const int lo = std::max(0, b0 - reach), hi = int(std::min<int64_t>(g.ny, int64_t(b1) + reach));
+        if (!horizontal_pass(g, src, src_stride, inter.get(), made, hi) ||
+            !vertical_pass(g, inter.get(), dst, dst_stride, b0, b1, lo, hi))
+            return false;
+        made = hi;
+    }
+    return true;
 }
 
 } // namespace
 
 bool gaussianBlur(const uint8_t* src, uint8_t* dst, int width, int height, const float* kernel,
-                  int kernel_size, int src_stride, int dst_stride, int step, bool rounded) {
+                  int kernel_size, int src_stride, int dst_stride, int step, bool rounded, int band_rows) {
     return gaussian_channels(src, dst, width, height, kernel, kernel_size, src_stride, dst_stride, step, 1,
-                             rounded);
+                             rounded, band_rows);
 }
 
 bool gaussianBlurARGB(const uint8_t* src, uint8_t* dst, int width, int height, const float* kernel,
-                      int kernel_size, int step, bool rounded) {
-    return gaussian_channels(src + 1, dst + 1, width, height, kernel, kernel_size, 4, 4, step, 3, rounded);
+                      int kernel_size, int step, bool rounded, int band_rows) {
+    return gaussian_channels(src + 1, dst + 1, width, height, kernel, kernel_size, 4, 4, step, 3, rounded,
+                             band_rows);
 }

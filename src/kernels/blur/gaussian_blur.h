@@ -15,9 +15,12 @@ float* gaussianMatrixForRadius(unsigned r);
 // that same grid. src and dst may be different bytes of one buffer. `rounded`: each pass rounds
 // to the nearest byte instead, so that a flat area keeps its value. False when scratch memory ran
 // out or the work was cancelled (graphics::workCancelled): the output is then incomplete.
+// The intermediate of the two passes is held for bands of band_rows output grid rows at a time
+// (0: the kernel's choice) and the taps' reach around them; the bytes do not depend on it.
 [[nodiscard]] bool gaussianBlur(const uint8_t* src, uint8_t* dst, int width, int height, const float* kernel,
                                 int kernel_size, int src_stride, int dst_stride, int step,
-                                bool rounded = false);
+                                bool rounded = false, int band_rows = 0);
 // gaussianBlur on bytes 1, 2, 3 of 4-byte pixels.
 [[nodiscard]] bool gaussianBlurARGB(const uint8_t* src, uint8_t* dst, int width, int height,
-                                    const float* kernel, int kernel_size, int step, bool rounded = false);
+                                    const float* kernel, int kernel_size, int step, bool rounded = false,
+                                    int band_rows = 0);
