@@ -5,6 +5,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/PixelFormat.h"
+#include "platform/imageio/NamedImage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,15 +168,17 @@ float StretchedOverlay::alpha(const uint8_t* line, int32_t x) const {
     return unit_alpha(line + size_t(i) * 4);
 }
 
-bool StretchedOverlay::draw_alone(int32_t x, int32_t y, uint8_t out[4]) {
-    // A file's rows come in order only along lines: a pixel of it is read from its row's line.
-    if (!m_path.empty() && !m_transposed) {
-        const uint8_t* line = line_for_row(y);
-        int32_t i = 0;
-        if (!line || !along(x, i)) return false;
-        std::copy(line + size_t(i) * 4, line + size_t(i) * 4 + 4, out);
-        return true;
+const graphics::ScaledImage& StretchedOverlay::decoded_whole() {
+    std::lock_guard lock(m_lines_lock);
+    if (!m_whole) {
+        const graphics::ImagePtr picture = ImageEditable::checked(imageio::imageWithContentsOfFile(m_path));
+        m_whole = std::make_unique<graphics::ScaledImage>(picture, graphics::Rect(0, 0, m_width, m_height),
+                                                          m_width, m_height, overlay_format());
     }
+    return *m_whole;
+}
+
+bool StretchedOverlay::draw_alone(int32_t x, int32_t y, uint8_t out[4]) {
     int32_t column = 0, row = 0;
     const auto relative = &ImageEditable::relative;
     const bool inside =
@@ -183,6 +186,14 @@ bool StretchedOverlay::draw_alone(int32_t x, int32_t y, uint8_t out[4]) {
                      : relative(x, m_run_width, m_width, column) && relative(y, m_run_height, m_height, row);
     if (!inside) return false;
     std::fill(out, out + 4, kUnder);
+    // A file's rows come in order only along lines, which a pixel asked for out of order would
+    // decode again from the top: such pixels are drawn from the picture decoded whole, once.
+    if (!m_path.empty()) {
+        const graphics::ScaledImage& whole = decoded_whole();
+        graphics::ScaledImage::Scratch scratch = whole.scratch();
+        whole.drawPixel(column, row, scratch, out);
+        return true;
+    }
     m_scaled.drawPixel(column, row, thread_line().scratch, out);
     return true;
 }

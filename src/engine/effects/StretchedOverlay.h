@@ -76,6 +76,9 @@ class StretchedOverlay {
     bool along(int32_t x, int32_t& out) const;
     // Texel (x, y) drawn alone into out; false outside.
     bool draw_alone(int32_t x, int32_t y, uint8_t out[4]);
+    // The file's picture decoded whole, for pixels asked for out of order; throws std::bad_alloc
+    // when memory runs out.
+    const graphics::ScaledImage& decoded_whole();
     std::unique_ptr<Line> make_line();
 
     graphics::ScaledImage m_scaled;
@@ -85,6 +88,7 @@ class StretchedOverlay {
     // checked it, for the first line.
     std::string m_path;
     std::unique_ptr<imageio::JpegRows> m_first_rows;
+    std::unique_ptr<graphics::ScaledImage> m_whole; // made by decoded_whole()
     // The run's picture and orientation.
     int32_t m_run_width = 0;
     int32_t m_run_height = 0;

@@ -93,29 +93,37 @@ int32_t PP_GaussianBlur::radiusAt(int32_t x, int32_t y) const {
     return clampRadius(double(_currentRadius) * t * t);
 }
 
-// Row y of the first pass (the vertical blur at each grid column, or the source inside the sharp
-// zone), made by the calling thread on the second pass's first pixel of that row: the second pass
-// reads nothing but its own row of it.
-const uint8_t* PP_GaussianBlur::first_pass_row(int32_t y) {
+// Texels of row y of the first pass (the vertical blur at each grid column, or the source inside
+// the sharp zone) at the grid columns within reach of x, made by the calling thread as the second
+// pass asks for them: that pass reads nothing but its own row of them. A row visited in order
+// makes each texel once; a pixel asked for out of order makes only its own reach.
+const uint8_t* PP_GaussianBlur::first_pass_texels(int32_t x, int32_t y, int32_t reach) {
     Line* line = m_lines.get([this] {
         auto made = std::make_unique<Line>();
         made->texels.resize(size_t(m_width) * 4);
         return made;
     });
     if (!line) throw std::bad_alloc();
-    if (line->y == y) return line->texels.data();
+    const int32_t step = std::max(step_x, 1);
+    const int32_t lo = std::max(0, x - reach);
+    const int32_t hi = std::min((m_width - 1) / step * step, x + reach);
+    if (line->y != y || lo < line->lo || lo > line->hi + step) {
+        line->y = y;
+        line->lo = lo;
+        line->hi = lo - step;
+    }
     GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
-    for (int32_t x = 0; x < m_width; x += step_x) {
-        uint8_t* texel = line->texels.data() + size_t(x) * 4;
-        const int32_t r = radiusAt(x, y);
+    for (int32_t c = line->hi + step; c <= hi; c += step) {
+        uint8_t* texel = line->texels.data() + size_t(c) * 4;
+        const int32_t r = radiusAt(c, y);
         if (r == 0) {
-            const uint8_t* s = gp_data + (size_t(y) * size_t(m_width) + size_t(x)) * 4;
+            const uint8_t* s = gp_data + (size_t(y) * size_t(m_width) + size_t(c)) * 4;
             std::copy(s + 1, s + 4, texel + 1);
         } else {
-            blur->firstPassTexel(gp_data, m_width, m_height, r, step_x, x, y, texel);
+            blur->firstPassTexel(gp_data, m_width, m_height, r, step_x, c, y, texel);
         }
+        line->hi = c;
     }
-    line->y = y;
     return line->texels.data();
 }
 
@@ -131,8 +139,8 @@ pixel_t PP_GaussianBlur::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
                 GaussianBlur::secondPassChannel(texel[3])};
     }
     if (pass == 0 || !m_lines.started()) return {0.0f, 0.0f, 0.0f};
-    const uint8_t* line = first_pass_row(y);
     const int32_t r = radiusAt(x, y);
+    const uint8_t* line = first_pass_texels(x, y, r * std::max(step_x, 1));
     if (r == 0) {
         const uint8_t* texel = line + size_t(x) * 4;
         return {float(texel[1] / 255.0), float(texel[2] / 255.0), float(texel[3] / 255.0)};

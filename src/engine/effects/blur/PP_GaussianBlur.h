@@ -2,9 +2,9 @@
 // Gaussian blur in two passes: type 0 over the whole photo, type 1 growing from a sharp disc round
 // the centre ("Radial Blur"), type 2 from a sharp horizontal band through it ("Tilt-Shift"). The
 // radius scales with the width the run renders, so previews look like the result. Type 0 makes
-// both passes at once at full size in the run's output buffer; types 1 and 2 make a row of the
-// first (vertical) pass per thread as the second (horizontal) pass reaches it, as that pass reads
-// only its own row.
+// both passes at once at full size in the run's output buffer; types 1 and 2 make the texels of
+// the first (vertical) pass per thread as the second (horizontal) pass reaches them, as that pass
+// reads only its own row.
 #include "engine/PostProcess.h"
 #include "engine/effects/ThreadRows.h"
 #include "engine/effects/texture/OutputTexture.h"
@@ -32,10 +32,12 @@ class PP_GaussianBlur : public PostProcess {
   private:
     // Blur radius at (x, y) for types 1 and 2; 0 inside the sharp zone.
     int32_t radiusAt(int32_t x, int32_t y) const;
-    const uint8_t* first_pass_row(int32_t y);
+    // Row y of first-pass texels, made at least at the grid columns within reach of x.
+    const uint8_t* first_pass_texels(int32_t x, int32_t y, int32_t reach);
 
     struct Line {
         int32_t y = -1;
+        int32_t lo = 0, hi = -1;     // the grid columns made of row y, lo to hi
         std::vector<uint8_t> texels; // bytes 1-3 of each grid column's first-pass texel
     };
     ThreadRows<Line> m_lines;
