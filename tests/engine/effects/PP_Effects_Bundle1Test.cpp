@@ -400,10 +400,12 @@ TEST_F(Bundle1OverlayLife, LivePreviewKeepsItsOverlayAndFullSizeRunsReload) {
     EXPECT_EQ(run(effect, false), kUnderWhite) << "a full-size run reused the preview's overlay";
     write(kFull, kBlack);
     EXPECT_EQ(run(effect, false), kUnderBlack) << "a full-size run did not load its overlay afresh";
+    write(kSmall, kWhite);
+    EXPECT_EQ(run(effect, true), kUnderWhite) << "a preview after a full-size run kept the full-size overlay";
 
     effect.on_preview_exit();
-    write(kSmall, kWhite);
-    EXPECT_EQ(run(effect, true), kUnderWhite) << "the overlay outlived the live preview";
+    write(kSmall, kBlack);
+    EXPECT_EQ(run(effect, true), kUnderBlack) << "the overlay outlived the live preview";
 }
 
 TEST_F(Bundle1OverlayLife, PreviewRunsOutsideTheLivePreviewLoadEachTime) {

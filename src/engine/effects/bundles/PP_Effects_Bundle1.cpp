@@ -129,7 +129,9 @@ void PP_Effects_Bundle1::on_preview_exit() {
 
 void PP_Effects_Bundle1::process_ended() {
     if (m_overlay) m_overlay->end_run();
-    if (!m_in_preview) m_overlay.reset();
+    // Only a live preview's own overlay is kept: a full-size one would stand in for the small
+    // picture in the previews after it.
+    if (!m_in_preview || !m_preview_mode) m_overlay.reset();
 }
 
 void PP_Effects_Bundle1::prepare_for_process() {
