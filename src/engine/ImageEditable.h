@@ -89,16 +89,20 @@ class ImageEditable {
     template <size_t Bytes>
     static pixel_t bilinear_u(const uint8_t* data, int32_t w, int32_t h, float u, float v) {
         if (w <= 0 || h <= 0) return {0.0f, 0.0f, 0.0f};
-        const tex_detail::axis_t x = tex_detail::axis(tex_detail::clamp01(u), w);
         const tex_detail::axis_t y = tex_detail::axis(tex_detail::clamp01(v), h);
-        const float tx = x.a, ty = y.a;
-        const auto at = [&](int32_t i, int32_t j) {
-            return data + (size_t(j) * size_t(w) + size_t(i)) * Bytes;
-        };
-        const uint8_t* t00 = at(x.i0, y.i0);
-        const uint8_t* t10 = at(x.i1, y.i0);
-        const uint8_t* t01 = at(x.i0, y.i1);
-        const uint8_t* t11 = at(x.i1, y.i1);
+        const auto row = [&](int32_t j) { return data + size_t(j) * size_t(w) * Bytes; };
+        return bilinear_rows<Bytes>(row(y.i0), row(y.i1), w, u, y.a);
+    }
+    // The same between two rows of the picture, the rows tex_detail::axis gives for v, ty the
+    // weight of the second.
+    template <size_t Bytes>
+    static pixel_t bilinear_rows(const uint8_t* row0, const uint8_t* row1, int32_t w, float u, float ty) {
+        const tex_detail::axis_t x = tex_detail::axis(tex_detail::clamp01(u), w);
+        const float tx = x.a;
+        const uint8_t* t00 = row0 + size_t(x.i0) * Bytes;
+        const uint8_t* t10 = row0 + size_t(x.i1) * Bytes;
+        const uint8_t* t01 = row1 + size_t(x.i0) * Bytes;
+        const uint8_t* t11 = row1 + size_t(x.i1) * Bytes;
         float c[3];
         for (size_t i = 0; i < 3; ++i) {
             const size_t k = Bytes == 1 ? 0 : i;

@@ -5,8 +5,10 @@
 #include "engine/Neighbourhood.h"
 #include "engine/effects/LoFiStyles.h"
 #include "kernels/blur/fast_blur.h"
+#include "platform/foundation/Bundle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -77,12 +79,37 @@ void PP_Effects_Bundle3::setup_overlays() {
     const Variant* v = variant(m_type);
     if (!v) return;
     const std::string name = v->overlay;
+    // A full-size run over an overlay that lies as the picture does, top row first (Dixon's is
+    // upside down), reads its rows from the file: held whole, even at three bytes a texel, it
+    // would cost a quarter of the run.
+    if (!m_preview_mode && m_type != 6) {
+        const std::string path = foundation::Bundle::pathForImageResource(name);
+        if (std::unique_ptr<imageio::JpegRows> rows =
+                path.empty() ? nullptr : imageio::JpegRows::open(path, true))
+            if (!lays_across(rows->width(), rows->height())) {
+                m_overlay_path = path;
+                m_overlay_name = name;
+                m_file_w = rows->width();
+                m_file_h = rows->height();
+                m_first_reader = std::move(rows);
+                m_file_rows.start();
+                return;
+            }
+    }
     graphics::ImagePtr picture = ImageEditable::overlay_picture(m_preview_mode ? name + "_small" : name);
     if (picture) m_overlay = sketch::texels(std::move(picture));
 }
 
+bool PP_Effects_Bundle3::lays_across(int32_t w, int32_t h) const {
+    return (m_width > m_height && w < h) || (m_width < m_height && w > h);
+}
+
 void PP_Effects_Bundle3::release_cache() {
     m_overlay.reset();
+    m_overlay_path.clear();
+    m_first_reader.reset();
+    m_file_rows.clear();
+    m_whole.reset();
     m_output.release(mp_tex);
     m_cached = false;
 }
@@ -118,8 +145,7 @@ void PP_Effects_Bundle3::prepare_for_process() {
         m_cache_generation = g_data_generation;
         m_cache_width = m_width;
         m_cache_height = m_height;
-        const int32_t w = m_overlay ? m_overlay->width : 0, h = m_overlay ? m_overlay->height : 0;
-        m_transposed = (m_width > m_height && w < h) || (m_width < m_height && w > h);
+        m_transposed = m_overlay && lays_across(m_overlay->width, m_overlay->height);
     }
     m_prm1 = lofi_styles::value_of(param_1());
     m_prm2 = lofi_styles::value_of(param_2());
@@ -144,15 +170,79 @@ void PP_Effects_Bundle3::on_preview_entered() {
 }
 
 // "Dixon" lays the overlay upside down.
-pixel_t PP_Effects_Bundle3::overlay_texel(int32_t x, int32_t y) const {
-    if (!m_overlay) return kBlack;
+pixel_t PP_Effects_Bundle3::overlay_texel(int32_t x, int32_t y) {
+    if (!m_overlay && m_overlay_path.empty()) return kBlack;
     const int32_t v = m_type == 6 ? m_height - y : y;
     // ImageEditable::get_pixel_relative_e_x's coordinates.
     const float u = m_transposed ? float(v) / float(m_height) : float(x) / float(m_width);
     const float t = m_transposed ? float(x) / float(m_width) : float(v) / float(m_height);
+    if (!m_overlay_path.empty()) return file_texel(u, t);
     const sketch::Texels& o = *m_overlay;
     return o.channels == 3 ? ImageEditable::bilinear_u<3>(o.data.get(), o.width, o.height, u, t)
                            : ImageEditable::bilinear_u<1>(o.data.get(), o.width, o.height, u, t);
+}
+
+// The rows a sample at t reads, from the thread's reader of the file: rows come in order as a
+// thread's band of rows goes down. A sample asked for out of order, which would decode the file
+// again from its top, reads the overlay decoded whole, once.
+pixel_t PP_Effects_Bundle3::file_texel(float u, float t) {
+    const tex_detail::axis_t y = tex_detail::axis(tex_detail::clamp01(t), m_file_h);
+    FileRows* rows = m_file_rows.get([this] {
+        auto made = std::make_unique<FileRows>();
+        {
+            std::lock_guard guard(m_whole_lock);
+            made->reader =
+                m_first_reader ? std::move(m_first_reader) : imageio::JpegRows::open(m_overlay_path, false);
+        }
+        // Gone since it was checked.
+        if (!made->reader) throw std::bad_alloc();
+        made->row0.resize(size_t(m_file_w) * 4);
+        made->row1.resize(size_t(m_file_w) * 4);
+        return made;
+    });
+    if (!rows) throw std::bad_alloc();
+    if (!rows->load(y.i0, y.i1)) {
+        std::lock_guard guard(m_whole_lock);
+        if (!m_whole)
+            if (graphics::ImagePtr picture = ImageEditable::overlay_picture(m_overlay_name))
+                m_whole = sketch::texels(std::move(picture));
+        if (!m_whole) return kBlack;
+        const sketch::Texels& o = *m_whole;
+        return o.channels == 3 ? ImageEditable::bilinear_u<3>(o.data.get(), o.width, o.height, u, t)
+                               : ImageEditable::bilinear_u<1>(o.data.get(), o.width, o.height, u, t);
+    }
+    return ImageEditable::bilinear_rows<4>(rows->row0.data(), rows->row1.data(), m_file_w, u, y.a);
+}
+
+bool PP_Effects_Bundle3::FileRows::load(int32_t i0, int32_t i1) {
+    const auto read = [this](int32_t j, std::vector<uint8_t>& into) {
+        std::memcpy(into.data(), reader->row(j), into.size());
+        last = j;
+    };
+    if (i0 != r0) {
+        if (i0 == r1) {
+            std::swap(row0, row1);
+            r0 = r1;
+            r1 = -1;
+        } else if (i0 > last) {
+            read(i0, row0);
+            r0 = i0;
+            r1 = -1;
+        } else {
+            return false;
+        }
+    }
+    if (i1 != r1) {
+        if (i1 == r0) {
+            row1 = row0;
+        } else if (i1 > last) {
+            read(i1, row1);
+        } else {
+            return false;
+        }
+        r1 = i1;
+    }
+    return true;
 }
 
 // Bytes 1..3 are the colour; null without a blurred copy.
