@@ -40,6 +40,17 @@ void writeOverlays(const TestBundle& bundle, Rgb c) {
             TestBundle::writePicture(bundle.main() / (name + suffix + ".png"), 6, 4, c.r, c.g, c.b);
 }
 
+// An overlay whose texels all differ, and a photo under it, for the runs pinned by their bytes.
+std::array<uint8_t, 3> pattern(int x, int y) {
+    return {uint8_t(x * 37 + y * 11), uint8_t(x * x + 3 * y), uint8_t(200 - 7 * y + x)};
+}
+
+graphics::ImagePtr photo(int w, int h) {
+    return makeSourceImage(w, h, [](int x, int y) {
+        return Rgb{uint8_t(x * 5 + y), uint8_t(255 - 3 * y), uint8_t((x * y) % 251)};
+    });
+}
+
 std::unique_ptr<PP_Effects_Bundle1> look(int type, const std::vector<double>& params = {}) {
     auto effect = std::make_unique<PP_Effects_Bundle1>();
     effect->set_type(type);
@@ -309,15 +320,6 @@ TEST(PP_Effects_Bundle1, OverlayIsLaidAcrossWhenItsOrientationDiffers) {
 TEST(PP_Effects_Bundle1, OverlayRunsKeepTheirBytes) {
     TestBundle bundle;
     WorkingImageGuard guard;
-    const auto pattern = [](int x, int y) {
-        return std::array<uint8_t, 3>{uint8_t(x * 37 + y * 11), uint8_t(x * x + 3 * y),
-                                      uint8_t(200 - 7 * y + x)};
-    };
-    const auto photo = [](int w, int h) {
-        return makeSourceImage(w, h, [](int x, int y) {
-            return Rgb{uint8_t(x * 5 + y), uint8_t(255 - 3 * y), uint8_t((x * y) % 251)};
-        });
-    };
     struct Case {
         int overlayW, overlayH; // the overlay; "_small" is half its size
         int w, h;               // the picture
@@ -451,15 +453,6 @@ TEST(PP_Effects_Bundle1, OverlayReadFromItsFileKeepsTheBytesOfTheDecodedOne) {
     WorkingImageGuard guard;
     const std::filesystem::path jpg = bundle.main() / "retro_2_overlayer.jpg";
     const std::filesystem::path png = bundle.main() / "retro_2_overlayer.png";
-    const auto pattern = [](int x, int y) {
-        return std::array<uint8_t, 3>{uint8_t(x * 37 + y * 11), uint8_t(x * x + 3 * y),
-                                      uint8_t(200 - 7 * y + x)};
-    };
-    const auto photo = [](int w, int h) {
-        return makeSourceImage(w, h, [](int x, int y) {
-            return Rgb{uint8_t(x * 5 + y), uint8_t(255 - 3 * y), uint8_t((x * y) % 251)};
-        });
-    };
     const std::tuple<int, int> sizes[] = {{97, 61}, {61, 97}, {40, 23}};
     for (const auto& [w, h] : sizes)
         for (unsigned threads : {1u, 4u}) {
