@@ -4,7 +4,8 @@
 GaussianBlur at sigma 11 and 34 (our radii 20 and 60: sigma = r sqrt(sqrt(2 pi) / 8)), once with
 OpenCV's own kernel size and once with our footprint of 2r + 1 taps, on a 4912 x 3264 three-channel
 image; convertScaleAbs (a saturating byte copy, what the run loop's copy effect amounts to) on a
-4096 x 4096 four-channel one; oil painting of size 10 (beside bench_oilify) on the photo-sized one. One thread and eight, in milliseconds per megapixel, best of five.
+4096 x 4096 four-channel one; oil painting of size 10 (beside bench_oilify) on the photo-sized
+one. One thread and eight, in milliseconds per megapixel, best of five.
 Installs python3-opencv with apt when it is missing.
 """
 import os

@@ -39,6 +39,10 @@ class ImageEditable {
     static std::pair<int32_t, int32_t> overlay_size(const graphics::ImagePtr& picture, int32_t w, int32_t h);
     static std::pair<int32_t, int32_t> overlay_size(int32_t picture_w, int32_t picture_h, int32_t w,
                                                     int32_t h);
+    // Whether a run over a run_w x run_h picture reads a width x height overlay across.
+    static bool lays_across(int32_t run_w, int32_t run_h, int32_t width, int32_t height) {
+        return (run_w > run_h && width < height) || (run_w < run_h && width > height);
+    }
     // The same picture at its own pixel size; a missing one (reported the same way) gives 0 x 0.
     static std::unique_ptr<ImageEditable> setup_overlay_e(const std::string& name);
     // The bundle's image of that name (extension included) as tex_create_from_file reads it: null,

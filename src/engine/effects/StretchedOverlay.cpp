@@ -81,15 +81,11 @@ StretchedOverlay::of_file(const std::string& path, int32_t w, int32_t h,
     if (!rows) return nullptr;
     const auto [width, height] = size(rows->width(), rows->height());
     // Laid across, every line would read every row of the file.
-    if (lays_across(w, h, width, height)) return nullptr;
+    if (ImageEditable::lays_across(w, h, width, height)) return nullptr;
     return std::unique_ptr<StretchedOverlay>(new StretchedOverlay(std::move(rows), path, width, height));
 }
 
 StretchedOverlay::~StretchedOverlay() = default;
-
-bool StretchedOverlay::lays_across(int32_t run_w, int32_t run_h, int32_t width, int32_t height) {
-    return (run_w > run_h && width < height) || (run_w < run_h && width > height);
-}
 
 std::unique_ptr<StretchedOverlay::Line> StretchedOverlay::make_line() {
     auto line = std::make_unique<Line>();
@@ -108,7 +104,7 @@ void StretchedOverlay::begin_run(int32_t width, int32_t height) {
     end_run();
     m_run_width = width;
     m_run_height = height;
-    m_transposed = lays_across(width, height, m_width, m_height);
+    m_transposed = ImageEditable::lays_across(width, height, m_width, m_height);
     // Made here, where running out of memory can fail the run before its passes.
     for (unsigned i = 0; i < std::max(graphics::parallelThreads(), 1u); ++i)
         m_lines.push_back(make_line());

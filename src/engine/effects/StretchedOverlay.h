@@ -69,8 +69,6 @@ class StretchedOverlay {
     struct Line;
     StretchedOverlay(std::unique_ptr<imageio::JpegRows> rows, const std::string& path, int32_t width,
                      int32_t height);
-    // Whether a run over a run_w x run_h picture reads a width x height overlay across.
-    static bool lays_across(int32_t run_w, int32_t run_h, int32_t width, int32_t height);
     Line& thread_line();
     // The texel's column along a line; false outside.
     bool along(int32_t x, int32_t& out) const;

@@ -244,9 +244,10 @@ bool PP_SuperFilter::prepareDenoise() {
     if (!out) return false;
     // A stopped pass is only partly done: never keep it. Stopped by the cancel handshake, the stage
     // falls back to the source; a cancelled run ends as cancelled whatever this answers.
-    if (canceled.load() || foundation::Thread::current().isCancelled() || !done) {
+    const bool stopped = canceled.load() || foundation::Thread::current().isCancelled();
+    if (stopped || !done) {
         m_output.forget();
-        return canceled.load() || foundation::Thread::current().isCancelled();
+        return stopped;
     }
     m_denoised = out;
     if (m_preview_mode) {

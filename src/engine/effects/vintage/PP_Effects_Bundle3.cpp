@@ -51,6 +51,12 @@ const Variant* variant(int32_t type) {
 
 constexpr pixel_t kBlack{0.0f, 0.0f, 0.0f};
 
+// The kept overlay at relative (u, t), as ImageEditable::get_pixel_u samples its four-byte texture.
+pixel_t overlay_at(const sketch::Texels& o, float u, float t) {
+    return o.channels == 3 ? ImageEditable::bilinear_u<3>(o.data.get(), o.width, o.height, u, t)
+                           : ImageEditable::bilinear_u<1>(o.data.get(), o.width, o.height, u, t);
+}
+
 // The share of the pixel's own grey against the blurred grey, and the tint of a Noir type.
 struct Noir {
     float weight;
@@ -86,7 +92,7 @@ void PP_Effects_Bundle3::setup_overlays() {
         const std::string path = foundation::Bundle::pathForImageResource(name);
         if (std::unique_ptr<imageio::JpegRows> rows =
                 path.empty() ? nullptr : imageio::JpegRows::open(path, true))
-            if (!lays_across(rows->width(), rows->height())) {
+            if (!ImageEditable::lays_across(m_width, m_height, rows->width(), rows->height())) {
                 m_overlay_path = path;
                 m_overlay_name = name;
                 m_file_w = rows->width();
@@ -98,10 +104,6 @@ void PP_Effects_Bundle3::setup_overlays() {
     }
     graphics::ImagePtr picture = ImageEditable::overlay_picture(m_preview_mode ? name + "_small" : name);
     if (picture) m_overlay = sketch::texels(std::move(picture));
-}
-
-bool PP_Effects_Bundle3::lays_across(int32_t w, int32_t h) const {
-    return (m_width > m_height && w < h) || (m_width < m_height && w > h);
 }
 
 void PP_Effects_Bundle3::release_cache() {
@@ -145,7 +147,8 @@ void PP_Effects_Bundle3::prepare_for_process() {
         m_cache_generation = g_data_generation;
         m_cache_width = m_width;
         m_cache_height = m_height;
-        m_transposed = m_overlay && lays_across(m_overlay->width, m_overlay->height);
+        m_transposed =
+            m_overlay && ImageEditable::lays_across(m_width, m_height, m_overlay->width, m_overlay->height);
     }
     m_prm1 = lofi_styles::value_of(param_1());
     m_prm2 = lofi_styles::value_of(param_2());
@@ -176,10 +179,7 @@ pixel_t PP_Effects_Bundle3::overlay_texel(int32_t x, int32_t y) {
     // ImageEditable::get_pixel_relative_e_x's coordinates.
     const float u = m_transposed ? float(v) / float(m_height) : float(x) / float(m_width);
     const float t = m_transposed ? float(x) / float(m_width) : float(v) / float(m_height);
-    if (!m_overlay_path.empty()) return file_texel(u, t);
-    const sketch::Texels& o = *m_overlay;
-    return o.channels == 3 ? ImageEditable::bilinear_u<3>(o.data.get(), o.width, o.height, u, t)
-                           : ImageEditable::bilinear_u<1>(o.data.get(), o.width, o.height, u, t);
+    return m_overlay_path.empty() ? overlay_at(*m_overlay, u, t) : file_texel(u, t);
 }
 
 // The rows a sample at t reads, from the thread's reader of the file: rows come in order as a
@@ -206,10 +206,7 @@ pixel_t PP_Effects_Bundle3::file_texel(float u, float t) {
         if (!m_whole)
             if (graphics::ImagePtr picture = ImageEditable::overlay_picture(m_overlay_name))
                 m_whole = sketch::texels(std::move(picture));
-        if (!m_whole) return kBlack;
-        const sketch::Texels& o = *m_whole;
-        return o.channels == 3 ? ImageEditable::bilinear_u<3>(o.data.get(), o.width, o.height, u, t)
-                               : ImageEditable::bilinear_u<1>(o.data.get(), o.width, o.height, u, t);
+        return m_whole ? overlay_at(*m_whole, u, t) : kBlack;
     }
     return ImageEditable::bilinear_rows<4>(rows->row0.data(), rows->row1.data(), m_file_w, u, y.a);
 }

@@ -43,8 +43,6 @@ class PP_Effects_Bundle3 : public PixelRows<PP_Effects_Bundle3> {
     bool build_blurred_copy();
     pixel_t overlay_texel(int32_t x, int32_t y);
     pixel_t file_texel(float u, float t);
-    // Whether a w x h overlay lies across the picture.
-    bool lays_across(int32_t w, int32_t h) const;
 
     // A thread's reader of the overlay's file and the two rows a sample reads.
     struct FileRows {
