@@ -82,25 +82,22 @@ typedef uint8_t bytev __attribute__((vector_size(kLanes)));
 // Grid columns of a strip of the vertical pass: its floats stay in the second-level cache.
 constexpr int kStrip = 64;
 
-// A whole level is 2^23 units of the fast sums below.
-constexpr int kUnitBits = 23;
-
 // The weights of a blur and what the fast sums need of them.
 struct Weights {
     const float* k;
-    const float* scaled; // k x 2^23, exact: a power of two commutes with rounding
     int ntaps, half;
-    bool fast; // the fast sums are sound for these weights (see fast_sums_are_sound)
+    bool fast;   // the fast sums are sound for these weights (see fast_sums_are_sound)
+    bool paired; // k[j] == k[ntaps - 1 - j] for all j, ntaps odd: taps sharing a weight are added first
+    float slack; // how far a fast sum may lie from the double sum, in levels (see fast_slack)
     bool rounded;
 };
 
-// The fast sums add the products truncated to whole units in 32-bit integers. Each truncation
-// takes under a unit off, and the double sum of the same single-precision products differs from
-// their exact sum by far less than a unit (ntaps x 2^-53 relative), so that double sum lies in
-// [T - 1, T + ntaps + 1] units, T the integer sum. Where both ends give the same byte, that byte
-// is the one the double sum gives; elsewhere (a sum within a few millionths of a level step) the
-// block is summed in double. Sound for non-negative weights whose sums of 255 x weight stay
-// below 255.25, so that no integer sum overflows; other kernels take the double sums throughout.
+// The fast sums accumulate single-precision products in single precision. The samples are
+// whole levels, so a pair of taps sharing a weight adds exactly before its one product. Where
+// the fast sum F, widened by the slack either way, gives one byte, that byte is the one the
+// double sum gives; elsewhere (a sum within a few ten-thousandths of a level step) the block is
+// summed in double. Sound for non-negative weights whose sums of 255 x weight stay below
+// 255.25; other kernels take the double sums throughout.
 bool fast_sums_are_sound(const float* k, int ntaps) {
     if (ntaps < 1 || ntaps > (1 << 16)) return false;
     double total = 0;
@@ -109,6 +106,22 @@ bool fast_sums_are_sound(const float* k, int ntaps) {
         total += k[j];
     }
     return total * 255.0 * (1.0 + 1e-6) < 255.25;
+}
+
+// Every partial sum, fast or double, lies in [0, S] with S = 255 x total weight < 2^8. The
+// double sum's single-precision products are each off by at most 2^-24 of themselves, 2^-16 in
+// all, and its additions by far less; the fast products likewise 2^-16 in all, and each of its
+// `adds` additions by at most 2^-24 x S < 2^-16. Widening F and adding the rounding bias, each
+// rounded below 2^9, moves the ends by under 2^-15 each.
+float fast_slack(int adds) {
+    return std::ldexp(float(adds + 2), -16) + std::ldexp(1.0f, -14) + std::ldexp(1.0f, -20);
+}
+
+bool symmetric(const float* k, int ntaps) {
+    if (ntaps % 2 == 0) return false;
+    for (int j = 0; j < ntaps / 2; ++j)
+        if (k[j] != k[ntaps - 1 - j]) return false;
+    return true;
 }
 
 // What the run-time clones are built for. Not under ThreadSanitizer: a clone's resolver runs at
@@ -177,14 +190,32 @@ ALWAYS_INLINE uint8_t to_byte(double sum, bool rounded) {
 // Sixteen outputs of sum over j of double(sample(j) x k[j]), j ascending, as bytes into out.
 template <class Samples> ALWAYS_INLINE void block(const Samples& sample, const Weights& w, uint8_t* out) {
     if (w.fast) {
-        intv t = {};
-        for (int j = 0; j < w.ntaps; ++j)
-            t += __builtin_convertvector(sample(j) * w.scaled[j], intv);
-        const intv zero = {};
-        const intv lo = t < 1 ? zero : t - 1;
-        const intv hi = t + (w.ntaps + 1);
-        const int32_t bias = w.rounded ? 1 << (kUnitBits - 1) : 0;
-        const intv a = (lo + bias) >> kUnitBits, b = (hi + bias) >> kUnitBits;
+        // Four sums in turn: one would wait on each addition before the next. Unpaired weights
+        // (no caller's kernel is lopsided) take one.
+        floatv f0 = {}, f1 = {}, f2 = {}, f3 = {};
+        if (w.paired) {
+            const int n = w.half, last = w.ntaps - 1;
+            int j = 0;
+            for (; j + 4 <= n; j += 4) {
+                f0 += (sample(j) + sample(last - j)) * w.k[j];
+                f1 += (sample(j + 1) + sample(last - j - 1)) * w.k[j + 1];
+                f2 += (sample(j + 2) + sample(last - j - 2)) * w.k[j + 2];
+                f3 += (sample(j + 3) + sample(last - j - 3)) * w.k[j + 3];
+            }
+            for (; j < n; ++j)
+                f0 += (sample(j) + sample(last - j)) * w.k[j];
+            f1 += sample(n) * w.k[n];
+        } else {
+            for (int j = 0; j < w.ntaps; ++j)
+                f0 += sample(j) * w.k[j];
+        }
+        const floatv f = (f0 + f1) + (f2 + f3);
+        const float bias = w.rounded ? 0.5f : 0.0f;
+        const floatv zero = {};
+        floatv lo = f - w.slack + bias;
+        lo = lo < zero ? zero : lo;
+        const intv a = __builtin_convertvector(lo, intv),
+                   b = __builtin_convertvector(f + w.slack + bias, intv);
         if (all_zero(a ^ b)) {
             const intv limit = {255, 255, 255, 255, 255, 255, 255, 255,
                                 255, 255, 255, 255, 255, 255, 255, 255};
@@ -255,6 +286,19 @@ WITH_CLONES void blur_strip_rows(const float* first, size_t strip, int n, const 
     blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
 }
 
+// The three colour bytes of n 4-byte pixels as floats into three lines span floats apart, in one
+// pass over the row.
+WITH_CLONES void widen_colours(const uint8_t* __restrict s, int n, float* __restrict lines, size_t span) {
+    float* __restrict l0 = lines;
+    float* __restrict l1 = lines + span;
+    float* __restrict l2 = lines + 2 * span;
+    for (int i = 0; i < n; ++i) {
+        l0[i] = s[4 * i];
+        l1[i] = s[4 * i + 1];
+        l2[i] = s[4 * i + 2];
+    }
+}
+
 // Grid rows of output per band when the caller leaves it to the kernel: the intermediate stays a
 // small part of a large picture, and each band's work outweighs starting its passes' threads
 // (bands of 256 made small radii a tenth slower on eight threads).
@@ -314,10 +358,14 @@ bool horizontal_pass(const Grid& g, const uint8_t* src, int src_stride, uint8_t*
             for (int r = r_begin + i0; r < r_begin + i1; ++r) {
                 if (graphics::workCancelled()) return;
                 const uint8_t* s = src + r * row_pitch;
-                for (int c = 0; c < channels; ++c) {
-                    float* l = lines.get() + size_t(c) * span + pad;
-                    for (int i = 0; i < nx; ++i)
-                        l[i] = s[i * pitch + c];
+                if (channels == 3 && pitch == 4) {
+                    widen_colours(s, nx, lines.get() + pad, span);
+                } else {
+                    for (int c = 0; c < channels; ++c) {
+                        float* l = lines.get() + size_t(c) * span + pad;
+                        for (int i = 0; i < nx; ++i)
+                            l[i] = s[i * pitch + c];
+                    }
                 }
                 for (int c = 0; c < channels; ++c) {
                     blur_line(lines.get() + size_t(c) * span + pad, nx, g.w, bytes.get());
@@ -401,7 +449,8 @@ bool gaussian_channels(const uint8_t* src, uint8_t* dst, int width, int height, 
     g.w.half = std::max((kernel_size - 1) / 2, 0);
     g.w.rounded = rounded;
     g.w.fast = fast_sums_are_sound(kernel, g.w.ntaps);
-    auto scaled = scratch<float>(size_t(g.w.ntaps) + 1);
+    g.w.paired = symmetric(kernel, g.w.ntaps);
+    g.w.slack = fast_slack((g.w.paired ? g.w.half + 1 : g.w.ntaps) + 3);
     g.strips = (g.nx + kStrip - 1) / kStrip;
     // A tap reaches this far from its output row, either way once mirrored.
     const int reach = std::max(g.w.ntaps - 1 - g.w.half, g.w.half);
@@ -411,10 +460,7 @@ bool gaussian_channels(const uint8_t* src, uint8_t* dst, int width, int height, 
     const size_t planes = g.plane_bytes() * size_t(channels);
     const std::unique_ptr<uint8_t, void (*)(void*)> inter(graphics::allocatePixels(planes), std::free);
     if (!inter) std::fprintf(stderr, "gaussian blur: cannot allocate %zu bytes of planes\n", planes);
-    if (!scaled || !inter) return false;
-    for (int j = 0; j < g.w.ntaps; ++j)
-        scaled[j] = std::ldexp(kernel[j], kUnitBits);
-    g.w.scaled = scaled.get();
+    if (!inter) return false;
     int made = 0;
     for (int b0 = 0; b0 < g.ny; b0 += band) {
         const int b1 = int(std::min<int64_t>(g.ny, int64_t(b0) + band));
