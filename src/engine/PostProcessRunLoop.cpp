@@ -297,11 +297,16 @@ bool PostProcess::process_row(const foundation::Thread& thread, int32_t y, int32
                      [this](int32_t x, int32_t y, int32_t pass) { return process_pixel_x(x, y, pass); });
 }
 
-// Four pixels at a time (one SSE register a channel) in compiler vector types: written as a plain loop, the
-// clamping selects stay branches and nothing is vectorised.
+// Sixteen pixels at a time in compiler vector types, built for the processor's widest registers
+// at run time: written as a plain loop, the clamping selects stay branches and nothing is
+// vectorised. Not under ThreadSanitizer: a clone's resolver runs at load time, before its runtime
+// is up.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 void PostProcess::store_pixels(float* r, float* g, float* b, int32_t n, const uint8_t* alpha,
                                size_t alpha_stride, uint8_t* dst) {
-    constexpr int lanes = 4;
+    constexpr int lanes = 16;
     typedef float floatv __attribute__((vector_size(4 * lanes)));
     typedef int32_t intv __attribute__((vector_size(4 * lanes)));
     typedef uint32_t wordv __attribute__((vector_size(4 * lanes)));
@@ -309,8 +314,9 @@ void PostProcess::store_pixels(float* r, float* g, float* b, int32_t n, const ui
     static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
     const int32_t padded = (n + lanes - 1) / lanes * lanes;
     uint32_t words[kRowChunk];
-    for (int32_t i = 0; i < padded; ++i)
-        words[i] = i < n ? alpha[size_t(i) * alpha_stride] : 0;
+    for (int32_t i = 0; i < n; ++i)
+        words[i] = alpha[size_t(i) * alpha_stride];
+    std::fill(words + n, words + padded, 0u);
     std::fill(r + n, r + padded, 0.0f);
     std::fill(g + n, g + padded, 0.0f);
     std::fill(b + n, b + padded, 0.0f);
