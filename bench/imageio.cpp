@@ -1,10 +1,12 @@
 // Opening and saving a 16-megapixel JPEG: decoding it as stored, reading it upright as the editor
-// does, encoding it at quality 0.9, its 160-pixel thumbnail, and the whole round trip against
+// does, encoding it at quality 0.9 (onto the disk, into a folder in memory, and with a camera's
+// metadata carried over), its 160-pixel thumbnail, and the whole round trip against
 // OpenImageIO's own oiiotool ("ratio" our time over oiiotool's: at most 1 is the goal). The photo
 // is generated once in a temporary folder, or read from OPALENE_BENCH_JPEG when that names a file.
 // bench/peer_decode.py times OpenCV and libvips on the same file.
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/MetadataBlocks.h" // Exiv2, to give the photo a camera's metadata
 
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
@@ -112,16 +114,83 @@ void BM_ReadUprightJPEG16MP(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadUprightJPEG16MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
-void BM_EncodeJPEG16MP(benchmark::State& state) {
-    const graphics::ImagePtr image = imageio::ImageSource::createWithPath(photo())->createImage();
-    const std::string out = (folder() / "encoded.jpg").string();
+// The photo as a camera leaves it: Exif with GPS and a maker note, IPTC and XMP, which a save
+// carries over whole.
+const std::string& cameraPhoto() {
+    static const std::string path = [] {
+        const std::string file = (folder() / "camera.jpg").string();
+        std::filesystem::copy_file(photo(), file, std::filesystem::copy_options::overwrite_existing);
+        auto image = Exiv2::ImageFactory::open(file);
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        exif["Exif.Image.Make"] = "Opalene Optics";
+        exif["Exif.Image.Model"] = "Model 7";
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Photo.DateTimeOriginal"] = "2023:05:17 14:03:21";
+        exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+        exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+        exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+        exif["Exif.Photo.LensModel"] = "50mm F1.8";
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        Exiv2::URationalValue latitude;
+        latitude.read("48/1 51/1 30/1");
+        exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &latitude);
+        const std::vector<Exiv2::byte> noteBytes(32 * 1024, 0x5a); // cameras write tens of KB
+        Exiv2::DataValue note(Exiv2::undefined);
+        note.read(noteBytes.data(), long(noteBytes.size()));
+        exif.add(Exiv2::ExifKey("Exif.Photo.MakerNote"), &note);
+        image->iptcData()["Iptc.Application2.City"] = "Paris";
+        image->xmpData()["Xmp.xmp.Rating"] = 4;
+        image->writeMetadata();
+        return file;
+    }();
+    return path;
+}
+
+void saveRepeatedly(benchmark::State& state, const graphics::ImagePtr& image,
+                    const foundation::Dictionary& properties, const std::string& path) {
     for (auto _ : state) {
-        auto destination = imageio::ImageDestination::createWithPath(out, "public.jpeg");
-        destination->addImage(image, {{imageio::kLossyCompressionQuality, 0.9}});
+        auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
+        destination->addImage(image, properties);
         if (!destination->finalize()) std::abort();
     }
 }
+
+void BM_EncodeJPEG16MP(benchmark::State& state) {
+    const graphics::ImagePtr image = imageio::ImageSource::createWithPath(photo())->createImage();
+    saveRepeatedly(state, image, {{imageio::kLossyCompressionQuality, 0.9}},
+                   (folder() / "encoded.jpg").string());
+}
 BENCHMARK(BM_EncodeJPEG16MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// The same save into a folder in memory, where the sync before the rename costs nothing: the
+// work the peers do, which write their file without syncing it.
+void BM_EncodeJPEG16MPNoSync(benchmark::State& state) {
+    const std::filesystem::path memory = "/dev/shm";
+    if (!std::filesystem::is_directory(memory)) {
+        state.SkipWithError("no /dev/shm");
+        return;
+    }
+    const graphics::ImagePtr image = imageio::ImageSource::createWithPath(photo())->createImage();
+    saveRepeatedly(state, image, {{imageio::kLossyCompressionQuality, 0.9}},
+                   (memory / "opalene-bench-encoded.jpg").string());
+    std::filesystem::remove(memory / "opalene-bench-encoded.jpg");
+}
+BENCHMARK(BM_EncodeJPEG16MPNoSync)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// Saving the camera photo as the editor does: with its source's properties and metadata blocks.
+void BM_SaveCameraJPEG16MP(benchmark::State& state) {
+    auto source = imageio::ImageSource::createWithPath(cameraPhoto());
+    const graphics::ImagePtr image = source->createImage();
+    foundation::Dictionary properties = source->copyProperties();
+    if (!properties.count(imageio::kMetadataBlocksProperty)) {
+        state.SkipWithError("the camera photo carries no metadata blocks");
+        return;
+    }
+    properties[imageio::kLossyCompressionQuality] = 0.9;
+    saveRepeatedly(state, image, properties, (folder() / "camera-saved.jpg").string());
+}
+BENCHMARK(BM_SaveCameraJPEG16MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_Thumbnail160(benchmark::State& state) {
     auto source = imageio::ImageSource::createWithPath(photo());

@@ -1,6 +1,7 @@
 #include "kernels/blur/GaussianBlur.h"
 
 #include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/WideVectors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -85,12 +86,6 @@ namespace {
 
 // Wider vectors where the processor has them: each element is still one multiply and one add in
 // single precision (no fused multiply-add), so every width gives the same bytes.
-// Not under ThreadSanitizer: the clone's resolver runs at load time, before its runtime is up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define OPALENE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define OPALENE_WIDE_VECTORS
-#endif
 
 // sum += byte x k over one source row's grid pixels; Dense (step 1) lets the loads vectorise.
 template <bool Dense>

@@ -1,5 +1,6 @@
 #include "platform/imageio/ImageDestination.h"
 
+#include "platform/graphics/WideVectors.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/MetadataBlocks.h"
 #include "platform/imageio/PixelReader.h"
@@ -130,11 +131,20 @@ bool readBackWhole(const std::string& file, int width, int height, std::vector<u
     return !stream.bad();
 }
 
-// Formats whose OpenImageIO writer fills an in-memory file correctly (JPEG 2000's writes nothing
-// there, TIFF's loses its Exif directory).
+// The AVX2 clone moves 32 pixels a step with byte shuffles; the baseline one copies bytes.
+OPALENE_WIDE_VECTORS void packRow(const uint8_t* __restrict from, uint8_t* __restrict to, int width) {
+    for (int x = 0; x < width; ++x) {
+        to[3 * x] = from[4 * x];
+        to[3 * x + 1] = from[4 * x + 1];
+        to[3 * x + 2] = from[4 * x + 2];
+    }
+}
+
 // OpenImageIO converts a strided layout component by component; 8-bit colour over four-byte
-// pixels is packed here in bands of rows instead, which costs the encoder a fifth less. Only for
-// writers whose scanline path reads what it is given (the HEIF writer reads past a band).
+// pixels is packed here in bands of rows instead. A band small enough to stay in the cache is
+// still there when the encoder reads it, so the packing costs little more than the reads the
+// encoder would make anyway. Only for writers whose scanline path reads what it is given (the
+// HEIF writer reads past a band).
 bool writePixels(OIIO::ImageOutput& out, const OutputPixels& pixels, const OIIO::ImageSpec& spec,
                  const std::string& format) {
     const int w = spec.width, h = spec.height;
@@ -142,30 +152,26 @@ bool writePixels(OIIO::ImageOutput& out, const OutputPixels& pixels, const OIIO:
     if (!banded || pixels.type != OIIO::TypeDesc::UINT8 || spec.format != OIIO::TypeDesc::UINT8 ||
         pixels.channels != 3 || pixels.xstride != 4)
         return out.write_image(pixels.type, pixels.data, pixels.xstride, pixels.ystride);
-    constexpr int kBand = 64;
+    constexpr int kBand = 16; // a whole row of 4:2:0 blocks
+    const size_t row = size_t(w) * 3;
     std::vector<uint8_t> band;
     try {
-        band.resize(size_t(w) * 3 * size_t(std::min(h, kBand)));
+        band.resize(row * size_t(std::min(h, kBand)));
     } catch (const std::bad_alloc&) {
         return false;
     }
     const auto* data = static_cast<const uint8_t*>(pixels.data);
     for (int y0 = 0; y0 < h; y0 += kBand) {
         const int y1 = std::min(h, y0 + kBand);
-        uint8_t* d = band.data();
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* s = data + size_t(y) * size_t(pixels.ystride);
-            for (int x = 0; x < w; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-        }
+        for (int y = y0; y < y1; ++y)
+            packRow(data + size_t(y) * size_t(pixels.ystride), band.data() + size_t(y - y0) * row, w);
         if (!out.write_scanlines(y0, y1, 0, OIIO::TypeDesc::UINT8, band.data())) return false;
     }
     return true;
 }
 
+// Formats whose OpenImageIO writer fills an in-memory file correctly (JPEG 2000's writes nothing
+// there, TIFF's loses its Exif directory).
 bool writesIntoMemory(const std::string& format) {
     if (format == "jpeg2000" || format == "tiff") return false;
     auto out = OIIO::ImageOutput::create(format);

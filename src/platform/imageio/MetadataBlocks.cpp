@@ -1,5 +1,6 @@
 #include "platform/imageio/MetadataBlocks.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <new>
@@ -67,6 +68,27 @@ foundation::Value number(const Exiv2::Exifdatum& d, long i, bool real) {
     return int64_t(d.toLong(i));
 }
 
+// Where a JPEG's first scan header ends; 0 when the file is no JPEG or its segments before the
+// scan cannot be followed one by one.
+size_t endOfFirstScanHeader(const std::vector<unsigned char>& file) {
+    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) return 0;
+    size_t at = 2;
+    while (at + 4 <= file.size()) {
+        if (file[at] != 0xFF) return 0;
+        const unsigned char marker = file[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) return 0; // no length follows
+        const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+        if (length < 2 || length > file.size() - at - 2) return 0;
+        at += 2 + length;
+        if (marker == 0xDA) return at;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::shared_ptr<const MetadataBlocks> MetadataBlocks::read(const std::string& path) {
@@ -105,7 +127,11 @@ bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& ch
         setIfPresent(x, "Xmp.tiff.Orientation", 1);
         setIfPresent(x, "Xmp.exif.PixelXDimension", changes.width);
         setIfPresent(x, "Xmp.exif.PixelYDimension", changes.height);
-        auto image = Exiv2::ImageFactory::open(file->data(), long(file->size()));
+        // Exiv2 reads and rewrites a JPEG only up to its first scan and copies the rest as it is, so
+        // it is handed no more than that: the compressed pixels are not copied through it.
+        const size_t head = endOfFirstScanHeader(*file);
+        const size_t given = head ? head : file->size();
+        auto image = Exiv2::ImageFactory::open(file->data(), long(given));
         if (!image.get()) return false;
         image->readMetadata();
         image->setExifData(e);
@@ -116,7 +142,13 @@ bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& ch
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
         const Exiv2::DataBuf written = io.read(io.size());
         if (written.size_ != long(io.size())) return false;
-        file->assign(written.pData_, written.pData_ + written.size_);
+        // The rewritten part in place of the given one (an insertion that fails leaves *file as it was).
+        const size_t size = size_t(written.size_);
+        if (size >= given)
+            file->insert(file->begin() + long(given), written.pData_ + given, written.pData_ + size);
+        else
+            file->erase(file->begin() + long(size), file->begin() + long(given));
+        std::copy(written.pData_, written.pData_ + std::min(size, given), file->begin());
         return true;
     } catch (...) {
         return false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace imageio;
 using foundation::Array;
 using foundation::Dictionary;
@@ -172,4 +174,54 @@ TEST(Metadata, DictionaryAloneIsWrittenWhereTheFormatHoldsIt) {
     EXPECT_NEAR(at(p, "{GPS}", "Latitude").getDouble().value_or(0), 10.5, 1e-4);
     EXPECT_EQ(at(p, "{GPS}", "LatitudeRef"), Value("S"));
     EXPECT_EQ(p.count("Orientation") ? p.at("Orientation") : Value(1), Value(1));
+}
+
+// Exiv2 is handed a JPEG only up to its first scan: the file comes out as Exiv2 writes it whole,
+// for baseline and progressive files (more tables and scans after the first scan) and with a fill
+// byte before the first scan. The blocks hold what a save sets, so the save changes none of it.
+TEST(Metadata, JPEGRewriteIsExiv2sOverTheWholeFile) {
+    constexpr int w = 64, h = 48;
+    MetadataBlocks blocks;
+    blocks.exif["Exif.Image.Make"] = "Opalene Optics";
+    blocks.exif["Exif.Image.Orientation"] = uint16_t(1);
+    blocks.exif["Exif.Photo.PixelXDimension"] = uint32_t(w);
+    blocks.exif["Exif.Photo.PixelYDimension"] = uint32_t(h);
+    blocks.exif["Exif.Photo.LensModel"] = "50mm F1.8";
+    blocks.iptc["Iptc.Application2.City"] = "Paris";
+    blocks.xmp["Xmp.xmp.Rating"] = 4;
+    struct Case {
+        const char* name;
+        bool progressive;
+        bool fillByte;
+    };
+    for (const Case& c :
+         {Case{"baseline", false, false}, Case{"progressive", true, false}, Case{"fill byte", false, true}}) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string path = folder.file("plain.jpg");
+        OIIO::ImageSpec extra;
+        if (c.progressive) extra.attribute("jpeg:progressive", 1);
+        test::writeWithOIIO(path, test::pattern(w, h, 3), w, h, 3, OIIO::TypeDesc::UINT8, &extra);
+        const std::vector<char> read = test::readBytes(path);
+        std::vector<unsigned char> plain(read.begin(), read.end());
+        if (c.fillByte) {
+            const unsigned char scan[] = {0xFF, 0xDA};
+            plain.insert(std::search(plain.begin(), plain.end(), scan, scan + 2), 0xFF);
+        }
+
+        auto whole = Exiv2::ImageFactory::open(plain.data(), long(plain.size()));
+        whole->readMetadata();
+        whole->setExifData(blocks.exif);
+        whole->setIptcData(blocks.iptc);
+        whole->setXmpData(blocks.xmp);
+        whole->writeMetadata();
+        Exiv2::BasicIo& io = whole->io();
+        ASSERT_EQ(io.open(), 0);
+        const Exiv2::DataBuf expected = io.read(io.size());
+
+        std::vector<unsigned char> saved = plain;
+        ASSERT_TRUE(blocks.writeTo(&saved, {w, h, ""}));
+        ASSERT_EQ(saved.size(), size_t(expected.size_));
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.pData_));
+    }
 }
