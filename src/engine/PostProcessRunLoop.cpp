@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/WideVectors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -297,15 +298,10 @@ bool PostProcess::process_row(const foundation::Thread& thread, int32_t y, int32
                      [this](int32_t x, int32_t y, int32_t pass) { return process_pixel_x(x, y, pass); });
 }
 
-// Sixteen pixels at a time in compiler vector types, built for the processor's widest registers
-// at run time: written as a plain loop, the clamping selects stay branches and nothing is
-// vectorised. Not under ThreadSanitizer: a clone's resolver runs at load time, before its runtime
-// is up.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void PostProcess::store_pixels(float* r, float* g, float* b, int32_t n, const uint8_t* alpha,
-                               size_t alpha_stride, uint8_t* dst) {
+// Sixteen pixels at a time in compiler vector types, built for the processor's widest registers:
+// written as a plain loop, the clamping selects stay branches and nothing is vectorised.
+OPALENE_WIDE_VECTORS void PostProcess::store_pixels(float* r, float* g, float* b, int32_t n,
+                                                    const uint8_t* alpha, size_t alpha_stride, uint8_t* dst) {
     constexpr int lanes = 16;
     typedef float floatv __attribute__((vector_size(4 * lanes)));
     typedef int32_t intv __attribute__((vector_size(4 * lanes)));

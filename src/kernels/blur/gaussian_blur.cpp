@@ -2,6 +2,7 @@
 
 #include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/PixelMemory.h"
+#include "platform/graphics/WideVectors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -123,14 +124,6 @@ bool symmetric(const float* k, int ntaps) {
         if (k[j] != k[ntaps - 1 - j]) return false;
     return true;
 }
-
-// What the run-time clones are built for. Not under ThreadSanitizer: a clone's resolver runs at
-// load time, before its runtime is up.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define WITH_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define WITH_CLONES
-#endif
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
 // Sixteen-lane vectors pass through no call: everything taking them is inlined.
@@ -255,7 +248,7 @@ ALWAYS_INLINE void blocks(int begin, int end, const Weights& w, uint8_t* out, in
 }
 
 // One line of n samples (with ntaps + kLanes floats of padding before and after) into n bytes.
-WITH_CLONES void blur_line(const float* line, int n, const Weights& w, uint8_t* out) {
+OPALENE_WIDE_VECTORS void blur_line(const float* line, int n, const Weights& w, uint8_t* out) {
     if (n < w.ntaps) {
         for (int i = 0; i < n; ++i)
             out[i] = to_byte(mirrored_sum(line, i, n, w.k, w.ntaps, w.half), w.rounded);
@@ -275,20 +268,21 @@ WITH_CLONES void blur_line(const float* line, int n, const Weights& w, uint8_t* 
 
 // One output row of the vertical pass: n columns from the rows the taps point at, written every
 // pitch bytes.
-WITH_CLONES void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
-                              int64_t pitch) {
+OPALENE_WIDE_VECTORS void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
+                                       int64_t pitch) {
     blocks<TapRows>(0, n, w, out, pitch, [&](int i) { return TapRows{taps, i}; });
 }
 
 // The same where the taps are consecutive rows of a strip, the first at first.
-WITH_CLONES void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w, uint8_t* out,
-                                 int64_t pitch) {
+OPALENE_WIDE_VECTORS void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w,
+                                          uint8_t* out, int64_t pitch) {
     blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
 }
 
 // The three colour bytes of n 4-byte pixels as floats into three lines span floats apart, in one
 // pass over the row.
-WITH_CLONES void widen_colours(const uint8_t* __restrict s, int n, float* __restrict lines, size_t span) {
+OPALENE_WIDE_VECTORS void widen_colours(const uint8_t* __restrict s, int n, float* __restrict lines,
+                                        size_t span) {
     float* __restrict l0 = lines;
     float* __restrict l1 = lines + span;
     float* __restrict l2 = lines + 2 * span;
