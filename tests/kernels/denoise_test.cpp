@@ -144,6 +144,68 @@ TEST(Denoise, MatchesTheTextbookFormExactly) {
     }
 }
 
+// denoise() keeps its input in byte planes bordered by one patch radius and writes each tile
+// straight into the destination; nlmeans() over float planes bordered by its whole margin, their
+// results truncated to bytes, is the same work: the bytes must match, over several tiles, when
+// resampling and at any thread count. Byte 0 and the bytes past a row's pixels stay as they were.
+TEST(Denoise, MatchesNlmeansOnBorderedFloatPlanes) {
+    struct Case {
+        int sw, sh, dw, dh;
+        float amount;
+        bool random; // random bytes rather than a noisy picture
+    };
+    const Case cases[] = {
+        {300, 40, 300, 40, 0.7f, false}, // two tile columns, three tile rows
+        {300, 40, 300, 40, 7.0f, true},  // half the weights fractional: a wrong patch term shows
+        {260, 35, 513, 33, 0.6f, false}, // resampled up across, down the rows
+        {61, 29, 5, 3, 0.6f, false},     // smaller than a patch's search
+        {7, 9, 1, 1, 1.0f, false},
+    };
+    constexpr int kBorder = 8, kPad = 12;
+    for (const Case& c : cases) {
+        Image src = noisy_image(c.sw, c.sh, 9);
+        std::mt19937 rng(13);
+        if (c.random)
+            for (uint8_t& b : src.bytes)
+                b = uint8_t(rng());
+        const int pw = c.dw + 2 * kBorder, ph = c.dh + 2 * kBorder;
+        Planes in(3, std::vector<float>(size_t(pw) * ph, 0.0f));
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x)
+                for (int c3 = 0; c3 < 3; ++c3)
+                    in[c3][size_t(y + kBorder) * pw + size_t(x + kBorder)] =
+                        src.bytes[(size_t(y * c.sh / c.dh) * c.sw + size_t(x * c.sw / c.dw)) * 4 + 1 + c3];
+        Planes out(3, std::vector<float>(in[0].size()));
+        const float sigma = 10.0f * c.amount;
+        ASSERT_TRUE(nlmeans(1, 7, 1.5f, sigma, sigma, sigma, in[0].data(), in[1].data(), in[2].data(),
+                            out[0].data(), out[1].data(), out[2].data(), pw, ph, nullptr, nullptr, 1));
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
+                                            << " amount " << c.amount << " threads " << threads);
+            const int row_bytes = 4 * c.dw + kPad;
+            std::vector<uint8_t> dst(size_t(row_bytes) * c.dh, 77);
+            testing::internal::CaptureStdout();
+            const bool done = denoise(src.bytes.data(), c.sw, c.sh, src.row_bytes(), dst.data(), c.dw, c.dh,
+                                      row_bytes, nullptr, nullptr, 1.5f, c.amount, threads);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(done);
+            int mismatches = 0;
+            for (int y = 0; y < c.dh; ++y) {
+                const uint8_t* row = &dst[size_t(y) * row_bytes];
+                for (int x = 0; x < c.dw; ++x) {
+                    mismatches += row[4 * x] != 77;
+                    for (int c3 = 0; c3 < 3; ++c3)
+                        mismatches += row[4 * x + 1 + c3] !=
+                                      uint8_t(int(out[c3][size_t(y + kBorder) * pw + size_t(x + kBorder)]));
+                }
+                for (int i = 4 * c.dw; i < row_bytes; ++i)
+                    mismatches += row[i] != 77;
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
+
 // Edge patches take in the zero border, so pairs with edge pixels can get fractional weights:
 // the truncated average of equal values may then land one level low, never more, never above.
 TEST(Denoise, FlatImageStaysFlatUpToTheEdges) {

@@ -1,16 +1,20 @@
 #include "kernels/denoise/denoise.h"
 
+#include "platform/graphics/PixelMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // The textbook form visits every centre once and weighs each pair (centre, candidate) for both
@@ -21,6 +25,12 @@
 // per offset the patch distances come from an image of squared differences, summed in the same
 // order as a direct patch comparison, so results are the same to the bit whatever the tiling
 // and the number of threads.
+//
+// nlmeans() works on float planes. denoise() keeps its input in byte planes and widens, per tile,
+// the part of them the tile reads into floats of its thread's own: bytes are whole values, which
+// floats hold exactly, so every sum is the one over float planes of those values. It writes each
+// tile's results straight into the destination's bytes: the picture is its processed region, so
+// every destination pixel belongs to exactly one tile.
 
 namespace {
 
@@ -34,9 +44,9 @@ FloatBuffer alloc_floats(size_t n) {
     return FloatBuffer(new (std::nothrow) float[n > 0 ? n : 1]);
 }
 
-struct Job {
-    const float* in[3];
-    float* out[3];
+// Input planes of floats (nlmeans) or of bytes (denoise), rows of `width` values.
+template <typename T> struct Job {
+    const T* in[3];
     ptrdiff_t width;
     int patch_radius;
     int search_radius;
@@ -48,19 +58,22 @@ struct Job {
 
 // Work memory of one thread.
 struct Scratch {
-    float* acc[4]; // red, green, blue, weight sums of one tile
-    float* sq[3];  // squared differences with a halo of patch_radius
-    float* dist;   // one row of patch distances
-    float* weight; // one row of weights
+    float* acc[4];    // red, green, blue, weight sums of one tile
+    float* sq[3];     // squared differences with a halo of patch_radius
+    float* dist;      // one row of patch distances
+    float* weight;    // one row of weights
+    float* window[3]; // byte input widened: what one tile reads, patch_radius + search_radius around it
     int sq_stride;
 
-    static size_t floats(int patch_radius) {
+    // `widened`: with room for the window.
+    static size_t floats(int patch_radius, int search_radius, bool widened) {
         const size_t halo = size_t(2 * patch_radius);
+        const size_t reach = size_t(2 * (patch_radius + search_radius));
         return 4 * size_t(kTileRows) * kTileCols + 3 * (kTileRows + halo) * (kTileCols + halo) +
-               2 * size_t(kTileCols);
+               2 * size_t(kTileCols) + (widened ? 3 * (kTileRows + reach) * (kTileCols + reach) : 0);
     }
 
-    Scratch(float* mem, int patch_radius) {
+    Scratch(float* mem, int patch_radius, int search_radius, bool widened) {
         sq_stride = kTileCols + 2 * patch_radius;
         const size_t tile = size_t(kTileRows) * kTileCols;
         const size_t sq_size = size_t(kTileRows + 2 * patch_radius) * sq_stride;
@@ -74,6 +87,12 @@ struct Scratch {
         }
         dist = mem;
         weight = mem + kTileCols;
+        mem += 2 * kTileCols;
+        const size_t reach = size_t(2 * (patch_radius + search_radius));
+        for (float*& w : window) {
+            w = widened ? mem : nullptr;
+            if (widened) mem += (kTileRows + reach) * (kTileCols + reach);
+        }
     }
 };
 
@@ -103,7 +122,7 @@ void patch_distances(const Scratch& s, int i, int cols, int patch_radius, float*
 // Weight of each pair from its distance: 1 below `lower`, falling linearly to 0 at `upper`.
 // A pair at or beyond `upper` gets 0 (possibly -0), which adds nothing: the same as leaving
 // it out.
-void pair_weights(const float* __restrict dist, float* __restrict weight, int n, const Job& job) {
+void pair_weights(const float* __restrict dist, float* __restrict weight, int n, const Job<float>& job) {
     const float lower = job.lower, upper = job.upper, span = job.span;
     if (span > 0.0f && std::isfinite(span)) {
         // Here the clamp gives the same values as the three cases, and vectorises.
@@ -131,7 +150,7 @@ void accumulate(float* __restrict ar, float* __restrict ag, float* __restrict ab
 // Adds to the tile [tx0, tx1) x [ty0, ty1) the contributions of offset (dx, dy). The pair is
 // (p, p + o) for the pixel's own candidates, or (p - o, p) when the pixel was the candidate of
 // an earlier centre; only pairs inside the processed region count.
-void add_offset(const Job& job, Scratch& s, int tx0, int tx1, int ty0, int ty1, int dx, int dy,
+void add_offset(const Job<float>& job, Scratch& s, int tx0, int tx1, int ty0, int ty1, int dx, int dy,
                 bool as_candidate) {
     const int px_off = as_candidate ? -dx : dx; // partner of p
     const int py_off = as_candidate ? -dy : dy;
@@ -180,15 +199,57 @@ void add_offset(const Job& job, Scratch& s, int tx0, int tx1, int ty0, int ty1, 
     }
 }
 
-// Denoises one tile into the output planes; answers its number of pixels.
-int64_t process_tile(const Job& job, Scratch& s, int tile) {
-    const int tx0 = job.x0 + (tile % job.tiles_x) * kTileCols;
-    const int ty0 = job.y0 + (tile / job.tiles_x) * kTileRows;
-    const int tx1 = std::min(tx0 + kTileCols, job.x1);
-    const int ty1 = std::min(ty0 + kTileRows, job.y1);
-    for (float* a : s.acc)
-        std::fill(a, a + size_t(kTileRows) * kTileCols, 0.0f);
+// Tile `tile` of the processed region: [x0, x1) x [y0, y1).
+struct TileBounds {
+    int x0, x1, y0, y1;
+};
 
+template <typename T> TileBounds tile_bounds(const Job<T>& job, int tile) {
+    const int x0 = job.x0 + (tile % job.tiles_x) * kTileCols;
+    const int y0 = job.y0 + (tile / job.tiles_x) * kTileRows;
+    return {x0, std::min(x0 + kTileCols, job.x1), y0, std::min(y0 + kTileRows, job.y1)};
+}
+
+// Where results go. `store(x, y, v)` receives the three values of position (x, y) of the planes.
+struct FloatPlanes {
+    float* out[3];
+    ptrdiff_t width;
+    void operator()(int x, int y, const float (&v)[3]) const {
+        const ptrdiff_t at = y * width + x;
+        for (int c = 0; c < 3; ++c)
+            out[c][at] = v[c];
+    }
+};
+
+// Colour bytes 1-3 of ARGB pixels; plane position (x0, y0) is the first pixel. Values are
+// truncated to whole levels as they are stored.
+struct ColourBytes {
+    uint8_t* pixels;
+    ptrdiff_t row_bytes;
+    int x0, y0;
+    void operator()(int x, int y, const float (&v)[3]) const {
+        uint8_t* px = pixels + ptrdiff_t(y - y0) * row_bytes + 4 * ptrdiff_t(x - x0);
+        for (int c = 0; c < 3; ++c)
+            px[1 + c] = uint8_t(int(v[c]));
+    }
+};
+
+// Stores the input values of the tiles from `first` on, which were not worked on.
+template <typename T, typename Store> void keep_tiles(const Job<T>& job, int first, const Store& store) {
+    for (int tile = first; tile < job.tiles_x * job.tiles_y; ++tile) {
+        const TileBounds b = tile_bounds(job, tile);
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x) {
+                const ptrdiff_t at = y * job.width + x;
+                const float v[3] = {float(job.in[0][at]), float(job.in[1][at]), float(job.in[2][at])};
+                store(x, y, v);
+            }
+    }
+}
+
+// Adds to the tile [tx0, tx1) x [ty0, ty1) the contributions of every offset, in the order of
+// the textbook form.
+void add_offsets(const Job<float>& job, Scratch& s, int tx0, int tx1, int ty0, int ty1) {
     const int r = job.search_radius;
     for (int dy = r; dy >= 1; --dy)
         for (int dx = dy; dx >= -dy; --dx)
@@ -196,16 +257,58 @@ int64_t process_tile(const Job& job, Scratch& s, int tile) {
     for (int dy = r; dy >= 0; --dy)
         for (int dx = -dy; dx <= dy; ++dx)
             add_offset(job, s, tx0, tx1, ty0, ty1, dx, dy, false);
+}
+
+// Denoises one tile and stores its results; answers its number of pixels.
+template <typename T, typename Store>
+int64_t process_tile(const Job<T>& job, Scratch& s, int tile, const Store& store) {
+    const auto [tx0, tx1, ty0, ty1] = tile_bounds(job, tile);
+    for (float* a : s.acc)
+        std::fill(a, a + size_t(kTileRows) * kTileCols, 0.0f);
+
+    if constexpr (std::is_same_v<T, float>) {
+        add_offsets(job, s, tx0, tx1, ty0, ty1);
+    } else {
+        // The same work over the window of the planes that the tile's pairs and their patches
+        // read, widened once: the loops then read floats, as from float planes. The window's
+        // coordinates are the planes' less (wx0, wy0), for the region and the tile alike.
+        const int reach = job.patch_radius + job.search_radius;
+        const int wx0 = std::max(tx0 - reach, job.x0 - job.patch_radius);
+        const int wx1 = std::min(tx1 + reach, job.x1 + job.patch_radius);
+        const int wy0 = std::max(ty0 - reach, job.y0 - job.patch_radius);
+        const int wy1 = std::min(ty1 + reach, job.y1 + job.patch_radius);
+        const int ww = wx1 - wx0;
+        Job<float> window{};
+        for (int c = 0; c < 3; ++c) {
+            for (int y = wy0; y < wy1; ++y) {
+                const T* __restrict from = job.in[c] + y * job.width + wx0;
+                float* __restrict to = s.window[c] + ptrdiff_t(y - wy0) * ww;
+                for (int x = 0; x < ww; ++x)
+                    to[x] = float(from[x]);
+            }
+            window.in[c] = s.window[c];
+        }
+        window.width = ww;
+        window.patch_radius = job.patch_radius;
+        window.search_radius = job.search_radius;
+        window.x0 = job.x0 - wx0, window.x1 = job.x1 - wx0;
+        window.y0 = job.y0 - wy0, window.y1 = job.y1 - wy0;
+        window.lower = job.lower, window.upper = job.upper, window.span = job.span;
+        add_offsets(window, s, tx0 - wx0, tx1 - wx0, ty0 - wy0, ty1 - wy0);
+    }
 
     for (int y = ty0; y < ty1; ++y) {
         const size_t row = size_t(y - ty0) * kTileCols;
         for (int x = tx0; x < tx1; ++x) {
             const ptrdiff_t at = y * job.width + x;
-            const float sum = s.acc[3][row + size_t(x - tx0)];
+            const size_t i = row + size_t(x - tx0);
+            const float sum = s.acc[3][i];
             // A pixel that found no similar neighbour keeps its value rather than turning black.
             const bool weighed = double(sum) > 1e-10;
+            float v[3];
             for (int c = 0; c < 3; ++c)
-                job.out[c][at] = weighed ? s.acc[c][row + size_t(x - tx0)] / sum : job.in[c][at];
+                v[c] = weighed ? s.acc[c][i] / sum : float(job.in[c][at]);
+            store(x, y, v);
         }
     }
     return int64_t(tx1 - tx0) * (ty1 - ty0);
@@ -213,16 +316,20 @@ int64_t process_tile(const Job& job, Scratch& s, int tile) {
 
 // Runs every tile on `threads` threads, the calling one included: it alone calls the callback,
 // after each of its tiles, so the callback sees the thread it expects and a stop is seen within
-// one tile.
-bool run_tiles(const Job& job, denoise_progress_t callback, void* context, unsigned threads) {
+// one tile. When memory runs out or the work stops, the tiles not reached keep their input values.
+template <typename T, typename Store>
+bool run_tiles(const Job<T>& job, const Store& store, denoise_progress_t callback, void* context,
+               unsigned threads) {
     const int tiles = job.tiles_x * job.tiles_y;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min(threads, unsigned(tiles));
 
-    const size_t per_thread = Scratch::floats(job.patch_radius);
+    constexpr bool widened = !std::is_same_v<T, float>;
+    const size_t per_thread = Scratch::floats(job.patch_radius, job.search_radius, widened);
     FloatBuffer memory = alloc_floats(per_thread * threads);
     if (!memory) {
         std::fprintf(stderr, "denoise: not enough memory\n");
+        keep_tiles(job, 0, store);
         return false;
     }
 
@@ -232,11 +339,11 @@ bool run_tiles(const Job& job, denoise_progress_t callback, void* context, unsig
     std::atomic<bool> stop{false};
     float reported = 0.0f;
     auto work = [&](unsigned index, bool reports) {
-        Scratch scratch(memory.get() + per_thread * index, job.patch_radius);
+        Scratch scratch(memory.get() + per_thread * index, job.patch_radius, job.search_radius, widened);
         while (!stop.load(std::memory_order_relaxed)) {
             const int tile = next.fetch_add(1);
             if (tile >= tiles) return;
-            const int64_t pixels = process_tile(job, scratch, tile);
+            const int64_t pixels = process_tile(job, scratch, tile, store);
             const int64_t now = done.fetch_add(pixels) + pixels;
             if (reports && callback) {
                 reported = float(double(now) / total);
@@ -259,8 +366,46 @@ bool run_tiles(const Job& job, denoise_progress_t callback, void* context, unsig
     work(0, true);
     for (std::thread& t : workers)
         t.join();
+    // Every tile claimed was finished: the ones below `next`.
+    if (stop) keep_tiles(job, std::min(next.load(), tiles), store);
     if (callback && !stop && reported < 1.0f) callback(1.0f, context);
     return !stop;
+}
+
+// The job over planes of width x height whose processed region leaves `margin` positions on every
+// side; the margin must take in the patches of the region's edge (margin >= patch_radius).
+// Answers false when the region is empty or a radius negative.
+template <typename T>
+bool make_job(Job<T>& job, int patch_radius, int search_radius, float h, float sigma_r, float sigma_g,
+              float sigma_b, const T* in_r, const T* in_g, const T* in_b, int width, int height, int margin) {
+    const int m = margin;
+    if (patch_radius < 0 || search_radius < 0 || m >= height - m || m >= width - m) return false;
+    const float v = (sigma_r * sigma_r + sigma_g * sigma_g + sigma_b * sigma_b) / 3.0f;
+    const int side = 2 * patch_radius + 1;
+    const float lower = 2.0f * v;
+    const float upper = lower + h * std::sqrt(8.0f * v * v / float(3 * side * side));
+    job.in[0] = in_r, job.in[1] = in_g, job.in[2] = in_b;
+    job.width = width;
+    job.patch_radius = patch_radius;
+    job.search_radius = search_radius;
+    job.x0 = m, job.x1 = width - m, job.y0 = m, job.y1 = height - m;
+    job.tiles_x = (job.x1 - job.x0 + kTileCols - 1) / kTileCols;
+    job.tiles_y = (job.y1 - job.y0 + kTileRows - 1) / kTileRows;
+    job.lower = lower, job.upper = upper, job.span = upper - lower;
+    return true;
+}
+
+// Runs the job, storing every position of the processed region.
+template <typename T, typename Store>
+bool run_job(const Job<T>& job, const Store& store, denoise_progress_t callback, void* context,
+             unsigned threads) {
+    // Distances are never negative: nothing can be weighed.
+    if (!(job.upper > 0.0f)) {
+        keep_tiles(job, 0, store);
+        if (callback) callback(1.0f, context);
+        return true;
+    }
+    return run_tiles(job, store, callback, context, threads);
 }
 
 } // namespace
@@ -290,31 +435,11 @@ bool nlmeans(int patch_radius, int search_radius, float h, float sigma_r, float 
     std::copy(in_g, in_g + n, out_g);
     std::copy(in_b, in_b + n, out_b);
 
-    const int m = patch_radius + search_radius;
-    if (patch_radius < 0 || search_radius < 0 || m >= height - m || m >= width - m) return true;
-
-    const float v = (sigma_r * sigma_r + sigma_g * sigma_g + sigma_b * sigma_b) / 3.0f;
-    const int side = 2 * patch_radius + 1;
-    const float lower = 2.0f * v;
-    const float upper = lower + h * std::sqrt(8.0f * v * v / float(3 * side * side));
-
-    // Distances are never negative: nothing can be weighed.
-    if (!(upper > 0.0f)) {
-        if (callback) callback(1.0f, context);
+    Job<float> job{};
+    if (!make_job(job, patch_radius, search_radius, h, sigma_r, sigma_g, sigma_b, in_r, in_g, in_b, width,
+                  height, patch_radius + search_radius))
         return true;
-    }
-
-    Job job{};
-    job.in[0] = in_r, job.in[1] = in_g, job.in[2] = in_b;
-    job.out[0] = out_r, job.out[1] = out_g, job.out[2] = out_b;
-    job.width = width;
-    job.patch_radius = patch_radius;
-    job.search_radius = search_radius;
-    job.x0 = m, job.x1 = width - m, job.y0 = m, job.y1 = height - m;
-    job.tiles_x = (job.x1 - job.x0 + kTileCols - 1) / kTileCols;
-    job.tiles_y = (job.y1 - job.y0 + kTileRows - 1) / kTileRows;
-    job.lower = lower, job.upper = upper, job.span = upper - lower;
-    return run_tiles(job, callback, context, threads);
+    return run_job(job, FloatPlanes{{out_r, out_g, out_b}, width}, callback, context, threads);
 }
 
 bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_bytes, uint8_t* dst,
@@ -323,8 +448,11 @@ bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_byte
     std::printf("Noise reduction image: %ux%u\n", unsigned(dst_width), unsigned(dst_height));
     if (!src || !dst || src_width <= 0 || src_height <= 0 || dst_width <= 0 || dst_height <= 0) return false;
 
-    // A zero border as wide as the search margin lets every pixel be a centre.
-    constexpr int kBorder = 8;
+    // The picture is the processed region. Its edge patches take in a zero border one patch
+    // radius wide, as nlmeans() does with planes bordered by its whole margin (the positions
+    // beyond the patches of the region are never read).
+    constexpr int kPatchRadius = 1, kSearchRadius = 7;
+    constexpr int kBorder = kPatchRadius;
     const int64_t pw = int64_t(dst_width) + 2 * kBorder;
     const int64_t ph = int64_t(dst_height) + 2 * kBorder;
     if (pw > INT32_MAX || ph > INT32_MAX) {
@@ -332,38 +460,44 @@ bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_byte
         return false;
     }
     const size_t plane = size_t(pw) * size_t(ph);
-    FloatBuffer in(new (std::nothrow) float[3 * plane]());
-    FloatBuffer out = alloc_floats(3 * plane);
-    if (!in || !out) {
+    const std::unique_ptr<uint8_t, void (*)(void*)> in(graphics::allocatePixels(3 * plane), std::free);
+    if (!in) {
         std::fprintf(stderr, "denoise: not enough memory\n");
         return false;
     }
-    float* in_planes[3] = {in.get(), in.get() + plane, in.get() + 2 * plane};
-    float* out_planes[3] = {out.get(), out.get() + plane, out.get() + 2 * plane};
-
+    uint8_t* in_planes[3] = {in.get(), in.get() + plane, in.get() + 2 * plane};
+    for (uint8_t* p : in_planes) {
+        std::fill(p, p + kBorder * pw, uint8_t(0));
+        std::fill(p + (ph - kBorder) * pw, p + plane, uint8_t(0));
+    }
     for (int y = 0; y < dst_height; ++y) {
         const uint8_t* row = src + ptrdiff_t(int64_t(y) * src_height / dst_height) * src_row_bytes;
-        const ptrdiff_t at = ptrdiff_t(y + kBorder) * pw + kBorder;
+        const ptrdiff_t at = ptrdiff_t(y + kBorder) * pw;
+        for (uint8_t* p : in_planes) {
+            std::fill(p + at, p + at + kBorder, uint8_t(0));
+            std::fill(p + at + kBorder + dst_width, p + at + pw, uint8_t(0));
+        }
+        // Column x * src_width / dst_width, stepped without a division per pixel.
+        const int step = src_width / dst_width, rest = src_width % dst_width;
+        ptrdiff_t sx = 0, part = 0;
         for (int x = 0; x < dst_width; ++x) {
-            const uint8_t* px = row + 4 * ptrdiff_t(int64_t(x) * src_width / dst_width);
+            const uint8_t* px = row + 4 * sx;
             for (int c = 0; c < 3; ++c)
-                in_planes[c][at + x] = px[1 + c];
+                in_planes[c][at + kBorder + x] = px[1 + c];
+            sx += step;
+            part += rest;
+            if (part >= dst_width) part -= dst_width, ++sx;
         }
     }
 
     const std::clock_t start = std::clock();
     const float sigma = 10.0f * amount;
+    Job<uint8_t> job{};
+    // Never empty: the region is the picture.
+    (void)make_job(job, kPatchRadius, kSearchRadius, h, sigma, sigma, sigma, in_planes[0], in_planes[1],
+                   in_planes[2], int(pw), int(ph), kBorder);
     const bool done =
-        nlmeans(1, 7, h, sigma, sigma, sigma, in_planes[0], in_planes[1], in_planes[2], out_planes[0],
-                out_planes[1], out_planes[2], int(pw), int(ph), callback, context, threads);
+        run_job(job, ColourBytes{dst, dst_row_bytes, kBorder, kBorder}, callback, context, threads);
     std::printf("time: %f\n", double(std::clock() - start) / 1000000.0);
-
-    for (int y = 0; y < dst_height; ++y) {
-        uint8_t* row = dst + ptrdiff_t(y) * dst_row_bytes;
-        const ptrdiff_t at = ptrdiff_t(y + kBorder) * pw + kBorder;
-        for (int x = 0; x < dst_width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[4 * x + 1 + c] = uint8_t(int(out_planes[c][at + x]));
-    }
     return done;
 }
