@@ -50,8 +50,10 @@ void BM_Adjustments(benchmark::State& state, const Values& values) {
     for (auto _ : state) {
         state.PauseTiming();
         PostProcess::global_clean();
+        // Made once and kept: not the run's memory, whichever benchmark runs first.
+        const graphics::ImagePtr source = sourceImage();
         const int64_t heapBefore = bench::heapLive.load();
-        PostProcess::global_pre_init(sourceImage());
+        PostProcess::global_pre_init(source);
         bench::heapPeak.store(bench::heapLive.load());
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
