@@ -12,8 +12,7 @@
 //   heap_B_px    the same from the heap itself: every malloc, new and free of the program counted
 //                (replaced below), at its peak during the run
 // The working image is rebuilt from the same source, untimed, before every full-size run. Every
-// look of every registered effect class but the frames is a row; a row without full size (the
-// denoise looks take minutes there) gives 0 in full_ms and peak_B_px. The looks of the program's
+// look of every registered effect class but the frames is a row. The looks of the program's
 // catalogue are labelled "(catalogue)". OPALENE_BENCH_THREADS=n pins the thread count of the
 // whole-image passes (default: one per hardware thread).
 #include "HeapCount.h"
@@ -46,7 +45,6 @@ constexpr int kRuns = 5;
 struct Look {
     std::string id; // class and type
     std::function<std::unique_ptr<PostProcess>()> make;
-    bool fullSize = true;
 };
 
 // The catalogue's display names.
@@ -60,15 +58,11 @@ const std::set<std::string>& catalogueNames() {
     return names;
 }
 
-// Classes whose looks are measured in preview only.
-const std::set<std::string> kPreviewOnly = {"PP_Denoise"};
-
 std::vector<Look> kLooks() {
     std::vector<Look> out;
     for (const LookClass& c : LookRegistry::classes())
         for (int32_t type = 0; type < c.variants && !(c.flags & kLookFrame); ++type)
-            out.push_back({c.typeName + "/" + std::to_string(type), [&c, type] { return c.make(type, 0); },
-                           !kPreviewOnly.count(c.typeName)});
+            out.push_back({c.typeName + "/" + std::to_string(type), [&c, type] { return c.make(type, 0); }});
     return out;
 }
 
@@ -136,7 +130,7 @@ void runLook(benchmark::State& state, const Look& look) {
     std::vector<double> full, fullCpu, preview, thumb;
     double peak = 0.0, heap = 0.0;
     for (auto _ : state) {
-        for (int i = 0; look.fullSize && i < kRuns; ++i) {
+        for (int i = 0; i < kRuns; ++i) {
             PostProcess::global_clean();
             const double before = residentBytes("VmRSS");
             const int64_t heapBefore = bench::heapLive.load();
