@@ -1,14 +1,12 @@
 #include "kernels/denoise/denoise.h"
 
-#include "platform/graphics/PixelMemory.h"
-
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -26,9 +24,10 @@
 // order as a direct patch comparison, so results are the same to the bit whatever the tiling
 // and the number of threads.
 //
-// nlmeans() works on float planes. denoise() keeps its input in byte planes and widens, per tile,
-// the part of them the tile reads into floats of its thread's own: bytes are whole values, which
-// floats hold exactly, so every sum is the one over float planes of those values. It writes each
+// nlmeans() works on float planes. denoise() holds no plane: per tile, it widens the part of its
+// picture the tile reads into floats of its thread's own, straight from the source's bytes. Bytes
+// are whole values, which floats hold exactly, so every sum is the one over float planes of those
+// values. It writes each
 // tile's results straight into the destination's bytes: the picture is its processed region, so
 // every destination pixel belongs to exactly one tile.
 
@@ -44,9 +43,38 @@ FloatBuffer alloc_floats(size_t n) {
     return FloatBuffer(new (std::nothrow) float[n > 0 ? n : 1]);
 }
 
-// Input planes of floats (nlmeans) or of bytes (denoise), rows of `width` values.
-template <typename T> struct Job {
-    const T* in[3];
+// Float planes, rows of a job's `width` values.
+using Planes = std::array<const float*, 3>;
+
+// The planes denoise() works on: the colour bytes of its destination-sized picture bordered by
+// `border` zero positions on every side, read straight from the ARGB source (nearest pixel when
+// the sizes differ), so that no plane is held.
+struct Picture {
+    const uint8_t* src;
+    ptrdiff_t row_bytes;
+    int src_height;
+    int width, height; // the picture's, without the border
+    int border;
+    const int32_t* columns; // per picture column, the byte offset of its source pixel in a row
+
+    // Values [x0, x1) of plane row y of channel c as floats into to.
+    void widen(int c, int y, int x0, int x1, float* __restrict to) const {
+        const int py = y - border;
+        if (py < 0 || py >= height) {
+            std::fill(to, to + (x1 - x0), 0.0f);
+            return;
+        }
+        const uint8_t* row = src + ptrdiff_t(int64_t(py) * src_height / height) * row_bytes + 1 + c;
+        for (int x = x0; x < x1; ++x) {
+            const int px = x - border;
+            to[x - x0] = px >= 0 && px < width ? float(row[columns[px]]) : 0.0f;
+        }
+    }
+};
+
+// The input is float planes (nlmeans) or the picture (denoise).
+template <typename Input> struct Job {
+    Input in;
     ptrdiff_t width;
     int patch_radius;
     int search_radius;
@@ -122,7 +150,7 @@ void patch_distances(const Scratch& s, int i, int cols, int patch_radius, float*
 // Weight of each pair from its distance: 1 below `lower`, falling linearly to 0 at `upper`.
 // A pair at or beyond `upper` gets 0 (possibly -0), which adds nothing: the same as leaving
 // it out.
-void pair_weights(const float* __restrict dist, float* __restrict weight, int n, const Job<float>& job) {
+void pair_weights(const float* __restrict dist, float* __restrict weight, int n, const Job<Planes>& job) {
     const float lower = job.lower, upper = job.upper, span = job.span;
     if (span > 0.0f && std::isfinite(span)) {
         // Here the clamp gives the same values as the three cases, and vectorises.
@@ -150,7 +178,7 @@ void accumulate(float* __restrict ar, float* __restrict ag, float* __restrict ab
 // Adds to the tile [tx0, tx1) x [ty0, ty1) the contributions of offset (dx, dy). The pair is
 // (p, p + o) for the pixel's own candidates, or (p - o, p) when the pixel was the candidate of
 // an earlier centre; only pairs inside the processed region count.
-void add_offset(const Job<float>& job, Scratch& s, int tx0, int tx1, int ty0, int ty1, int dx, int dy,
+void add_offset(const Job<Planes>& job, Scratch& s, int tx0, int tx1, int ty0, int ty1, int dx, int dy,
                 bool as_candidate) {
     const int px_off = as_candidate ? -dx : dx; // partner of p
     const int py_off = as_candidate ? -dy : dy;
@@ -204,7 +232,7 @@ struct TileBounds {
     int x0, x1, y0, y1;
 };
 
-template <typename T> TileBounds tile_bounds(const Job<T>& job, int tile) {
+template <typename Input> TileBounds tile_bounds(const Job<Input>& job, int tile) {
     const int x0 = job.x0 + (tile % job.tiles_x) * kTileCols;
     const int y0 = job.y0 + (tile / job.tiles_x) * kTileRows;
     return {x0, std::min(x0 + kTileCols, job.x1), y0, std::min(y0 + kTileRows, job.y1)};
@@ -234,14 +262,25 @@ struct ColourBytes {
     }
 };
 
+// Input value of channel c at (x, y).
+float input_value(const Job<Planes>& job, int c, int x, int y) {
+    return job.in[size_t(c)][y * job.width + x];
+}
+float input_value(const Job<Picture>& job, int c, int x, int y) {
+    float v;
+    job.in.widen(c, y, x, x + 1, &v);
+    return v;
+}
+
 // Stores the input values of the tiles from `first` on, which were not worked on.
-template <typename T, typename Store> void keep_tiles(const Job<T>& job, int first, const Store& store) {
+template <typename Input, typename Store>
+void keep_tiles(const Job<Input>& job, int first, const Store& store) {
     for (int tile = first; tile < job.tiles_x * job.tiles_y; ++tile) {
         const TileBounds b = tile_bounds(job, tile);
         for (int y = b.y0; y < b.y1; ++y)
             for (int x = b.x0; x < b.x1; ++x) {
-                const ptrdiff_t at = y * job.width + x;
-                const float v[3] = {float(job.in[0][at]), float(job.in[1][at]), float(job.in[2][at])};
+                const float v[3] = {input_value(job, 0, x, y), input_value(job, 1, x, y),
+                                    input_value(job, 2, x, y)};
                 store(x, y, v);
             }
     }
@@ -249,7 +288,7 @@ template <typename T, typename Store> void keep_tiles(const Job<T>& job, int fir
 
 // Adds to the tile [tx0, tx1) x [ty0, ty1) the contributions of every offset, in the order of
 // the textbook form.
-void add_offsets(const Job<float>& job, Scratch& s, int tx0, int tx1, int ty0, int ty1) {
+void add_offsets(const Job<Planes>& job, Scratch& s, int tx0, int tx1, int ty0, int ty1) {
     const int r = job.search_radius;
     for (int dy = r; dy >= 1; --dy)
         for (int dx = dy; dx >= -dy; --dx)
@@ -260,13 +299,13 @@ void add_offsets(const Job<float>& job, Scratch& s, int tx0, int tx1, int ty0, i
 }
 
 // Denoises one tile and stores its results; answers its number of pixels.
-template <typename T, typename Store>
-int64_t process_tile(const Job<T>& job, Scratch& s, int tile, const Store& store) {
+template <typename Input, typename Store>
+int64_t process_tile(const Job<Input>& job, Scratch& s, int tile, const Store& store) {
     const auto [tx0, tx1, ty0, ty1] = tile_bounds(job, tile);
     for (float* a : s.acc)
         std::fill(a, a + size_t(kTileRows) * kTileCols, 0.0f);
 
-    if constexpr (std::is_same_v<T, float>) {
+    if constexpr (std::is_same_v<Input, Planes>) {
         add_offsets(job, s, tx0, tx1, ty0, ty1);
     } else {
         // The same work over the window of the planes that the tile's pairs and their patches
@@ -278,15 +317,11 @@ int64_t process_tile(const Job<T>& job, Scratch& s, int tile, const Store& store
         const int wy0 = std::max(ty0 - reach, job.y0 - job.patch_radius);
         const int wy1 = std::min(ty1 + reach, job.y1 + job.patch_radius);
         const int ww = wx1 - wx0;
-        Job<float> window{};
+        Job<Planes> window{};
         for (int c = 0; c < 3; ++c) {
-            for (int y = wy0; y < wy1; ++y) {
-                const T* __restrict from = job.in[c] + y * job.width + wx0;
-                float* __restrict to = s.window[c] + ptrdiff_t(y - wy0) * ww;
-                for (int x = 0; x < ww; ++x)
-                    to[x] = float(from[x]);
-            }
-            window.in[c] = s.window[c];
+            for (int y = wy0; y < wy1; ++y)
+                job.in.widen(c, y, wx0, wx1, s.window[c] + ptrdiff_t(y - wy0) * ww);
+            window.in[size_t(c)] = s.window[c];
         }
         window.width = ww;
         window.patch_radius = job.patch_radius;
@@ -300,14 +335,13 @@ int64_t process_tile(const Job<T>& job, Scratch& s, int tile, const Store& store
     for (int y = ty0; y < ty1; ++y) {
         const size_t row = size_t(y - ty0) * kTileCols;
         for (int x = tx0; x < tx1; ++x) {
-            const ptrdiff_t at = y * job.width + x;
             const size_t i = row + size_t(x - tx0);
             const float sum = s.acc[3][i];
             // A pixel that found no similar neighbour keeps its value rather than turning black.
             const bool weighed = double(sum) > 1e-10;
             float v[3];
             for (int c = 0; c < 3; ++c)
-                v[c] = weighed ? s.acc[c][i] / sum : float(job.in[c][at]);
+                v[c] = weighed ? s.acc[c][i] / sum : input_value(job, c, x, y);
             store(x, y, v);
         }
     }
@@ -317,14 +351,14 @@ int64_t process_tile(const Job<T>& job, Scratch& s, int tile, const Store& store
 // Runs every tile on `threads` threads, the calling one included: it alone calls the callback,
 // after each of its tiles, so the callback sees the thread it expects and a stop is seen within
 // one tile. When memory runs out or the work stops, the tiles not reached keep their input values.
-template <typename T, typename Store>
-bool run_tiles(const Job<T>& job, const Store& store, denoise_progress_t callback, void* context,
+template <typename Input, typename Store>
+bool run_tiles(const Job<Input>& job, const Store& store, denoise_progress_t callback, void* context,
                unsigned threads) {
     const int tiles = job.tiles_x * job.tiles_y;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min(threads, unsigned(tiles));
 
-    constexpr bool widened = !std::is_same_v<T, float>;
+    constexpr bool widened = !std::is_same_v<Input, Planes>;
     const size_t per_thread = Scratch::floats(job.patch_radius, job.search_radius, widened);
     FloatBuffer memory = alloc_floats(per_thread * threads);
     if (!memory) {
@@ -375,16 +409,16 @@ bool run_tiles(const Job<T>& job, const Store& store, denoise_progress_t callbac
 // The job over planes of width x height whose processed region leaves `margin` positions on every
 // side; the margin must take in the patches of the region's edge (margin >= patch_radius).
 // Answers false when the region is empty or a radius negative.
-template <typename T>
-bool make_job(Job<T>& job, int patch_radius, int search_radius, float h, float sigma_r, float sigma_g,
-              float sigma_b, const T* in_r, const T* in_g, const T* in_b, int width, int height, int margin) {
+template <typename Input>
+bool make_job(Job<Input>& job, int patch_radius, int search_radius, float h, float sigma_r, float sigma_g,
+              float sigma_b, const Input& in, int width, int height, int margin) {
     const int m = margin;
     if (patch_radius < 0 || search_radius < 0 || m >= height - m || m >= width - m) return false;
     const float v = (sigma_r * sigma_r + sigma_g * sigma_g + sigma_b * sigma_b) / 3.0f;
     const int side = 2 * patch_radius + 1;
     const float lower = 2.0f * v;
     const float upper = lower + h * std::sqrt(8.0f * v * v / float(3 * side * side));
-    job.in[0] = in_r, job.in[1] = in_g, job.in[2] = in_b;
+    job.in = in;
     job.width = width;
     job.patch_radius = patch_radius;
     job.search_radius = search_radius;
@@ -396,8 +430,8 @@ bool make_job(Job<T>& job, int patch_radius, int search_radius, float h, float s
 }
 
 // Runs the job, storing every position of the processed region.
-template <typename T, typename Store>
-bool run_job(const Job<T>& job, const Store& store, denoise_progress_t callback, void* context,
+template <typename Input, typename Store>
+bool run_job(const Job<Input>& job, const Store& store, denoise_progress_t callback, void* context,
              unsigned threads) {
     // Distances are never negative: nothing can be weighed.
     if (!(job.upper > 0.0f)) {
@@ -435,9 +469,9 @@ bool nlmeans(int patch_radius, int search_radius, float h, float sigma_r, float 
     std::copy(in_g, in_g + n, out_g);
     std::copy(in_b, in_b + n, out_b);
 
-    Job<float> job{};
-    if (!make_job(job, patch_radius, search_radius, h, sigma_r, sigma_g, sigma_b, in_r, in_g, in_b, width,
-                  height, patch_radius + search_radius))
+    Job<Planes> job{};
+    if (!make_job(job, patch_radius, search_radius, h, sigma_r, sigma_g, sigma_b, Planes{in_r, in_g, in_b},
+                  width, height, patch_radius + search_radius))
         return true;
     return run_job(job, FloatPlanes{{out_r, out_g, out_b}, width}, callback, context, threads);
 }
@@ -455,47 +489,31 @@ bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_byte
     constexpr int kBorder = kPatchRadius;
     const int64_t pw = int64_t(dst_width) + 2 * kBorder;
     const int64_t ph = int64_t(dst_height) + 2 * kBorder;
-    if (pw > INT32_MAX || ph > INT32_MAX) {
+    if (pw > INT32_MAX || ph > INT32_MAX || int64_t(src_width) * 4 > INT32_MAX) {
         std::fprintf(stderr, "denoise: image too large\n");
         return false;
     }
-    const size_t plane = size_t(pw) * size_t(ph);
-    const std::unique_ptr<uint8_t, void (*)(void*)> in(graphics::allocatePixels(3 * plane), std::free);
-    if (!in) {
+    const std::unique_ptr<int32_t[]> columns(new (std::nothrow) int32_t[size_t(dst_width)]);
+    if (!columns) {
         std::fprintf(stderr, "denoise: not enough memory\n");
         return false;
     }
-    uint8_t* in_planes[3] = {in.get(), in.get() + plane, in.get() + 2 * plane};
-    for (uint8_t* p : in_planes) {
-        std::fill(p, p + kBorder * pw, uint8_t(0));
-        std::fill(p + (ph - kBorder) * pw, p + plane, uint8_t(0));
+    // Column x * src_width / dst_width, stepped without a division per pixel.
+    const int step = src_width / dst_width, rest = src_width % dst_width;
+    for (int x = 0, sx = 0, part = 0; x < dst_width; ++x) {
+        columns[size_t(x)] = 4 * sx;
+        sx += step;
+        part += rest;
+        if (part >= dst_width) part -= dst_width, ++sx;
     }
-    for (int y = 0; y < dst_height; ++y) {
-        const uint8_t* row = src + ptrdiff_t(int64_t(y) * src_height / dst_height) * src_row_bytes;
-        const ptrdiff_t at = ptrdiff_t(y + kBorder) * pw;
-        for (uint8_t* p : in_planes) {
-            std::fill(p + at, p + at + kBorder, uint8_t(0));
-            std::fill(p + at + kBorder + dst_width, p + at + pw, uint8_t(0));
-        }
-        // Column x * src_width / dst_width, stepped without a division per pixel.
-        const int step = src_width / dst_width, rest = src_width % dst_width;
-        ptrdiff_t sx = 0, part = 0;
-        for (int x = 0; x < dst_width; ++x) {
-            const uint8_t* px = row + 4 * sx;
-            for (int c = 0; c < 3; ++c)
-                in_planes[c][at + kBorder + x] = px[1 + c];
-            sx += step;
-            part += rest;
-            if (part >= dst_width) part -= dst_width, ++sx;
-        }
-    }
+    const Picture picture{src, src_row_bytes, src_height, dst_width, dst_height, kBorder, columns.get()};
 
     const std::clock_t start = std::clock();
     const float sigma = 10.0f * amount;
-    Job<uint8_t> job{};
+    Job<Picture> job{};
     // Never empty: the region is the picture.
-    (void)make_job(job, kPatchRadius, kSearchRadius, h, sigma, sigma, sigma, in_planes[0], in_planes[1],
-                   in_planes[2], int(pw), int(ph), kBorder);
+    (void)make_job(job, kPatchRadius, kSearchRadius, h, sigma, sigma, sigma, picture, int(pw), int(ph),
+                   kBorder);
     const bool done =
         run_job(job, ColourBytes{dst, dst_row_bytes, kBorder, kBorder}, callback, context, threads);
     std::printf("time: %f\n", double(std::clock() - start) / 1000000.0);
