@@ -39,6 +39,12 @@ class Probe : public PP_SuperFilter {
     using PP_SuperFilter::transform_table;
 };
 
+// A mask's own plane (null when drawn in the output buffer) and where it is read.
+struct BytePlaneView {
+    const uint8_t* owned;
+    const uint8_t* bytes;
+};
+
 using Settings = std::initializer_list<std::pair<int, double>>;
 
 void set(PP_SuperFilter& effect, Settings values) {
@@ -413,9 +419,13 @@ TEST(PP_SuperFilter, PrePassesAreKeptBetweenPreviews) {
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(names[k]);
             EXPECT_EQ(now[k] == nullptr, expected[k] == kNone);
-            if (expected[k] == kKept) EXPECT_EQ(now[k], before[k]);
+            if (expected[k] == kKept) {
+                EXPECT_EQ(now[k], before[k]);
+            }
             // A preview makes a new plane before the old one goes: a remade plane has a new address.
-            if (expected[k] == kMade) EXPECT_NE(now[k], before[k]);
+            if (expected[k] == kMade) {
+                EXPECT_NE(now[k], before[k]);
+            }
             before[k] = now[k];
         }
     }
@@ -540,6 +550,73 @@ TEST(PP_SuperFilter, RunsMakeOnlyWhatTheirStagesRead) {
         EXPECT_EQ(effect.m_denoised, nullptr);
     }
     EXPECT_EQ(effect.mp_tex_denoise_processed, nullptr);
+}
+
+// A full-size run without noise reduction draws its masks in its output buffer and holds no plane
+// for them; with noise reduction (which draws there) they keep their planes. Either way the bytes
+// are those the masks made in planes of their own gave (pinned from them).
+TEST(PP_SuperFilter, MasksDrawnInTheOutputBufferGiveThePlanesBytes) {
+    struct Case {
+        int w, h;
+        bool denoised;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {61, 37, false, 11829950136544628296ull},
+        {61, 37, true, 2900722380954407665ull},
+        {333, 190, false, 14309473493664397181ull},
+    };
+    for (const Case& c : cases) {
+        const int w = c.w, h = c.h;
+        const bool denoised = c.denoised;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (denoised ? " with noise reduction" : ""));
+        const auto settings = [denoised](Probe& effect) {
+            set(effect, {{SF::kShadowAmount, 0.6},
+                         {SF::kHighlightAmount, 0.7},
+                         {SF::kSharpenAmount, 3.0},
+                         {SF::kSharpenRadius, 150.0}});
+            if (denoised) set(effect, {{SF::kDenoiseAmount, 0.6}});
+        };
+        WorkingImageGuard guard;
+        Probe full;
+        settings(full);
+        const EffectOutput a = runEffect(full, noisyPicture(w, h), 0);
+        uint64_t hash = 14695981039346656037ull;
+        int changed = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const Rgb p = a.at(i, j);
+                for (const uint8_t byte : {p.r, p.g, p.b})
+                    hash = (hash ^ byte) * 1099511628211ull;
+                changed += !a.sameAsSource(i, j);
+            }
+        EXPECT_EQ(hash, c.hash);
+        EXPECT_GT(changed, w * h / 2) << "the stages must change the picture";
+
+        PostProcess::global_clean();
+        ASSERT_TRUE(PostProcess::global_pre_init(noisyPicture(w, h)));
+        Probe run;
+        settings(run);
+        run.set_preview_mode(false);
+        run.pre_init();
+        run.prepare_for_process();
+        const size_t bytes = size_t(w) * h * 4;
+        uint8_t* output = PostProcess::take_output_buffer(bytes);
+        const BytePlaneView planes[3] = {{run.mp_highpass.data.get(), run.mp_highpass.bytes},
+                                         {run.mp_shadows.data.get(), run.mp_shadows.bytes},
+                                         {run.mp_highlights.data.get(), run.mp_highlights.bytes}};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_NE(planes[k].bytes, nullptr);
+            EXPECT_EQ(planes[k].owned == nullptr, !denoised);
+            if (!denoised) {
+                EXPECT_EQ(planes[k].bytes, output + 1 + k);
+            }
+        }
+        PostProcess::keep_spare(output, bytes);
+        run.process_ended();
+        EXPECT_EQ(run.mp_shadows.bytes, nullptr);
+    }
 }
 
 TEST(PP_SuperFilter, CancelHandshakeKeepsNoNoiseReduction) {

@@ -278,57 +278,77 @@ bool PP_SuperFilter::prepareMasks() {
     if (keepHighpass && keepShadows && keepHighlights) return true;
 
     const size_t n = size_t(w) * size_t(h);
-    std::unique_ptr<uint8_t[]> luma = newPlane(n);
-    std::unique_ptr<uint8_t[]> work = newPlane(n);
-    if (!luma || !work) return false;
-    const uint8_t* src = gp_data;
-    graphics::parallelRows(h, size_t(w), [&](int first, int end) {
-        for (size_t i = size_t(first) * size_t(w); i < size_t(end) * size_t(w); ++i) {
-            const uint8_t* p = src + i * 4;
-            luma[i] = uint8_t(0.299 * p[1] + 0.587 * p[2] + 0.114 * p[3]);
+    // A full-size run without noise reduction draws its masks in its output buffer, one byte of
+    // each pixel apiece, since a pixel reads its own alone; byte 0 holds each mask's input while
+    // it is blurred, until the run stores its alpha there. Otherwise the input has a plane.
+    texture_t* out = nullptr;
+    if (!m_preview_mode && !m_denoised) {
+        out = m_output.take();
+        if (!out) return false;
+    }
+    struct HandBack {
+        OutputTexture* output;
+        ~HandBack() {
+            if (output) output->hand_back();
         }
-    });
+    } handBack{out ? &m_output : nullptr};
+    std::unique_ptr<uint8_t[]> work = out ? nullptr : newPlane(n);
+    if (!out && !work) return false;
+    uint8_t* in = out ? out->data : work.get();
+    const int step = out ? 4 : 1;
+    const uint8_t* src = gp_data;
+    const auto luma = [src](size_t i) {
+        const uint8_t* p = src + i * 4;
+        return uint8_t(0.299 * p[1] + 0.587 * p[2] + 0.114 * p[3]);
+    };
 
-    // Fills work from the luma, then blurs it into a new plane. In a preview the new plane is made
-    // before the old one goes, so a rebuilt plane never has the old address.
-    const auto build = [&](BytePlane& plane, int radius, uint8_t (*value)(uint8_t)) {
-        std::unique_ptr<uint8_t[]> data = newPlane(n);
-        if (!data) {
+    // Fills the input from the luma, then blurs it into the plane (byte `byte` of the output
+    // buffer's pixels). In a preview the new plane is made before the old one goes, so a rebuilt
+    // plane never has the old address.
+    const auto build = [&](BytePlane& plane, int byte, int radius, uint8_t (*value)(uint8_t)) {
+        std::unique_ptr<uint8_t[]> data = out ? nullptr : newPlane(n);
+        if (!out && !data) {
             plane.reset();
             return false;
         }
+        uint8_t* to = out ? out->data + byte : data.get();
         graphics::parallelRows(h, size_t(w), [&](int first, int end) {
             for (size_t i = size_t(first) * size_t(w); i < size_t(end) * size_t(w); ++i)
-                work[i] = value(luma[i]);
+                in[i * size_t(step)] = value(luma(i));
         });
         // A blur cut short by a cancel must not be kept for the next preview.
-        if (!fast_blur_mono(work.get(), data.get(), w, h, w, w, radius, radius)) {
+        if (!fast_blur(in, to, w, h, w * step, w * step, step, step, radius, radius, nullptr)) {
             plane.reset();
             return false;
         }
-        plane = {std::move(data), w, h};
+        plane.reset();
+        plane.data = std::move(data);
+        plane.bytes = to;
+        plane.step = step;
+        plane.width = w;
+        plane.height = h;
         return true;
     };
 
     if (!keepHighpass) {
         const float width = float(m_preview_mode ? preview_w : m_width);
-        if (!build(mp_highpass, blurRadius(currentValues[kSharpenRadius] * width / 3000.0f),
+        if (!build(mp_highpass, 1, blurRadius(currentValues[kSharpenRadius] * width / 3000.0f),
                    [](uint8_t l) { return l; }))
             return false;
-        uint8_t* hp = mp_highpass.data.get();
-        if (hp)
-            graphics::parallelRows(h, size_t(w), [&](int first, int end) {
-                for (size_t i = size_t(first) * size_t(w); i < size_t(end) * size_t(w); ++i) {
-                    const int d = int(luma[i]) - int(hp[i]) + 128;
-                    hp[i] = uint8_t(d < 0 ? 0 : (d > 255 ? 255 : d));
-                }
-            });
+        uint8_t* hp = out ? out->data + 1 : mp_highpass.data.get();
+        graphics::parallelRows(h, size_t(w), [&](int first, int end) {
+            for (size_t i = size_t(first) * size_t(w); i < size_t(end) * size_t(w); ++i) {
+                uint8_t& b = hp[i * size_t(step)];
+                const int d = int(luma(i)) - int(b) + 128;
+                b = uint8_t(d < 0 ? 0 : (d > 255 ? 255 : d));
+            }
+        });
     }
-    if (!keepShadows && !build(mp_shadows, blurRadius(double(w) * 30.0 * 0.0009765625),
+    if (!keepShadows && !build(mp_shadows, 2, blurRadius(double(w) * 30.0 * 0.0009765625),
                                [](uint8_t l) { return uint8_t(std::max(128, 255 - int(l))); }))
         return false;
     return keepHighlights ||
-           build(mp_highlights, blurRadius(double(w) * 0.0009765625 * (0.03125 * double(w))),
+           build(mp_highlights, 3, blurRadius(double(w) * 0.0009765625 * (0.03125 * double(w))),
                  [](uint8_t l) { return uint8_t(l < 127 ? 0 : (int(l) * 255 - 32385) / 128); });
 }
 
@@ -348,7 +368,7 @@ void PP_SuperFilter::process_ended() {
 
 int PP_SuperFilter::planeAt(const BytePlane& plane, int32_t x, int32_t y) const {
     if (!plane.fits(m_width, m_height) || x < 0 || y < 0 || x >= m_width || y >= m_height) return -1;
-    return plane.data[size_t(y) * size_t(m_width) + size_t(x)];
+    return plane.bytes[(size_t(y) * size_t(m_width) + size_t(x)) * size_t(plane.step)];
 }
 
 pixel_t PP_SuperFilter::processDenoiseAtY(int32_t y, int32_t x) const {

@@ -87,12 +87,15 @@ class PP_SuperFilter : public PostProcess {
     pixel_t processSharpenAtY(int32_t y, int32_t x, pixel_t p) const;
 
   protected:
-    // A one-byte-per-pixel plane over the working image, remembered with the size it was made for.
+    // A byte per pixel over the working image, remembered with the size it was made for: a plane
+    // of its own, or one byte of each pixel of a full-size run's output buffer (data null).
     struct BytePlane {
         std::unique_ptr<uint8_t[]> data;
+        const uint8_t* bytes = nullptr; // the first pixel's byte
+        int32_t step = 1;               // bytes from one pixel's to the next
         int32_t width = 0;
         int32_t height = 0;
-        bool fits(int32_t w, int32_t h) const { return data && width == w && height == h; }
+        bool fits(int32_t w, int32_t h) const { return bytes && width == w && height == h; }
         void reset() { *this = BytePlane(); }
     };
     struct TextureFree {
@@ -119,7 +122,7 @@ class PP_SuperFilter : public PostProcess {
     // size, dropped by a full-size run (the picture changes then) and by clearCashes.
     TexturePtr mp_tex_denoise_processed;
     float m_denoise_amount = 0.0f;         // the strength mp_tex_denoise_processed was made with
-    OutputTexture m_output;                // a full-size run's denoised picture
+    OutputTexture m_output;                // a full-size run's denoised picture, or its masks
     const texture_t* m_denoised = nullptr; // what the run's pixels read: one of the two, or none
 
     BytePlane mp_highpass;   // luma minus its box blur, 128 = no detail
