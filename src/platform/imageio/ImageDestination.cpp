@@ -131,7 +131,7 @@ bool readBackWhole(const std::string& file, int width, int height, std::vector<u
     return !stream.bad();
 }
 
-// The AVX2 clone moves 32 pixels a step with byte shuffles; the baseline one copies bytes.
+// The wide clones move many pixels a step with byte shuffles; the baseline one copies bytes.
 OPALENE_WIDE_VECTORS void packRow(const uint8_t* __restrict from, uint8_t* __restrict to, int width) {
     for (int x = 0; x < width; ++x) {
         to[3 * x] = from[4 * x];
