@@ -86,7 +86,6 @@ namespace {
 
 // Wider vectors where the processor has them: each element is still one multiply and one add in
 // single precision (no fused multiply-add), so every width gives the same bytes.
-
 // sum += byte x k over one source row's grid pixels; Dense (step 1) lets the loads vectorise.
 template <bool Dense>
 OPALENE_WIDE_VECTORS void addSourceRow(const uint8_t* __restrict line, int64_t pixelBytes, int64_t n, float k,

@@ -286,12 +286,7 @@ bool PP_SuperFilter::prepareMasks() {
         out = m_output.take();
         if (!out) return false;
     }
-    struct HandBack {
-        OutputTexture* output;
-        ~HandBack() {
-            if (output) output->hand_back();
-        }
-    } handBack{out ? &m_output : nullptr};
+    const OutputTexture::HandBackOnExit handBack(m_output);
     std::unique_ptr<uint8_t[]> work = out ? nullptr : newPlane(n);
     if (!out && !work) return false;
     uint8_t* in = out ? out->data : work.get();

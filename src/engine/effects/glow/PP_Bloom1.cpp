@@ -64,10 +64,7 @@ void PP_Bloom1::prepare_for_process() {
     m_output.release(mp_tex);
     mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
     // The drawn texture becomes the run's output buffer, read through the passes.
-    struct HandBack {
-        OutputTexture& output;
-        ~HandBack() { output.hand_back(); }
-    } handBack{m_output};
+    const OutputTexture::HandBackOnExit handBack(m_output);
     if (!mp_tex) {
         preparation_failed(); // a glow without its blurred copy would be black
         return;

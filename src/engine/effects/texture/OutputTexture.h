@@ -43,6 +43,19 @@ class OutputTexture {
         tex = nullptr;
     }
 
+    // Hands the texture back when it leaves scope, early returns included; nothing when none
+    // was taken.
+    class HandBackOnExit {
+      public:
+        explicit HandBackOnExit(OutputTexture& output) : m_output(output) {}
+        ~HandBackOnExit() { m_output.hand_back(); }
+        HandBackOnExit(const HandBackOnExit&) = delete;
+        HandBackOnExit& operator=(const HandBackOnExit&) = delete;
+
+      private:
+        OutputTexture& m_output;
+    };
+
   private:
     texture_t m_tex{};
     uint8_t* m_held = nullptr; // taken and not yet handed back

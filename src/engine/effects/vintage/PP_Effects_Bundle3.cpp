@@ -119,10 +119,7 @@ void PP_Effects_Bundle3::release_cache() {
 bool PP_Effects_Bundle3::build_blurred_copy() {
     mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
     // The drawn copy becomes the run's output buffer, read through the pass.
-    struct HandBack {
-        OutputTexture& output;
-        ~HandBack() { output.hand_back(); }
-    } handBack{m_output};
+    const OutputTexture::HandBackOnExit handBack(m_output);
     if (!mp_tex) return false;
     const double divisor = m_type == 3 || m_type == 4 ? 6.0 : 20.0;
     const int r = int(double(float(std::min(m_width, m_height))) / divisor);
