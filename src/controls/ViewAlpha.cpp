@@ -7,11 +7,26 @@ namespace ViewAlpha {
 
 namespace {
 const char* const kModelAlpha = "opaleneAlpha";
+const char* const kClicksOff = "opaleneAlphaClicksOff";
+
+// A control faded out completely takes no clicks: the user cannot see what they would press.
+// Only what this function turned off is turned back on, so other owners of the flag keep theirs.
+void takeClicks(QWidget* view, bool take) {
+    const bool off = view->property(kClicksOff).toBool();
+    if (!take && !off && !view->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        view->setProperty(kClicksOff, true);
+    } else if (take && off) {
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        view->setProperty(kClicksOff, false);
+    }
 }
+} // namespace
 
 void setAlpha(QWidget* view, double alpha, bool animated, double seconds) {
     if (!view) return;
     view->setProperty(kModelAlpha, alpha);
+    takeClicks(view, alpha > 0);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
     if (!effect) {
         if (alpha >= 1.0 && !animated) return; // fully opaque needs no effect

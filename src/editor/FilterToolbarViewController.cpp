@@ -28,6 +28,8 @@ KXButton* button(QWidget* parent, const char* title) {
     return b;
 }
 
+constexpr int kToggleExpandedX = FilterToolbarViewController::kWidth - 36, kToggleCollapsedX = 10;
+
 QString localized(const char* key) {
     return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
 }
@@ -45,7 +47,7 @@ FilterToolbarViewController::FilterToolbarViewController(QWidget* parent) : QWid
         return f;
     }());
     _smallSizeButton = new KXButton(this);
-    _smallSizeButton->setGeometry(kWidth - 36, 10, 24, 24);
+    _smallSizeButton->setGeometry(kToggleExpandedX, 10, 24, 24);
     _smallSizeButton->setCheckable(true);
     _smallSizeButton->setImage(imageNamedAdditional("small_size_btn"));
     connect(_smallSizeButton, &QAbstractButton::clicked, this, [this] { smallSizeClick(_smallSizeButton); });
@@ -240,6 +242,8 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
             foundation::NotificationCenter::defaultCenter().postNotificationName(
                 "effectsSidebarStateWasChanged", foundation::Value(true));
         turn(180);
+        // The toggle moves into the strip that stays in the window, or it could not be reached.
+        _smallSizeButton->move(kToggleCollapsedX, _smallSizeButton->y());
         validateSlidersAnimated(false);
         if (_delegate) _delegate->smallSizeClick(this);
         setAlpha(_filterNameTextField, 0, true, 0.15);
@@ -249,6 +253,7 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
             foundation::NotificationCenter::defaultCenter().postNotificationName(
                 "effectsSidebarStateWasChanged", foundation::Value(false));
         turn(0);
+        _smallSizeButton->move(kToggleExpandedX, _smallSizeButton->y());
         validateSliders();
         if (_delegate) _delegate->smallSizeClick(this);
         setAlpha(_filterNameTextField, 1, true, 0.15);

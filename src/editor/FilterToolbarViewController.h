@@ -15,6 +15,8 @@ class FilterToolbarViewController : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kWidth = 250;
+    // What stays in the window of a collapsed panel: the strip with the toggle at its left.
+    static constexpr int kCollapsedWidth = 44;
     // Panel heights: frame effect, two parameters, one, none.
     static constexpr int kFrameHeight = 125, kTwoParametersHeight = 235, kOneParameterHeight = 200,
                          kNoParameterHeight = 130;

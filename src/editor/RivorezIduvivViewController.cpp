@@ -280,6 +280,7 @@ void RivorezIduvivViewController::configureTopBar() {
     _quickCompareButton->setEnabled(false);
     _compareButton->setEnabled(false);
     _fakeCompareButton->hide();
+    validateToolButtons();
     if (services::ExtensionBuild::isOn()) {
         _opentImageButton->hide();
         _shareButton->hide();
@@ -299,6 +300,7 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
     if (image == _image) return;
     fxToolButtonClick();
     _image = std::move(image);
+    validateToolButtons();
     auto& center = foundation::NotificationCenter::defaultCenter();
     if (_image)
         center.postNotificationName(
@@ -824,14 +826,11 @@ void RivorezIduvivViewController::close() {
 
 void RivorezIduvivViewController::selectPostProcess(PostProcess* effect) {
     if (!effect || !_image) return;
+    // The look already being tuned: its preview is on screen, a new render would only flicker.
+    if (effect == _selectedPostProcess && _tool == kParameters && isEffectsSidebarShowed()) return;
     _selectedPostProcess = effect;
     _selectedPreset = nullptr;
-    if (_tool != kParameters)
-        setTool(kParameters);
-    else {
-        configureFilterToolbar();
-        showEffectsSidebar();
-    }
+    showChoiceInParametersTool();
     reloadPreview();
 }
 
@@ -839,13 +838,21 @@ void RivorezIduvivViewController::selectPreset(std::shared_ptr<CustomPreset> pre
     if (!preset || !_image) return;
     _selectedPreset = std::move(preset);
     _selectedPostProcess = nullptr;
-    if (_tool != kParameters)
-        setTool(kParameters);
-    else {
-        configureFilterToolbar();
-        showEffectsSidebar();
-    }
+    showChoiceInParametersTool();
     reloadPreview();
+}
+
+// The parameter tool over the new choice. Already in that tool, its panel may have gone (the
+// tool came back by undo with nothing chosen, or a full-screen switch found nothing to show): a
+// choice always gets one.
+void RivorezIduvivViewController::showChoiceInParametersTool() {
+    if (_tool != kParameters) {
+        setTool(kParameters);
+        return;
+    }
+    if (!_filterToolbarController) makeFilterToolbar();
+    configureFilterToolbar();
+    showEffectsSidebar();
 }
 
 void RivorezIduvivViewController::reloadPreview() {

@@ -198,9 +198,9 @@ class RivorezIduvivViewController : public QObject,
     void reloadPreview();
     bool imageViewIsDisabled() const override;
     void clearPreviewImage() override;
-    void forceCustomCursorSet() override {}
-    void stopEffectCenterProgress() override {}
-    void startEffectCenterProgress() override {}
+    void forceCustomCursorSet() override;
+    void stopEffectCenterProgress() override;
+    void startEffectCenterProgress() override;
     void slidersDidChange() override { reloadPreview(); }
     void setImageViewBottomMargin(double margin) override;
     void zoomImageViewToFit(bool animated) override;
@@ -673,6 +673,9 @@ class RivorezIduvivViewController : public QObject,
     // Full-size apply.
     void startProgressPanel();
     void endProgressPanel();
+    // The apply in flight ends unfinished because its tool goes away: its panel closes, nothing
+    // waits for it any more and what was to follow it does not run.
+    void abandonApply();
     void applyResult(PostProcess* effect, graphics::ImagePtr result, graphics::ImagePtr beforeFrame);
     void applyPresetResult(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
                            graphics::ImagePtr beforeFrame);
@@ -758,6 +761,11 @@ class RivorezIduvivViewController : public QObject,
     void leaveTool(int32_t old, int32_t next);
     void enterTool(int32_t tool, int32_t old);
     void configureFilterToolbar();
+    FilterToolbarViewController* makeFilterToolbar();
+    void showChoiceInParametersTool();
+    SuperFilterToolbarViewController* makeSuperFilterToolbar();
+    // Tool buttons take clicks only with a photo to use them on, and never in the painter.
+    void validateToolButtons();
     void slideInPanel(QWidget* panel, int top, const char* removal);
     void slideOutPanel(QWidget* panel, const char* removal, bool release);
     void setToolButton(KXButton* button, bool current);

@@ -95,6 +95,20 @@ void RivorezIduvivViewController::showAdjustmentsSpinner() {
     _effectCenterProgress->raise();
 }
 
+// The browser's effect-centre click turns the same indicator on over the look's preview; the
+// preview's finish turns it off.
+void RivorezIduvivViewController::startEffectCenterProgress() {
+    showAdjustmentsSpinner();
+}
+
+void RivorezIduvivViewController::stopEffectCenterProgress() {
+    validateSpinnerCenter();
+}
+
+void RivorezIduvivViewController::forceCustomCursorSet() {
+    _imageView->forceCustomCursorSet();
+}
+
 void RivorezIduvivViewController::hideAdjustmentsSpinner() {
     if (!_spinnerBackground) return;
     _spinnerBackground->hide();
@@ -104,6 +118,8 @@ void RivorezIduvivViewController::hideAdjustmentsSpinner() {
 void RivorezIduvivViewController::slidersDidChange(SuperFilterToolbarViewController* toolbar) {
     if (toolbar != _superFilterToolbarController || !superFilter) return;
     takeAdjustmentValue(toolbar->activeSlider(), *toolbar);
+    // The adjustments on screen are the selection from now on: a save or export applies them first.
+    _selectedPostProcess = superFilter.get();
     toolbar->disableApplyCancel(false);
     showAdjustmentsSpinner();
     // A preview request now would take the running apply's place, which would then never finish.

@@ -45,15 +45,27 @@ void RivorezIduvivViewController::modalViewControllerDidFinish(QObject* controll
         _applying = false;
         if (_filterToolbarController) _filterToolbarController->setEnabledStateForButtons(true);
         _continueAfterApplyingSelector = nullptr;
+        const bool enteringPainter = isEnteringPainter;
+        isEnteringPainter = false;
         auto& center = foundation::NotificationCenter::defaultCenter();
         center.postNotificationName("processingAreCanceled");
         PostProcessesManager::sharedPostProcessesManager().cancelGeneratingImage();
         endApplyWait(ApplyWait::Result::Cancelled);
+        // The painter never got its canvas: back to the look's own tool, as its Cancel does.
+        if (enteringPainter && _tool == kPainter && !_painterView) cancelButtonDidClick(_drawingToolbar);
         if (_selectedPostProcess && _selectedPostProcess == superFilter.get()) showAdjustmentsSpinner();
         if (_selectedPostProcess || _selectedPreset) reloadPreview();
     }
     endProgressPanel();
     foundation::NotificationCenter::defaultCenter().postNotificationName("processingCancelingAreFinished");
+}
+
+void RivorezIduvivViewController::abandonApply() {
+    if (!_applying) return;
+    _applying = false;
+    _continueAfterApplyingSelector = nullptr;
+    endProgressPanel();
+    endApplyWait(ApplyWait::Result::Cancelled);
 }
 
 void RivorezIduvivViewController::endProgressPanel() {

@@ -84,8 +84,14 @@ void RivorezIduvivViewController::applyCurrentTool() {
     } else if (_superFilterToolbarController) {
         applyButtonDidClick(_superFilterToolbarController);
     } else if (_drawingToolbar) {
-        // Leaving the painter returns to the effect's tool; its apply is the one waited for.
+        // Leaving the painter returns to the effect's tool; its apply is the one waited for. The
+        // leave abandons the painter's own render, which must not answer the callers waiting for
+        // the apply that follows it.
+        std::vector<std::shared_ptr<ApplyWait>> waiting;
+        waiting.swap(_semaphore);
         applyButtonDidClick(_drawingToolbar);
+        waiting.insert(waiting.end(), _semaphore.begin(), _semaphore.end());
+        _semaphore.swap(waiting);
         if (!_applying) generateImageForSelectedPostProcessOrPreset();
     } else {
         cropped = applyCropIfShown();

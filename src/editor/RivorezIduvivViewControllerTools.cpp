@@ -34,8 +34,6 @@ namespace {
 constexpr int kTopBarHeight = 42;
 // How far below the content view's top each panel hangs.
 constexpr int kRotationTop = 140, kCropTop = 140, kAdjustTop = 130, kSidebarTop = 190;
-// The part of a small parameter toolbar that slides out of the window.
-constexpr int kSmallSidebarHidden = 249;
 constexpr int kSlideMilliseconds = 250;
 constexpr double kRemovalDelay = 0.3, kKnobDelay = 0.33;
 
@@ -55,8 +53,33 @@ void slideTo(QWidget* view, const QRect& target, bool animated) {
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// Moves a panel to x, or makes the slide it is in end there: a slide started before the window
+// changed size would otherwise leave it where the old edge was.
+void placeAtRight(QWidget* panel, int x) {
+    for (auto* slide : panel->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) {
+        if (slide->targetObject() != panel || slide->state() != QAbstractAnimation::Running) continue;
+        if (slide->propertyName() == "geometry") {
+            QRect end = slide->endValue().toRect();
+            end.moveLeft(x);
+            slide->setEndValue(end);
+            return;
+        }
+        if (slide->propertyName() == "pos") {
+            slide->setEndValue(QPoint(x, slide->endValue().toPoint().y()));
+            return;
+        }
+    }
+    panel->move(x, panel->y());
+}
+
 bool inContentView(const QWidget* panel, const QWidget* content) {
     return panel && panel->parentWidget() == content && !panel->isHidden();
+}
+
+// The part of a collapsed parameter toolbar that slides out of the window: all but the strip that
+// holds its toggle, which must stay within reach to expand it again.
+int smallSidebarHidden(const FilterToolbarViewController* toolbar) {
+    return toolbar->width() - FilterToolbarViewController::kCollapsedWidth;
 }
 
 } // namespace
@@ -90,6 +113,7 @@ void RivorezIduvivViewController::setTool(int32_t tool) {
     const int32_t old = _tool;
     leaveTool(old, tool);
     _tool = tool;
+    if (old == kPainter) validateToolButtons();
     enterTool(tool, old);
 }
 
@@ -128,12 +152,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _selectPostProcessViewController->hidePostProcessesButton()->setState(1);
         stopEffectCenterProgress();
         manager.cancelGeneratingImage();
-        // An apply still running ends here: nothing would ever finish it.
-        if (_applying) {
-            _applying = false;
-            endProgressPanel();
-            endApplyWait(ApplyWait::Result::Cancelled);
-        }
+        abandonApply();
         setToolButton(_fxToolButton, false);
         if (next != kBrowser) hideEffectsToolbarAnimated(true);
         _imageView->setRightMargin(0);
@@ -151,18 +170,12 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         }
         break;
     case kPainter:
-        for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
-            b->setEnabled(true);
         // Stops the runs, drops the full-size working image and restarts the thumbnails. A canvas
         // render still running is dropped with them, so nothing waits for it any more.
         manager.cleanWorkingImage();
         manager.setGenerateWithoutMask(false);
         isEnteringPainter = false;
-        if (_applying) {
-            _applying = false;
-            endProgressPanel();
-            endApplyWait(ApplyWait::Result::Cancelled);
-        }
+        abandonApply();
         setToolButton(_fxToolButton, false);
         _imageView->setRightMargin(0);
         _selectPostProcessViewController->setBottomContentViewHidden(false);
@@ -179,6 +192,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     case kAdjust:
         stopEffectCenterProgress();
         manager.cancelGeneratingImage();
+        abandonApply();
         setToolButton(_adjustButton, false);
         _selectPostProcessViewController->setBottomContentViewHidden(false);
         _imageView->setRightMargin(0);
@@ -245,14 +259,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         setToolButton(_cropToolButton, false);
         setToolButton(_adjustButton, false);
         if (_imageView->readyToEnterCompareMode()) changeEnabledStateForCompareButton(true);
-        if (_filterToolbarController) {
-            removeFromSuperviewSubview(_filterToolbarController);
-            _filterToolbarController = nullptr;
-        }
-        _filterToolbarController = new FilterToolbarViewController(_contentView);
-        _filterToolbarController->setObjectName("filterToolbar");
-        _filterToolbarController->hide();
-        _filterToolbarController->setDelegate(this);
+        makeFilterToolbar();
         if (!_selectedPostProcess && !_selectedPreset) {
             showEffectsToolbar();
             break;
@@ -261,8 +268,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         configureFilterToolbar();
         break;
     case kPainter: {
-        for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
-            b->setEnabled(false);
+        validateToolButtons();
         setToolButton(_fxToolButton, false);
         hideEffectsToolbarAnimated(true);
         _selectPostProcessViewController->setBottomContentViewHidden(true);
@@ -296,10 +302,6 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         setToolButton(_fxToolButton, false);
         setToolButton(_cropToolButton, false);
         if (_imageView->readyToEnterCompareMode()) changeEnabledStateForCompareButton(true);
-        if (_superFilterToolbarController) {
-            removeFromSuperviewSubview(_superFilterToolbarController);
-            _superFilterToolbarController = nullptr;
-        }
         auto& manager = PostProcessesManager::sharedPostProcessesManager();
         if (!superFilter) {
             superFilter = std::make_unique<PP_SuperFilter>();
@@ -308,27 +310,18 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         }
         _selectedPostProcess = nullptr;
         _selectedPreset = nullptr;
-        auto* toolbar = new SuperFilterToolbarViewController(_contentView);
-        _superFilterToolbarController = toolbar;
-        toolbar->setObjectName("superFilterToolbar");
-        toolbar->hide();
-        toolbar->setDelegate(this);
-        toolbar->setTitle(QString::fromStdString(superFilter->get_name()));
-        std::vector<PostProcessParameter*> params;
-        for (const auto& parameter : superFilter->params())
-            params.push_back(parameter.get());
-        toolbar->setParams(std::move(params));
-        toolbar->validateSliders();
-        toolbar->validateButtons();
-        slideInPanel(toolbar, kAdjustTop, "redrawSuperFilterToolbar");
+        SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
         _imageView->setRightMargin(toolbar->width());
         if (_image) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
         _selectPostProcessViewController->setBottomContentViewHidden(true);
-        if (toolbar->filterParamsNotDefault())
+        if (toolbar->filterParamsNotDefault()) {
+            // Values kept from before are a pending change: saving now must apply them.
+            _selectedPostProcess = superFilter.get();
             manager.generateImageForPostProcess(superFilter.get(), true, this);
-        else
+        } else {
             toolbar->disableApplyCancel(true);
+        }
         break;
     }
     default:
@@ -339,13 +332,15 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
 // Panels keep to the right edge when the window changes size.
 void RivorezIduvivViewController::layoutToolPanels() {
     const int width = _contentView->width(), height = _contentView->height();
-    for (QWidget* panel :
-         {_rotationView, _cropToolbarView, static_cast<QWidget*>(_superFilterToolbarController)})
-        if (inContentView(panel, _contentView) && panel->x() < width)
-            panel->move(width - panel->width(), panel->y());
+    // Only the current tool's panel: the others are sliding out or gone.
+    QWidget* panel = _tool == kRotate   ? _rotationView
+                     : _tool == kCrop   ? _cropToolbarView
+                     : _tool == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
+                                        : nullptr;
+    if (inContentView(panel, _contentView)) placeAtRight(panel, width - panel->width());
     if (FilterToolbarViewController* toolbar = _filterToolbarController; isEffectsSidebarShowed())
-        toolbar->move(width - toolbar->width() + (toolbar->smallSize() ? kSmallSidebarHidden : 0),
-                      toolbar->y());
+        placeAtRight(toolbar,
+                     width - toolbar->width() + (toolbar->smallSize() ? smallSidebarHidden(toolbar) : 0));
     if (_drawingToolbar && _painterView)
         _drawingToolbar->setGeometry(width - DrawingToolbarController::kWidth, kTopBarHeight,
                                      DrawingToolbarController::kWidth, std::max(0, height - kTopBarHeight));
@@ -395,9 +390,57 @@ void RivorezIduvivViewController::setToolButton(KXButton* button, bool current) 
 
 void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enabled) {
     _compareButton->setEnabled(enabled);
+    if (enabled && _imageView->isCompareMode()) return;
+    _quickCompareButton->setEnabled(enabled);
+    if (enabled) return;
+    // Compare mode belongs to the tool that allowed it: it ends with it. The stand-in button that
+    // shows the pushed state in compare mode goes with the mode, or it would offer a button that
+    // compares nothing.
+    _fakeCompareButton->hide();
+    _compareButton->setState(0);
+    if (_quickCompareButton->state()) {
+        _quickCompareButton->setState(0);
+        _imageView->showQuickCompare(false);
+    }
+    if (_imageView->isCompareMode()) _imageView->leaveCompareMode();
+}
+
+void RivorezIduvivViewController::validateToolButtons() {
+    const bool usable = _image != nullptr && _tool != kPainter;
+    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
+        b->setEnabled(usable);
 }
 
 // ---- Side panels
+
+// A new parameter toolbar in place of any old one, not yet shown or filled.
+FilterToolbarViewController* RivorezIduvivViewController::makeFilterToolbar() {
+    if (_filterToolbarController) removeFromSuperviewSubview(_filterToolbarController);
+    _filterToolbarController = new FilterToolbarViewController(_contentView);
+    _filterToolbarController->setObjectName("filterToolbar");
+    _filterToolbarController->hide();
+    _filterToolbarController->setDelegate(this);
+    return _filterToolbarController;
+}
+
+// A new adjustments toolbar over the adjustment effect's values, sliding in.
+SuperFilterToolbarViewController* RivorezIduvivViewController::makeSuperFilterToolbar() {
+    if (_superFilterToolbarController) removeFromSuperviewSubview(_superFilterToolbarController);
+    auto* toolbar = new SuperFilterToolbarViewController(_contentView);
+    _superFilterToolbarController = toolbar;
+    toolbar->setObjectName("superFilterToolbar");
+    toolbar->hide();
+    toolbar->setDelegate(this);
+    toolbar->setTitle(QString::fromStdString(superFilter->get_name()));
+    std::vector<PostProcessParameter*> params;
+    for (const auto& parameter : superFilter->params())
+        params.push_back(parameter.get());
+    toolbar->setParams(std::move(params));
+    toolbar->validateSliders();
+    toolbar->validateButtons();
+    slideInPanel(toolbar, kAdjustTop, "redrawSuperFilterToolbar");
+    return toolbar;
+}
 
 void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const char* redraw) {
     const int width = _contentView->width();
@@ -477,9 +520,9 @@ void RivorezIduvivViewController::smallSizeClick(FilterToolbarViewController* to
     if (toolbar != _filterToolbarController || !toolbar) return;
     const int width = _contentView->width(), w = toolbar->width();
     const bool small = toolbar->smallSize();
-    slideTo(toolbar, QRect(width - w + (small ? kSmallSidebarHidden : 0), toolbar->y(), w, toolbar->height()),
-            true);
-    _imageView->setRightMargin(small ? w - kSmallSidebarHidden : w);
+    const int hidden = small ? smallSidebarHidden(toolbar) : 0;
+    slideTo(toolbar, QRect(width - w + hidden, toolbar->y(), w, toolbar->height()), true);
+    _imageView->setRightMargin(w - hidden);
     if (_image) _imageView->zoomToFitAnimated(true);
     _imageView->commitChangesAnimated(true);
 }

@@ -8,6 +8,7 @@
 #include "editor/FilterToolbarViewController.h"
 #include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/SuperFilterToolbarViewController.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
@@ -239,11 +240,8 @@ void RivorezIduvivViewController::hideToolbars() {
     if (_tool == kBrowser || _tool == kParameters)
         _selectPostProcessViewController->hidePostProcessesPreviewsAnimated(false, true);
     if (_tool == kCrop) _cropToolbarView->hide();
-    if (_tool == kParameters && _filterToolbarController) {
-        _filterToolbarController->hide();
-        _filterToolbarController->deleteLater();
-        _filterToolbarController = nullptr;
-    }
+    if (_tool == kAdjust) hideSuperfilterToolbarAnimated(false);
+    if (_tool == kParameters) hideEffectSidebarAnimated(false);
 }
 
 void RivorezIduvivViewController::showToolbars() {
@@ -264,7 +262,17 @@ void RivorezIduvivViewController::showToolbars() {
         slide->setEndValue(QPoint(width - _cropToolbarView->width(), kPanelTop));
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    if (_tool == kParameters) showEffectsSidebar();
+    // The side panels were dropped before the switch: new ones, filled from the tool's state.
+    if (_tool == kAdjust && superFilter) {
+        SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
+        _imageView->setRightMargin(toolbar->width());
+        if (!toolbar->filterParamsNotDefault()) toolbar->disableApplyCancel(true);
+    }
+    if (_tool == kParameters && (_selectedPostProcess || _selectedPreset)) {
+        makeFilterToolbar();
+        configureFilterToolbar();
+        showEffectsSidebar();
+    }
     rearrangeTopView();
 }
 

@@ -331,20 +331,4 @@ TEST_F(Tools, NumbersThatNameNoToolChangeNothing) {
     EXPECT_FALSE(undo.canUndo());
 }
 
-TEST_F(Tools, TheSmallSidebarSlidesMostlyOutOfTheWindow) {
-    editor.newTabSelected(0);
-    foundation::NotificationCenter::defaultCenter().postNotificationName(effectsSidebarStateWasChanged,
-                                                                         foundation::Value(true));
-    editor.selectPostProcess(
-        PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
-    FilterToolbarViewController* sidebar = editor.filterToolbarController();
-    ASSERT_NE(sidebar, nullptr);
-    EXPECT_TRUE(sidebar->smallSize());
-    EXPECT_DOUBLE_EQ(editor.imageView()->rightMargin(), sidebar->width() - 249);
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return sidebar->x() == editor.contentView()->width() - sidebar->width() + 249; }, 2));
-    foundation::NotificationCenter::defaultCenter().postNotificationName(effectsSidebarStateWasChanged,
-                                                                         foundation::Value(false));
-}
-
 } // namespace

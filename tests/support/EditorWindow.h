@@ -1,0 +1,58 @@
+#pragma once
+// The real editor window, shown offscreen with its own settings folders, for tests that drive it
+// as a user would. Header only; compiled into the suites that include it.
+#include "controls/ImageAdditional.h"
+#include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/MainQueuePump.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UndoManager.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryDirectory.h"
+#include "support/UiApplication.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <filesystem>
+
+// A small photo with a different colour in every pixel, so that any look changes it visibly.
+inline graphics::ImagePtr gradientPhoto(int width = 96, int height = 64) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(40 + x, 90 + y, 160));
+    return ImageAdditional::fromQImage(image);
+}
+
+// Ends the main loop's pass, which closes the undo manager's group.
+inline void endPass() {
+    foundation::RunLoop::runOnce();
+}
+
+struct EditorWindow {
+    QApplication& app = uiApplication();
+    TemporaryDirectory dir;
+    ScopedEnvironment environment;
+    appkit::MainQueuePump mainQueue;
+    foundation::UndoManager undo;
+    std::unique_ptr<RivorezIduvivViewController> owned;
+    RivorezIduvivViewController& editor;
+
+    EditorWindow()
+        : owned([this] {
+              for (const char* folder : {"config", "data", "tmp"})
+                  std::filesystem::create_directories(dir.path() / folder);
+              environment.set("OPALENE_CONFIG_DIR", dir.file("config"));
+              environment.set("OPALENE_DATA_DIR", dir.file("data"));
+              environment.set("TMPDIR", dir.file("tmp"));
+              return std::make_unique<RivorezIduvivViewController>(&undo);
+          }()),
+          editor(*owned) {
+        editor.terminate = [](int) {};
+        editor.window()->resize(1200, 800);
+        editor.window()->show();
+    }
+    void openPhoto(graphics::ImagePtr photo = gradientPhoto()) {
+        editor.openNewImage(std::move(photo), "Photo");
+        endPass();
+    }
+};
