@@ -130,8 +130,7 @@ FileBlocks readBlocks(const std::string& path) {
     return {image->exifData(), image->iptcData(), image->xmpData()};
 }
 
-template <class Data, class Key>
-std::string valueOf(const Data& data, const std::string& key) {
+template <class Data, class Key> std::string valueOf(const Data& data, const std::string& key) {
     const auto it = data.findKey(Key(key));
     return it == data.end() ? std::string("(missing)") : it->toString();
 }
