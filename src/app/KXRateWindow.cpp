@@ -1,5 +1,6 @@
 #include "app/KXRateWindow.h"
 
+#include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ QString localized(const char* key) {
 
 } // namespace
 
-KXRateWindow::KXRateWindow(QWidget* parent) : QDialog(parent) {
+KXRateWindow::KXRateWindow(QWidget* parent) : KXSRateWindow(parent) {
     setObjectName("KXJRVRateWindow");
     setWindowTitle(localized("Rate Opalene"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -36,6 +37,11 @@ KXRateWindow::KXRateWindow(QWidget* parent) : QDialog(parent) {
     connect(rate, &QPushButton::clicked, this, [this] { done(1); });
     connect(later, &QPushButton::clicked, this, [this] { done(0); });
     setFixedSize(360, 120);
+}
+
+bool KXRateWindow::runWindowIfNeeded() {
+    if (!services::ExtensionBuild::isOn()) return false;
+    return KXSRateWindow::runWindowIfNeeded(&KXRateWindow::runWindow);
 }
 
 bool KXRateWindow::runWindow() {

@@ -1,19 +1,15 @@
 #pragma once
-// The rate-the-program window. The program never asks by itself: runWindowIfNeeded() answers
-// false and shows nothing, so the save and sharing paths that call it carry on.
-#include <QDialog>
+// The rate-the-program window. The application never asks by itself: runWindowIfNeeded() answers
+// false and shows nothing, so the save and sharing paths that call it carry on. The extension
+// leaves the choice to the framework's base (KXSRateWindow) and answers its result.
+#include "controls/KXSRateWindow.h"
 
-class KXRateWindow : public QDialog {
+class KXRateWindow : public KXSRateWindow {
     Q_OBJECT
   public:
     explicit KXRateWindow(QWidget* parent = nullptr);
 
-    static bool runWindowIfNeeded() { return false; }
+    static bool runWindowIfNeeded();
     // Shows the window modally; true when the user chose to rate (response 1).
     static bool runWindow();
-    // How many times the window has been shown in this run.
-    static int showCount() { return s_showCount; }
-
-  private:
-    static inline int s_showCount = 0;
 };

@@ -272,6 +272,7 @@ void RivorezIduvivViewController::awakeFromNib() {
     splashViewIsShown = [this] { return isSplashViewShown(); };
     scheduleSplashView();
     configureTopBar();
+    collapseStripInApplication();
 }
 
 void RivorezIduvivViewController::configureTopBar() {
@@ -554,6 +555,7 @@ graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& 
 }
 
 void RivorezIduvivViewController::openImageURL(const std::string& path) {
+    revealCollapsedStrip();
     _hideSplashView();
     graphics::ImagePtr image = imageFromURL(path, true);
     if (!image) {
@@ -593,6 +595,7 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
     if (!image) return;
     _imageProperties.clear();
     _imageUTType.clear();
+    revealCollapsedStrip();
     _hideSplashView();
     continueOpenImage(std::move(image));
     _representedFilename = title;

@@ -751,6 +751,10 @@ class RivorezIduvivViewController : public QObject,
     std::vector<std::shared_ptr<ApplyWait>> _semaphore;
     // Extension build: saves counted for the review prompt.
     void countSaveInExtension();
+    // The application starts with the effects strip collapsed and its hide-panel button out of
+    // sight; opening a photo brings both back. The extension keeps the button and never collapses.
+    void collapseStripInApplication();
+    void revealCollapsedStrip();
     // Export and sharing.
     std::function<void()> exportActionForName(const std::string& name);
     void showExportAlert(const std::string& message, const std::string& informative);

@@ -1,6 +1,9 @@
 // What the editor does differently inside the photo library's editing extension.
 #include "editor/RivorezIduvivViewController.h"
 
+#include "controls/KXButton.h"
+#include "editor/SelectPostProcessViewController.h"
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/ExtensionBuild.h"
 
@@ -16,4 +19,22 @@ void RivorezIduvivViewController::countSaveInExtension() {
     if (defaults.boolForKey(kNeverShowReviewKey)) return;
     defaults.setInteger(defaults.integerForKey(kCountOfSavingsKey) + 1, kCountOfSavingsKey);
     defaults.synchronize();
+}
+
+void RivorezIduvivViewController::collapseStripInApplication() {
+    if (services::ExtensionBuild::isOn()) return;
+    _selectPostProcessViewController->hidePostProcessesButton()->hide();
+    _selectPostProcessViewController->hidePostProcessesButtonClick();
+}
+
+// A strip shown again by a tool switch leaves the button unpushed: it is pushed then, not clicked,
+// so that the strip does not collapse under a photo just opened.
+void RivorezIduvivViewController::revealCollapsedStrip() {
+    KXButton* button = _selectPostProcessViewController->hidePostProcessesButton();
+    if (button->state() != 0) return;
+    button->show();
+    if (_selectPostProcessViewController->bottomContentViewHidden())
+        _selectPostProcessViewController->hidePostProcessesButtonClick();
+    else
+        button->setState(1);
 }

@@ -9,6 +9,7 @@
 #include "imageview/DrawingToolbarController.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/ExtensionBuild.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -198,7 +199,10 @@ void RivorezIduvivViewController::paste() {
     if (canReadDataFromPasteboard(data)) readDataFromPasteboard(data);
 }
 
+// In the extension the photo is the library's: a dropped or pasted picture would be written back
+// under its name. The drop view, the image view and Paste all ask here.
 bool RivorezIduvivViewController::canReadDataFromPasteboard(const QMimeData* pasteboard) {
+    if (services::ExtensionBuild::isOn()) return false;
     return ImagePasteboard::canRead(pasteboard, ImageOpening::readableFileTypes());
 }
 

@@ -188,11 +188,16 @@ void PhotoEditingViewController::applyCurrentToolThen(std::function<void(graphic
 
 // Runs on the main thread; the encoding and the write run on a thread of their own, and the
 // completion comes back to the main thread.
+// The photo keeps its camera metadata as the editor's own save keeps it (orientation upright, this
+// program as the software); the library keeps no copy of it beside the edit.
 void PhotoEditingViewController::writeOutput(graphics::ImagePtr image, CompletionHandler completionHandler) {
     auto output = std::make_shared<photos::ContentEditingOutput>(input());
     const bool shouldProcces = _shouldProcces;
+    foundation::Dictionary properties =
+        _mainWindowController ? _mainWindowController->imageProperties() : foundation::Dictionary{};
+    properties[imageio::kLossyCompressionQuality] = foundation::Value(1.0);
     std::thread([guard = QPointer<QObject>(this), this, image = std::move(image), output, shouldProcces,
-                 completionHandler = std::move(completionHandler)] {
+                 properties = std::move(properties), completionHandler = std::move(completionHandler)] {
         bool written = true;
         if (shouldProcces) {
             written = false;
@@ -200,8 +205,8 @@ void PhotoEditingViewController::writeOutput(graphics::ImagePtr image, Completio
                 std::cerr << "opalene extension: no edited image to hand back\n";
             } else if (auto destination = imageio::ImageDestination::createWithPath(
                            output->renderedContentURL(), "public.jpeg")) {
-                destination->addImage(image, foundation::Dictionary{{imageio::kLossyCompressionQuality,
-                                                                     foundation::Value(1.0)}});
+                destination->setReplacesExistingFile(false);
+                destination->addImage(image, properties);
                 written = destination->finalize();
             }
             if (written)

@@ -110,10 +110,16 @@ void PhotosHostWindow::finished(std::shared_ptr<photos::ContentEditingOutput> ou
         warn("the extension's output has no edited photo; nothing was saved");
     } else {
         std::string error;
-        if (output->adjustmentData()->writeToFile(output->adjustmentDataURL(), &error))
+        if (output->adjustmentData()->writeToNewFile(output->adjustmentDataURL(), &error)) {
             _exitStatus = kSaved;
-        else
+            if (output->tookFreeName())
+                std::cout << "opalene-photos-host: "
+                          << photos::ContentEditingOutput::preferredRenderedContentURL(*output->input())
+                          << " exists; the edited photo is saved as " << output->renderedContentURL() << "\n"
+                          << std::flush;
+        } else {
             warn(error);
+        }
     }
     _doneButton->setEnabled(true);
     _cancelButton->setEnabled(true);

@@ -1,7 +1,10 @@
 // opalene-photos-host <photo> <output-folder> [adjustment-data]: plays the photo library's part
 // for the editing extension. The edited photo is written as "<name>.jpg" in the output folder with
-// its adjustment data beside it ("<name>.adjustment.json"). Exit status: 0 saved, 1 the photo's
-// type was refused, 2 bad arguments, 3 cancelled, 4 the edit could not be saved.
+// its adjustment data beside it ("<name>.adjustment.json"); when either name is taken, as
+// "<name> (2)" and so on, said on standard output. Nothing is ever written over: an output that
+// would land on the photo itself is refused. Exit status: 0 saved, 1 the photo's type was refused,
+// 2 bad arguments (the output landing on the photo among them), 3 cancelled, 4 the edit could not
+// be saved.
 #include "extension/PhotosHostWindow.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/services/ExtensionBuild.h"
@@ -9,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -28,6 +32,17 @@ int main(int argc, char** argv) {
     if (!folder.isDir()) {
         std::cerr << "opalene-photos-host: the output folder " << arguments.at(2).toStdString()
                   << " does not exist\n";
+        return PhotosHostWindow::kBadArguments;
+    }
+    // The edited photo never replaces the photo itself.
+    photos::ContentEditingInput input;
+    input.fullSizeImageURL = photo.absoluteFilePath().toStdString();
+    input.outputDirectory = folder.absoluteFilePath().toStdString();
+    const std::string output = photos::ContentEditingOutput::preferredRenderedContentURL(input);
+    std::error_code ec;
+    if (std::filesystem::equivalent(input.fullSizeImageURL, output, ec)) {
+        std::cerr << "opalene-photos-host: the edited photo would replace the photo itself (" << output
+                  << "); choose another output folder\n";
         return PhotosHostWindow::kBadArguments;
     }
     appkit::MainQueuePump mainQueue;

@@ -1,6 +1,10 @@
 // The rate window and the review prompt.
 #include "app/KXRateWindow.h"
 #include "app/KXReviewAppViewController.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/ExtensionBuild.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
 #include <QApplication>
@@ -77,6 +81,70 @@ TEST(RateWindow, NeverAsksByItselfAndCountsWhatItShows) {
         EXPECT_EQ(KXRateWindow::runWindow(), answer) << button;
     }
     EXPECT_EQ(KXRateWindow::showCount(), before + 2);
+}
+
+} // namespace
+
+namespace {
+
+// Answers the rate window that comes up with `button`, and counts the windows answered.
+struct RateAnswerer {
+    int answered = 0;
+    QTimer timer;
+    explicit RateAnswerer(const char* button) {
+        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* rate = qobject_cast<KXRateWindow*>(window); rate && rate->isVisible()) {
+                    ++answered;
+                    rate->findChild<QPushButton*>(button)->click();
+                }
+        });
+        timer.start(5);
+    }
+};
+
+TEST(RateWindow, TheExtensionLetsTheFrameworkAskAfterEnoughSavesAndTheApplicationNever) {
+    QApplication& app = uiApplication();
+    (void)app;
+    TemporaryDirectory dir;
+    ScopedEnvironment environment;
+    environment.set("OPALENE_CONFIG_DIR", dir.file("config"));
+    auto& defaults = foundation::UserDefaults::standardUserDefaults();
+    const char* count = "PictavoCountOfSavingsIntegerValue";
+    const char* never = "PictavoNeverShowReviewAppBoolValue";
+    defaults.setBool(false, never);
+    struct Case {
+        const char* what;
+        bool extension;
+        int saves;
+        const char* button;
+        bool asked, rated;
+        int countAfter;
+        bool neverAfter;
+    };
+    const Case cases[] = {
+        {"the application", false, KXSRateWindow::kSavesBeforeAsking, "rateButton", false, false,
+         KXSRateWindow::kSavesBeforeAsking, false},
+        {"too few saves", true, KXSRateWindow::kSavesBeforeAsking - 1, "rateButton", false, false,
+         KXSRateWindow::kSavesBeforeAsking - 1, false},
+        {"not now", true, KXSRateWindow::kSavesBeforeAsking, "notNowButton", true, false, 0, false},
+        {"rate", true, KXSRateWindow::kSavesBeforeAsking + 2, "rateButton", true, true,
+         KXSRateWindow::kSavesBeforeAsking + 2, true},
+        {"rated before", true, 2 * KXSRateWindow::kSavesBeforeAsking, "rateButton", false, false,
+         2 * KXSRateWindow::kSavesBeforeAsking, true},
+    };
+    for (const Case& c : cases) {
+        services::ExtensionBuild::setOn(c.extension);
+        defaults.setInteger(c.saves, count);
+        const int shown = KXRateWindow::showCount();
+        RateAnswerer answerer(c.button);
+        EXPECT_EQ(KXRateWindow::runWindowIfNeeded(), c.rated) << c.what;
+        EXPECT_EQ(answerer.answered, c.asked ? 1 : 0) << c.what;
+        EXPECT_EQ(KXRateWindow::showCount(), shown + (c.asked ? 1 : 0)) << c.what;
+        EXPECT_EQ(defaults.integerForKey(count), c.countAfter) << c.what;
+        EXPECT_EQ(defaults.boolForKey(never), c.neverAfter) << c.what;
+    }
+    services::ExtensionBuild::setOn(false);
 }
 
 } // namespace

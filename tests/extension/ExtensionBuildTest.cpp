@@ -11,6 +11,8 @@
 #include "support/UiApplication.h"
 
 #include <QMainWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,16 +57,24 @@ const Item kShownInBoth[] = {
     {"categories", [](const Build& b) -> QWidget* { return b.browser()->categoriesPopupButton(); }},
     {"favourites", [](const Build& b) -> QWidget* { return b.browser()->favoritesCheckBox(); }},
     {"random", [](const Build& b) -> QWidget* { return b.browser()->randomButton(); }},
+};
+// The application collapses the strip at start and keeps the button out of sight until a photo
+// opens; the extension leaves both alone.
+const Item kHiddenInTheApplication[] = {
     {"hide panel", [](const Build& b) -> QWidget* { return b.browser()->hidePostProcessesButton(); }},
 };
 
-TEST(ExtensionBuild, TheApplicationShowsEveryItem) {
+TEST(ExtensionBuild, TheApplicationShowsEveryItemButTheHidePanelButton) {
     Build application(false);
     std::vector<Item> every(std::begin(kHiddenInTheExtension), std::end(kHiddenInTheExtension));
     every.insert(every.end(), std::begin(kShownInBoth), std::end(kShownInBoth));
     for (const Item& item : every) {
         ASSERT_NE(item.find(application), nullptr) << item.name;
         EXPECT_TRUE(item.find(application)->isVisible()) << item.name;
+    }
+    for (const Item& item : kHiddenInTheApplication) {
+        ASSERT_NE(item.find(application), nullptr) << item.name;
+        EXPECT_FALSE(item.find(application)->isVisible()) << item.name;
     }
     // The places the extension's bar is measured from.
     EXPECT_EQ(application.browser()->categoriesPopupButton()->x(), 290);
@@ -80,6 +90,8 @@ TEST(ExtensionBuild, TheExtensionHidesItsItemsAndKeepsTheRest) {
         EXPECT_FALSE(item.find(extension)->isVisible()) << item.name;
     }
     for (const Item& item : kShownInBoth)
+        EXPECT_TRUE(item.find(extension)->isVisible()) << item.name;
+    for (const Item& item : kHiddenInTheApplication)
         EXPECT_TRUE(item.find(extension)->isVisible()) << item.name;
     // The top bar closes up over the hidden buttons.
     EXPECT_EQ(extension.topBarButton("saveButton")->x(), 10);
@@ -98,6 +110,50 @@ TEST(ExtensionBuild, TheBrowserBarMovesByTheWidthsOfWhatItHidesAtEveryLayout) {
         EXPECT_EQ(browser->randomButton()->x(), 620 + 30 + 0 + browser->searchField()->width() + 30) << width;
         EXPECT_LT(browser->randomButton()->geometry().right(), browser->hidePostProcessesButton()->x())
             << width;
+    }
+}
+
+// The application's strip starts collapsed under the splash; opening a photo brings the strip and
+// its button back. The extension's strip is never collapsed by the start.
+TEST(ExtensionBuild, OnlyTheApplicationCollapsesTheStripUntilAPhotoOpens) {
+    TemporaryDirectory dir;
+    const std::string photo = dir.file("photo.png");
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo)));
+    for (bool extension : {false, true}) {
+        Build build(extension);
+        SelectPostProcessViewController* browser = build.browser();
+        EXPECT_EQ(browser->bottomContentViewHidden(), !extension) << extension;
+        EXPECT_EQ(browser->hidePostProcessesButton()->state(), extension ? 1 : 0) << extension;
+        build.editor->openWithSavingCurrentImageURL(photo);
+        QApplication::processEvents();
+        ASSERT_NE(build.editor->image(), nullptr);
+        EXPECT_FALSE(browser->bottomContentViewHidden()) << extension;
+        EXPECT_TRUE(browser->hidePostProcessesButton()->isVisible()) << extension;
+        EXPECT_EQ(browser->hidePostProcessesButton()->state(), 1) << extension;
+        // The button still collapses and restores the strip.
+        browser->hidePostProcessesButton()->click();
+        EXPECT_TRUE(browser->bottomContentViewHidden()) << extension;
+        browser->hidePostProcessesButton()->click();
+        EXPECT_FALSE(browser->bottomContentViewHidden()) << extension;
+    }
+}
+
+// A drop or a paste would replace the library's photo, which Done then writes under its name.
+TEST(ExtensionBuild, OnlyTheApplicationReadsDroppedOrPastedPictures) {
+    TemporaryDirectory dir;
+    const std::string other = dir.file("other.png");
+    QImage picture(50, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(other)));
+    QMimeData file, image;
+    file.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+    image.setImageData(picture);
+    for (bool extension : {false, true}) {
+        Build build(extension);
+        EXPECT_EQ(build.editor->canReadDataFromPasteboard(&file), !extension) << extension;
+        EXPECT_EQ(build.editor->canReadDataFromPasteboard(&image), !extension) << extension;
     }
 }
 

@@ -249,6 +249,11 @@ TEST_F(ExtensionHost, TheContainerTakesTheFocusAndHandsKeysModifiersIncludedToTh
 
 namespace {
 
+std::string readAllBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct HostRun {
     int status = -1;
     std::string errors;
@@ -294,6 +299,38 @@ TEST(PhotosHostProgram, BadArgumentsEndAtOnceWithAClearMessageAndStatusTwo) {
         EXPECT_EQ(run.status, PhotosHostWindow::kBadArguments) << c.what;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
     }
+}
+
+// `opalene-photos-host same/f.jpg same` replaced the photo with its edit.
+TEST(PhotosHostProgram, AnOutputThatWouldLandOnThePhotoIsRefusedWithStatusTwoAndThePhotoKept) {
+    TemporaryDirectory dir;
+    const fs::path same = dir.path() / "same";
+    fs::create_directory(same);
+    const std::string photo = writeTestPhoto((same / "f.jpg").string(), 20, 10);
+    const std::string before = readAllBytes(photo);
+    fs::create_directory_symlink(same, dir.path() / "link");
+    fs::create_directory(dir.path() / "other");
+    fs::create_hard_link(photo, dir.path() / "other" / "f.jpg");
+    struct Case {
+        const char* what;
+        fs::path folder;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"the photo's folder", same, (same / "f.jpg").string()},
+        {"a link to the photo's folder", dir.path() / "link", (dir.path() / "link" / "f.jpg").string()},
+        {"a folder where the photo has a second name", dir.path() / "other",
+         (dir.path() / "other" / "f.jpg").string()},
+    };
+    for (const Case& c : cases) {
+        const HostRun run =
+            runHostProgram({QString::fromStdString(photo), QString::fromStdString(c.folder.string())});
+        EXPECT_EQ(run.status, PhotosHostWindow::kBadArguments) << c.what;
+        EXPECT_NE(run.errors.find("would replace the photo itself (" + c.named + ")"), std::string::npos)
+            << c.what << ": " << run.errors;
+        EXPECT_EQ(readAllBytes(photo), before) << c.what;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(same), fs::directory_iterator()), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/camera/CameraSession.h"
 
 #include "platform/camera/CameraLibrary.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/imageio/ImageSource.h"
 
 #include <gphoto2/gphoto2.h>
@@ -64,16 +65,6 @@ struct ScratchFile {
         if (!path.empty()) unlink(path.c_str());
     }
 };
-
-// Moves `from` to `to` unless `to` exists. Answers 0, or errno (EEXIST when taken).
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // File systems without the flag: a hard link fails as well when the name is taken.
-    if (link(from.c_str(), to.c_str()) != 0) return errno;
-    unlink(from.c_str());
-    return 0;
-}
 
 } // namespace
 
@@ -256,7 +247,7 @@ std::optional<std::string> CameraSession::downloadFile(const CameraFileEntry& fi
     for (int n = 1; n < 10000; ++n) {
         fs::path candidate =
             fs::path(folder) / (n == 1 ? name.string() : stem + " (" + std::to_string(n) + ")" + extension);
-        int failure = renameNoReplace(partial, candidate.string());
+        int failure = foundation::renameWithoutReplacing(partial, candidate.string());
         if (failure == 0) {
             guard.path.clear();
             return candidate.string();

@@ -57,7 +57,9 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
     return data;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error) {
+namespace {
+
+bool writeAtomically(const std::string& path, const std::string& data, std::string* error, bool replace) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -71,10 +73,16 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         written = false;
         err = errno;
     }
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        if (written) err = errno;
+    if (!written) {
         ::unlink(temp.c_str());
         setError(error, "cannot write", path, err);
+        return false;
+    }
+    const int moved = replace ? (::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno)
+                              : renameWithoutReplacing(temp, path);
+    if (moved != 0) {
+        ::unlink(temp.c_str());
+        setError(error, "cannot write", path, moved);
         return false;
     }
     // Make the rename itself durable.
@@ -85,6 +93,25 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         ::close(dirFd);
     }
     return true;
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error) {
+    return writeAtomically(path, data, error, true);
+}
+
+bool writeNewFileAtomically(const std::string& path, const std::string& data, std::string* error) {
+    return writeAtomically(path, data, error, false);
+}
+
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the flag: a hard link fails as well when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 std::string setAsideDamagedFile(const std::string& path) {

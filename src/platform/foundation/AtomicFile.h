@@ -14,6 +14,12 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
                                          bool* missing = nullptr);
 
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
+// The same for a file that must not exist yet: false (EEXIST in the message) when `path` is taken,
+// even by a file that appeared while this one was being written.
+bool writeNewFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
+
+// Moves `from` to `to` unless a file is at `to`. 0, or errno (EEXIST when the name is taken).
+int renameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Renames a damaged file out of the way under a name not yet taken ("<path>.damaged-<time>[-n]")
 // and answers that name, or empty when the rename failed.

@@ -1,5 +1,6 @@
 #include "platform/imageio/ImageDestination.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/WideVectors.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/MetadataBlocks.h"
@@ -209,7 +210,11 @@ bool ImageDestination::finalize() {
     bool written = encode(temporary, &bytes) && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
                    writeAll(fd, bytes) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
+    const auto moved = [&] {
+        return replaces_ ? std::rename(temporary.c_str(), path_.c_str()) == 0
+                         : foundation::renameWithoutReplacing(temporary, path_) == 0;
+    };
+    if (!written || !moved()) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -35,6 +35,9 @@ class ImageDestination {
 
     // The image to write; a destination takes one, so a second makes finalize() fail.
     void addImage(graphics::ImagePtr image, foundation::Dictionary properties);
+    // Off: finalize() fails instead of replacing a file at the path, also one that appeared
+    // while the image was being encoded. On by default, as a save over the opened file needs.
+    void setReplacesExistingFile(bool replaces) { replaces_ = replaces; }
     // Writes the file; true only when the image and its metadata were all written. Once.
     bool finalize();
 
@@ -50,6 +53,7 @@ class ImageDestination {
     foundation::Dictionary properties_;
     int added_ = 0;
     bool finalized_ = false;
+    bool replaces_ = true;
 };
 
 } // namespace imageio

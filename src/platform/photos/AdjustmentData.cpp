@@ -1,10 +1,11 @@
 #include "platform/photos/AdjustmentData.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace photos {
 
@@ -58,14 +59,11 @@ std::optional<AdjustmentData> AdjustmentData::deserialize(const std::string& byt
 }
 
 bool AdjustmentData::writeToFile(const std::string& path, std::string* error) const {
-    QSaveFile file(QString::fromStdString(path));
-    const std::string bytes = serialized();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
-        fail(error, "cannot write the adjustment data to " + path + ": " + file.errorString().toStdString());
-        return false;
-    }
-    return true;
+    return foundation::writeFileAtomically(path, serialized(), error);
+}
+
+bool AdjustmentData::writeToNewFile(const std::string& path, std::string* error) const {
+    return foundation::writeNewFileAtomically(path, serialized(), error);
 }
 
 std::optional<AdjustmentData> AdjustmentData::readFromFile(const std::string& path, std::string* error) {

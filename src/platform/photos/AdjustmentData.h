@@ -25,6 +25,8 @@ class AdjustmentData {
     // Written to a temporary file and renamed over `path` only when complete. False with `error`
     // set when the file cannot be written.
     bool writeToFile(const std::string& path, std::string* error = nullptr) const;
+    // The same, but false when a file is at `path` already, or appears there during the write.
+    bool writeToNewFile(const std::string& path, std::string* error = nullptr) const;
     // Empty with `error` set for a missing, unreadable, damaged or foreign file.
     static std::optional<AdjustmentData> readFromFile(const std::string& path, std::string* error = nullptr);
 

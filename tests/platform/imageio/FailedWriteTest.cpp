@@ -117,3 +117,20 @@ TEST(FailedWrite, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(entries(folder.path()), 1u);
 }
+
+TEST(FailedWrite, ADestinationThatKeepsExistingFilesWritesOnlyAFreeName) {
+    test::TempFolder folder;
+    const std::string taken = folder.file("taken.jpg"), free = folder.file("free.jpg");
+    const std::vector<char> precious{'k', 'e', 'e', 'p'};
+    test::writeBytes(taken, precious);
+    for (const std::string& path : {taken, free}) {
+        auto destination = ImageDestination::createWithPath(path, "public.jpeg");
+        ASSERT_TRUE(destination);
+        destination->setReplacesExistingFile(false);
+        destination->addImage(test::patternImage(16, 8, 8, false), {});
+        EXPECT_EQ(destination->finalize(), path == free) << path;
+    }
+    EXPECT_EQ(test::readBytes(taken), precious);
+    EXPECT_GT(test::readBytes(free).size(), 100u);
+    EXPECT_EQ(entries(folder.path()), 2u); // no temporary left beside them
+}
