@@ -2,6 +2,7 @@
 
 #include "app/AcknowledgementsWindowController.h"
 #include "app/KXCameraBrowserWindowController.h"
+#include "app/KXExifViewController.h"
 #include "app/MyDocument.h"
 #include "app/PreferencesWindowController.h"
 #include "app/VQDocumentController.h"
@@ -78,6 +79,8 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
         editor->window()->setMenuBar(_menuBar);
         editor->openURL = [this](const std::string& url) { return openURL && openURL(url); };
         editor->importFromCamera = [this] { importItemClick(); };
+        editor->fileDidOpen = [this] { rebuildMetadataPanel(); };
+        if (editor->image() && !editor->fileProperties().empty()) rebuildMetadataPanel();
     }
 
     QMenu* file = addMenu(localized("&File"), kFileMenuTag,
@@ -129,6 +132,7 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
              {"Adjust", "buttonAdjustClick:"},
              {"", ""},
              {"Compare", "buttonCompareClick:"},
+             {"Show Metadata", "showEXIFInfoForCurrentImage:", 0, QKeySequence("Ctrl+Shift+I")},
              {"", ""},
              {"Batch Processing…", "batchProcessingButtonPressed:"}});
     addMenu(localized("&Presets"), 0,
@@ -174,6 +178,7 @@ MainMenu::~MainMenu() {
     if (RivorezIduvivViewController* editor = this->editor()) {
         editor->openURL = nullptr;
         editor->importFromCamera = nullptr;
+        editor->fileDidOpen = nullptr;
     }
     if (_preferencesWindowController) delete _preferencesWindowController.data();
     if (_acknowledgementsWindowController) delete _acknowledgementsWindowController.data();
@@ -204,6 +209,9 @@ void MainMenu::registerCommands() {
     _commands["acknowledgementsMenuItemClick:"] = {[this](int64_t) { acknowledgementsMenuItemClick(); },
                                                    nullptr};
     _commands["importItemClick:"] = {[this](int64_t) { importItemClick(); }, nullptr};
+    _commands["showEXIFInfoForCurrentImage:"] = {
+        [this](int64_t) { _exifViewController->showEXIFInfo(); },
+        [this] { return _exifViewController && editor() && editor()->image(); }};
     _commands["recentItemClick:"] = {
         [this](int64_t tag) {
             const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
@@ -436,6 +444,16 @@ void MainMenu::kxWindowControllerWantsRelease(QObject* windowController, bool fr
         stopModal(_importWindowController->window());
         _importWindowController.release()->deleteLater();
     }
+}
+
+void MainMenu::rebuildMetadataPanel() {
+    // A panel on screen stays there, now showing the new photo.
+    const bool shown = _exifViewController && _exifViewController->exifPanel() &&
+                       _exifViewController->exifPanel()->isVisible();
+    _exifViewController.reset();
+    if (!editor()) return;
+    _exifViewController = std::make_unique<KXExifViewController>(editor()->fileProperties());
+    if (shown) _exifViewController->showEXIFInfo();
 }
 
 void MainMenu::openImageWithUrl(const std::string& path, QObject* windowController) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 class KXCameraBrowserWindowController;
+class KXExifViewController;
 class QAction;
 class QMenu;
 class RivorezIduvivViewController;
@@ -74,6 +75,8 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
         return _acknowledgementsWindowController;
     }
     KXCameraBrowserWindowController* importWindowController() const { return _importWindowController.get(); }
+    // The metadata panel of the file last opened, made anew for each one.
+    KXExifViewController* exifViewController() const { return _exifViewController.get(); }
     void kxWindowControllerWantsRelease(QObject* windowController, bool fromModalRepresentation) override;
     void openImageWithUrl(const std::string& path, QObject* windowController) override;
     bool respondsToOpenImageWithUrl() const override { return true; }
@@ -107,6 +110,7 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     void rebuildRecentMenu();
     void buildBackgroundMenu();
     void registerCommands();
+    void rebuildMetadataPanel();
 
     VQDocumentController& _controller;
     QPointer<QMenuBar> _menuBar;
@@ -118,4 +122,5 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     QPointer<PreferencesWindowController> _preferencesWindowController;
     QPointer<AcknowledgementsWindowController> _acknowledgementsWindowController;
     std::unique_ptr<KXCameraBrowserWindowController> _importWindowController;
+    std::unique_ptr<KXExifViewController> _exifViewController;
 };
