@@ -92,11 +92,12 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
                            {"Save As…", "saveImage:", 0, standard(QKeySequence::SaveAs, "Ctrl+Shift+S")},
                            {"Revert to Original…", "revertImageToOriginal:"},
                            {"", ""},
-                           {"Share…", "buttonShareClick:"},
-                           {"Open In", ""},
+                           {"Export To", ""},
                            {"", ""},
                            {"Print…", "printDocument:", 0, standard(QKeySequence::Print)},
                            {"", ""},
+                           // One window, one document: closing it ends the program as Quit does.
+                           {"Close", "closeApplication:", 0, standard(QKeySequence::Close, "Ctrl+W")},
                            {"Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
     _recentMenu = replaceWithMenu(file, "Open Recent", "recentMenu");
     connect(_recentMenu, &QMenu::aboutToShow, this, [this] {
@@ -104,7 +105,10 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
         updateActions();
     });
     rebuildRecentMenu();
-    QMenu* openIn = replaceWithMenu(file, "Open In", "openInMenu");
+    // The desktop's applications are the share manager's "Open In"; these are the named ones,
+    // shown only where the desktop has them.
+    _exportMenu = replaceWithMenu(file, "Export To", "openInMenu");
+    QMenu* openIn = _exportMenu;
     for (const Item& item : std::vector<Item>{{"Photo Library", "exportToIPhotoItemClick:"},
                                               {"Photo Organiser", "exportToApertureItemClick:"},
                                               {"Image Editor", "exportToPhotoshopItemClick:"},
@@ -376,6 +380,13 @@ void MainMenu::updateActions() {
             if (action->isCheckable()) action->setChecked(state == 1);
         }
     }
+    // An export to an application the desktop lacks could never be chosen: it is not shown.
+    bool anyExport = false;
+    for (QAction* action : _exportMenu->actions()) {
+        action->setVisible(action->isEnabled());
+        anyExport = anyExport || action->isEnabled();
+    }
+    _exportMenu->menuAction()->setVisible(anyExport);
 }
 
 bool MainMenu::perform(const std::string& action, int64_t tag) {

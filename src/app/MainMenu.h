@@ -115,6 +115,7 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     VQDocumentController& _controller;
     QPointer<QMenuBar> _menuBar;
     QMenu* _recentMenu = nullptr;
+    QMenu* _exportMenu = nullptr;
     QMenu* _backgroundMenu = nullptr;
     QMenu* _helpMenu = nullptr;
     std::map<std::string, Command> _commands;

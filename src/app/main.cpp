@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Opalene");
+    // Window titles read "photo.jpg — Opalene" (with the edited mark where the title has one).
+    QGuiApplication::setApplicationDisplayName("Opalene");
     QApplication::setApplicationVersion(OPALENE_VERSION);
     // The desktop entry's name: the Wayland app id, and how docks match the window to its entry.
     QGuiApplication::setDesktopFileName(OPALENE_APP_ID);

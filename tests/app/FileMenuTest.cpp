@@ -1,0 +1,54 @@
+// The File menu as the user sees it: every visible title once, no item that could never be
+// chosen, and Close ending the one-window program as Quit does.
+#include "app/MainMenu.h"
+#include "app/VQDocumentController.h"
+#include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/MainQueuePump.h"
+#include "support/UiApplication.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+#include <set>
+
+TEST(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
+    QApplication& app = uiApplication();
+    (void)app;
+    appkit::MainQueuePump mainQueue;
+    VQDocumentController controller;
+    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
+    std::vector<int> endings;
+    editor->terminate = [&](int status) { endings.push_back(status); };
+    controller.applicationDidFinishLaunching();
+    MainMenu* menu = controller.mainMenu();
+    QMenu* file = menu->itemWithTag(MainMenu::kFileMenuTag)->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+
+    std::set<QString> titles;
+    for (QAction* item : file->actions()) {
+        if (item->isSeparator() || !item->isVisible()) continue;
+        EXPECT_TRUE(titles.insert(item->text()).second) << "twice: " << item->text().toStdString();
+        // A submenu shown has something in it to choose.
+        if (QMenu* submenu = item->menu(); submenu && submenu->objectName() == "openInMenu") {
+            bool any = false;
+            for (QAction* entry : submenu->actions())
+                any = any || (entry->isVisible() && entry->isEnabled());
+            EXPECT_TRUE(any) << "an export submenu with nothing to choose";
+        }
+    }
+    // None of the named applications is on a test machine: none of their items is shown.
+    for (const char* action : {"exportToIPhotoItemClick:", "exportToApertureItemClick:", "exportToPhotoshopItemClick:",
+                               "exportToPhotoshopElementsItemClick:", "exportToLightroomItemClick:"})
+        for (QAction* item : menu->itemsWithAction(action))
+            EXPECT_EQ(item->isVisible(), item->isEnabled()) << action;
+
+    QAction* close = nullptr;
+    for (QAction* item : menu->itemsWithAction("closeApplication:"))
+        if (item->text() == "Close") close = item;
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->shortcut(), QKeySequence(QKeySequence::Close));
+    close->trigger();
+    EXPECT_EQ(endings, std::vector<int>{0}) << "no photo: Close ends the program at once";
+}
