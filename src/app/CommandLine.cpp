@@ -34,7 +34,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
     QCommandLineParser parser;
     // "-v" and "-h" as well as "--version" and "--help"; a word after one dash is one option.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("Opalene, a photo-effects editor: opens one photo for editing."));
+    parser.setApplicationDescription(
+        QStringLiteral("Opalene, a photo-effects editor: opens one photo for editing."));
     const QCommandLineOption help({"h", "help"}, QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version({"v", "version"}, QStringLiteral("Shows the version and exits."));
     QCommandLineOption check("check-installation");
@@ -43,7 +44,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
     parser.addOption(version);
     parser.addOption(check);
     parser.addPositionalArgument(QStringLiteral("photo"),
-                                 QStringLiteral("The photo to open: a path or a file:// address."), "[photo]");
+                                 QStringLiteral("The photo to open: a path or a file:// address."),
+                                 "[photo]");
     const bool parsed = parser.parse(arguments);
 
     // Help and version win over anything else on the line, as they do in other programs.
@@ -71,7 +73,8 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
         if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
             path = QUrl(argument).toLocalFile();
         } else if (argument.contains(QStringLiteral("://"))) {
-            return failure(program, QStringLiteral("cannot open %1: only local files can be opened").arg(argument));
+            return failure(program,
+                           QStringLiteral("cannot open %1: only local files can be opened").arg(argument));
         }
         if (path.isEmpty()) return failure(program, QStringLiteral("an empty photo name was given"));
         line.files << QDir::cleanPath(base.absoluteFilePath(path));

@@ -21,12 +21,13 @@ int run(VQDocumentController& controller, QString* report) {
 
     const QString bundle = QString::fromStdString(foundation::Bundle::mainBundle().bundlePath());
     if (report) {
-        *report = missing.isEmpty()
-                      ? QStringLiteral("resources in %1: skins, artwork and textures found; photo opened (%2 x %3)")
-                            .arg(bundle)
-                            .arg(editor->image()->width())
-                            .arg(editor->image()->height())
-                      : QStringLiteral("resources in %1: missing %2").arg(bundle, missing.join(", "));
+        *report =
+            missing.isEmpty()
+                ? QStringLiteral("resources in %1: skins, artwork and textures found; photo opened (%2 x %3)")
+                      .arg(bundle)
+                      .arg(editor->image()->width())
+                      .arg(editor->image()->height())
+                : QStringLiteral("resources in %1: missing %2").arg(bundle, missing.join(", "));
     }
     return missing.isEmpty() ? 0 : 1;
 }

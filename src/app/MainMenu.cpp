@@ -9,6 +9,7 @@
 #include "controls/SharedBundle.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/Alert.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <QApplication>
@@ -77,7 +78,10 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     _menuBar->setObjectName("mainMenu");
     if (editor) {
         editor->window()->setMenuBar(_menuBar);
-        editor->openURL = [this](const std::string& url) { return openURL && openURL(url); };
+        editor->openURL = [this](const std::string& url) {
+            openAddress(url);
+            return true; // a failure has been told
+        };
         editor->importFromCamera = [this] { importItemClick(); };
         editor->fileDidOpen = [this] { rebuildMetadataPanel(); };
         if (editor->image() && !editor->fileProperties().empty()) rebuildMetadataPanel();
@@ -97,7 +101,7 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
                            {"Print…", "printDocument:", 0, standard(QKeySequence::Print)},
                            {"", ""},
                            // One window, one document: closing it ends the program as Quit does.
-                           {"Close", "closeApplication:", 0, standard(QKeySequence::Close, "Ctrl+W")},
+                           {"Close", "closeApplication:", 0, QKeySequence("Ctrl+W")},
                            {"Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
     _recentMenu = replaceWithMenu(file, "Open Recent", "recentMenu");
     connect(_recentMenu, &QMenu::aboutToShow, this, [this] {
@@ -196,7 +200,7 @@ RivorezIduvivViewController* MainMenu::editor() const {
 void MainMenu::registerCommands() {
     auto always = [] { return true; };
     auto open = [this](const std::string& action) {
-        return Command{[this, action](int64_t) { openURL&& openURL(helpAddress(action)); }, nullptr};
+        return Command{[this, action](int64_t) { openAddress(helpAddress(action)); }, nullptr};
     };
     for (const char* link : {"otherProductsMenuItemClick:", "allProductsMenuItemClick:"})
         _commands[link] = open(link);
@@ -232,6 +236,14 @@ void MainMenu::registerCommands() {
                                        MyDocument* document = _controller.currentDocument();
                                        return document && document->validateUserInterfaceItem();
                                    }};
+}
+
+void MainMenu::openAddress(const std::string& address) {
+    if (openURL && openURL(address)) return;
+    // Nothing happening at all would look like a dead item: the user learns where it leads.
+    appkit::Alert::alertWithMessageText(localized("The page could not be opened.").toStdString(), "", "", "",
+                                        address)
+        .beginSheetModalForWindow(editor() ? static_cast<QWidget*>(editor()->window()) : nullptr, [](int) {});
 }
 
 std::string MainMenu::helpAddress(const std::string& action) {

@@ -85,6 +85,8 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     std::function<bool(const std::string& url)> openURL;
     // Web addresses of the help and product items.
     static std::string helpAddress(const std::string& action);
+    // Opens an address through openURL; when that fails an alert names the address.
+    void openAddress(const std::string& address);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/InstallationCheck.h"
 #include "app/InstanceChannel.h"
+#include "app/ProgramPalette.h"
 #include "app/TerminationSignal.h"
 #include "app/VQDocumentController.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         otherLaunches.listen();
     }
 
+    ProgramPalette::apply(app);
     QApplication::setWindowIcon(applicationIcon());
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());

@@ -10,8 +10,8 @@ struct Case {
     CommandLine::Action action;
     QStringList files;
     int exitStatus;
-    const char* output;  // a part the output must hold; "" for none at all
-    const char* errors;  // a part standard error must hold; "" for nothing said
+    const char* output; // a part the output must hold; "" for none at all
+    const char* errors; // a part standard error must hold; "" for nothing said
 };
 
 } // namespace
@@ -28,9 +28,20 @@ TEST(CommandLine, EveryKindOfArgument) {
         {"absolute path", {"/tmp/photo.jpg"}, A::Run, {"/tmp/photo.jpg"}, 0, "", ""},
         {"relative path", {"trip/../photo.jpg"}, A::Run, {"/home/user/Pictures/photo.jpg"}, 0, "", ""},
         {"file address", {"file:///tmp/my%20photo.jpg"}, A::Run, {"/tmp/my photo.jpg"}, 0, "", ""},
-        {"a name that looks like an option", {"--", "-dark.jpg"}, A::Run, {"/home/user/Pictures/-dark.jpg"}, 0, "", ""},
-        {"two photos", {"a.jpg", "/tmp/b.jpg"}, A::Run,
-         {"/home/user/Pictures/a.jpg", "/tmp/b.jpg"}, 0, "", "only one photo is edited at a time"},
+        {"a name that looks like an option",
+         {"--", "-dark.jpg"},
+         A::Run,
+         {"/home/user/Pictures/-dark.jpg"},
+         0,
+         "",
+         ""},
+        {"two photos",
+         {"a.jpg", "/tmp/b.jpg"},
+         A::Run,
+         {"/home/user/Pictures/a.jpg", "/tmp/b.jpg"},
+         0,
+         "",
+         "only one photo is edited at a time"},
         {"unknown option", {"--frobnicate", "a.jpg"}, A::Fail, {}, 2, "", "Unknown option 'frobnicate'"},
         {"remote address", {"https://example.org/a.jpg"}, A::Fail, {}, 2, "", "only local files"},
     };
@@ -59,5 +70,6 @@ TEST(CommandLine, InstallationCheckIsHiddenFromTheHelp) {
 
 TEST(CommandLine, TwoPhotosNameTheOneOpenedAndTheOneNot) {
     const CommandLine line = CommandLine::parse({"opalene", "first.jpg", "second.jpg"}, "/p");
-    EXPECT_TRUE(line.errors.contains("opening /p/first.jpg; not opening /p/second.jpg")) << line.errors.toStdString();
+    EXPECT_TRUE(line.errors.contains("opening /p/first.jpg; not opening /p/second.jpg"))
+        << line.errors.toStdString();
 }

@@ -4,11 +4,14 @@
 #include "app/VQDocumentController.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
+#include "support/ShownAlert.h"
 #include "support/UiApplication.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -39,8 +42,9 @@ TEST(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
         }
     }
     // None of the named applications is on a test machine: none of their items is shown.
-    for (const char* action : {"exportToIPhotoItemClick:", "exportToApertureItemClick:", "exportToPhotoshopItemClick:",
-                               "exportToPhotoshopElementsItemClick:", "exportToLightroomItemClick:"})
+    for (const char* action :
+         {"exportToIPhotoItemClick:", "exportToApertureItemClick:", "exportToPhotoshopItemClick:",
+          "exportToPhotoshopElementsItemClick:", "exportToLightroomItemClick:"})
         for (QAction* item : menu->itemsWithAction(action))
             EXPECT_EQ(item->isVisible(), item->isEnabled()) << action;
 
@@ -48,7 +52,36 @@ TEST(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
     for (QAction* item : menu->itemsWithAction("closeApplication:"))
         if (item->text() == "Close") close = item;
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->shortcut(), QKeySequence(QKeySequence::Close));
+    EXPECT_EQ(close->shortcut(), QKeySequence("Ctrl+W"));
     close->trigger();
     EXPECT_EQ(endings, std::vector<int>{0}) << "no photo: Close ends the program at once";
+}
+
+// A help link the desktop cannot open says so, with its address, instead of doing nothing.
+TEST(HelpMenu, ALinkThatCannotBeOpenedNamesItsAddress) {
+    QApplication& app = uiApplication();
+    (void)app;
+    appkit::MainQueuePump mainQueue;
+    VQDocumentController controller;
+    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
+    editor->terminate = [](int) {};
+    controller.applicationDidFinishLaunching();
+    MainMenu* menu = controller.mainMenu();
+    std::vector<std::string> asked;
+    menu->openURL = [&](const std::string& url) {
+        asked.push_back(url);
+        return false;
+    };
+    for (const char* action : {"showZarvelHelp:", "supportMenuItemClick:"}) {
+        SCOPED_TRACE(action);
+        asked.clear();
+        ASSERT_TRUE(menu->perform(action));
+        ASSERT_EQ(asked.size(), 1u);
+        QMessageBox* alert = shownAlert(editor->window());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->informativeText().contains(QString::fromStdString(asked[0])))
+            << alert->informativeText().toStdString();
+        alert->accept();
+        runEventLoopUntil([&] { return !alert->isVisible(); }, 1);
+    }
 }

@@ -24,9 +24,9 @@ std::string writeJpeg(const std::string& path, const std::string& make) {
     using foundation::Value;
     auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
     EXPECT_TRUE(destination);
-    destination->addImage(image, Dictionary{{"{TIFF}", Value(Dictionary{{"Make", Value(make)}})},
-                                            {"{Exif}", Value(Dictionary{{"DateTimeOriginal",
-                                                                         Value("2024:05:06 07:08:09")}})}});
+    destination->addImage(
+        image, Dictionary{{"{TIFF}", Value(Dictionary{{"Make", Value(make)}})},
+                          {"{Exif}", Value(Dictionary{{"DateTimeOriginal", Value("2024:05:06 07:08:09")}})}});
     EXPECT_TRUE(destination->finalize());
     return path;
 }

@@ -80,7 +80,8 @@ TEST_F(QuitRequests, ASecondLaunchHandsItsPhotoToTheOneDocument) {
 
     // An edited photo is not dropped: the save question comes first.
     editor->setDocumentEdited(true);
-    std::future<bool> third = handOverFromAnotherLaunch(name, {QString::fromStdString(dir.file("first.png"))});
+    std::future<bool> third =
+        handOverFromAnotherLaunch(name, {QString::fromStdString(dir.file("first.png"))});
     ASSERT_TRUE(runEventLoopUntil([&] { return finished(third); }, 5));
     EXPECT_TRUE(third.get());
     QMessageBox* question = shownAlert(editor->window());
