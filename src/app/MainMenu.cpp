@@ -88,22 +88,22 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     }
 
     QMenu* file = addMenu(localized("&File"), kFileMenuTag,
-                          {{"Open…", "openImage:", 0, standard(QKeySequence::Open)},
-                           {"Open Recent", ""},
-                           {"Import from Camera…", "importItemClick:"},
+                          {{"&Open…", "openImage:", 0, standard(QKeySequence::Open)},
+                           {"Open &Recent", ""},
+                           {"&Import from Camera…", "importItemClick:"},
                            {"", ""},
-                           {"Save", "saveMenuItemClick:", 0, standard(QKeySequence::Save)},
-                           {"Save As…", "saveImage:", 0, standard(QKeySequence::SaveAs, "Ctrl+Shift+S")},
-                           {"Revert to Original…", "revertImageToOriginal:"},
+                           {"&Save", "saveMenuItemClick:", 0, standard(QKeySequence::Save)},
+                           {"Save &As…", "saveImage:", 0, standard(QKeySequence::SaveAs, "Ctrl+Shift+S")},
+                           {"Re&vert to Original…", "revertImageToOriginal:"},
                            {"", ""},
-                           {"Export To", ""},
+                           {"&Export To", ""},
                            {"", ""},
-                           {"Print…", "printDocument:", 0, standard(QKeySequence::Print)},
+                           {"&Print…", "printDocument:", 0, standard(QKeySequence::Print)},
                            {"", ""},
                            // One window, one document: closing it ends the program as Quit does.
-                           {"Close", "closeApplication:", 0, QKeySequence("Ctrl+W")},
-                           {"Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
-    _recentMenu = replaceWithMenu(file, "Open Recent", "recentMenu");
+                           {"&Close", "closeApplication:", 0, QKeySequence("Ctrl+W")},
+                           {"&Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
+    _recentMenu = replaceWithMenu(file, "Open &Recent", "recentMenu");
     connect(_recentMenu, &QMenu::aboutToShow, this, [this] {
         rebuildRecentMenu();
         updateActions();
@@ -111,7 +111,7 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     rebuildRecentMenu();
     // The desktop's applications are the share manager's "Open In"; these are the named ones,
     // shown only where the desktop has them.
-    _exportMenu = replaceWithMenu(file, "Export To", "openInMenu");
+    _exportMenu = replaceWithMenu(file, "&Export To", "openInMenu");
     QMenu* openIn = _exportMenu;
     for (const Item& item : std::vector<Item>{{"Photo Library", "exportToIPhotoItemClick:"},
                                               {"Photo Organiser", "exportToApertureItemClick:"},
@@ -122,40 +122,40 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
 
     addMenu(
         localized("&Edit"), 0,
-        {{"Undo", "buttonUndoClick:", 0, standard(QKeySequence::Undo)},
-         {"Redo", "buttonRedoClick:", 0, standard(QKeySequence::Redo, "Ctrl+Shift+Z")},
+        {{"&Undo", "buttonUndoClick:", 0, standard(QKeySequence::Undo)},
+         {"&Redo", "buttonRedoClick:", 0, standard(QKeySequence::Redo, "Ctrl+Shift+Z")},
          {"", ""},
-         {"Copy", "copy:", 0, standard(QKeySequence::Copy)},
-         {"Paste", "paste:", 0, standard(QKeySequence::Paste)},
+         {"&Copy", "copy:", 0, standard(QKeySequence::Copy)},
+         {"&Paste", "paste:", 0, standard(QKeySequence::Paste)},
          {"", ""},
-         {"Show Mask", "showLayerMaskClick:"},
-         {"Invert Mask", "invertLayerMaskClick:"},
-         {"Clear Mask", "clearLayerMaskClick:"},
+         {"&Show Mask", "showLayerMaskClick:"},
+         {"&Invert Mask", "invertLayerMaskClick:"},
+         {"C&lear Mask", "clearLayerMaskClick:"},
          {"", ""},
-         {"Preferences…", "preferencesMenuItemClick:", 0, standard(QKeySequence::Preferences, "Ctrl+,")}});
+         {"Pr&eferences…", "preferencesMenuItemClick:", 0, standard(QKeySequence::Preferences, "Ctrl+,")}});
     addMenu(localized("&Image"), kImageMenuTag,
-            {{"Effects", "fxToolButtonClick:"},
-             {"Crop", "buttonCropClick:", kCropItemTag},
-             {"Rotate", "enterRotationMode:"},
-             {"Adjust", "buttonAdjustClick:"},
+            {{"&Effects", "fxToolButtonClick:"},
+             {"&Crop", "buttonCropClick:", kCropItemTag},
+             {"&Rotate", "enterRotationMode:"},
+             {"&Adjust", "buttonAdjustClick:"},
              {"", ""},
-             {"Compare", "buttonCompareClick:"},
-             {"Show Metadata", "showEXIFInfoForCurrentImage:", 0, QKeySequence("Ctrl+Shift+I")},
+             {"C&ompare", "buttonCompareClick:"},
+             {"Show &Metadata", "showEXIFInfoForCurrentImage:", 0, QKeySequence("Ctrl+Shift+I")},
              {"", ""},
-             {"Batch Processing…", "batchProcessingButtonPressed:"}});
+             {"&Batch Processing…", "batchProcessingButtonPressed:"}});
     addMenu(localized("&Presets"), 0,
-            {{"Export Preset…", "exportPresetMenuItemClick:"},
-             {"Back Up Presets…", "backupPresetsClick:"},
-             {"Restore Presets…", "restorePresetsClick:"}});
+            {{"&Export Preset…", "exportPresetMenuItemClick:"},
+             {"&Back Up Presets…", "backupPresetsClick:"},
+             {"&Restore Presets…", "restorePresetsClick:"}});
     QMenu* view =
         addMenu(localized("&View"), kViewMenuTag,
-                {{"Zoom In", "zoomInClick:", 0, standard(QKeySequence::ZoomIn, "Ctrl++")},
-                 {"Zoom Out", "zoomOutClick:", 0, standard(QKeySequence::ZoomOut, "Ctrl+-")},
-                 {"Actual Size", "zoomToActualSizeClick:", 0, QKeySequence("Ctrl+0")},
-                 {"Zoom to Fit", "zoomToFitClick:"},
+                {{"Zoom &In", "zoomInClick:", 0, standard(QKeySequence::ZoomIn, "Ctrl++")},
+                 {"Zoom &Out", "zoomOutClick:", 0, standard(QKeySequence::ZoomOut, "Ctrl+-")},
+                 {"&Actual Size", "zoomToActualSizeClick:", 0, QKeySequence("Ctrl+0")},
+                 {"Zoom to &Fit", "zoomToFitClick:"},
                  {"", ""},
-                 {"Full Screen", "toggleFullScreen:", 0, standard(QKeySequence::FullScreen, "F11")}});
-    _backgroundMenu = new QMenu(localized("Background"), view);
+                 {"F&ull Screen", "toggleFullScreen:", 0, standard(QKeySequence::FullScreen, "F11")}});
+    _backgroundMenu = new QMenu(localized("&Background"), view);
     _backgroundMenu->setObjectName("backgroundMenu");
     _backgroundMenu->menuAction()->setData(QVariant::fromValue<qint64>(kBackgroundsItemTag));
     view->insertMenu(view->actions().at(4), _backgroundMenu);
@@ -164,13 +164,13 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     connect(_backgroundMenu, &QMenu::aboutToShow, this, &MainMenu::updateActions);
 
     _helpMenu = addMenu(localized("&Help"), kHelpMenuTag,
-                        {{"Support…", "supportMenuItemClick:"},
-                         {"Video Tutorials…", "showWatchVideoTutorials:"},
-                         {"Customer Support…", "showCustomerSupport:"},
-                         {"Crop Help Video…", "cropHelpVideoClick:"},
+                        {{"&Support…", "supportMenuItemClick:"},
+                         {"&Video Tutorials…", "showWatchVideoTutorials:"},
+                         {"C&ustomer Support…", "showCustomerSupport:"},
+                         {"Cr&op Help Video…", "cropHelpVideoClick:"},
                          {"", ""},
-                         {"Acknowledgements…", "acknowledgementsMenuItemClick:"},
-                         {"About Opalene", "aboutMenuItemClick:"}});
+                         {"Ac&knowledgements…", "acknowledgementsMenuItemClick:"},
+                         {"&About Opalene", "aboutMenuItemClick:"}});
 
     // The export and share items go into the File menu.
     if (editor) editor->createSharingMenu();
@@ -306,7 +306,8 @@ void MainMenu::rebuildRecentMenu() {
     const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
     for (size_t i = 0; i < recent.size(); ++i) {
         const std::string title = QFileInfo(QString::fromStdString(recent[i])).fileName().toStdString();
-        QAction* action = _recentMenu->addAction(QString::fromStdString(title));
+        // An ampersand in a file name is shown, not taken for a mnemonic.
+        QAction* action = _recentMenu->addAction(QString::fromStdString(title).replace('&', "&&"));
         action->setObjectName("recentItemClick:");
         action->setToolTip(QString::fromStdString(recent[i]));
         action->setData(QVariant::fromValue<qint64>(qint64(i)));

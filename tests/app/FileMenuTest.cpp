@@ -50,7 +50,7 @@ TEST(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
 
     QAction* close = nullptr;
     for (QAction* item : menu->itemsWithAction("closeApplication:"))
-        if (item->text() == "Close") close = item;
+        if (item->text() == "&Close") close = item;
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->shortcut(), QKeySequence("Ctrl+W"));
     close->trigger();
@@ -83,5 +83,45 @@ TEST(HelpMenu, ALinkThatCannotBeOpenedNamesItsAddress) {
             << alert->informativeText().toStdString();
         alert->accept();
         runEventLoopUntil([&] { return !alert->isVisible(); }, 1);
+    }
+}
+
+// Every item of the menu bar can be reached from the keyboard: each has a mnemonic, none shared
+// within its menu.
+TEST(MenuBar, EveryItemHasItsOwnMnemonic) {
+    QApplication& app = uiApplication();
+    (void)app;
+    appkit::MainQueuePump mainQueue;
+    VQDocumentController controller;
+    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
+    editor->terminate = [](int) {};
+    controller.applicationDidFinishLaunching();
+    MainMenu* menu = controller.mainMenu();
+    auto mnemonic = [](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&') continue;
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            return text[i + 1].toLower();
+        }
+        return QChar();
+    };
+    for (QMenu* each : menu->menus()) {
+        SCOPED_TRACE(each->title().toStdString());
+        std::set<QChar> used;
+        for (QAction* item : each->actions()) {
+            // The share manager's submenus and the program's help item are named elsewhere.
+            if (item->isSeparator() || item->text() == "Open In" || item->text() == "Share" ||
+                item->objectName() == "showZarvelHelp:" ||
+                item->objectName() == "otherProductsMenuItemClick:" ||
+                item->objectName() == "allProductsMenuItemClick:")
+                continue;
+            const QChar key = mnemonic(item->text());
+            EXPECT_FALSE(key.isNull()) << "no mnemonic: " << item->text().toStdString();
+            if (!key.isNull())
+                EXPECT_TRUE(used.insert(key).second) << "shared: " << item->text().toStdString();
+        }
     }
 }

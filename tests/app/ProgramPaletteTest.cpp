@@ -1,7 +1,7 @@
 #include "app/ProgramPalette.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST(ProgramPalette, TextIsReadableOnEveryGround) {
         EXPECT_GE(contrast(p.color(QPalette::Active, pair.text), p.color(QPalette::Active, pair.ground)),
                   pair.atLeast)
             << pair.text << " on " << pair.ground;
-        EXPECT_GE(contrast(p.color(QPalette::Disabled, pair.text), p.color(QPalette::Disabled, pair.ground)), 2.0)
+        EXPECT_GE(contrast(p.color(QPalette::Disabled, pair.text), p.color(QPalette::Disabled, pair.ground)),
+                  2.0)
             << "disabled " << pair.text << " on " << pair.ground;
     }
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Active, QPalette::Text));
