@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -81,12 +82,20 @@ void KXCameraBrowserWindowController::loadWindow() {
 
     _importButton = new QPushButton(localized("Import"), _window);
     _importButton->setDefault(true);
+    _closeButton = new QPushButton(localized("Close"), _window);
+    _closeButton->setAutoDefault(false);
+    _noCameraLabel = new QLabel(localized("No camera connected"), _camerasTableView->viewport());
+    _noCameraLabel->setAlignment(Qt::AlignCenter);
+    _noCameraLabel->setWordWrap(true);
+    auto* empty = new QVBoxLayout(_camerasTableView->viewport());
+    empty->addWidget(_noCameraLabel);
 
     auto* tables = new QHBoxLayout;
     tables->addWidget(_camerasTableView);
     tables->addWidget(_cameraContentTableView, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(_closeButton);
     buttons->addWidget(_importButton);
     auto* layout = new QVBoxLayout(_window);
     layout->addLayout(tables, 1);
@@ -102,10 +111,12 @@ void KXCameraBrowserWindowController::windowDidLoad() {
     connect(_camerasTableView, &QTableView::clicked, this, [this] { openCamera(); });
     connect(_camerasTableView, &QTableView::activated, this, [this] { openCamera(); });
     connect(_importButton, &QPushButton::clicked, this, [this] { importButtonClick(); });
+    connect(_closeButton, &QPushButton::clicked, _window, &QDialog::close);
     _deviceBrowser = std::make_unique<camera::DeviceBrowser>(_detector);
     _deviceBrowser->setDelegate(this);
     _deviceBrowser->setBrowsedDeviceTypeMask(kBrowsedDeviceTypeMask);
-    _deviceBrowser->start();
+    // Browsing starts when the window shows and stops when it hides (eventFilter).
+    if (_window->isVisible()) _deviceBrowser->start();
     connect(_cameraContentTableView, &QTableView::doubleClicked, this,
             [this] { cameraContentTableViewDoubleClick(_cameraContentTableView); });
     selectedObjectsDidChange();
@@ -118,6 +129,11 @@ const std::vector<std::shared_ptr<camera::CameraDevice>>& KXCameraBrowserWindowC
 void KXCameraBrowserWindowController::setCameras(std::vector<std::shared_ptr<camera::CameraDevice>> cameras) {
     _camerasController->setCameras(std::move(cameras));
     selectedCameraDidChange();
+    camerasDidChange();
+}
+
+void KXCameraBrowserWindowController::camerasDidChange() {
+    if (_noCameraLabel) _noCameraLabel->setVisible(cameras().empty());
 }
 
 std::string KXCameraBrowserWindowController::downloadsDirectory() const {
@@ -183,7 +199,9 @@ void KXCameraBrowserWindowController::openCamera() {
 
 void KXCameraBrowserWindowController::downloadFiles(
     const std::vector<std::shared_ptr<camera::CameraFile>>& files) {
-    _openedDownload = false;
+    _import = {};
+    for (const auto& file : files)
+        if (file->device()) ++_import.pending;
     QPointer<KXCameraBrowserWindowController> self(this);
     for (const auto& file : files) {
         camera::CameraDevice* device = file->device();
@@ -195,20 +213,54 @@ void KXCameraBrowserWindowController::downloadFiles(
     }
 }
 
-void KXCameraBrowserWindowController::didDownloadFile(const std::shared_ptr<camera::CameraFile>&,
+void KXCameraBrowserWindowController::didDownloadFile(const std::shared_ptr<camera::CameraFile>& file,
                                                       const std::optional<camera::CameraError>& error,
                                                       const camera::CameraDevice::DownloadOptions& options) {
-    // A failed download opens nothing: the user hears why and the window stays.
-    if (error) {
-        showError(error->localizedDescription);
+    if (error)
+        _import.failures.push_back(error->localizedDescription);
+    else if (!options.downloadsDirectory.empty() && !options.savedFilename.empty())
+        _import.arrived.push_back(
+            (std::filesystem::path(options.downloadsDirectory) / options.savedFilename).string());
+    else
+        _import.failures.push_back("\"" + (file ? file->name() : std::string()) + "\" was not saved.");
+    if (_import.pending > 1) {
+        --_import.pending;
         return;
     }
-    if (options.downloadsDirectory.empty() || options.savedFilename.empty()) return;
+    _import.pending = 0;
+    importDidEnd();
+}
+
+void KXCameraBrowserWindowController::importDidEnd() {
+    if (_import.failures.empty()) {
+        openFirstArrived();
+        return;
+    }
+    // Cut short: the user hears what arrived and what did not, then gets the first that arrived.
+    QStringList lines;
+    if (!_import.arrived.empty()) {
+        lines << localized("Downloaded to %@:")
+                     .replace("%@",
+                              QString::fromStdString(
+                                  std::filesystem::path(_import.arrived.front()).parent_path().string()));
+        for (const std::string& path : _import.arrived)
+            lines << "    " + QString::fromStdString(std::filesystem::path(path).filename().string());
+        lines << "";
+    }
+    lines << localized("Not downloaded:");
+    for (const std::string& failure : _import.failures)
+        lines << "    " + QString::fromStdString(failure);
+    showError(lines.join('\n').toStdString());
+    if (_errorAlert && !_import.arrived.empty())
+        connect(_errorAlert, &QMessageBox::finished, this, [this] { openFirstArrived(); });
+}
+
+void KXCameraBrowserWindowController::openFirstArrived() {
     // Of several files imported together only the first one saved is opened; the rest stay on disk.
-    if (_openedDownload || !_delegate || !_delegate->respondsToOpenImageWithUrl()) return;
-    _openedDownload = true;
-    _delegate->openImageWithUrl(
-        (std::filesystem::path(options.downloadsDirectory) / options.savedFilename).string(), this);
+    if (_import.arrived.empty() || !_delegate || !_delegate->respondsToOpenImageWithUrl()) return;
+    const std::string path = _import.arrived.front();
+    _import = {};
+    _delegate->openImageWithUrl(path, this);
     if (_window) _window->close();
 }
 
@@ -217,6 +269,10 @@ void KXCameraBrowserWindowController::windowWillClose() {
 }
 
 bool KXCameraBrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && _deviceBrowser) {
+        if (event->type() == QEvent::Show) _deviceBrowser->start();
+        if (event->type() == QEvent::Hide) _deviceBrowser->stop();
+    }
     if (watched == _window && event->type() == QEvent::Close) {
         if (!windowShouldClose()) {
             event->ignore();
@@ -233,6 +289,7 @@ void KXCameraBrowserWindowController::didAddDevice(camera::DeviceBrowser*,
     if (!(device->type() & camera::kDeviceTypeCamera)) return;
     _camerasController->addCamera(device);
     device->setDelegate(this);
+    camerasDidChange();
 }
 
 void KXCameraBrowserWindowController::didRemoveDevice(camera::DeviceBrowser*,
@@ -246,6 +303,7 @@ void KXCameraBrowserWindowController::didRemoveDevice(camera::CameraDevice* devi
     device->setDelegate(nullptr);
     _camerasController->removeCamera(device);
     selectedCameraDidChange();
+    camerasDidChange();
 }
 
 void KXCameraBrowserWindowController::didEncounterError(camera::CameraDevice*,

@@ -1,9 +1,12 @@
 #pragma once
-// The camera import window: connected cameras in one table, the selected camera's files in the
-// other (thumbnail, date, make, model), and Import. Imported files are downloaded into the
-// temporary folder; the first one saved goes to the delegate to be opened, and the window closes,
-// which ends its modal run. Device errors and failed downloads show an "OK" alert on the window,
-// which stays open.
+// The camera import window: connected cameras in one table ("No camera connected" while there is
+// none), the selected camera's files in the other (thumbnail, date, make, model), Close and
+// Import. Cameras are looked for only while the window is on screen. Imported files are
+// downloaded into the temporary folder; once every file of the import has ended, the first one
+// saved goes to the delegate to be opened and the window closes, which ends its modal run. An
+// import cut short says in an "OK" alert which files arrived and which did not, and opens the
+// first that arrived when the alert is answered. Device errors show the same alert; the window
+// stays open.
 // The meta-object compiler cannot read the standard library's concepts these pull in.
 #ifndef Q_MOC_RUN
 #include "app/KXWindowControllerDelegate.h"
@@ -21,6 +24,7 @@
 class CamerasTableModel;
 class MediaFilesTableModel;
 class QDialog;
+class QLabel;
 class QMessageBox;
 class QPushButton;
 class QTableView;
@@ -81,6 +85,9 @@ class KXCameraBrowserWindowController : public QObject,
     QTableView* camerasTableView() const { return _camerasTableView; }
     QTableView* cameraContentTableView() const { return _cameraContentTableView; }
     QPushButton* importButton() const { return _importButton; }
+    QPushButton* closeButton() const { return _closeButton; }
+    // "No camera connected", shown while the cameras table is empty.
+    QLabel* noCameraLabel() const { return _noCameraLabel; }
     CamerasTableModel* camerasController() const { return _camerasController; }
     MediaFilesTableModel* mediaFilesController() const { return _mediaFilesController; }
     // The alert on show, if any.
@@ -95,15 +102,26 @@ class KXCameraBrowserWindowController : public QObject,
     void selectedCameraDidChange();
     void selectedObjectsDidChange();
     void showError(const std::string& description);
+    void camerasDidChange();
+    void importDidEnd();
+    void openFirstArrived();
 
     camera::DeviceBrowser::Detector _detector;
     KXWindowControllerDelegate* _delegate = nullptr;
     std::string _downloadsDirectory;
-    bool _openedDownload = false; // the current import has handed a file to the delegate
+    // The import under way: files still coming, the paths saved and what did not arrive.
+    struct Import {
+        size_t pending = 0;
+        std::vector<std::string> arrived;
+        std::vector<std::string> failures;
+    };
+    Import _import;
     QPointer<QDialog> _window;
     QTableView* _camerasTableView = nullptr;
     QTableView* _cameraContentTableView = nullptr;
     QPushButton* _importButton = nullptr;
+    QPushButton* _closeButton = nullptr;
+    QLabel* _noCameraLabel = nullptr;
     CamerasTableModel* _camerasController = nullptr;
     MediaFilesTableModel* _mediaFilesController = nullptr;
     QPointer<QMessageBox> _errorAlert;

@@ -2,12 +2,14 @@
 
 #include "app/AcknowledgementsWindowController.h"
 #include "app/KXCameraBrowserWindowController.h"
+#include "app/KXExifViewController.h"
 #include "app/MyDocument.h"
 #include "app/PreferencesWindowController.h"
 #include "app/VQDocumentController.h"
 #include "controls/SharedBundle.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/Alert.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <QApplication>
@@ -76,32 +78,41 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     _menuBar->setObjectName("mainMenu");
     if (editor) {
         editor->window()->setMenuBar(_menuBar);
-        editor->openURL = [this](const std::string& url) { return openURL && openURL(url); };
+        editor->openURL = [this](const std::string& url) {
+            openAddress(url);
+            return true; // a failure has been told
+        };
         editor->importFromCamera = [this] { importItemClick(); };
+        editor->fileDidOpen = [this] { rebuildMetadataPanel(); };
+        if (editor->image() && !editor->fileProperties().empty()) rebuildMetadataPanel();
     }
 
     QMenu* file = addMenu(localized("&File"), kFileMenuTag,
-                          {{"Open…", "openImage:", 0, standard(QKeySequence::Open)},
-                           {"Open Recent", ""},
-                           {"Import from Camera…", "importItemClick:"},
+                          {{"&Open…", "openImage:", 0, standard(QKeySequence::Open)},
+                           {"Open &Recent", ""},
+                           {"&Import from Camera…", "importItemClick:"},
                            {"", ""},
-                           {"Save", "saveMenuItemClick:", 0, standard(QKeySequence::Save)},
-                           {"Save As…", "saveImage:", 0, standard(QKeySequence::SaveAs, "Ctrl+Shift+S")},
-                           {"Revert to Original…", "revertImageToOriginal:"},
+                           {"&Save", "saveMenuItemClick:", 0, standard(QKeySequence::Save)},
+                           {"Save &As…", "saveImage:", 0, standard(QKeySequence::SaveAs, "Ctrl+Shift+S")},
+                           {"Re&vert to Original…", "revertImageToOriginal:"},
                            {"", ""},
-                           {"Share…", "buttonShareClick:"},
-                           {"Open In", ""},
+                           {"&Export To", ""},
                            {"", ""},
-                           {"Print…", "printDocument:", 0, standard(QKeySequence::Print)},
+                           {"&Print…", "printDocument:", 0, standard(QKeySequence::Print)},
                            {"", ""},
-                           {"Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
-    _recentMenu = replaceWithMenu(file, "Open Recent", "recentMenu");
+                           // One window, one document: closing it ends the program as Quit does.
+                           {"&Close", "closeApplication:", 0, QKeySequence("Ctrl+W")},
+                           {"&Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
+    _recentMenu = replaceWithMenu(file, "Open &Recent", "recentMenu");
     connect(_recentMenu, &QMenu::aboutToShow, this, [this] {
         rebuildRecentMenu();
         updateActions();
     });
     rebuildRecentMenu();
-    QMenu* openIn = replaceWithMenu(file, "Open In", "openInMenu");
+    // The desktop's applications are the share manager's "Open In"; these are the named ones,
+    // shown only where the desktop has them.
+    _exportMenu = replaceWithMenu(file, "&Export To", "openInMenu");
+    QMenu* openIn = _exportMenu;
     for (const Item& item : std::vector<Item>{{"Photo Library", "exportToIPhotoItemClick:"},
                                               {"Photo Organiser", "exportToApertureItemClick:"},
                                               {"Image Editor", "exportToPhotoshopItemClick:"},
@@ -111,39 +122,40 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
 
     addMenu(
         localized("&Edit"), 0,
-        {{"Undo", "buttonUndoClick:", 0, standard(QKeySequence::Undo)},
-         {"Redo", "buttonRedoClick:", 0, standard(QKeySequence::Redo, "Ctrl+Shift+Z")},
+        {{"&Undo", "buttonUndoClick:", 0, standard(QKeySequence::Undo)},
+         {"&Redo", "buttonRedoClick:", 0, standard(QKeySequence::Redo, "Ctrl+Shift+Z")},
          {"", ""},
-         {"Copy", "copy:", 0, standard(QKeySequence::Copy)},
-         {"Paste", "paste:", 0, standard(QKeySequence::Paste)},
+         {"&Copy", "copy:", 0, standard(QKeySequence::Copy)},
+         {"&Paste", "paste:", 0, standard(QKeySequence::Paste)},
          {"", ""},
-         {"Show Mask", "showLayerMaskClick:"},
-         {"Invert Mask", "invertLayerMaskClick:"},
-         {"Clear Mask", "clearLayerMaskClick:"},
+         {"&Show Mask", "showLayerMaskClick:"},
+         {"&Invert Mask", "invertLayerMaskClick:"},
+         {"C&lear Mask", "clearLayerMaskClick:"},
          {"", ""},
-         {"Preferences…", "preferencesMenuItemClick:", 0, standard(QKeySequence::Preferences, "Ctrl+,")}});
+         {"Pr&eferences…", "preferencesMenuItemClick:", 0, standard(QKeySequence::Preferences, "Ctrl+,")}});
     addMenu(localized("&Image"), kImageMenuTag,
-            {{"Effects", "fxToolButtonClick:"},
-             {"Crop", "buttonCropClick:", kCropItemTag},
-             {"Rotate", "enterRotationMode:"},
-             {"Adjust", "buttonAdjustClick:"},
+            {{"&Effects", "fxToolButtonClick:"},
+             {"&Crop", "buttonCropClick:", kCropItemTag},
+             {"&Rotate", "enterRotationMode:"},
+             {"&Adjust", "buttonAdjustClick:"},
              {"", ""},
-             {"Compare", "buttonCompareClick:"},
+             {"C&ompare", "buttonCompareClick:"},
+             {"Show &Metadata", "showEXIFInfoForCurrentImage:", 0, QKeySequence("Ctrl+Shift+I")},
              {"", ""},
-             {"Batch Processing…", "batchProcessingButtonPressed:"}});
+             {"&Batch Processing…", "batchProcessingButtonPressed:"}});
     addMenu(localized("&Presets"), 0,
-            {{"Export Preset…", "exportPresetMenuItemClick:"},
-             {"Back Up Presets…", "backupPresetsClick:"},
-             {"Restore Presets…", "restorePresetsClick:"}});
+            {{"&Export Preset…", "exportPresetMenuItemClick:"},
+             {"&Back Up Presets…", "backupPresetsClick:"},
+             {"&Restore Presets…", "restorePresetsClick:"}});
     QMenu* view =
         addMenu(localized("&View"), kViewMenuTag,
-                {{"Zoom In", "zoomInClick:", 0, standard(QKeySequence::ZoomIn, "Ctrl++")},
-                 {"Zoom Out", "zoomOutClick:", 0, standard(QKeySequence::ZoomOut, "Ctrl+-")},
-                 {"Actual Size", "zoomToActualSizeClick:", 0, QKeySequence("Ctrl+0")},
-                 {"Zoom to Fit", "zoomToFitClick:"},
+                {{"Zoom &In", "zoomInClick:", 0, standard(QKeySequence::ZoomIn, "Ctrl++")},
+                 {"Zoom &Out", "zoomOutClick:", 0, standard(QKeySequence::ZoomOut, "Ctrl+-")},
+                 {"&Actual Size", "zoomToActualSizeClick:", 0, QKeySequence("Ctrl+0")},
+                 {"Zoom to &Fit", "zoomToFitClick:"},
                  {"", ""},
-                 {"Full Screen", "toggleFullScreen:", 0, standard(QKeySequence::FullScreen, "F11")}});
-    _backgroundMenu = new QMenu(localized("Background"), view);
+                 {"F&ull Screen", "toggleFullScreen:", 0, standard(QKeySequence::FullScreen, "F11")}});
+    _backgroundMenu = new QMenu(localized("&Background"), view);
     _backgroundMenu->setObjectName("backgroundMenu");
     _backgroundMenu->menuAction()->setData(QVariant::fromValue<qint64>(kBackgroundsItemTag));
     view->insertMenu(view->actions().at(4), _backgroundMenu);
@@ -152,13 +164,13 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     connect(_backgroundMenu, &QMenu::aboutToShow, this, &MainMenu::updateActions);
 
     _helpMenu = addMenu(localized("&Help"), kHelpMenuTag,
-                        {{"Support…", "supportMenuItemClick:"},
-                         {"Video Tutorials…", "showWatchVideoTutorials:"},
-                         {"Customer Support…", "showCustomerSupport:"},
-                         {"Crop Help Video…", "cropHelpVideoClick:"},
+                        {{"&Support…", "supportMenuItemClick:"},
+                         {"&Video Tutorials…", "showWatchVideoTutorials:"},
+                         {"C&ustomer Support…", "showCustomerSupport:"},
+                         {"Cr&op Help Video…", "cropHelpVideoClick:"},
                          {"", ""},
-                         {"Acknowledgements…", "acknowledgementsMenuItemClick:"},
-                         {"About Opalene", "aboutMenuItemClick:"}});
+                         {"Ac&knowledgements…", "acknowledgementsMenuItemClick:"},
+                         {"&About Opalene", "aboutMenuItemClick:"}});
 
     // The export and share items go into the File menu.
     if (editor) editor->createSharingMenu();
@@ -174,6 +186,7 @@ MainMenu::~MainMenu() {
     if (RivorezIduvivViewController* editor = this->editor()) {
         editor->openURL = nullptr;
         editor->importFromCamera = nullptr;
+        editor->fileDidOpen = nullptr;
     }
     if (_preferencesWindowController) delete _preferencesWindowController.data();
     if (_acknowledgementsWindowController) delete _acknowledgementsWindowController.data();
@@ -187,7 +200,7 @@ RivorezIduvivViewController* MainMenu::editor() const {
 void MainMenu::registerCommands() {
     auto always = [] { return true; };
     auto open = [this](const std::string& action) {
-        return Command{[this, action](int64_t) { openURL&& openURL(helpAddress(action)); }, nullptr};
+        return Command{[this, action](int64_t) { openAddress(helpAddress(action)); }, nullptr};
     };
     for (const char* link : {"otherProductsMenuItemClick:", "allProductsMenuItemClick:"})
         _commands[link] = open(link);
@@ -204,6 +217,9 @@ void MainMenu::registerCommands() {
     _commands["acknowledgementsMenuItemClick:"] = {[this](int64_t) { acknowledgementsMenuItemClick(); },
                                                    nullptr};
     _commands["importItemClick:"] = {[this](int64_t) { importItemClick(); }, nullptr};
+    _commands["showEXIFInfoForCurrentImage:"] = {
+        [this](int64_t) { _exifViewController->showEXIFInfo(); },
+        [this] { return _exifViewController && editor() && editor()->image(); }};
     _commands["recentItemClick:"] = {
         [this](int64_t tag) {
             const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
@@ -220,6 +236,14 @@ void MainMenu::registerCommands() {
                                        MyDocument* document = _controller.currentDocument();
                                        return document && document->validateUserInterfaceItem();
                                    }};
+}
+
+void MainMenu::openAddress(const std::string& address) {
+    if (openURL && openURL(address)) return;
+    // Nothing happening at all would look like a dead item: the user learns where it leads.
+    appkit::Alert::alertWithMessageText(localized("The page could not be opened.").toStdString(), "", "", "",
+                                        address)
+        .beginSheetModalForWindow(editor() ? static_cast<QWidget*>(editor()->window()) : nullptr, [](int) {});
 }
 
 std::string MainMenu::helpAddress(const std::string& action) {
@@ -282,7 +306,8 @@ void MainMenu::rebuildRecentMenu() {
     const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
     for (size_t i = 0; i < recent.size(); ++i) {
         const std::string title = QFileInfo(QString::fromStdString(recent[i])).fileName().toStdString();
-        QAction* action = _recentMenu->addAction(QString::fromStdString(title));
+        // An ampersand in a file name is shown, not taken for a mnemonic.
+        QAction* action = _recentMenu->addAction(QString::fromStdString(title).replace('&', "&&"));
         action->setObjectName("recentItemClick:");
         action->setToolTip(QString::fromStdString(recent[i]));
         action->setData(QVariant::fromValue<qint64>(qint64(i)));
@@ -368,6 +393,13 @@ void MainMenu::updateActions() {
             if (action->isCheckable()) action->setChecked(state == 1);
         }
     }
+    // An export to an application the desktop lacks could never be chosen: it is not shown.
+    bool anyExport = false;
+    for (QAction* action : _exportMenu->actions()) {
+        action->setVisible(action->isEnabled());
+        anyExport = anyExport || action->isEnabled();
+    }
+    _exportMenu->menuAction()->setVisible(anyExport);
 }
 
 bool MainMenu::perform(const std::string& action, int64_t tag) {
@@ -436,6 +468,16 @@ void MainMenu::kxWindowControllerWantsRelease(QObject* windowController, bool fr
         stopModal(_importWindowController->window());
         _importWindowController.release()->deleteLater();
     }
+}
+
+void MainMenu::rebuildMetadataPanel() {
+    // A panel on screen stays there, now showing the new photo.
+    const bool shown = _exifViewController && _exifViewController->exifPanel() &&
+                       _exifViewController->exifPanel()->isVisible();
+    _exifViewController.reset();
+    if (!editor()) return;
+    _exifViewController = std::make_unique<KXExifViewController>(editor()->fileProperties());
+    if (shown) _exifViewController->showEXIFInfo();
 }
 
 void MainMenu::openImageWithUrl(const std::string& path, QObject* windowController) {

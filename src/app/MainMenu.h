@@ -23,6 +23,7 @@
 #include <vector>
 
 class KXCameraBrowserWindowController;
+class KXExifViewController;
 class QAction;
 class QMenu;
 class RivorezIduvivViewController;
@@ -74,6 +75,8 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
         return _acknowledgementsWindowController;
     }
     KXCameraBrowserWindowController* importWindowController() const { return _importWindowController.get(); }
+    // The metadata panel of the file last opened, made anew for each one.
+    KXExifViewController* exifViewController() const { return _exifViewController.get(); }
     void kxWindowControllerWantsRelease(QObject* windowController, bool fromModalRepresentation) override;
     void openImageWithUrl(const std::string& path, QObject* windowController) override;
     bool respondsToOpenImageWithUrl() const override { return true; }
@@ -82,6 +85,8 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     std::function<bool(const std::string& url)> openURL;
     // Web addresses of the help and product items.
     static std::string helpAddress(const std::string& action);
+    // Opens an address through openURL; when that fails an alert names the address.
+    void openAddress(const std::string& address);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,10 +112,12 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     void rebuildRecentMenu();
     void buildBackgroundMenu();
     void registerCommands();
+    void rebuildMetadataPanel();
 
     VQDocumentController& _controller;
     QPointer<QMenuBar> _menuBar;
     QMenu* _recentMenu = nullptr;
+    QMenu* _exportMenu = nullptr;
     QMenu* _backgroundMenu = nullptr;
     QMenu* _helpMenu = nullptr;
     std::map<std::string, Command> _commands;
@@ -118,4 +125,5 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     QPointer<PreferencesWindowController> _preferencesWindowController;
     QPointer<AcknowledgementsWindowController> _acknowledgementsWindowController;
     std::unique_ptr<KXCameraBrowserWindowController> _importWindowController;
+    std::unique_ptr<KXExifViewController> _exifViewController;
 };

@@ -10,10 +10,13 @@
 #include "platform/services/KXStatistics.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 
 VQDocumentController::VQDocumentController() = default;
-VQDocumentController::~VQDocumentController() = default;
+VQDocumentController::~VQDocumentController() {
+    _exitTask.cancel();
+}
 
 RivorezIduvivViewController* VQDocumentController::currentDocumentController() const {
     return _document ? _document->rivorezIduvivViewController() : nullptr;
@@ -88,5 +91,54 @@ bool VQDocumentController::applicationShouldTerminate() {
     QWidget* modal = QApplication::activeModalWidget();
     if ((!editor->isDocumentEdited() || _noNeedSaveDocument) && modal == editor->window()) return true;
     editor->closeDocumentWithSaving();
+    return false;
+}
+
+void VQDocumentController::openFilesFromAnotherLaunch(const std::vector<std::string>& paths) {
+    if (!paths.empty())
+        openDocumentWithContentsOfURL(paths.front(), true);
+    else if (_document)
+        _document->showWindows();
+    else
+        openUntitledDocumentAndDisplay(true);
+}
+
+namespace {
+
+// Ends the modal loop of the window on top, as the quit event does before closing.
+void stopModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else if (modal)
+        modal->close();
+}
+
+} // namespace
+
+void VQDocumentController::exitApp() {
+    stopModal();
+    _exitTask.cancel();
+    _exitTask = foundation::MainQueue::after(0.1, [this] {
+        if (RivorezIduvivViewController* editor = currentDocumentController())
+            editor->closeDocumentWithSaving();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+bool VQDocumentController::sessionWillEnd(bool interactionAllowed) {
+    RivorezIduvivViewController* editor = currentDocumentController();
+    if (interactionAllowed) {
+        const bool asks = editor && editor->needSaveDocument() && !_noNeedSaveDocument;
+        exitApp();
+        return asks;
+    }
+    foundation::NotificationCenter::defaultCenter().postNotificationName(KXApplicationShouldTerminate);
+    stopModal();
+    if (editor)
+        editor->close();
+    else
+        QCoreApplication::quit();
     return false;
 }

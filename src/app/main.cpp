@@ -1,5 +1,11 @@
-// opalene [photo]: the editor. One document, one window; a photo named on the command line opens
-// in it, otherwise the window starts empty.
+// opalene [photo]: the editor. One document, one window, one program per user: a photo named on
+// the command line opens in it (or in the program already running), otherwise the window starts
+// empty.
+#include "app/CommandLine.h"
+#include "app/InstallationCheck.h"
+#include "app/InstanceChannel.h"
+#include "app/ProgramPalette.h"
+#include "app/TerminationSignal.h"
 #include "app/VQDocumentController.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
@@ -11,6 +17,8 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QSessionManager>
+#include <cstdio>
 
 namespace {
 
@@ -44,26 +52,76 @@ QIcon applicationIcon() {
     return icon;
 }
 
+std::vector<std::string> toStrings(const QStringList& list) {
+    std::vector<std::string> strings;
+    for (const QString& item : list)
+        strings.push_back(item.toStdString());
+    return strings;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help and the version need no display: they are answered before the application exists.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine early = CommandLine::parse(rawArguments, QDir::currentPath());
+    if (early.action == CommandLine::Action::ShowHelp || early.action == CommandLine::Action::ShowVersion) {
+        std::fputs(early.output.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Opalene");
+    // Window titles read "photo.jpg — Opalene" (with the edited mark where the title has one).
+    QGuiApplication::setApplicationDisplayName("Opalene");
     QApplication::setApplicationVersion(OPALENE_VERSION);
+    // The desktop entry's name: the Wayland app id, and how docks match the window to its entry.
+    QGuiApplication::setDesktopFileName(OPALENE_APP_ID);
+    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
+    const CommandLine line = CommandLine::parse(app.arguments(), QDir::currentPath());
+    std::fputs(line.errors.toLocal8Bit().constData(), stderr);
+    if (line.action == CommandLine::Action::Fail) return line.exitStatus;
+
+    InstanceChannel otherLaunches;
+    if (!line.checkInstallation) {
+        if (otherLaunches.handOver(line.files)) return 0;
+        otherLaunches.listen();
+    }
+
+    ProgramPalette::apply(app);
     QApplication::setWindowIcon(applicationIcon());
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());
 
     VQDocumentController controller;
     controller.applicationWillFinishLaunching();
-    const QStringList arguments = app.arguments();
-    if (arguments.size() > 1)
-        controller.openDocumentWithContentsOfURL(arguments.at(1).toStdString(), true);
+    if (!line.files.isEmpty())
+        controller.openDocumentWithContentsOfURL(line.files.first().toStdString(), true);
     else
         controller.openUntitledDocumentAndDisplay(true);
     controller.applicationDidFinishLaunching();
 
+    if (line.checkInstallation) {
+        QString report;
+        const int status = InstallationCheck::run(controller, &report);
+        std::fprintf(status == 0 ? stdout : stderr, "opalene: %s\n", report.toLocal8Bit().constData());
+        return status;
+    }
+
     QuitOnClose quitOnClose(controller);
     controller.currentDocumentController()->window()->installEventFilter(&quitOnClose);
+    QObject::connect(
+        &otherLaunches, &InstanceChannel::filesReceived, &app,
+        [&controller](const QStringList& files) { controller.openFilesFromAnotherLaunch(toStrings(files)); });
+    // SIGTERM and the end of the session take the quit event's road.
+    TerminationSignal terminationSignal;
+    QObject::connect(&terminationSignal, &TerminationSignal::received, &app,
+                     [&controller] { controller.exitApp(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&controller](QSessionManager& manager) {
+                         if (controller.sessionWillEnd(manager.allowsInteraction())) manager.cancel();
+                     });
     return app.exec();
 }

@@ -547,10 +547,14 @@ void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::I
 graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& path, bool shouldBeOpened) {
     ImageOpening::OpenedPhoto opened = ImageOpening::readPhoto(path);
     if (!opened.hasSource || !opened.image) return nullptr;
-    (void)shouldBeOpened; // the metadata panel is rebuilt by its owner from imageProperties()
     _imageProperties = std::move(opened.keptProperties);
     _imageUTType = std::move(opened.utType);
     _hideSplashView();
+    // The metadata panel is the program's, rebuilt by it from these.
+    if (shouldBeOpened) {
+        _fileProperties = std::move(opened.properties);
+        if (fileDidOpen) fileDidOpen();
+    }
     return opened.image;
 }
 

@@ -106,6 +106,10 @@ class RivorezIduvivViewController : public QObject,
     const foundation::Dictionary& imageProperties() const { return _imageProperties; }
     void setImageProperties(foundation::Dictionary properties) { _imageProperties = std::move(properties); }
     const std::string& imageUTType() const { return _imageUTType; }
+    // Every property of the file last opened for editing, as read (the metadata panel's source).
+    const foundation::Dictionary& fileProperties() const { return _fileProperties; }
+    // Told after each file opened for editing, once fileProperties() holds the file's.
+    std::function<void()> fileDidOpen;
     void setImageUTType(std::string type) { _imageUTType = std::move(type); }
 
     // Frame state; every setter registers its old value for undo.
@@ -625,6 +629,7 @@ class RivorezIduvivViewController : public QObject,
     PostProcess* _savedFrameEffect = nullptr;
     double _savedFrameParametr = 0;
     foundation::Dictionary _imageProperties;
+    foundation::Dictionary _fileProperties;
     std::string _imageUTType;
     PostProcess* _selectedPostProcess = nullptr;
     std::shared_ptr<CustomPreset> _selectedPreset;

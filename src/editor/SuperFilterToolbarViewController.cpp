@@ -12,6 +12,7 @@
 #include "platform/services/KXStatistics.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTimer>
 #include <QTransform>
@@ -19,6 +20,8 @@
 #include <cstdio>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAdjustments, "opalene.adjustments", QtWarningMsg)
 
 // Parameter index, view tag (0: none), caption, and the action code each slider sends.
 struct AdjustmentSlider {
@@ -300,7 +303,7 @@ std::pair<int, int> SuperFilterToolbarViewController::autoAdjustButtonClick() {
             high = bin;
             break;
         }
-    std::printf("Auto adjust: %d, %d\n", low, high);
+    qCDebug(lcAdjustments, "Auto adjust: %d, %d", low, high);
     return {low, high};
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -251,4 +252,65 @@ TEST_F(CameraImport, ACameraThatCannotBeOpenedShowsAnError) {
     ASSERT_TRUE(pumpEventsUntil([&] { return controller->errorAlert() != nullptr; }));
     EXPECT_FALSE(controller->errorAlert()->text().isEmpty());
     EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(CameraImport, CamerasAreLookedForOnlyWhileTheWindowIsOpen) {
+    QDialog* window = controller->window();
+    EXPECT_FALSE(controller->deviceBrowser()->isBrowsing());
+    window->show();
+    EXPECT_TRUE(controller->deviceBrowser()->isBrowsing());
+    ASSERT_TRUE(pumpEventsUntil([&] { return controller->cameras().size() == 1; }));
+    controller->closeButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(controller->deviceBrowser()->isBrowsing());
+    // Open again: looking resumes and the camera is still there.
+    window->show();
+    EXPECT_TRUE(controller->deviceBrowser()->isBrowsing());
+    EXPECT_EQ(controller->cameras().size(), 1u);
+    window->close();
+    EXPECT_FALSE(controller->deviceBrowser()->isBrowsing());
+}
+
+TEST_F(CameraImport, WithoutACameraTheWindowSaysSoAndCloses) {
+    fs::rename(card.root(), card.scratch() / "unplugged");
+    controller->window()->show();
+    EXPECT_TRUE(controller->noCameraLabel()->isVisible());
+    EXPECT_EQ(controller->noCameraLabel()->text(), "No camera connected");
+    pumpEventsUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(controller->noCameraLabel()->isVisible());
+    fs::rename(card.scratch() / "unplugged", card.root());
+    ASSERT_TRUE(pumpEventsUntil([&] { return controller->cameras().size() == 1; }));
+    EXPECT_FALSE(controller->noCameraLabel()->isVisible());
+    ASSERT_NE(controller->closeButton(), nullptr);
+    EXPECT_EQ(controller->closeButton()->text(), "Close");
+    controller->closeButton()->click();
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(delegate.opened.empty());
+}
+
+// The card goes mid-import: the user is told which file arrived and which did not, and gets the
+// one that arrived once the alert is answered.
+TEST_F(CameraImport, AnImportCutShortSaysWhatArrivedAndWhatDidNot) {
+    showCameraFiles();
+    click(controller->cameraContentTableView(), 0);
+    click(controller->cameraContentTableView(), 1, Qt::ShiftModifier);
+    fs::remove(second);
+    controller->importButtonClick();
+    ASSERT_TRUE(pumpEventsUntil([&] { return controller->errorAlert() != nullptr; }));
+    QMessageBox* alert = controller->errorAlert();
+    const QString text = alert->text();
+    const qsizetype arrived = text.indexOf("Downloaded to " + QString::fromStdString(downloads.string()));
+    const qsizetype missing = text.indexOf("Not downloaded:");
+    ASSERT_GE(arrived, 0) << text.toStdString();
+    ASSERT_GT(missing, arrived) << text.toStdString();
+    EXPECT_GT(text.indexOf("IMG_0001.JPG"), arrived);
+    EXPECT_LT(text.indexOf("IMG_0001.JPG"), missing);
+    EXPECT_GT(text.indexOf("IMG_0002.JPG"), missing);
+    EXPECT_TRUE(delegate.opened.empty()) << "nothing opens before the user has read it";
+    EXPECT_TRUE(controller->window()->isVisible());
+    alert->buttons()[0]->click();
+    ASSERT_TRUE(pumpEventsUntil([&] { return !delegate.opened.empty(); }));
+    EXPECT_EQ(fs::path(delegate.opened[0]), downloads / "IMG_0001.JPG");
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(fs::exists(downloads / "IMG_0002.JPG"));
 }

@@ -1,5 +1,6 @@
 #include "kernels/denoise/denoise.h"
 
+#include "support/ScopedEnvironment.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,9 +312,10 @@ TEST(Denoise, ZeroAnswerStopsAtOnce) {
         run_denoise(src, full, 1.0f, threads);
         ProgressLog log;
         log.stop_at = 0;
-        testing::internal::CaptureStdout();
+        ScopedEnvironment diagnostics{{"OPALENE_DIAGNOSTICS", "1"}};
+        testing::internal::CaptureStderr();
         run_denoise(src, stopped, 1.0f, threads, log_progress, &log);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.values.size(), 1u);
         // With helpers the other threads may finish every tile before the calling thread reports
         // its first, so only one thread pins down how much was left undone.
@@ -339,12 +341,21 @@ TEST(Denoise, ZeroAnswerStopsAtOnce) {
     }
 }
 
-TEST(Denoise, PrintsSizeAndTime) {
+TEST(Denoise, SaysSizeAndTimeOnlyWhenDiagnosticsAreAskedFor) {
     Image src = noisy_image(9, 7, 4), dst(9, 7);
+    {
+        ScopedEnvironment diagnostics{{"OPALENE_DIAGNOSTICS", "1"}};
+        testing::internal::CaptureStderr();
+        run_denoise(src, dst, 1.0f);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.rfind("Noise reduction image: 9x7\ntime: ", 0), 0u) << out;
+    }
+    ScopedEnvironment quiet{{"OPALENE_DIAGNOSTICS", ""}};
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     run_denoise(src, dst, 1.0f);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Noise reduction image: 9x7\ntime: ", 0), 0u) << out;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(Denoise, EmptySizesLeaveTheDestinationAlone) {

@@ -1,5 +1,6 @@
 #include "kernels/regions/fill_color_island.h"
 
+#include "support/ScopedEnvironment.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,11 +46,21 @@ void run(Image& img, int x, int y) {
 
 TEST(FillColorIsland, SmallImageIsAllBackgroundButTheDisc) {
     Image img(21, 30);
-    testing::internal::CaptureStdout();
-    run(img, 3, 4);
-    const std::string out = testing::internal::GetCapturedStdout();
+    {
+        // Its diagnostics are said only when asked for, and on standard error.
+        ScopedEnvironment diagnostics{{"OPALENE_DIAGNOSTICS", "1"}};
+        testing::internal::CaptureStderr();
+        run(img, 3, 4);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, "3.000000 4.000000\nimage: 21x30\npixels: 630\niterations: 0/51\n");
+    }
     expect_island(img, 3, 4, 0);
-    EXPECT_EQ(out, "3.000000 4.000000\nimage: 21x30\npixels: 630\niterations: 0/51\n");
+    ScopedEnvironment quiet{{"OPALENE_DIAGNOSTICS", "0"}};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run(img, 3, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // A dark square on a light ground: the island is the whole square, from the first call on.

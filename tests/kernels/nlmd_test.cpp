@@ -1,6 +1,7 @@
 #include "kernels/denoise/nlmd/nlmeans.h"
 #include "kernels/denoise/nlmd/noise_estimation.h"
 
+#include "support/ScopedEnvironment.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,11 +227,12 @@ TEST(NlmeansVariants, IntegerFormCountsPairsAndNeedsNoise) {
     const Rgb img = noisy_step(w, h, 6.0f, 8);
     auto r = bytes(img.r), g = bytes(img.g), b = bytes(img.b);
     std::vector<uint8_t> orr(r.size()), og(r.size()), ob(r.size());
-    testing::internal::CaptureStdout();
+    ScopedEnvironment diagnostics{{"OPALENE_DIAGNOSTICS", "1"}};
+    testing::internal::CaptureStderr();
     // Sigma 0: both thresholds are 0, every pair is compared and none is used.
     ASSERT_TRUE(nlmeans_int(1, 2, 1.0f, 0, 0, 0, r.data(), g.data(), b.data(), orr.data(), og.data(),
                             ob.data(), w, h));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     const unsigned pairs = unsigned((w - 2 * m) * (h - 2 * m) * 9);
     EXPECT_EQ(printed, "all_n: " + std::to_string(pairs) + "\nuse_n: 0\n");
     EXPECT_EQ(orr, r);

@@ -1,6 +1,7 @@
 // opalene_uisheet <photo> <folder>: renders every registered screen state of the interface on a
 // photo, offscreen, one PNG per state plus index.png, so the interface can be judged by eye.
 #include "UiSheetRegistry.h"
+#include "app/ProgramPalette.h"
 #include "platform/appkit/MainQueuePump.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ static void settleEvents(int milliseconds) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    ProgramPalette::apply(app);      // the states in the program's own look
     appkit::MainQueuePump mainQueue; // main-queue posts of the states run in Qt's loop
     // States choose categories, favourites and presets: never in the user's own settings, and the
     // same starting point on every run.

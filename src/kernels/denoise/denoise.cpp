@@ -1,4 +1,5 @@
 #include "kernels/denoise/denoise.h"
+#include "platform/foundation/Diagnostics.h"
 
 #include <algorithm>
 #include <array>
@@ -382,7 +383,7 @@ bool run_tiles(const Job<Input>& job, const Store& store, denoise_progress_t cal
             if (reports && callback) {
                 reported = float(double(now) / total);
                 if (callback(reported, context) == 0) {
-                    std::puts("cancelled");
+                    foundation::diagnostic("cancelled");
                     stop = true;
                 }
             }
@@ -479,7 +480,7 @@ bool nlmeans(int patch_radius, int search_radius, float h, float sigma_r, float 
 bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_bytes, uint8_t* dst,
              int dst_width, int dst_height, int dst_row_bytes, denoise_progress_t callback, void* context,
              float h, float amount, unsigned threads) {
-    std::printf("Noise reduction image: %ux%u\n", unsigned(dst_width), unsigned(dst_height));
+    foundation::diagnostic("Noise reduction image: %ux%u", unsigned(dst_width), unsigned(dst_height));
     if (!src || !dst || src_width <= 0 || src_height <= 0 || dst_width <= 0 || dst_height <= 0) return false;
 
     // The picture is the processed region. Its edge patches take in a zero border one patch
@@ -516,6 +517,6 @@ bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_byte
                    kBorder);
     const bool done =
         run_job(job, ColourBytes{dst, dst_row_bytes, kBorder, kBorder}, callback, context, threads);
-    std::printf("time: %f\n", double(std::clock() - start) / 1000000.0);
+    foundation::diagnostic("time: %f", double(std::clock() - start) / 1000000.0);
     return done;
 }

@@ -1,4 +1,5 @@
 #include "kernels/regions/fill_color_island.h"
+#include "platform/foundation/Diagnostics.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -73,7 +74,7 @@ void _fill_color_island(uint8_t* data, int width, int height, int row_bytes, int
         std::fprintf(stderr, "fill_color_island: image too large: %dx%d\n", width, height);
         return;
     }
-    std::printf("%f %f\n", double(x), double(y));
+    foundation::diagnostic("%f %f", double(x), double(y));
 
     std::vector<Cell> next;
     std::vector<uint32_t> active, next_active;
@@ -94,8 +95,8 @@ void _fill_color_island(uint8_t* data, int width, int height, int row_bytes, int
         return;
     }
     stamp_island(x, y);
-    std::printf("image: %dx%d\n", width, height);
-    std::printf("pixels: %lld\n", static_cast<long long>(count));
+    foundation::diagnostic("image: %dx%d", width, height);
+    foundation::diagnostic("pixels: %lld", static_cast<long long>(count));
 
     std::vector<Cell>& cur = g_table.cells;
     next = cur;
@@ -146,13 +147,14 @@ void _fill_color_island(uint8_t* data, int width, int height, int row_bytes, int
             }
         }
         if (next_active.empty()) break;
-        std::printf("%d\n", changes);
+        foundation::diagnostic("%d", changes);
         ++rounds;
         std::swap(cur, next);
         std::swap(active, next_active);
     }
     // Cells outside this round's active list agree in both buffers, so cur holds the result.
-    std::printf("iterations: %lld/%lld\n", static_cast<long long>(rounds), static_cast<long long>(limit));
+    foundation::diagnostic("iterations: %lld/%lld", static_cast<long long>(rounds),
+                           static_cast<long long>(limit));
 
     for (int row = 0; row < height; ++row) {
         uint8_t* out = data + size_t(row) * size_t(row_bytes);

@@ -3,6 +3,7 @@
 #include "platform/camera/CameraLibrary.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/TypeIdentifiers.h"
 
 #include <gphoto2/gphoto2.h>
 
@@ -178,6 +179,9 @@ std::optional<CameraFileDetails> CameraSession::fileDetails(const CameraFileEntr
     CameraFileDetails details;
     int result = GP_OK;
     bool haveWhole = false;
+    // Only a picture the image layer reads is ever fetched whole; a movie may be gigabytes.
+    const bool wholeIsReadable =
+        !extension.empty() && !imageio::typeForExtension(extension.substr(1)).empty();
 
     // The start of the file holds its metadata; cameras that cannot read part of a file send it whole.
     std::string header(256 * 1024, '\0');
@@ -190,7 +194,7 @@ std::optional<CameraFileDetails> CameraSession::fileDetails(const CameraFileEntr
             bool written = fwrite(header.data(), 1, headerSize, out) == headerSize;
             if (fclose(out) == 0 && written) headerPath = whole.path;
         }
-    } else {
+    } else if (wholeIsReadable) {
         haveWhole = fetchToPath(file, GP_FILE_TYPE_NORMAL, whole.path, &result);
         if (!haveWhole) {
             if (error) *error = CameraError::fromResult(result, "read \"" + file.name + "\"");
@@ -208,7 +212,8 @@ std::optional<CameraFileDetails> CameraSession::fileDetails(const CameraFileEntr
         thumbnailSource = imageio::ImageSource::createWithPath(preview.path);
     }
     if (!thumbnailSource || !thumbnailSource->count()) {
-        if (!haveWhole) haveWhole = fetchToPath(file, GP_FILE_TYPE_NORMAL, whole.path, &result);
+        if (!haveWhole && wholeIsReadable)
+            haveWhole = fetchToPath(file, GP_FILE_TYPE_NORMAL, whole.path, &result);
         if (haveWhole) thumbnailSource = imageio::ImageSource::createWithPath(whole.path);
     }
     if (thumbnailSource && thumbnailSource->count())

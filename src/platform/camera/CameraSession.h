@@ -44,7 +44,8 @@ class CameraSession {
     bool listFolder(const std::string& folder, std::vector<CameraFileEntry>* files,
                     std::vector<std::string>* folders, CameraError* error);
     // Properties and a thumbnail whose longer side is at most thumbnailSize. Reads the camera's
-    // preview and the start of the file where the camera offers them, else the whole file.
+    // preview and the start of the file where the camera offers them, else the whole file, but only
+    // of a picture the image layer reads (never a movie).
     std::optional<CameraFileDetails> fileDetails(const CameraFileEntry& file, int thumbnailSize,
                                                  CameraError* error);
     // Copies the file into `folder` under its own name, or "name (2).ext" and so on when that is

@@ -14,13 +14,12 @@ namespace {
 
 std::string mainBundlePath() {
     if (const char* env = std::getenv("OPALENE_RESOURCES"); env && *env) return env;
-    static const std::string beside = [] {
+    static const std::string installed = [] {
         std::error_code ec;
-        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) return std::string("share/opalene");
-        return (exe.parent_path().parent_path() / "share" / "opalene").string();
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return Bundle::installedBundlePath(ec ? std::string() : exe.string(), std::getenv("XDG_DATA_DIRS"));
     }();
-    return beside;
+    return installed;
 }
 
 // One bundle per folder for the process's life, so a reference handed out stays valid when the
@@ -33,6 +32,26 @@ const Bundle& bundleAt(const std::string& path) {
 }
 
 } // namespace
+
+std::string Bundle::installedBundlePath(const std::string& programPath, const char* dataDirs) {
+    std::error_code ec;
+    const fs::path beside = programPath.empty()
+                                ? fs::path("share/opalene")
+                                : fs::path(programPath).parent_path().parent_path() / "share/opalene";
+    if (fs::is_directory(beside, ec)) return beside.string();
+    // The desktop's data folders, as the base directory rules default them when unset.
+    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        // Only absolute entries count; a relative one would depend on the current folder.
+        if (!dir.empty() && dir.front() == '/' && fs::is_directory(fs::path(dir) / "opalene", ec))
+            return (fs::path(dir) / "opalene").string();
+        start = end + 1;
+    }
+    return beside.string();
+}
 
 const Bundle& Bundle::mainBundle() {
     return bundleAt(mainBundlePath());

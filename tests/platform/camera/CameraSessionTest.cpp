@@ -133,6 +133,24 @@ TEST_F(OpenFolderCamera, DetailsGiveTheExifAndAThumbnail) {
     EXPECT_EQ(details->thumbnail->height(), 100);
 }
 
+// A file that is not a picture the program reads (a movie) is never fetched whole for its
+// thumbnail: the same bytes named as a movie give none, while as a photo they give one.
+TEST_F(OpenFolderCamera, AMovieIsNeverFetchedWholeForAThumbnail) {
+    const std::string photo =
+        card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
+    fs::copy_file(photo, card.root() / "DCIM/MVI_0002.MTS");
+    auto session = open();
+    ASSERT_TRUE(session);
+    auto files = listAll(*session);
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[1].name, "MVI_0002.MTS");
+    auto asPhoto = session->fileDetails(files[0], 160, nullptr);
+    auto asMovie = session->fileDetails(files[1], 160, nullptr);
+    ASSERT_TRUE(asPhoto && asMovie);
+    EXPECT_TRUE(asPhoto->thumbnail);
+    EXPECT_FALSE(asMovie->thumbnail);
+}
+
 TEST_F(OpenFolderCamera, DownloadsNeverReplaceAFileAndAnswerTheSavedPath) {
     const std::string original = card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21");
     const fs::path downloads = card.scratch() / "downloads";

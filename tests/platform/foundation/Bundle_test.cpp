@@ -89,3 +89,31 @@ TEST(Bundle, PictureLookupTriesJpegThenPngInBothBundles) {
     for (const Case& c : cases)
         EXPECT_EQ(Bundle::pathForImageResource(c.name), c.expected.string()) << c.name;
 }
+
+// An installed program finds its bundle beside its bin/ folder, else in the desktop's data
+// folders, whatever the current folder is.
+TEST(Bundle, InstalledBundleBesideTheProgramThenInTheDataFolders) {
+    TemporaryDirectory dir;
+    const auto root = dir.path();
+    std::filesystem::create_directories(root / "prefix/bin");
+    std::filesystem::create_directories(root / "prefix/share/opalene");
+    std::filesystem::create_directories(root / "lone/bin");
+    std::filesystem::create_directories(root / "data2/opalene");
+    const std::string beside = (root / "prefix/share/opalene").string();
+    const std::string lone = (root / "lone/bin/opalene").string();
+    const std::string dataDirs = (root / "data1").string() + ":relative:" + (root / "data2").string();
+    const std::string emptyDataDirs = (root / "data1").string();
+    struct Case {
+        std::string program;
+        const char* dataDirs;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {(root / "prefix/bin/opalene").string(), dataDirs.c_str(), beside},
+        {lone, dataDirs.c_str(), (root / "data2/opalene").string()},
+        {lone, emptyDataDirs.c_str(), (root / "lone/share/opalene").string()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Bundle::installedBundlePath(c.program, c.dataDirs), c.expected)
+            << c.program << " " << c.dataDirs;
+}

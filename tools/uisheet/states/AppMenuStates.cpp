@@ -94,9 +94,13 @@ OPALENE_UISHEET_STATE("menu_5_view_backgrounds", editorWithMenus, [](QWidget& w)
     openMenu(w, 4, static_cast<MenuHost&>(w).controller.mainMenu()->backgroundMenu());
 });
 OPALENE_UISHEET_STATE("menu_6_help", editorWithMenus, [](QWidget& w) { openMenu(w, 5); });
+// The desktop's applications for images, from the share manager's "Open In".
 OPALENE_UISHEET_STATE("menu_file_open_in", editorWithMenus, [](QWidget& w) {
-    openMenu(w, 0,
-             static_cast<MenuHost&>(w).controller.mainMenu()->menuBar()->findChild<QMenu*>("openInMenu"));
+    MainMenu& menu = *static_cast<MenuHost&>(w).controller.mainMenu();
+    QMenu* openIn = nullptr;
+    for (QAction* item : menu.itemWithTag(MainMenu::kFileMenuTag)->menu()->actions())
+        if (item->menu() && item->isVisible() && item->text() == "Open In") openIn = item->menu();
+    openMenu(w, 0, openIn);
 });
 
 OPALENE_UISHEET_STATE("editor_background_medium_grey", editorWithMenus, [](QWidget& w) {

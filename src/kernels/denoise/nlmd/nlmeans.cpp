@@ -1,4 +1,5 @@
 #include "kernels/denoise/nlmd/nlmeans.h"
+#include "platform/foundation/Diagnostics.h"
 
 #include "kernels/denoise/denoise.h"
 
@@ -255,8 +256,8 @@ bool nlmeans_int(int patch_radius, int search_radius, float h, float sigma_r, fl
         acc[4 * p + 3] += w;
         acc[4 * q + 3] += w;
     });
-    std::printf("all_n: %u\n", all_n);
-    std::printf("use_n: %u\n", use_n);
+    foundation::diagnostic("all_n: %u", all_n);
+    foundation::diagnostic("use_n: %u", use_n);
 
     for (size_t i = 0; i < n; ++i)
         for (int c = 0; c < 3; ++c)

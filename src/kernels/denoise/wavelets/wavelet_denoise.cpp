@@ -1,4 +1,5 @@
 #include "kernels/denoise/wavelets/wavelet_denoise.h"
+#include "platform/foundation/Diagnostics.h"
 
 #include "kernels/denoise/wavelets/wav2d.h"
 #include "kernels/denoise/wavelets/wavelet_alloc.h"
@@ -39,9 +40,9 @@ void round_and_clip_to_0_255(float** rows, int height, int width) {
 }
 
 bool wavelet_denoise(float** in, float** out, int width, int height, float threshold) {
-    std::printf("-------------------------------\n");
-    std::printf("\nTesting wavelet transform denoising:\n");
-    std::printf("\t(Check source to see which banks are being utilized.)\n");
+    foundation::diagnostic("-------------------------------");
+    foundation::diagnostic("\nTesting wavelet transform denoising:");
+    foundation::diagnostic("\t(Check source to see which banks are being utilized.)");
     if (!in || !out || width < 1 || height < 1) return false;
 
     WaveletBank bank;
@@ -80,7 +81,7 @@ bool wavelet_denoise(float** in, float** out, int width, int height, float thres
 
 bool denoise_wav(const uint8_t* src, int width, int height, int row_bytes, uint8_t* dst, int dst_row_bytes,
                  float threshold) {
-    std::printf("Noise reduction image: %ux%u\n", unsigned(width), unsigned(height));
+    foundation::diagnostic("Noise reduction image: %ux%u", unsigned(width), unsigned(height));
     if (!src || !dst || width < 1 || height < 1) return false;
 
     float** planes[3] = {};
@@ -98,7 +99,7 @@ bool denoise_wav(const uint8_t* src, int width, int height, int row_bytes, uint8
     const std::clock_t start = std::clock();
     for (auto& p : planes)
         ok = ok && wavelet_denoise(p, p, width, height, threshold);
-    std::printf("time: %f\n", double(std::clock() - start) / CLOCKS_PER_SEC);
+    foundation::diagnostic("time: %f", double(std::clock() - start) / CLOCKS_PER_SEC);
 
     if (ok)
         for (int y = 0; y < height; ++y) {

@@ -1,0 +1,35 @@
+#include "app/InstallationCheck.h"
+
+#include "app/VQDocumentController.h"
+#include "controls/SharedBundle.h"
+#include "editor/RivorezIduvivViewController.h"
+#include "platform/foundation/Bundle.h"
+
+#include <QStringList>
+
+namespace InstallationCheck {
+
+int run(VQDocumentController& controller, QString* report) {
+    QStringList missing;
+    // A skin, a look's artwork from the main bundle and a texture from the shared one.
+    if (imageNamedAdditional("browser_tab_off").isNull()) missing << "skins";
+    if (foundation::Bundle::pathForImageResource("Crosspro-3").empty()) missing << "artwork";
+    if (foundation::Bundle::sharedBundle().pathForResourceOfType("pf_old_paper", "jpg").empty())
+        missing << "textures";
+    RivorezIduvivViewController* editor = controller.currentDocumentController();
+    if (!editor || !editor->image()) missing << "the photo";
+
+    const QString bundle = QString::fromStdString(foundation::Bundle::mainBundle().bundlePath());
+    if (report) {
+        *report =
+            missing.isEmpty()
+                ? QStringLiteral("resources in %1: skins, artwork and textures found; photo opened (%2 x %3)")
+                      .arg(bundle)
+                      .arg(editor->image()->width())
+                      .arg(editor->image()->height())
+                : QStringLiteral("resources in %1: missing %2").arg(bundle, missing.join(", "));
+    }
+    return missing.isEmpty() ? 0 : 1;
+}
+
+} // namespace InstallationCheck

@@ -1,0 +1,85 @@
+// The metadata panel as the user reaches it: its menu item and shortcut, and a panel on screen
+// following each photo opened.
+#include "app/KXExifViewController.h"
+#include "app/MainMenu.h"
+#include "app/VQDocumentController.h"
+#include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/MainQueuePump.h"
+#include "platform/imageio/ImageDestination.h"
+#include "support/TemporaryDirectory.h"
+#include "support/UiApplication.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string writeJpeg(const std::string& path, const std::string& make) {
+    std::vector<uint8_t> pixels(24 * 16 * 4, 150);
+    auto image = graphics::Image::copy(pixels.data(), 24, 16, 24 * 4, graphics::PixelFormat{});
+    using foundation::Dictionary;
+    using foundation::Value;
+    auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
+    EXPECT_TRUE(destination);
+    destination->addImage(
+        image, Dictionary{{"{TIFF}", Value(Dictionary{{"Make", Value(make)}})},
+                          {"{Exif}", Value(Dictionary{{"DateTimeOriginal", Value("2024:05:06 07:08:09")}})}});
+    EXPECT_TRUE(destination->finalize());
+    return path;
+}
+
+// The value shown for a key in the panel's tab.
+QString shownValue(KXExifViewController& panel, const QString& tab, const QString& key) {
+    QTabWidget* tabs = panel.tabView();
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        if (tabs->tabText(i) != tab) continue;
+        tabs->setCurrentIndex(i);
+        auto* table = qobject_cast<QTableWidget*>(tabs->widget(i));
+        for (int row = 0; table && row < table->rowCount(); ++row)
+            if (table->item(row, 0)->text() == key) return table->item(row, 1)->text();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
+    QApplication& app = uiApplication();
+    (void)app;
+    appkit::MainQueuePump mainQueue;
+    TemporaryDirectory dir;
+    VQDocumentController controller;
+    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
+    editor->terminate = [](int) {};
+    controller.applicationDidFinishLaunching();
+    MainMenu* menu = controller.mainMenu();
+    QAction* item = menu->itemWithAction("showEXIFInfoForCurrentImage:");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+Shift+I"));
+    menu->updateActions();
+    EXPECT_FALSE(item->isEnabled()) << "no photo, no metadata";
+
+    controller.openDocumentWithContentsOfURL(writeJpeg(dir.file("first.jpg"), "Maker One"), true);
+    menu->updateActions();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    KXExifViewController* panel = menu->exifViewController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->exifPanel(), nullptr);
+    EXPECT_TRUE(panel->exifPanel()->isVisible());
+    EXPECT_EQ(panel->tabView()->tabText(0), "General");
+    EXPECT_EQ(shownValue(*panel, "TIFF", "Make"), "Maker One");
+    EXPECT_EQ(shownValue(*panel, "Exif", "DateTimeOriginal"), "2024:05:06 07:08:09");
+
+    // The panel on screen now shows the next photo's metadata.
+    controller.openDocumentWithContentsOfURL(writeJpeg(dir.file("second.jpg"), "Maker Two"), true);
+    panel = menu->exifViewController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->exifPanel(), nullptr);
+    EXPECT_TRUE(panel->exifPanel()->isVisible());
+    EXPECT_EQ(shownValue(*panel, "TIFF", "Make"), "Maker Two");
+    panel->hidePanel();
+}
