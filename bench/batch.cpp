@@ -10,7 +10,6 @@
 #include "platform/imageio/ImageDestination.h"
 
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -34,7 +33,8 @@ const fs::path& folder() {
         fs::create_directories(fs::path(pattern) / "in");
         const graphics::ImagePtr image = bench::photoImage();
         for (int i = 0; i < kPhotos; ++i) {
-            const std::string file = (fs::path(pattern) / "in" / ("photo" + std::to_string(i) + ".jpg")).string();
+            const std::string file =
+                (fs::path(pattern) / "in" / ("photo" + std::to_string(i) + ".jpg")).string();
             auto destination = imageio::ImageDestination::createWithPath(file, "public.jpeg");
             destination->addImage(image, {{imageio::kLossyCompressionQuality, 0.85}});
             if (!destination->finalize()) std::abort();
@@ -63,14 +63,7 @@ void BM_BatchOf16Photos(benchmark::State& state) {
         batch.setLook(BatchLook::of(look, nullptr));
         batch.setOutputFolder(out.string());
         batch.addInputs(inputs);
-        // The list's previews first, so the run is measured alone.
-        bench::pumpUntil(
-            [&] {
-                for (int i = 0; i < batch.list()->count(); ++i)
-                    if (batch.list()->item(i)->icon().isNull()) return false;
-                return true;
-            },
-            600);
+        // The window is not shown: the list makes no previews, and the run is measured alone.
         state.ResumeTiming();
         QElapsedTimer clock;
         QTimer tick;
@@ -90,10 +83,40 @@ void BM_BatchOf16Photos(benchmark::State& state) {
             state.SkipWithError("a photo failed");
     }
     state.counters["max_event_wait_ms"] = longestWait;
-    state.counters["photos_per_s"] = benchmark::Counter(double(kPhotos) * double(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+    state.counters["photos_per_s"] =
+        benchmark::Counter(double(kPhotos) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Stop in the middle of the photos, each worker in its look: the time until every worker has
+// ended and the partial files are gone.
+void BM_StopMidPhoto(benchmark::State& state) {
+    bench::application();
+    std::vector<std::string> inputs;
+    for (int i = 0; i < kPhotos; ++i)
+        inputs.push_back((folder() / "in" / ("photo" + std::to_string(i) + ".jpg")).string());
+    PostProcess* look = PostProcessesManager::sharedPostProcessesManager().postProcessWithName(kLook);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = folder() / "stopped";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        KXBatchProcessing batch;
+        batch.setWorkerProgram(OPALENE_BATCH_WORKER);
+        batch.setWorkerCount(8);
+        batch.setLook(BatchLook::of(look, nullptr));
+        batch.setOutputFolder(out.string());
+        batch.addInputs(inputs);
+        batch.start();
+        bench::pumpUntil([] { return false; }, 1.5);
+        state.ResumeTiming();
+        batch.cancel();
+        state.PauseTiming();
+        if (!fs::is_empty(out)) state.SkipWithError("a partial file was left");
+        state.ResumeTiming();
+    }
 }
 
 } // namespace
 
+BENCHMARK(BM_StopMidPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BatchOf16Photos)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -56,11 +56,12 @@ RivorezIduvivViewController* MyDocument::rivorezIduvivViewController() {
                 KXExportOptionsView::exportOptionsViewWithMetadata({}, "", 8).release();
             options->setShowsDepthsSelection(false);
             options->setParent(parent);
-            return KXBatchProcessing::SaveOptionsView{options, [options] {
-                                                          return options ? BatchSaveSettings::fromExportOptions(
-                                                                               options->type(), options->imageProperties())
-                                                                         : BatchSaveSettings();
-                                                      }};
+            return KXBatchProcessing::SaveOptionsView{
+                options, [options] {
+                    return options ? BatchSaveSettings::fromExportOptions(options->type(),
+                                                                          options->imageProperties())
+                                   : BatchSaveSettings();
+                }};
         };
     }
     return _rivorezIduvivViewController.get();

@@ -79,14 +79,15 @@ graphics::ImagePtr processRequest(const KXBatchImageRequest& request, PostProces
 }
 
 std::string writeProcessedPhoto(const std::string& input, PostProcess* effect,
-                                const std::shared_ptr<CustomPreset>& preset, const BatchSaveSettings& settings,
-                                const std::string& output) {
+                                const std::shared_ptr<CustomPreset>& preset,
+                                const BatchSaveSettings& settings, const std::string& output) {
     std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(input);
     if (!source || source->count() == 0) return "cannot be read as an image";
     const foundation::Dictionary metadata = source->copyProperties();
     const QSize size = uprightSize(metadata);
     if (size.isEmpty()) return "cannot be read as an image";
-    const graphics::ImagePtr image = processRequest(KXBatchImageRequest{input, size, false, true}, effect, preset);
+    const graphics::ImagePtr image =
+        processRequest(KXBatchImageRequest{input, size, false, true}, effect, preset);
     if (!image) return "cannot be processed";
     auto destination = imageio::ImageDestination::createWithPath(output, settings.type);
     if (!destination) return "cannot be written";

@@ -27,8 +27,8 @@ graphics::ImagePtr processRequest(const KXBatchImageRequest& request, PostProces
 // processRequest does, written to `output` in the settings' type with the photo's metadata under
 // the settings' options (through the image layer's atomic write). Empty when written, else why not.
 std::string writeProcessedPhoto(const std::string& input, PostProcess* effect,
-                                const std::shared_ptr<CustomPreset>& preset, const BatchSaveSettings& settings,
-                                const std::string& output);
+                                const std::shared_ptr<CustomPreset>& preset,
+                                const BatchSaveSettings& settings, const std::string& output);
 
 // The Batch button: with nothing selected, a sheet on `window` says what to do and false is
 // answered; otherwise the window gets the selection's look and shows. The batch's worker

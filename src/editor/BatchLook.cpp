@@ -48,12 +48,9 @@ BatchLook BatchLook::of(PostProcess* effect, const std::shared_ptr<CustomPreset>
             sliders.push_back(slider ? Value(slider->value()) : Value());
         const graphics::Point center = effect->effectCenter();
         const bool adjustments = effect == PostProcessesManager::sharedPostProcessesManager().superFilter();
-        look._value = Dictionary{{kEffect, effect->get_name()},
-                                 {kIndex, effect->get_index()},
-                                 {kAdjustments, adjustments},
-                                 {kSliders, sliders},
-                                 {kParameters, parameters},
-                                 {kCenter, Array{center.x, center.y}}};
+        look._value = Dictionary{{kEffect, effect->get_name()}, {kIndex, effect->get_index()},
+                                 {kAdjustments, adjustments},   {kSliders, sliders},
+                                 {kParameters, parameters},     {kCenter, Array{center.x, center.y}}};
     }
     return look;
 }

@@ -17,9 +17,11 @@ BatchSaveSettings BatchSaveSettings::fromExportOptions(const std::string& type,
     if (!type.empty()) settings.type = type;
     settings.options.clear();
     for (const char* key : {imageio::kLossyCompressionQuality, kDepth})
-        if (auto found = properties.find(key); found != properties.end()) settings.options[key] = found->second;
+        if (auto found = properties.find(key); found != properties.end())
+            settings.options[key] = found->second;
     if (auto tiff = properties.find(kTiff); tiff != properties.end() && tiff->second.getDictionary())
-        if (auto c = tiff->second.getDictionary()->find(kCompression); c != tiff->second.getDictionary()->end())
+        if (auto c = tiff->second.getDictionary()->find(kCompression);
+            c != tiff->second.getDictionary()->end())
             settings.options[kTiff] = foundation::Dictionary{{kCompression, c->second}};
     return settings;
 }
@@ -52,7 +54,8 @@ BatchSaveSettings BatchSaveSettings::fromValue(const foundation::Value& value) {
     BatchSaveSettings settings;
     const foundation::Dictionary* d = value.getDictionary();
     if (!d) return settings;
-    if (auto t = d->find("type"); t != d->end() && t->second.getString()) settings.type = *t->second.getString();
+    if (auto t = d->find("type"); t != d->end() && t->second.getString())
+        settings.type = *t->second.getString();
     if (auto o = d->find("options"); o != d->end() && o->second.getDictionary())
         settings.options = *o->second.getDictionary();
     return settings;

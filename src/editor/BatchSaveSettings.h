@@ -12,7 +12,8 @@ struct BatchSaveSettings {
     foundation::Dictionary options = {{"kCGImageDestinationLossyCompressionQuality", 0.85}};
 
     // From what the export options hand the writer for an image without metadata.
-    static BatchSaveSettings fromExportOptions(const std::string& type, const foundation::Dictionary& properties);
+    static BatchSaveSettings fromExportOptions(const std::string& type,
+                                               const foundation::Dictionary& properties);
     // The photo's metadata with the options over it (its other TIFF entries kept).
     foundation::Dictionary properties(const foundation::Dictionary& metadata) const;
     // The file name extension of the type, with its dot (".jpg").

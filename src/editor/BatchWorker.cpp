@@ -50,13 +50,15 @@ int run(const std::vector<std::string>& arguments) {
         return fail("usage: opalene-batch-worker --job <file> --input <photo> --output <file> "
                     "[--thumbnail <side>] [--threads <n>]");
     setpriority(PRIO_PROCESS, 0, kNiceness);
-    if (!options["--threads"].empty()) graphics::setParallelThreads(unsigned(std::stoul(options["--threads"])));
+    if (!options["--threads"].empty())
+        graphics::setParallelThreads(unsigned(std::stoul(options["--threads"])));
 
     std::string error;
     const std::optional<std::string> text = foundation::readWholeFile(options["--job"], &error);
     if (!text) return fail(error);
     const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    std::optional<foundation::Value> job = json.is_discarded() ? std::nullopt : foundation::fromPlainJson(json);
+    std::optional<foundation::Value> job =
+        json.is_discarded() ? std::nullopt : foundation::fromPlainJson(json);
     if (!job) return fail("the job cannot be read");
     if (const foundation::Value* scale = entry(*job, "backingScale"); scale && scale->getDouble())
         services::KXServiceUtils::setBackingScaleFactor(*scale->getDouble());
@@ -76,10 +78,9 @@ int run(const std::vector<std::string>& arguments) {
                    : fail("cannot be written");
     }
     const foundation::Value* save = entry(*job, "save");
-    const std::string failure =
-        BatchImageProcessor::writeProcessedPhoto(input, made->effect, made->preset,
-                                                 BatchSaveSettings::fromValue(save ? *save : foundation::Value()),
-                                                 options["--output"]);
+    const std::string failure = BatchImageProcessor::writeProcessedPhoto(
+        input, made->effect, made->preset, BatchSaveSettings::fromValue(save ? *save : foundation::Value()),
+        options["--output"]);
     return failure.empty() ? 0 : fail(failure);
 }
 

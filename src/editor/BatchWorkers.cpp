@@ -36,9 +36,12 @@ BatchWorkers::BatchWorkers(QString program, int count, QObject* parent)
     : QObject(parent), _program(std::move(program)), _count(std::max(1, count)) {}
 
 BatchWorkers::~BatchWorkers() {
+    _queue.clear();
     for (const Running& running : _running) {
         running.process->disconnect(this);
         running.process->kill();
+    }
+    for (const Running& running : _running) {
         running.process->waitForFinished();
         delete running.process;
     }
@@ -61,24 +64,25 @@ void BatchWorkers::push(Task task, bool urgent) {
 
 void BatchWorkers::cancel(int group) {
     std::erase_if(_queue, [&](const Task& task) { return task.group == group; });
-    for (auto it = _running.begin(); it != _running.end();) {
-        if (it->task.group != group) {
-            ++it;
-            continue;
-        }
-        QProcess* process = it->process;
-        process->disconnect(this);
-        process->kill();
-        process->waitForFinished();
-        delete process;
-        it = _running.erase(it);
+    const auto cancelled = std::stable_partition(_running.begin(), _running.end(),
+                                                 [&](const Running& r) { return r.task.group != group; });
+    // Every worker is told first, so their ends overlap.
+    for (auto it = cancelled; it != _running.end(); ++it) {
+        it->process->disconnect(this);
+        it->process->kill();
     }
+    for (auto it = cancelled; it != _running.end(); ++it) {
+        it->process->waitForFinished();
+        delete it->process;
+    }
+    _running.erase(cancelled, _running.end());
     startNext();
 }
 
 bool BatchWorkers::busy(int group) const {
     return std::any_of(_queue.begin(), _queue.end(), [&](const Task& t) { return t.group == group; }) ||
-           std::any_of(_running.begin(), _running.end(), [&](const Running& r) { return r.task.group == group; });
+           std::any_of(_running.begin(), _running.end(),
+                       [&](const Running& r) { return r.task.group == group; });
 }
 
 void BatchWorkers::startNext() {
@@ -100,13 +104,16 @@ void BatchWorkers::startNext() {
 }
 
 void BatchWorkers::ended(QProcess* process) {
-    const auto it = std::find_if(_running.begin(), _running.end(), [&](const Running& r) { return r.process == process; });
+    const auto it = std::find_if(_running.begin(), _running.end(),
+                                 [&](const Running& r) { return r.process == process; });
     if (it == _running.end()) return;
     Task task = std::move(it->task);
     _running.erase(it);
     const bool started = process->error() != QProcess::FailedToStart;
     const bool ok = started && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    const QString reason = ok ? QString() : started ? reasonOf(*process) : QString("the batch worker cannot be started");
+    const QString reason = ok        ? QString()
+                           : started ? reasonOf(*process)
+                                     : QString("the batch worker cannot be started");
     process->disconnect(this);
     process->deleteLater();
     if (task.done) task.done(ok, reason);

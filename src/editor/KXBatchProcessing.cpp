@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
@@ -69,7 +70,8 @@ std::string placeWithoutReplacing(const std::string& from, const fs::path& folde
 } // namespace
 
 KXBatchProcessing::KXBatchProcessing(QWidget* parent)
-    : QDialog(parent), _look(std::make_unique<BatchLook>()), _saveSettings([] { return BatchSaveSettings(); }) {
+    : QDialog(parent), _look(std::make_unique<BatchLook>()),
+      _saveSettings([] { return BatchSaveSettings(); }) {
     const QString beside = QCoreApplication::applicationDirPath() + "/" + BatchWorker::kProgramName;
     _workerProgram = beside.toStdString();
     _workers = new BatchWorkers(beside, BatchWorkers::defaultCount(), this);
@@ -192,12 +194,15 @@ std::string KXBatchProcessing::writeJob(const char* name, const BatchSaveSetting
 }
 
 void KXBatchProcessing::requestPreview(const std::string& path) {
+    if (!isVisible()) return; // made when the list shows
     const std::string job = writeJob("preview.json", BatchSaveSettings());
     const QString output = workDir().filePath(QString("preview-%1.png").arg(++_previewSerial));
     BatchWorkers::Task task;
     task.group = kPreviews;
-    task.arguments = {"--job",    QString::fromStdString(job), "--input",     QString::fromStdString(path),
-                      "--output", output,                      "--thumbnail", QString::number(kThumbnail)};
+    task.arguments = {"--job",       QString::fromStdString(job),
+                      "--input",     QString::fromStdString(path),
+                      "--output",    output,
+                      "--thumbnail", QString::number(kThumbnail)};
     task.done = [this, path, output](bool ok, const QString&) {
         const auto found = std::find(_inputs.begin(), _inputs.end(), path);
         if (found == _inputs.end()) return;
@@ -299,9 +304,12 @@ bool KXBatchProcessing::start() {
     for (size_t i = 0; i < _runInputs.size(); ++i) {
         BatchWorkers::Task task;
         task.group = kPhotos;
-        const QString output = QString::fromStdString(_scratch) + QString("/%1%2").arg(i).arg(QString::fromStdString(_extension));
-        task.arguments = {"--job",  QString::fromStdString(job), "--input",   QString::fromStdString(_runInputs[i]),
-                          "--output", output, "--threads", QString::number(threads)};
+        const QString output = QString::fromStdString(_scratch) +
+                               QString("/%1%2").arg(i).arg(QString::fromStdString(_extension));
+        task.arguments = {"--job",     QString::fromStdString(job),
+                          "--input",   QString::fromStdString(_runInputs[i]),
+                          "--output",  output,
+                          "--threads", QString::number(threads)};
         task.started = [this, i] {
             _writing = fs::path(_runInputs[i]).filename().string();
             showProgress();
@@ -386,6 +394,11 @@ std::vector<KXBatchProcessing::Result> KXBatchProcessing::runBatch() {
     if (_running) loop.exec();
     runFinished = previous;
     return _results;
+}
+
+void KXBatchProcessing::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) restartPreviews();
 }
 
 void KXBatchProcessing::finish() {

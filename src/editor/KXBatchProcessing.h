@@ -1,8 +1,8 @@
 #pragma once
 // The batch window: the photos to process, the folder to write to, the save options, and a run
 // that processes the photos in worker processes (BatchWorker.h), several at once, while the
-// editor stays free. The editor hands it the look to apply; the list previews that look on each
-// photo, also in workers.
+// editor stays free. The editor hands it the look to apply; while the window shows, the list
+// previews that look on each photo, also in workers.
 #include "platform/graphics/Image.h"
 
 #include <QDialog>
@@ -86,6 +86,7 @@ class KXBatchProcessing : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void chooseInputs();

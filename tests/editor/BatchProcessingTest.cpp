@@ -12,8 +12,8 @@
 #include "engine/effects/adjustments/PP_SuperFilter.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
-#include "platform/foundation/UndoManager.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/EventLoop.h"
@@ -145,7 +145,6 @@ TEST(BatchImageProcessor, RequestsWithoutProcessingReturnTheScaledInputAndBadFil
         KXBatchImageRequest{dir.file("junk.jpg"), QSize(8, 8), false, true}, effect, nullptr));
 }
 
-
 TEST(BatchSaveSettings, TheExportOptionsLieOverEachPhotosMetadata) {
     using foundation::Dictionary;
     const Dictionary chosen{{imageio::kLossyCompressionQuality, 0.4},
@@ -155,7 +154,8 @@ TEST(BatchSaveSettings, TheExportOptionsLieOverEachPhotosMetadata) {
     const BatchSaveSettings settings = BatchSaveSettings::fromExportOptions("public.tiff", chosen);
     EXPECT_EQ(settings.type, "public.tiff");
     EXPECT_EQ(settings.extension(), ".tiff");
-    const Dictionary photo{{"{TIFF}", Dictionary{{"Make", "Camera"}}}, {"{Exif}", Dictionary{{"FNumber", 2.8}}}};
+    const Dictionary photo{{"{TIFF}", Dictionary{{"Make", "Camera"}}},
+                           {"{Exif}", Dictionary{{"FNumber", 2.8}}}};
     const Dictionary written = settings.properties(photo);
     EXPECT_EQ(written.at(imageio::kLossyCompressionQuality).getDouble(), 0.4);
     EXPECT_EQ(written.at("Depth").getInt64(), 8);
@@ -183,7 +183,8 @@ TEST(KXBatchProcessing, WritesEachReadablePhotoWithoutReplacingAnythingAndListsF
     ASSERT_EQ(batch.list()->count(), 2);
     // The list's previews come from the workers.
     ASSERT_TRUE(runEventLoopUntil([&] { return !batch.list()->item(0)->icon().isNull(); }, 20.0));
-    ASSERT_TRUE(runEventLoopUntil([&] { return batch.list()->item(1)->text().endsWith("(cannot be read)"); }, 20.0));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return batch.list()->item(1)->text().endsWith("(cannot be read)"); }, 20.0));
     EXPECT_TRUE(batch.runBatch().empty()); // no output folder yet
     batch.setOutputFolder(dir.file("out"));
     auto results = batch.runBatch();
@@ -244,22 +245,30 @@ TEST(KXBatchProcessing, ResultsEqualTheSinglePhotoPathsBytes) {
                           {"adjustments", &adjustments, nullptr, png},
                           {"preset", nullptr, preset, quality60},
                           {"nothing", nullptr, nullptr, png}};
-    int n = 0;
-    for (const Case& c : cases) {
-        const std::string out = dir.file("out" + std::to_string(++n));
+    // Every case's batch runs at once; the single-photo files are made meanwhile.
+    std::vector<std::unique_ptr<Batch>> batches;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string out = dir.file("out" + std::to_string(i));
         std::filesystem::create_directories(out);
-        const std::string alone = dir.file("alone" + std::to_string(n) + c.save.extension());
+        batches.push_back(std::make_unique<Batch>(1));
+        batches[i]->setLook(BatchLook::of(cases[i].effect, cases[i].preset));
+        batches[i]->setSaveSettings(cases[i].save);
+        batches[i]->setOutputFolder(out);
+        batches[i]->addInputs({photo});
+        ASSERT_TRUE(batches[i]->start());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string alone = dir.file("alone" + std::to_string(i) + c.save.extension());
         PostProcess::global_clean();
-        ASSERT_EQ(BatchImageProcessor::writeProcessedPhoto(photo, c.effect, c.preset, c.save, alone), "") << c.name;
-        Batch batch(1);
-        batch.setLook(BatchLook::of(c.effect, c.preset));
-        batch.setSaveSettings(c.save);
-        batch.setOutputFolder(out);
-        batch.addInputs({photo});
-        const auto results = batch.runBatch();
+        ASSERT_EQ(BatchImageProcessor::writeProcessedPhoto(photo, c.effect, c.preset, c.save, alone), "")
+            << c.name;
+        ASSERT_TRUE(runEventLoopUntil([&] { return !batches[i]->isRunning(); }, 60.0)) << c.name;
+        const auto& results = batches[i]->results();
         ASSERT_EQ(results.size(), 1u) << c.name;
         ASSERT_EQ(results[0].failure, "") << c.name;
-        EXPECT_EQ(results[0].output, out + "/side" + c.save.extension()) << c.name;
+        EXPECT_EQ(results[0].output, dir.file("out" + std::to_string(i) + "/side" + c.save.extension()))
+            << c.name;
         EXPECT_EQ(bytesOf(results[0].output), bytesOf(alone)) << c.name;
         auto written = imageio::ImageSource::createWithPath(results[0].output);
         ASSERT_TRUE(written) << c.name;
@@ -271,8 +280,12 @@ TEST(KXBatchProcessing, ResultsEqualTheSinglePhotoPathsBytes) {
     // The quality is the one chosen: the same photo at 0.6 and at 0.95 differ.
     BatchSaveSettings quality95;
     quality95.options[imageio::kLossyCompressionQuality] = 0.95;
-    ASSERT_EQ(BatchImageProcessor::writeProcessedPhoto(photo, nullptr, nullptr, quality95, dir.file("q95.jpg")), "");
-    ASSERT_EQ(BatchImageProcessor::writeProcessedPhoto(photo, nullptr, nullptr, quality60, dir.file("q60.jpg")), "");
+    ASSERT_EQ(
+        BatchImageProcessor::writeProcessedPhoto(photo, nullptr, nullptr, quality95, dir.file("q95.jpg")),
+        "");
+    ASSERT_EQ(
+        BatchImageProcessor::writeProcessedPhoto(photo, nullptr, nullptr, quality60, dir.file("q60.jpg")),
+        "");
     EXPECT_NE(bytesOf(dir.file("q95.jpg")), bytesOf(dir.file("q60.jpg")));
     manager.setSuperFilter(nullptr);
     explosion->resetParametrs();
@@ -289,7 +302,8 @@ TEST(KXBatchProcessing, TheExportOptionsInTheWindowChooseTheFormat) {
     QLabel* shown = nullptr;
     KXBatchProcessing::makeSaveOptionsView = [&](QWidget* parent) {
         shown = new QLabel("options", parent);
-        return KXBatchProcessing::SaveOptionsView{shown, [] { return BatchSaveSettings::fromExportOptions("public.png", {}); }};
+        return KXBatchProcessing::SaveOptionsView{
+            shown, [] { return BatchSaveSettings::fromExportOptions("public.png", {}); }};
     };
     Batch batch;
     KXBatchProcessing::makeSaveOptionsView = saved;

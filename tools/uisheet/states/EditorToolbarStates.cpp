@@ -142,6 +142,7 @@ std::unique_ptr<KXBatchProcessing> batchWindow(const QImage& photo, bool run) {
     batch->addInputs({(folder + "/first.png").toStdString(), (folder + "/damaged.jpg").toStdString(),
                       (folder + "/second.png").toStdString()});
     batch->setOutputFolder((folder + "/out").toStdString());
+    batch->show(); // the previews are made for a list that shows
     QElapsedTimer clock;
     clock.start();
     const auto previewed = [&] {
@@ -159,9 +160,8 @@ std::unique_ptr<KXBatchProcessing> batchWindow(const QImage& photo, bool run) {
 OPALENE_UISHEET_STATE("batch_window", [](const QImage& photo) {
     return std::unique_ptr<QWidget>(batchWindow(photo, false));
 });
-OPALENE_UISHEET_STATE("batch_window_done", [](const QImage& photo) {
-    return std::unique_ptr<QWidget>(batchWindow(photo, true));
-});
+OPALENE_UISHEET_STATE("batch_window_done",
+                      [](const QImage& photo) { return std::unique_ptr<QWidget>(batchWindow(photo, true)); });
 
 #include "controls/KXTableView.h"
 #include "editor/KXTableViewCell.h"
