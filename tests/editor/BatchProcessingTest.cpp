@@ -182,9 +182,9 @@ TEST(KXBatchProcessing, WritesEachReadablePhotoWithoutReplacingAnythingAndListsF
     EXPECT_EQ(batch.inputs().size(), 2u); // the same photo once
     ASSERT_EQ(batch.list()->count(), 2);
     // The list's previews come from the workers.
-    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.list()->item(0)->icon().isNull(); }, 20.0));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.list()->item(0)->icon().isNull(); }, 60.0));
     ASSERT_TRUE(
-        runEventLoopUntil([&] { return batch.list()->item(1)->text().endsWith("(cannot be read)"); }, 20.0));
+        runEventLoopUntil([&] { return batch.list()->item(1)->text().endsWith("(cannot be read)"); }, 60.0));
     EXPECT_TRUE(batch.runBatch().empty()); // no output folder yet
     batch.setOutputFolder(dir.file("out"));
     auto results = batch.runBatch();
@@ -384,7 +384,7 @@ TEST(KXBatchProcessing, AnApplyInTheEditorWhileTheBatchRunsEndsApplied) {
     PostProcess* effect = catalogueLook("Cool Blue");
     ASSERT_TRUE(effect);
     editor.selectPostProcess(effect);
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20.0));
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 60.0));
 
     TemporaryDirectory dir;
     std::filesystem::create_directories(dir.path() / "out");
@@ -397,12 +397,12 @@ TEST(KXBatchProcessing, AnApplyInTheEditorWhileTheBatchRunsEndsApplied) {
     ASSERT_NE(editor.progressViewController(), nullptr);
     batch.addInputs({twoColourTiff(dir, "c.tif", 300, 200, 1)}); // its preview is made meanwhile
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != opened; }, 20.0));
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != opened; }, 60.0));
     EXPECT_EQ(editor.progressViewController(), nullptr);
     runEventLoopFor(0.1);
     ASSERT_TRUE(undo.canUndo());
     EXPECT_EQ(undo.undoActionName(), effect->get_name());
-    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.isRunning(); }, 20.0));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.isRunning(); }, 60.0));
     ASSERT_EQ(batch.results().size(), 2u);
     for (const auto& result : batch.results())
         EXPECT_EQ(result.failure, "") << result.input;

@@ -105,6 +105,7 @@ OPALENE_UISHEET_STATE("adjustments_toolbar_sharpen", [](const QImage& photo) {
 
 #include "app/KXExportOptionsView.h"
 #include "editor/BatchLook.h"
+#include "editor/BatchSaveSettings.h"
 #include "editor/KXBatchProcessing.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
