@@ -39,6 +39,12 @@ const fs::path& folder() {
             destination->addImage(image, {{imageio::kLossyCompressionQuality, 0.85}});
             if (!destination->finalize()) std::abort();
         }
+        // Kept to the very end, past the statics' destructors, for the removal at exit.
+        static const std::string* const made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(*made, error);
+        });
         return fs::path(pattern);
     }();
     return path;
