@@ -3,6 +3,8 @@
 #include "app/ExportController.h"
 #include "app/KXExportOptionsView.h"
 #include "controls/ImageAdditional.h"
+#include "editor/BatchSaveSettings.h"
+#include "editor/KXBatchProcessing.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "platform/foundation/UndoManager.h"
@@ -48,6 +50,19 @@ RivorezIduvivViewController* MyDocument::rivorezIduvivViewController() {
                     return {options->type(), options->imageProperties()};
                 };
             };
+        // The batch window writes with the same options, chosen in the window itself.
+        KXBatchProcessing::makeSaveOptionsView = [](QWidget* parent) {
+            QPointer<KXExportOptionsView> options =
+                KXExportOptionsView::exportOptionsViewWithMetadata({}, "", 8).release();
+            options->setShowsDepthsSelection(false);
+            options->setParent(parent);
+            return KXBatchProcessing::SaveOptionsView{
+                options, [options] {
+                    return options ? BatchSaveSettings::fromExportOptions(options->type(),
+                                                                          options->imageProperties())
+                                   : BatchSaveSettings();
+                }};
+        };
     }
     return _rivorezIduvivViewController.get();
 }

@@ -1,9 +1,11 @@
 #include "editor/BatchImageProcessor.h"
 
+#include "editor/BatchLook.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/graphics/Drawing.h"
+#include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
 #include "platform/services/KXStatistics.h"
@@ -16,6 +18,22 @@
 
 namespace BatchImageProcessor {
 
+namespace {
+
+double number(const foundation::Dictionary& properties, const char* key) {
+    auto found = properties.find(key);
+    return found == properties.end() ? 0.0 : found->second.getDouble().value_or(0.0);
+}
+
+// The picture's size once its orientation is applied.
+QSize uprightSize(const foundation::Dictionary& properties) {
+    double width = number(properties, "PixelWidth"), height = number(properties, "PixelHeight");
+    if (number(properties, "Orientation") > 4) std::swap(width, height);
+    return QSize(int(width), int(height));
+}
+
+} // namespace
+
 graphics::ImagePtr croppedImageFromUrl(const std::string& path, QSize size, bool isThumbnail) {
     std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path);
     if (!source || source->count() == 0 || size.isEmpty()) return nullptr;
@@ -24,12 +42,8 @@ graphics::ImagePtr croppedImageFromUrl(const std::string& path, QSize size, bool
     graphics::ImagePtr picture;
     graphics::Rect from;
     if (isThumbnail) {
-        const auto number = [&](const char* key) {
-            auto found = properties.find(key);
-            return found == properties.end() ? 0.0 : found->second.getDouble().value_or(0.0);
-        };
-        double width = number("PixelWidth"), height = number("PixelHeight");
-        if (number("Orientation") > 4) std::swap(width, height);
+        const QSize upright = uprightSize(properties);
+        const double width = upright.width(), height = upright.height();
         if (width <= 0 || height <= 0) return nullptr;
         const double scale = std::min(1.0, std::max(W / width, H / height));
         picture = source->createThumbnail(int(std::max(width * scale, height * scale)));
@@ -64,6 +78,23 @@ graphics::ImagePtr processRequest(const KXBatchImageRequest& request, PostProces
     return manager.getProcessedImageForBatch(effect, preset, scaled);
 }
 
+std::string writeProcessedPhoto(const std::string& input, PostProcess* effect,
+                                const std::shared_ptr<CustomPreset>& preset,
+                                const BatchSaveSettings& settings, const std::string& output) {
+    std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(input);
+    if (!source || source->count() == 0) return "cannot be read as an image";
+    const foundation::Dictionary metadata = source->copyProperties();
+    const QSize size = uprightSize(metadata);
+    if (size.isEmpty()) return "cannot be read as an image";
+    const graphics::ImagePtr image =
+        processRequest(KXBatchImageRequest{input, size, false, true}, effect, preset);
+    if (!image) return "cannot be processed";
+    auto destination = imageio::ImageDestination::createWithPath(output, settings.type);
+    if (!destination) return "cannot be written";
+    destination->addImage(image, settings.properties(metadata));
+    return destination->finalize() ? std::string() : "cannot be written";
+}
+
 bool batchProcessingButtonPressed(QWidget* window, KXBatchProcessing& batch, PostProcess* effect,
                                   std::shared_ptr<CustomPreset> preset) {
     services::KXStatistics::useBatch();
@@ -82,17 +113,8 @@ bool batchProcessingButtonPressed(QWidget* window, KXBatchProcessing& batch, Pos
         alert->open();
         return false;
     }
-    batch.setImageProcessBlock([effect, preset](const KXBatchImageRequest& request) {
-        return processRequest(request, effect, preset);
-    });
-    batch.showBatchProcessingIfNeededWithCompletionHandler([effect, preset] {
-        PostProcessesManager& manager = PostProcessesManager::sharedPostProcessesManager();
-        manager.cleanWorkingImage();
-        if (preset)
-            manager.pushPresetForGenerating(preset);
-        else if (effect)
-            manager.pushEffectForGenerating(effect);
-    });
+    batch.setLook(BatchLook::of(effect, preset));
+    batch.showBatchProcessingIfNeededWithCompletionHandler(nullptr);
     return true;
 }
 

@@ -1,20 +1,32 @@
 #include "editor/KXBatchProcessing.h"
 
-#include "controls/ImageAdditional.h"
-#include "platform/imageio/ImageDestination.h"
-#include "platform/imageio/ImageSource.h"
+#include "editor/BatchLook.h"
+#include "editor/BatchSaveSettings.h"
+#include "editor/BatchWorker.h"
+#include "editor/BatchWorkers.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PlainJson.h"
+#include "platform/services/KXServiceUtils.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -22,14 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kThumbnail = 64;
-
-// A name in the folder that no file has yet: "name.jpg", else "name (2).jpg", ...
-std::string freeName(const fs::path& folder, const std::string& stem, const std::string& extension) {
-    fs::path candidate = folder / (stem + extension);
-    for (int n = 2; fs::exists(candidate); ++n)
-        candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
-    return candidate.string();
-}
+enum Group { kPreviews, kPhotos };
 
 bool isPictureName(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -41,9 +46,35 @@ bool isPictureName(const fs::path& path) {
     return false;
 }
 
+// Moves a finished file to "name.jpg", else "name (2).jpg", ..., never replacing a file that is
+// there, even one that appeared a moment ago. The name given, or empty when it cannot be moved.
+std::string placeWithoutReplacing(const std::string& from, const fs::path& folder, const std::string& stem,
+                                  const std::string& extension) {
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path candidate =
+            folder / (n == 1 ? stem + extension : stem + " (" + std::to_string(n) + ")" + extension);
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
+            return candidate.string();
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return {};
+        // A file system without the flag: a hard link refuses an existing name too.
+        if (::link(from.c_str(), candidate.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return candidate.string();
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
 } // namespace
 
-KXBatchProcessing::KXBatchProcessing(QWidget* parent) : QDialog(parent) {
+KXBatchProcessing::KXBatchProcessing(QWidget* parent)
+    : QDialog(parent), _look(std::make_unique<BatchLook>()),
+      _saveSettings([] { return BatchSaveSettings(); }) {
+    const QString beside = QCoreApplication::applicationDirPath() + "/" + BatchWorker::kProgramName;
+    _workerProgram = beside.toStdString();
+    _workers = new BatchWorkers(beside, BatchWorkers::defaultCount(), this);
     setWindowTitle("Batch Processing");
     resize(520, 460);
     auto* layout = new QVBoxLayout(this);
@@ -58,10 +89,14 @@ KXBatchProcessing::KXBatchProcessing(QWidget* parent) : QDialog(parent) {
     inputs->addWidget(addFolderButton);
     inputs->addWidget(remove);
     inputs->addStretch();
-    _formatMenu = new QComboBox(this);
-    _formatMenu->addItems({"JPEG", "PNG", "TIFF"});
-    inputs->addWidget(_formatMenu);
     layout->addLayout(inputs);
+    if (makeSaveOptionsView) {
+        SaveOptionsView options = makeSaveOptionsView(this);
+        if (options.view && options.chosen) {
+            layout->addWidget(options.view);
+            _saveSettings = std::move(options.chosen);
+        }
+    }
     auto* output = new QHBoxLayout;
     _outputLabel = new QLabel("No output folder", this);
     auto* chooseFolder = new QPushButton("Output Folder…", this);
@@ -94,15 +129,92 @@ KXBatchProcessing::KXBatchProcessing(QWidget* parent) : QDialog(parent) {
             rows.push_back(_list->row(item));
         removeInputs(rows);
     });
-    connect(_formatMenu, &QComboBox::currentIndexChanged, this,
-            [this](int index) { _format = Format(index); });
     connect(close, &QPushButton::clicked, this, [this] { this->close(); });
     connect(_processButton, &QPushButton::clicked, this, [this] {
         if (_running)
             cancel();
         else
-            runBatch();
+            start();
     });
+}
+
+KXBatchProcessing::~KXBatchProcessing() {
+    if (_running) cancel();
+    // The workers end before their work folder goes.
+    delete _workers;
+    _workers = nullptr;
+}
+
+void KXBatchProcessing::setWorkerProgram(const std::string& path) {
+    _workerProgram = path;
+    setWorkerCount(_workers->count());
+}
+
+void KXBatchProcessing::setWorkerCount(int count) {
+    if (_running) return;
+    _workers->cancel(kPreviews);
+    delete _workers;
+    _workers = new BatchWorkers(QString::fromStdString(_workerProgram), count, this);
+    restartPreviews(); // those asked of the old workers
+}
+
+void KXBatchProcessing::setSaveSettings(const BatchSaveSettings& settings) {
+    _saveSettings = [settings] { return settings; };
+}
+
+void KXBatchProcessing::setLook(BatchLook look) {
+    *_look = std::move(look);
+    restartPreviews();
+}
+
+void KXBatchProcessing::restartPreviews() {
+    _workers->cancel(kPreviews);
+    for (const std::string& path : _inputs)
+        requestPreview(path);
+}
+
+QTemporaryDir& KXBatchProcessing::workDir() {
+    if (!_workDir) {
+        _workDir = std::make_unique<QTemporaryDir>();
+        // Workers keep settings of their own: they never write the user's.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("OPALENE_CONFIG_DIR", _workDir->filePath("config"));
+        environment.insert("OPALENE_DATA_DIR", _workDir->filePath("data"));
+        _workers->setEnvironment(environment);
+    }
+    return *_workDir;
+}
+
+std::string KXBatchProcessing::writeJob(const char* name, const BatchSaveSettings& save) {
+    const std::string path = workDir().filePath(name).toStdString();
+    const std::optional<nlohmann::json> json = foundation::toPlainJson(
+        BatchWorker::job(_look->value(), save.value(), services::KXServiceUtils::backingScaleFactor()));
+    const std::optional<std::string> text = json ? foundation::dumpJson(*json) : std::nullopt;
+    return text && foundation::writeFileAtomically(path, *text) ? path : std::string();
+}
+
+void KXBatchProcessing::requestPreview(const std::string& path) {
+    if (!isVisible()) return; // made when the list shows
+    const std::string job = writeJob("preview.json", BatchSaveSettings());
+    const QString output = workDir().filePath(QString("preview-%1.png").arg(++_previewSerial));
+    BatchWorkers::Task task;
+    task.group = kPreviews;
+    task.arguments = {"--job",       QString::fromStdString(job),
+                      "--input",     QString::fromStdString(path),
+                      "--output",    output,
+                      "--thumbnail", QString::number(kThumbnail)};
+    task.done = [this, path, output](bool ok, const QString&) {
+        const auto found = std::find(_inputs.begin(), _inputs.end(), path);
+        if (found == _inputs.end()) return;
+        QListWidgetItem* item = _list->item(int(found - _inputs.begin()));
+        const QImage preview(output);
+        QFile::remove(output);
+        if (ok && !preview.isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(preview)));
+        else if (!item->text().endsWith("(cannot be read)"))
+            item->setText(item->text() + "  (cannot be read)");
+    };
+    _workers->push(std::move(task), true);
 }
 
 void KXBatchProcessing::showBatchProcessingIfNeededWithCompletionHandler(std::function<void()> completion) {
@@ -115,16 +227,9 @@ void KXBatchProcessing::addInputs(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         if (std::find(_inputs.begin(), _inputs.end(), path) != _inputs.end()) continue;
         _inputs.push_back(path);
-        auto* item = new QListWidgetItem(QString::fromStdString(fs::path(path).filename().string()), _list);
+        new QListWidgetItem(QString::fromStdString(fs::path(path).filename().string()), _list);
         // The list previews the selection on each photo.
-        if (_imageProcessBlock) {
-            KXBatchImageRequest request{path, QSize(kThumbnail, kThumbnail), true, true};
-            const QImage preview = ImageAdditional::toQImage(_imageProcessBlock(request));
-            if (!preview.isNull())
-                item->setIcon(QIcon(QPixmap::fromImage(preview)));
-            else
-                item->setText(item->text() + "  (cannot be read)");
-        }
+        requestPreview(path);
     }
     _progress->setRange(0, std::max<int>(1, int(_inputs.size())));
 }
@@ -150,11 +255,6 @@ void KXBatchProcessing::removeInputs(std::vector<int> rows) {
     _progress->setRange(0, std::max<int>(1, int(_inputs.size())));
 }
 
-void KXBatchProcessing::setFormat(Format format) {
-    _format = format;
-    _formatMenu->setCurrentIndex(int(format));
-}
-
 void KXBatchProcessing::setOutputFolder(const std::string& folder) {
     _outputFolder = folder;
     _outputLabel->setText(QString::fromStdString(folder));
@@ -175,62 +275,130 @@ void KXBatchProcessing::chooseOutput() {
     if (!folder.isEmpty()) setOutputFolder(folder.toStdString());
 }
 
-std::vector<KXBatchProcessing::Result> KXBatchProcessing::runBatch() {
-    std::vector<Result> results;
-    if (_running || !_imageProcessBlock) return results;
+bool KXBatchProcessing::start() {
+    if (_running) return false;
     std::error_code error;
     if (_outputFolder.empty() || !fs::is_directory(_outputFolder, error)) {
         _status->setText("Choose a folder to write the processed photos to.");
-        return results;
+        return false;
+    }
+    const BatchSaveSettings save = _saveSettings();
+    const std::string job = writeJob("run.json", save);
+    std::string scratch = (fs::path(_outputFolder) / ".opalene-batch-XXXXXX").string();
+    if (job.empty() || !mkdtemp(scratch.data())) {
+        _status->setText("The photos cannot be written to this folder.");
+        return false;
     }
     _running = true;
-    _cancelRequested = false;
+    _scratch = scratch;
+    _extension = save.extension();
+    _runInputs = _inputs;
+    _results.clear();
+    _written = 0;
+    _writing.clear();
     _processButton->setText("Stop");
-    static const char* const kTypes[] = {"public.jpeg", "public.png", "public.tiff"};
-    static const char* const kExtensions[] = {".jpg", ".png", ".tif"};
-    int written = 0;
-    for (size_t i = 0; i < _inputs.size() && !_cancelRequested; ++i) {
-        Result result{_inputs[i], {}, {}};
-        std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(_inputs[i]);
-        QSize size;
-        foundation::Dictionary properties;
-        if (source && source->count() > 0) {
-            properties = source->copyProperties();
-            const graphics::ImagePtr upright = source->createThumbnail(0);
-            if (upright) size = QSize(upright->width(), upright->height());
-        }
-        const graphics::ImagePtr image =
-            size.isEmpty() ? nullptr : _imageProcessBlock(KXBatchImageRequest{_inputs[i], size, false, true});
-        if (!image) {
-            result.failure = "cannot be read as an image";
-        } else {
-            const std::string path =
-                freeName(_outputFolder, fs::path(_inputs[i]).stem().string(), kExtensions[int(_format)]);
-            auto destination = imageio::ImageDestination::createWithPath(path, kTypes[int(_format)]);
-            properties[imageio::kLossyCompressionQuality] = foundation::Value(0.9);
-            if (destination) destination->addImage(image, properties);
-            if (destination && destination->finalize()) {
-                result.output = path;
-                ++written;
-            } else {
-                result.failure = "cannot be written";
-            }
-        }
-        results.push_back(result);
-        _progress->setValue(int(i + 1));
-        _status->setText(QString("%1 of %2 photos written").arg(written).arg(_inputs.size()));
-        if (photoFinished) photoFinished(i + 1);
-        // Let the Stop button and repaints through between photos.
-        QCoreApplication::processEvents();
+    _progress->setRange(0, std::max<int>(1, int(_runInputs.size())));
+    _progress->setValue(0);
+    // Several workers share the cores: each runs its passes on its share of them.
+    const int threads = std::max(1, QThread::idealThreadCount() / _workers->count());
+    for (size_t i = 0; i < _runInputs.size(); ++i) {
+        BatchWorkers::Task task;
+        task.group = kPhotos;
+        const QString output = QString::fromStdString(_scratch) +
+                               QString("/%1%2").arg(i).arg(QString::fromStdString(_extension));
+        task.arguments = {"--job",     QString::fromStdString(job),
+                          "--input",   QString::fromStdString(_runInputs[i]),
+                          "--output",  output,
+                          "--threads", QString::number(threads)};
+        task.started = [this, i] {
+            _writing = fs::path(_runInputs[i]).filename().string();
+            showProgress();
+        };
+        task.done = [this, i](bool ok, const QString& reason) { photoEnded(i, ok, reason); };
+        _workers->push(std::move(task));
     }
-    const int failed = int(results.size()) - written;
-    if (_cancelRequested)
-        _status->setText(QString("Stopped: %1 of %2 photos written").arg(written).arg(_inputs.size()));
-    else if (failed > 0)
-        _status->setText(QString("%1 written, %2 could not be processed").arg(written).arg(failed));
-    _processButton->setText("Process");
+    showProgress();
+    if (_runInputs.empty()) endRun();
+    return true;
+}
+
+void KXBatchProcessing::photoEnded(size_t index, bool ok, const QString& reason) {
+    Result result{_runInputs[index], {}, {}};
+    if (ok) {
+        const std::string from = _scratch + "/" + std::to_string(index) + _extension;
+        result.output =
+            placeWithoutReplacing(from, _outputFolder, fs::path(result.input).stem().string(), _extension);
+        if (result.output.empty()) {
+            result.failure = "cannot be written";
+            std::error_code error;
+            fs::remove(from, error);
+        }
+    } else {
+        result.failure = reason.toStdString();
+    }
+    if (result.output.empty()) {
+        // Listed with its reason; the batch goes on.
+        const auto found = std::find(_inputs.begin(), _inputs.end(), result.input);
+        if (found != _inputs.end())
+            _list->item(int(found - _inputs.begin()))
+                ->setText(QString::fromStdString(fs::path(result.input).filename().string() + " — " +
+                                                 result.failure));
+    } else {
+        ++_written;
+    }
+    _results.push_back(result);
+    showProgress();
+    if (photoFinished) photoFinished(_results.size());
+    if (_running && _results.size() == _runInputs.size()) endRun();
+}
+
+void KXBatchProcessing::showProgress() {
+    _progress->setValue(int(_results.size()));
+    _status->setText(QString("%1 of %2 photos done, writing %3")
+                         .arg(_results.size())
+                         .arg(_runInputs.size())
+                         .arg(QString::fromStdString(_writing)));
+}
+
+void KXBatchProcessing::cancel() {
+    if (!_running) return;
+    _workers->cancel(kPhotos);
+    endRun();
+}
+
+void KXBatchProcessing::endRun() {
+    const bool stopped = _results.size() < _runInputs.size();
+    std::error_code error;
+    fs::remove_all(_scratch, error); // what stopped workers had begun
+    _scratch.clear();
     _running = false;
-    return results;
+    _processButton->setText("Process");
+    const size_t failed = _results.size() - _written;
+    if (stopped)
+        _status->setText(QString("Stopped: %1 of %2 photos written").arg(_written).arg(_runInputs.size()));
+    else if (failed > 0)
+        _status->setText(QString("%1 written, %2 could not be processed").arg(_written).arg(failed));
+    else
+        _status->setText(QString("%1 of %2 photos written").arg(_written).arg(_runInputs.size()));
+    if (runFinished) runFinished();
+}
+
+std::vector<KXBatchProcessing::Result> KXBatchProcessing::runBatch() {
+    if (!start()) return {};
+    QEventLoop loop;
+    const auto previous = runFinished;
+    runFinished = [&] {
+        if (previous) previous();
+        loop.quit();
+    };
+    if (_running) loop.exec();
+    runFinished = previous;
+    return _results;
+}
+
+void KXBatchProcessing::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) restartPreviews();
 }
 
 void KXBatchProcessing::finish() {

@@ -1,15 +1,30 @@
 #include "editor/BatchImageProcessor.h"
+#include "editor/BatchLook.h"
+#include "editor/BatchSaveSettings.h"
 #include "editor/KXBatchProcessing.h"
+#include "editor/RivorezIduvivViewController.h"
 
 #include "controls/ImageAdditional.h"
+#include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
+#include "engine/effects/adjustments/PP_SuperFilter.h"
+#include "imageview/KXImageView.h"
+#include "platform/appkit/MainQueuePump.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/UndoManager.h"
+#include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/EventLoop.h"
+#include "support/StubEffects.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
 #include <OpenImageIO/imageio.h>
+#include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -27,6 +42,7 @@ std::string twoColourTiff(const TemporaryDirectory& dir, const std::string& name
     auto out = OIIO::ImageOutput::create(path);
     OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::UINT8);
     spec.attribute("Orientation", orientation);
+    spec.attribute("Exif:ExposureTime", 0.004f);
     EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
                 out->close());
     return path;
@@ -41,6 +57,42 @@ bool reddish(QColor c) {
 }
 bool bluish(QColor c) {
     return c.blue() > 200 && c.red() < 60;
+}
+
+// A batch window whose workers are this build's worker program.
+struct Batch : KXBatchProcessing {
+    explicit Batch(int workers = 2) {
+        setWorkerProgram(OPALENE_BATCH_WORKER);
+        setWorkerCount(workers);
+    }
+};
+
+std::string bytesOf(const std::string& path) {
+    return foundation::readWholeFile(path).value_or("");
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+PostProcess* catalogueLook(const char* name) {
+    PostProcess* effect = PostProcessesManager::sharedPostProcessesManager().postProcessWithName(name);
+    EXPECT_NE(effect, nullptr) << name;
+    return effect;
+}
+
+// A catalogue look with a slider, one that takes an effect centre if the catalogue has one.
+PostProcess* centredLook() {
+    PostProcess* found = nullptr;
+    for (const auto& effect : PostProcessesManager::sharedPostProcessesManager().postProcesses())
+        if (effect->param_1() && (!found || (effect->isCenterSupported() && !found->isCenterSupported())))
+            found = effect.get();
+    EXPECT_TRUE(found) << "no catalogue look has a slider";
+    return found;
 }
 
 } // namespace
@@ -93,44 +145,178 @@ TEST(BatchImageProcessor, RequestsWithoutProcessingReturnTheScaledInputAndBadFil
         KXBatchImageRequest{dir.file("junk.jpg"), QSize(8, 8), false, true}, effect, nullptr));
 }
 
-TEST(KXBatchProcessing, WritesEachReadablePhotoWithoutReplacingAnything) {
+TEST(BatchSaveSettings, TheExportOptionsLieOverEachPhotosMetadata) {
+    using foundation::Dictionary;
+    const Dictionary chosen{{imageio::kLossyCompressionQuality, 0.4},
+                            {"Depth", 8},
+                            {"{TIFF}", Dictionary{{"Compression", 5}, {"Make", "ignored"}}},
+                            {"{Exif}", Dictionary{{"ExposureTime", 0.5}}}};
+    const BatchSaveSettings settings = BatchSaveSettings::fromExportOptions("public.tiff", chosen);
+    EXPECT_EQ(settings.type, "public.tiff");
+    EXPECT_EQ(settings.extension(), ".tiff");
+    const Dictionary photo{{"{TIFF}", Dictionary{{"Make", "Camera"}}},
+                           {"{Exif}", Dictionary{{"FNumber", 2.8}}}};
+    const Dictionary written = settings.properties(photo);
+    EXPECT_EQ(written.at(imageio::kLossyCompressionQuality).getDouble(), 0.4);
+    EXPECT_EQ(written.at("Depth").getInt64(), 8);
+    EXPECT_EQ(*written.at("{TIFF}").getDictionary(), (Dictionary{{"Make", "Camera"}, {"Compression", 5}}));
+    EXPECT_EQ(written.at("{Exif}"), photo.at("{Exif}")); // the photo's own, not the options' metadata
+    EXPECT_EQ(BatchSaveSettings::fromValue(settings.value()).options, settings.options);
+    // Nothing chosen yet: the export options' JPEG at 0.85, not a fixed 0.9.
+    const BatchSaveSettings plain;
+    EXPECT_EQ(plain.type, "public.jpeg");
+    EXPECT_EQ(plain.properties({}).at(imageio::kLossyCompressionQuality).getDouble(), 0.85);
+}
+
+TEST(KXBatchProcessing, WritesEachReadablePhotoWithoutReplacingAnythingAndListsFailures) {
     uiApplication();
     TemporaryDirectory dir;
     const std::string good = twoColourTiff(dir, "beach.tif", 24, 16, 1);
     std::ofstream(dir.file("broken.png")) << "not a picture";
     std::filesystem::create_directories(dir.path() / "out");
     std::ofstream(dir.file("out/beach.jpg")) << "already here";
-    KXBatchProcessing batch;
-    int requests = 0;
-    batch.setImageProcessBlock([&](const KXBatchImageRequest& request) {
-        ++requests;
-        return BatchImageProcessor::processRequest(request, nullptr, nullptr);
-    });
+    Batch batch;
     bool completed = false;
     batch.showBatchProcessingIfNeededWithCompletionHandler([&] { completed = true; });
     batch.addInputs({good, dir.file("broken.png"), good});
     EXPECT_EQ(batch.inputs().size(), 2u); // the same photo once
-    EXPECT_EQ(batch.list()->count(), 2);
+    ASSERT_EQ(batch.list()->count(), 2);
+    // The list's previews come from the workers.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.list()->item(0)->icon().isNull(); }, 60.0));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return batch.list()->item(1)->text().endsWith("(cannot be read)"); }, 60.0));
     EXPECT_TRUE(batch.runBatch().empty()); // no output folder yet
     batch.setOutputFolder(dir.file("out"));
-    const auto results = batch.runBatch();
+    auto results = batch.runBatch();
     ASSERT_EQ(results.size(), 2u);
+    std::sort(results.begin(), results.end(), [](auto& a, auto& b) { return a.input < b.input; });
     EXPECT_EQ(results[0].output, dir.file("out/beach (2).jpg"));
     EXPECT_TRUE(results[1].output.empty());
-    EXPECT_FALSE(results[1].failure.empty());
-    std::ifstream kept(dir.file("out/beach.jpg"));
-    std::string text;
-    std::getline(kept, text);
-    EXPECT_EQ(text, "already here");
+    EXPECT_EQ(results[1].failure, "cannot be read as an image");
+    EXPECT_TRUE(batch.list()->item(1)->text().endsWith("cannot be read as an image"));
+    EXPECT_EQ(batch.status()->text(), "1 written, 1 could not be processed");
+    EXPECT_EQ(bytesOf(dir.file("out/beach.jpg")), "already here");
+    EXPECT_EQ(namesIn(dir.path() / "out"), (std::vector<std::string>{"beach (2).jpg", "beach.jpg"}));
     auto written = imageio::ImageSource::createWithPath(results[0].output);
     ASSERT_TRUE(written);
     const graphics::ImagePtr image = written->createImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 24);
     EXPECT_EQ(image->height(), 16);
-    EXPECT_GE(requests, 3); // previews of both, then the full run of the readable one
     batch.close();
     EXPECT_TRUE(completed);
+}
+
+// Each photo of a batch is the single-photo path's file, byte for byte: the look's values, its
+// centre, a preset's records and the save settings reach the worker whole, and the worker's
+// thread count changes nothing.
+TEST(KXBatchProcessing, ResultsEqualTheSinglePhotoPathsBytes) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string photo = twoColourTiff(dir, "side.tif", 40, 28, 6); // upright 28 x 40
+    PostProcessesManager& manager = PostProcessesManager::sharedPostProcessesManager();
+    PostProcess* explosion = centredLook();
+    ASSERT_TRUE(explosion);
+    const double low = explosion->param_1()->min_value(), high = explosion->param_1()->max_value();
+    explosion->param_1()->setValue(low + (high - low) * 0.7);
+    explosion->setEffectCenter({0.3, 0.7});
+    PP_SuperFilter adjustments;
+    adjustments.init(foundation::Value(), int32_t(manager.postProcesses().size()));
+    manager.setSuperFilter(&adjustments);
+    adjustments.params()[PP_SuperFilter::kContrast]->setValue(0.4);
+    adjustments.params()[PP_SuperFilter::kExposure]->setValue(-0.3);
+    const auto preset = std::make_shared<CustomPreset>(
+        std::vector<EffectRecord>{{{CustomPresetEffectNameKey, "Cool Blue"}},
+                                  {{CustomPresetEffectNameKey, explosion->get_name()},
+                                   {CustomPresetParam1NumberValueKey, float(low + (high - low) * 0.3)},
+                                   {CustomPresetCenterEffectXValueKey, 0.25},
+                                   {CustomPresetCenterEffectYValueKey, 0.5}}},
+        "two");
+    BatchSaveSettings quality60;
+    quality60.options[imageio::kLossyCompressionQuality] = 0.6;
+    const BatchSaveSettings png = BatchSaveSettings::fromExportOptions("public.png", {});
+    struct Case {
+        const char* name;
+        PostProcess* effect;
+        std::shared_ptr<CustomPreset> preset;
+        BatchSaveSettings save;
+    };
+    const Case cases[] = {{"effect with centre", explosion, nullptr, quality60},
+                          {"adjustments", &adjustments, nullptr, png},
+                          {"preset", nullptr, preset, quality60},
+                          {"nothing", nullptr, nullptr, png}};
+    // Every case's batch runs at once; the single-photo files are made meanwhile.
+    std::vector<std::unique_ptr<Batch>> batches;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string out = dir.file("out" + std::to_string(i));
+        std::filesystem::create_directories(out);
+        batches.push_back(std::make_unique<Batch>(1));
+        batches[i]->setLook(BatchLook::of(cases[i].effect, cases[i].preset));
+        batches[i]->setSaveSettings(cases[i].save);
+        batches[i]->setOutputFolder(out);
+        batches[i]->addInputs({photo});
+        ASSERT_TRUE(batches[i]->start());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string alone = dir.file("alone" + std::to_string(i) + c.save.extension());
+        PostProcess::global_clean();
+        ASSERT_EQ(BatchImageProcessor::writeProcessedPhoto(photo, c.effect, c.preset, c.save, alone), "")
+            << c.name;
+        ASSERT_TRUE(runEventLoopUntil([&] { return !batches[i]->isRunning(); }, 60.0)) << c.name;
+        const auto& results = batches[i]->results();
+        ASSERT_EQ(results.size(), 1u) << c.name;
+        ASSERT_EQ(results[0].failure, "") << c.name;
+        EXPECT_EQ(results[0].output, dir.file("out" + std::to_string(i) + "/side" + c.save.extension()))
+            << c.name;
+        EXPECT_EQ(bytesOf(results[0].output), bytesOf(alone)) << c.name;
+        auto written = imageio::ImageSource::createWithPath(results[0].output);
+        ASSERT_TRUE(written) << c.name;
+        const graphics::ImagePtr image = written->createImage();
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->width(), 28) << c.name;
+        EXPECT_EQ(image->height(), 40) << c.name;
+    }
+    // The quality is the one chosen: the same photo at 0.6 and at 0.95 differ.
+    BatchSaveSettings quality95;
+    quality95.options[imageio::kLossyCompressionQuality] = 0.95;
+    ASSERT_EQ(
+        BatchImageProcessor::writeProcessedPhoto(photo, nullptr, nullptr, quality95, dir.file("q95.jpg")),
+        "");
+    ASSERT_EQ(
+        BatchImageProcessor::writeProcessedPhoto(photo, nullptr, nullptr, quality60, dir.file("q60.jpg")),
+        "");
+    EXPECT_NE(bytesOf(dir.file("q95.jpg")), bytesOf(dir.file("q60.jpg")));
+    manager.setSuperFilter(nullptr);
+    explosion->resetParametrs();
+    explosion->setEffectCenter({0.5, 0.5});
+    PostProcess::global_clean();
+}
+
+TEST(KXBatchProcessing, TheExportOptionsInTheWindowChooseTheFormat) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string photo = twoColourTiff(dir, "a.tif", 12, 8, 1);
+    std::filesystem::create_directories(dir.path() / "out");
+    const auto saved = KXBatchProcessing::makeSaveOptionsView;
+    QLabel* shown = nullptr;
+    KXBatchProcessing::makeSaveOptionsView = [&](QWidget* parent) {
+        shown = new QLabel("options", parent);
+        return KXBatchProcessing::SaveOptionsView{
+            shown, [] { return BatchSaveSettings::fromExportOptions("public.png", {}); }};
+    };
+    Batch batch;
+    KXBatchProcessing::makeSaveOptionsView = saved;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->parentWidget(), &batch);
+    batch.setOutputFolder(dir.file("out"));
+    batch.addInputs({photo});
+    const auto results = batch.runBatch();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].output, dir.file("out/a.png"));
+    auto written = imageio::ImageSource::createWithPath(results[0].output);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->type(), "public.png");
 }
 
 TEST(BatchImageProcessor, NothingSelectedShowsTheHintAndStartsNothing) {
@@ -148,35 +334,76 @@ TEST(BatchImageProcessor, NothingSelectedShowsTheHintAndStartsNothing) {
     EXPECT_TRUE(batch.isVisible());
 }
 
-TEST(KXBatchProcessing, FoldersFormatsRemovalAndAStopMidway) {
+TEST(KXBatchProcessing, FoldersRemovalProgressAndStopsLeaveNoPartialFile) {
     uiApplication();
     TemporaryDirectory dir;
     std::filesystem::create_directories(dir.path() / "in");
     std::filesystem::create_directories(dir.path() / "out");
-    for (const char* name : {"a.tif", "b.tif", "c.tif"})
-        twoColourTiff(dir, std::string("in/") + name, 12, 8, 1);
+    for (const char* name : {"a.tif", "b.tif", "c.tif", "d.tif"})
+        twoColourTiff(dir, std::string("in/") + name, 600, 400, 1);
     std::ofstream(dir.file("in/notes.txt")) << "not listed";
-    KXBatchProcessing batch;
-    batch.setImageProcessBlock([](const KXBatchImageRequest& r) {
-        return BatchImageProcessor::processRequest(r, nullptr, nullptr);
-    });
+    Batch batch(2);
+    batch.setLook(BatchLook::of(centredLook(), nullptr));
     batch.addFolder(dir.file("in"));
-    ASSERT_EQ(batch.inputs().size(), 3u);
+    ASSERT_EQ(batch.inputs().size(), 4u);
     batch.removeInputs({1});
-    EXPECT_EQ(batch.inputs(), (std::vector<std::string>{dir.file("in/a.tif"), dir.file("in/c.tif")}));
+    EXPECT_EQ(batch.inputs(),
+              (std::vector<std::string>{dir.file("in/a.tif"), dir.file("in/c.tif"), dir.file("in/d.tif")}));
     batch.setOutputFolder(dir.file("out"));
-    batch.setFormat(KXBatchProcessing::Format::kPNG);
+
+    // Stop while every worker is in its photo: nothing is left, not even the hidden work folder.
+    ASSERT_TRUE(batch.start());
+    EXPECT_TRUE(batch.isRunning());
+    EXPECT_TRUE(batch.status()->text().startsWith("0 of 3 photos done, writing "));
+    batch.cancel();
+    EXPECT_FALSE(batch.isRunning());
+    EXPECT_TRUE(namesIn(dir.path() / "out").empty());
+    EXPECT_EQ(batch.status()->text(), "Stopped: 0 of 3 photos written");
+
+    // Stop when the first photo has ended: it stays, the others' work goes.
     batch.photoFinished = [&](size_t done) {
         if (done == 1) batch.cancel();
     };
     const auto results = batch.runBatch();
-    ASSERT_EQ(results.size(), 1u); // stopped after the first photo
-    EXPECT_EQ(results[0].output, dir.file("out/a.png"));
-    auto written = imageio::ImageSource::createWithPath(results[0].output);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->type(), "public.png");
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out"))
-        files += entry.is_regular_file();
-    EXPECT_EQ(files, 1u); // nothing half-written beside it
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(namesIn(dir.path() / "out"),
+              std::vector<std::string>{std::filesystem::path(results[0].output).filename().string()});
+    EXPECT_EQ(batch.status()->text(), "Stopped: 1 of 3 photos written");
+}
+
+// The batch runs in workers of its own: the editor's apply, started while photos are processed
+// and inputs added, ends applied.
+TEST(KXBatchProcessing, AnApplyInTheEditorWhileTheBatchRunsEndsApplied) {
+    uiApplication();
+    appkit::MainQueuePump mainQueue;
+    foundation::UndoManager undo;
+    RivorezIduvivViewController editor{&undo};
+    editor.openWithSavingCurrentImageNewImage(makeSourceImage(96, 64, patternColour));
+    runEventLoopFor(0.05);
+    const graphics::ImagePtr opened = editor.image();
+    PostProcess* effect = catalogueLook("Cool Blue");
+    ASSERT_TRUE(effect);
+    editor.selectPostProcess(effect);
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 60.0));
+
+    TemporaryDirectory dir;
+    std::filesystem::create_directories(dir.path() / "out");
+    Batch batch;
+    ASSERT_TRUE(BatchImageProcessor::batchProcessingButtonPressed(editor.window(), batch, effect, nullptr));
+    batch.setOutputFolder(dir.file("out"));
+    batch.addInputs({twoColourTiff(dir, "a.tif", 300, 200, 1), twoColourTiff(dir, "b.tif", 300, 200, 1)});
+    ASSERT_TRUE(batch.start());
+    editor.applyButtonDidClick(editor.filterToolbarController());
+    ASSERT_NE(editor.progressViewController(), nullptr);
+    batch.addInputs({twoColourTiff(dir, "c.tif", 300, 200, 1)}); // its preview is made meanwhile
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != opened; }, 60.0));
+    EXPECT_EQ(editor.progressViewController(), nullptr);
+    runEventLoopFor(0.1);
+    ASSERT_TRUE(undo.canUndo());
+    EXPECT_EQ(undo.undoActionName(), effect->get_name());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.isRunning(); }, 60.0));
+    ASSERT_EQ(batch.results().size(), 2u);
+    for (const auto& result : batch.results())
+        EXPECT_EQ(result.failure, "") << result.input;
 }

@@ -221,7 +221,6 @@ TEST_F(ExtensionHost, APictureDroppedOrPastedDuringTheSessionIsRefused) {
 }
 
 TEST_F(ExtensionHost, DoneWhileThePainterIsBeingEnteredWritesTheAppliedPicture) {
-    GTEST_SKIP() << "needs the editor's apply-and-wait to answer at the apply's end during painter entry";
     const std::string photo = writeTestPhoto(path("painter.png"), 80, 60);
     makeHost(photo, dir.path().string());
     ASSERT_TRUE(opened());

@@ -103,30 +103,66 @@ OPALENE_UISHEET_STATE("adjustments_toolbar_sharpen", [](const QImage& photo) {
     return adjustmentsOverPhoto(photo, SuperFilterToolbarViewController::kSharpenTab);
 });
 
-#include "editor/BatchImageProcessor.h"
+#include "app/KXExportOptionsView.h"
+#include "editor/BatchLook.h"
+#include "editor/BatchSaveSettings.h"
 #include "editor/KXBatchProcessing.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPointer>
+#include <fstream>
 
-OPALENE_UISHEET_STATE("batch_window", [](const QImage& photo) {
-    // Two copies of the photo, previewed with the catalogue's first look.
-    const QString folder = QDir::temp().filePath("opalene-uisheet-batch");
-    QDir().mkpath(folder);
+namespace {
+
+// The batch window with the export options, two copies of the photo previewed with the
+// catalogue's first look by the worker processes, and a file that cannot be read.
+std::unique_ptr<KXBatchProcessing> batchWindow(const QImage& photo, bool run) {
+    const QString folder = QDir::temp().filePath(run ? "opalene-uisheet-batch-run" : "opalene-uisheet-batch");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + "/out");
     const QImage small = photo.scaled(480, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     small.save(folder + "/first.png");
     small.mirrored(true, false).save(folder + "/second.png");
+    std::ofstream((folder + "/damaged.jpg").toStdString()) << "not a picture";
     PostProcess* effect = PostProcessesManager::sharedPostProcessesManager().postProcesses().front().get();
+    KXBatchProcessing::makeSaveOptionsView = [](QWidget* parent) {
+        QPointer<KXExportOptionsView> options =
+            KXExportOptionsView::exportOptionsViewWithMetadata({}, "public.jpeg", 8).release();
+        options->setShowsDepthsSelection(false);
+        options->setParent(parent);
+        return KXBatchProcessing::SaveOptionsView{options, [] { return BatchSaveSettings(); }};
+    };
     auto batch = std::make_unique<KXBatchProcessing>();
-    batch->setImageProcessBlock([effect](const KXBatchImageRequest& request) {
-        return BatchImageProcessor::processRequest(request, effect, nullptr);
-    });
-    batch->addInputs({(folder + "/first.png").toStdString(), (folder + "/second.png").toStdString()});
-    batch->setOutputFolder(folder.toStdString());
-    return std::unique_ptr<QWidget>(std::move(batch));
+    KXBatchProcessing::makeSaveOptionsView = nullptr;
+    batch->setLook(BatchLook::of(effect, nullptr));
+    batch->addInputs({(folder + "/first.png").toStdString(), (folder + "/damaged.jpg").toStdString(),
+                      (folder + "/second.png").toStdString()});
+    batch->setOutputFolder((folder + "/out").toStdString());
+    batch->show(); // the previews are made for a list that shows
+    QElapsedTimer clock;
+    clock.start();
+    const auto previewed = [&] {
+        return !batch->list()->item(0)->icon().isNull() && !batch->list()->item(2)->icon().isNull() &&
+               batch->list()->item(1)->text().endsWith("(cannot be read)");
+    };
+    while (!previewed() && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (run) batch->runBatch();
+    return batch;
+}
+
+} // namespace
+
+OPALENE_UISHEET_STATE("batch_window", [](const QImage& photo) {
+    return std::unique_ptr<QWidget>(batchWindow(photo, false));
 });
+OPALENE_UISHEET_STATE("batch_window_done",
+                      [](const QImage& photo) { return std::unique_ptr<QWidget>(batchWindow(photo, true)); });
 
 #include "controls/KXTableView.h"
 #include "editor/KXTableViewCell.h"
