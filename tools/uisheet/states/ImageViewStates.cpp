@@ -88,3 +88,50 @@ OPALENE_UISHEET_STATE("image_view_crop_flipped", [](const QImage& photo) -> std:
     view->flipHorizontalAnimated(false);
     return view;
 });
+
+// The crop tool switched on before the fit: the frame and its handles on the photo's corners.
+OPALENE_UISHEET_STATE("image_view_crop_after_fit", [](const QImage& photo) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<KXImageView>();
+    view->resize(900, 600);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, QColor(38, 38, 40));
+    view->setPalette(palette);
+    view->setCropToolOn(true);
+    view->setImage(ImageAdditional::fromQImage(photo), true);
+    return view;
+});
+
+// A quarter turn halfway: the photo as it was, turned part of the way (never the turned photo
+// turned again); and the same photo once the turn has ended, upright in its new shape with its
+// drop shadow.
+OPALENE_UISHEET_STATE(
+    "image_view_turn_midway",
+    [](const QImage& photo) -> std::unique_ptr<QWidget> { return viewOnPhoto(photo); },
+    [](QWidget& widget) {
+        auto& view = static_cast<KXImageView&>(widget);
+        view.setRotationAngle(90, graphics::Point{0, 0}, false);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 90)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
+
+OPALENE_UISHEET_STATE(
+    "image_view_turned", [](const QImage& photo) -> std::unique_ptr<QWidget> { return viewOnPhoto(photo); },
+    [](QWidget& widget) {
+        auto& view = static_cast<KXImageView&>(widget);
+        view.setRotationAngle(90, graphics::Point{0, 0}, false);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 900)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    });
+
+// A pending quarter turn, then a horizontal flip: mirrored left to right as shown.
+OPALENE_UISHEET_STATE("image_view_crop_turn_then_flip", [](const QImage& photo) -> std::unique_ptr<QWidget> {
+    auto view = viewWithCrop(photo);
+    view->rotateImageForCropToAngle(90);
+    view->flipHorizontalAnimated(false);
+    return view;
+});
