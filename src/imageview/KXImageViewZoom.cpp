@@ -172,9 +172,16 @@ void KXImageView::_moveImageInContent() {
     // Into the middle of the visible area (centring would only follow the view's change of size).
     _autoCenterEnabled = true;
     _activeLayer = _imageLayer;
-    handleLayerZoomSetAnimated(true,
-                               Rect(graphics::roundf32(e.midX() - f.width() / 2),
-                                    graphics::roundf32(e.midY() - f.height() / 2), f.width(), f.height()));
+    const Rect centred(graphics::roundf32(e.midX() - f.width() / 2),
+                       graphics::roundf32(e.midY() - f.height() / 2), f.width(), f.height());
+    handleLayerZoomSetAnimated(true, centred);
+    // The crop frame keeps its place on the photo, as with centring.
+    if (_isCropOn) {
+        setCropFrame(Rect(_cropFrame.minX() + centred.minX() - f.minX(),
+                          _cropFrame.minY() + centred.minY() - f.minY(), _cropFrame.width(),
+                          _cropFrame.height()));
+        redrawCropLayer();
+    }
 }
 
 void KXImageView::zoomToFitAnimated(bool animated) {

@@ -480,8 +480,10 @@ TEST_F(ImageViewFixture, ZoomOutThatLeavesAFittingPhotoHangingOverAnEdgeBringsIt
             quartz::Transaction::commit();
         }
         view.setScale(c.placed.width() / view.correctedSize().width);
+        view.setCropToolOn(true);
         view.zoomOutAnimated(true);
         const Rect zoomed = view.imageLayer().frame();
+        view.setCropFrame(Rect(zoomed.minX() + 10, zoomed.minY() + 10, 200, 150)); // above the least size
         clock.advance(0.3);
         clock.advance(0.3);
         const Rect after = view.imageLayer().frame();
@@ -491,6 +493,9 @@ TEST_F(ImageViewFixture, ZoomOutThatLeavesAFittingPhotoHangingOverAnEdgeBringsIt
         } else {
             expectFrame(zoomed, after);
         }
+        // The crop frame stays over the same part of the photo.
+        expectFrame(Rect(after.minX() + 10, after.minY() + 10, 200, 150), view.cropFrame());
+        view.setCropToolOn(false);
     }
 }
 
