@@ -84,7 +84,8 @@ void KXBackgroundView::paintEvent(QPaintEvent* event) {
 
 void KXBackgroundView::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (event->modifiers() & Qt::ControlModifier) {
+    // The kit's Control key (Super here; the adaptor reads Ctrl as Command) makes the secondary click.
+    if (event->modifiers() & Qt::MetaModifier) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, event->position().toPoint(),
                                event->globalPosition().toPoint(), event->modifiers());
         QApplication::sendEvent(this, &menu); // the widget's own menu policy decides

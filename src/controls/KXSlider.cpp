@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,13 @@ KXSlider::KXSlider(QWidget* parent) : QWidget(parent) {
 
 KXSlider::~KXSlider() {
     _knobAnimation.stop();
+    popSelectionCursor();
+}
+
+void KXSlider::popSelectionCursor() {
+    // Only the cursor this drag pushed: one another part of the program set stays.
+    if (!std::exchange(_pushedSelectionCursor, false)) return;
+    QApplication::restoreOverrideCursor();
 }
 
 void KXSlider::validateSlider() {
@@ -313,8 +321,10 @@ void KXSlider::mouseMoveEvent(QMouseEvent* event) {
     _doubleValue = validateDoubleValue(valueForXPosition(point.x()));
     validateKnobPositionAnimated(false);
     if (_continuous) sendAction();
-    if (_selectionCursor && !QApplication::overrideCursor())
+    if (_selectionCursor && !_pushedSelectionCursor) {
         QApplication::setOverrideCursor(*_selectionCursor);
+        _pushedSelectionCursor = true;
+    }
 }
 
 void KXSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -335,8 +345,7 @@ void KXSlider::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (_selectionCursor) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+        popSelectionCursor();
         _selectionCursor.reset();
     }
     if (_knobSelected && doubleClick && _defaultValue != kNoDefault) setDoubleValue(_defaultValue);

@@ -132,6 +132,7 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
     std::optional<double> _valueTextFieldWidthNumber;
     std::string _adjusterBarAdditionalImageName;
     std::optional<QCursor> _selectionCursor;
+    bool _pushedSelectionCursor = false;
     QPointer<QLabel> _caption;
     KXSliderValueField* _valueLabel = nullptr;
     QRect _barFrame, _knobFrame, _decreaseFrame, _increaseFrame;
@@ -144,4 +145,5 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
 
   private:
     void step(int direction);
+    void popSelectionCursor();
 };

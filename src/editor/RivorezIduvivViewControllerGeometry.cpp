@@ -68,30 +68,14 @@ double wrapIntoTurn(double b) {
 
 // ---- Numbers
 
+// A quarter turn composes with what is shown: a pending straighten is kept (5 degrees turned right
+// is 95), never snapped away.
 double RivorezIduvivViewController::leftQuarterTurnFrom(double a) {
-    double b = wrapIntoTurn(graphics::roundf32(graphics::f32(a - 90)));
-    if (b > 270 && b < 360)
-        b = 0;
-    else if (b > 180 && b < 270)
-        b = 270;
-    else if (b > 90 && b < 180)
-        b = 180;
-    else if (b > 0 && b < 90)
-        b = 90;
-    return b;
+    return wrapIntoTurn(graphics::roundf32(graphics::f32(a - 90)));
 }
 
 double RivorezIduvivViewController::rightQuarterTurnFrom(double a) {
-    double b = wrapIntoTurn(graphics::roundf32(graphics::f32(a + 90)));
-    if (b > 270 && b < 360)
-        b = 270;
-    else if (b > 180 && b < 270)
-        b = 180;
-    else if (b > 90 && b < 180)
-        b = 90;
-    else if (b > 0 && b < 90)
-        b = 0;
-    return b;
+    return wrapIntoTurn(graphics::roundf32(graphics::f32(a + 90)));
 }
 
 double RivorezIduvivViewController::fineTurnLeftFrom(double a, double step) {
@@ -359,6 +343,7 @@ void RivorezIduvivViewController::flipPending(bool horizontal, const graphics::I
         _imageView->flipHorizontalAnimated(true);
     else
         _imageView->flipVerticalAnimated(true);
+    validateRotationAngleLabel(); // a flip mirrors the straighten's lean too
 }
 
 void RivorezIduvivViewController::flipHorizontalClick() {

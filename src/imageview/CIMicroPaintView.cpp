@@ -118,8 +118,9 @@ coreimage::ImagePtr CIMicroPaintView::composedImage() const {
 
 void CIMicroPaintView::setImage(coreimage::ImagePtr image, const graphics::Rect& dirtyRect) {
     _pixelizeFilter->setValue("inputImage", image);
+    // The base repaints the dirty rectangle (all of the view for an infinite one): a dab redraws
+    // its square, never the whole canvas.
     SampleCIView::setImage(image ? _pixelizeFilter->outputImage() : nullptr, dirtyRect);
-    update();
 }
 
 graphics::Rect CIMicroPaintView::realFrame() const {

@@ -15,6 +15,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Point.h"
 
+#include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <memory>
@@ -127,6 +129,9 @@ class CIMicroPaintView : public SampleCIView {
     // softness starts. Translucent for the resting cursor, opaque while painting.
     static QImage brushCursorImage(double diameter, double softness, bool erase, bool opaque,
                                    double devicePixelRatio = 1);
+    // The cursor made of such a picture, its hot spot on the outline's centre. Qt takes hot spots
+    // in device-independent points, whatever the picture's pixels a point.
+    static QCursor brushCursor(const QImage& picture);
     // Brushes whose picture would be larger than this many device pixels are drawn by the canvas
     // itself over a hidden pointer: window systems refuse large cursor pictures.
     static constexpr int kLargestCursor = 64;

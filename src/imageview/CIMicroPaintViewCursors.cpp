@@ -46,6 +46,12 @@ QImage CIMicroPaintView::brushCursorImage(double diameter, double softness, bool
     return image;
 }
 
+QCursor CIMicroPaintView::brushCursor(const QImage& picture) {
+    const double side = picture.width() / picture.devicePixelRatio();
+    const int centre = int(std::floor(side / 2));
+    return QCursor(QPixmap::fromImage(picture), centre, centre);
+}
+
 void CIMicroPaintView::resetCursorRects() {
     setMouseTracking(true);
     if (isHandTool()) {
@@ -61,7 +67,7 @@ void CIMicroPaintView::resetCursorRects() {
             if (picture.isNull())
                 setCursor(Qt::ArrowCursor);
             else
-                setCursor(QCursor(QPixmap::fromImage(picture), int(_brushSize / 2), int(_brushSize / 2)));
+                setCursor(brushCursor(picture));
         }
     }
     update(ringRect());

@@ -40,9 +40,7 @@ void CIMicroPaintView::mouseDown(graphics::Point location, double pressure) {
     if (!_drawsBrushRing && !_moveImage) {
         const QImage picture =
             brushCursorImage(_brushSize * pressure, _brushSoftness, _eraseMask, true, devicePixelRatioF());
-        if (!picture.isNull())
-            setCursor(QCursor(QPixmap::fromImage(picture), picture.width() / int(2 * devicePixelRatioF()),
-                              picture.height() / int(2 * devicePixelRatioF())));
+        if (!picture.isNull()) setCursor(brushCursor(picture));
     }
     if (_needUndo) registerUndoStep();
     if (_brushFilter) _brushFilter->setValue("inputOpacity", 1.0);

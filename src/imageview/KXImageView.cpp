@@ -96,9 +96,6 @@ void KXImageView::_initilization() {
     imageLayer();
     _cropDragCornerIndex = std::numeric_limits<int64_t>::max();
     _isCompareMode = false;
-    // The view's drop shadow falls under the pictures: the photo's layer carries it, and the
-    // preview's while it stands apart in compare mode (over the photo it would darken it twice).
-    dropShadow(*_imageLayer, true);
     const auto cursor = [](const char* name, int hotSpot) {
         return QCursor(QPixmap::fromImage(imageNamedAdditional(name)), hotSpot, hotSpot);
     };
@@ -147,6 +144,10 @@ Layer& KXImageView::imageLayer() {
     if (!_imageLayer) {
         _imageLayer = makeLayer("photo", Rect(0, 0, width(), height()), quartz::kCALayerMinYMargin);
         _imageLayer->setPosition(Point{width() / 2.0, height() / 2.0});
+        // The view's drop shadow falls under the pictures: every photo layer carries it (also the
+        // ones a turn or a crop makes), and the preview's while it stands apart in compare mode
+        // (over the photo it would darken it twice).
+        dropShadow(*_imageLayer, true);
         insertBelow(_imageLayer, _cropLayer.get());
         _imageLayer->setNeedsDisplay();
     }
@@ -228,10 +229,14 @@ bool KXImageView::displayLayer(Layer& layer) {
 void KXImageView::setImage(graphics::ImagePtr image) {
     if (image == _image) return;
     layer(); // brings the root to the widget's size
+    replaceImage(std::move(image));
+    imageLayer().setNeedsDisplay();
+}
+
+void KXImageView::replaceImage(graphics::ImagePtr image) {
     _image = std::move(image);
     _imageRef = displayBitmap(_image);
     _correctedSize = sizeOf(_imageRef);
-    imageLayer().setNeedsDisplay();
     const float w = float(_correctedSize.width), h = float(_correctedSize.height);
     _maxCropWidthHeight = double(std::round(std::sqrt(w * w + h * h)));
 }
@@ -240,6 +245,7 @@ void KXImageView::setImage(graphics::ImagePtr image, bool) {
     if (image == _image) return;
     setImage(std::move(image));
     zoomToFitAnimated(false);
+    validateCropButton();
 }
 
 void KXImageView::setPreviewImage(graphics::ImagePtr image, bool) {
@@ -399,6 +405,8 @@ void KXImageView::setScale(double newScale) {
     const bool changed = differs(newScale, _scale);
     _scale = newScale;
     if (changed && _isCropOn && _cropLayer) redrawCropLayer();
+    // The same frame covers other pixels now: the editor's size fields follow every zoom.
+    if (changed && _isCropOn) updateCropFields();
     if (_delegate) _delegate->imageScaleDidChange(_scale, this);
 }
 

@@ -245,6 +245,7 @@ class KXImageView : public quartz::LayerHostWidget,
 
   protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -254,6 +255,9 @@ class KXImageView : public quartz::LayerHostWidget,
     graphics::ImagePtr bakeTransform(graphics::Point centre, const graphics::Rect& crop,
                                      graphics::Rect& extent) const;
     void _initilization();
+    // The photo, its display bitmap, pixel size and diagonal, with no redraw: a turn keeps
+    // showing the old picture turned until its layer is rebuilt.
+    void replaceImage(graphics::ImagePtr image);
     std::shared_ptr<quartz::Layer> makeLayer(const char* name, const graphics::Rect& frame, unsigned mask);
     void insertBelow(const std::shared_ptr<quartz::Layer>& layer, const quartz::Layer* sibling);
     std::shared_ptr<quartz::Layer> snapshotOf(const quartz::Layer& layer, double opacity);
@@ -274,6 +278,8 @@ class KXImageView : public quartz::LayerHostWidget,
     graphics::AffineTransform pendingTransform() const;
     void setImageLayerTransformNow(const graphics::AffineTransform& transform);
     void redrawCropLayer();
+    // The crop overlay's drawing scale: the screen's pixels a point, at least the backing factor's.
+    double overlayScale() const;
     void drawCropOverlay(QPainter& painter);
 
     KXImageViewDelegate* _delegate = nullptr;

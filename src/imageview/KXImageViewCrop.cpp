@@ -50,7 +50,7 @@ void KXImageView::setCropToolOn(bool on) {
         const Size fifth{r.width() / 5, r.height() / 5};
         setCropFrame(Rect(r.minX() + fifth.width, r.minY() + fifth.height, r.width() - 2 * fifth.width,
                           r.height() - 2 * fifth.height));
-        cropLayer().setContentsScale(services::KXServiceUtils::isRetina() ? 2.0 : 1.0);
+        cropLayer().setContentsScale(overlayScale());
         _isCropOn = true;
         _cropLayer->setHidden(false);
         redrawCropLayer();
@@ -150,6 +150,7 @@ void KXImageView::setProportionsConstrain(int value) {
         const Point c{_cropFrame.midX(), _cropFrame.midY()};
         setCropFrame(Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
         redrawCropLayer();
+        if (_isCropOn) updateCropFields();
     }
     validateCropButton();
 }
@@ -279,9 +280,13 @@ void KXImageView::rotate(double r) {
     setImageLayerTransformNow(pendingTransform());
 }
 
+// A flip mirrors the picture as shown, across the view's vertical (horizontal flip) or horizontal
+// axis, also when it is turned: mirroring a turned picture is the picture mirrored, then turned
+// the other way, so the flag toggles and the angle changes sign.
 void KXImageView::flipHorizontalAnimated(bool) {
     _isFlippedHorizontal = !_isFlippedHorizontal;
-    setImageLayerTransformNow(imageLayer().transform().scaled(-1, 1));
+    _rotationAngle = -_rotationAngle;
+    setImageLayerTransformNow(pendingTransform());
     _haveChanges = true;
     validateCropButton();
     imageLayer().setNeedsDisplay();
@@ -289,7 +294,8 @@ void KXImageView::flipHorizontalAnimated(bool) {
 
 void KXImageView::flipVerticalAnimated(bool) {
     _isFlippedVertical = !_isFlippedVertical;
-    setImageLayerTransformNow(imageLayer().transform().scaled(1, -1));
+    _rotationAngle = -_rotationAngle;
+    setImageLayerTransformNow(pendingTransform());
     _haveChanges = true;
     validateCropButton();
     imageLayer().setNeedsDisplay();
@@ -414,8 +420,21 @@ graphics::ImagePtr KXImageView::bakeTransform(Point centre, const Rect& crop, Re
 
 // ---- Drawing
 
+double KXImageView::overlayScale() const {
+    return std::max(services::KXServiceUtils::isRetina() ? 2.0 : 1.0, devicePixelRatioF());
+}
+
+void KXImageView::paintEvent(QPaintEvent* event) {
+    // On a screen of another density (the window moved, or the scaling changed) the overlay is
+    // drawn again at that density before it is shown.
+    if (_cropLayer && _isCropOn && _cropLayer->contentsScale() != overlayScale()) {
+        _cropLayer->setContentsScale(overlayScale());
+        _cropLayer->setNeedsDisplay();
+    }
+    quartz::LayerHostWidget::paintEvent(event);
+}
+
 void KXImageView::drawLayer(Layer& layer, QPainter& painter) {
-    if (services::KXServiceUtils::isRetina()) layer.setContentsScale(2.0);
     if (&layer == _cropLayer.get()) drawCropOverlay(painter);
 }
 

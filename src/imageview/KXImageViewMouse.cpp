@@ -444,8 +444,10 @@ void KXImageView::rotateViewAfterGesture(double degrees) {
     imageLayer();
     const std::shared_ptr<Layer> turning = _imageLayer;
     turning->addAnimation(turn, "animateLayer");
+    // The layer keeps the picture it shows now; the turned one appears when the layer is rebuilt.
+    turning->displayIfNeeded();
     graphics::ImagePtr turned = rotatedImage(_image, degrees);
-    if (turned && turned != _image) setImage(std::move(turned));
+    if (turned && turned != _image) replaceImage(std::move(turned));
     _rotationAngle = 0;
 }
 

@@ -32,8 +32,10 @@ void KXImageView::setRotationAngle(double degrees, Point, bool) {
     imageLayer();
     const std::shared_ptr<quartz::Layer> turning = _imageLayer;
     turning->addAnimation(turn, "animateLayer");
+    // The layer keeps the picture it shows now; the turned one appears when the layer is rebuilt.
+    turning->displayIfNeeded();
     graphics::ImagePtr turned = rotatedImage(_image, degrees);
-    if (turned && turned != _image) setImage(std::move(turned));
+    if (turned && turned != _image) replaceImage(std::move(turned));
 }
 
 graphics::ImagePtr KXImageView::rotatedImage(const graphics::ImagePtr& image, double degrees) const {

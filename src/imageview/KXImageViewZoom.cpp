@@ -161,9 +161,27 @@ void KXImageView::handleLayerZoomSetAnimated(bool animated, const Rect& frame,
 void KXImageView::_moveImageInContent() {
     _operation = 7;
     if (!_imageLayer) return;
+    TransformAside aside(_imageLayer.get());
     const Rect f = _imageLayer->frame();
-    if (f.midX() > 0 && f.midX() < width() && f.midY() > 0 && f.midY() < height()) return;
-    centerImageAnimated(true);
+    const Rect e = extraVisibleRect();
+    const bool centreInside = f.midX() > 0 && f.midX() < width() && f.midY() > 0 && f.midY() < height();
+    // A picture that now fits the visible area is shown whole; a larger one the user moved about
+    // stays where it is while its centre is in the view.
+    const bool fitsButHangsOut = f.width() <= e.width() && f.height() <= e.height() && !e.contains(f);
+    if (centreInside && !fitsButHangsOut) return;
+    // Into the middle of the visible area (centring would only follow the view's change of size).
+    _autoCenterEnabled = true;
+    _activeLayer = _imageLayer;
+    const Rect centred(graphics::roundf32(e.midX() - f.width() / 2),
+                       graphics::roundf32(e.midY() - f.height() / 2), f.width(), f.height());
+    handleLayerZoomSetAnimated(true, centred);
+    // The crop frame keeps its place on the photo, as with centring.
+    if (_isCropOn) {
+        setCropFrame(Rect(_cropFrame.minX() + centred.minX() - f.minX(),
+                          _cropFrame.minY() + centred.minY() - f.minY(), _cropFrame.width(),
+                          _cropFrame.height()));
+        redrawCropLayer();
+    }
 }
 
 void KXImageView::zoomToFitAnimated(bool animated) {
@@ -193,8 +211,10 @@ void KXImageView::zoomToFitAnimated(bool animated) {
         if (!sameFrame(frame, current)) handleLayerZoomSetAnimated(animated, frame);
     }
     _fitRightShadow();
-    if ((_proportionsConstrain == 0 || _proportionsConstrain == 8) && _imageLayer)
-        _cropFrame = _imageLayer->frame();
+    if ((_proportionsConstrain == 0 || _proportionsConstrain == 8) && _imageLayer) {
+        setCropFrame(_imageLayer->frame());
+        if (_isCropOn) updateCropFields();
+    }
     if (active) active->setNeedsDisplay();
     if (_imageLayer) _imageLayer->setNeedsDisplay();
     if (_cropLayer) _cropLayer->setNeedsDisplay();
@@ -298,8 +318,8 @@ void KXImageView::centerImageAnimated(bool animated) {
         _activeLayer = _imageLayer;
         handleLayerZoomSetAnimated(animated, frame);
     }
-    _cropFrame =
-        Rect(_cropFrame.minX() + dx, _cropFrame.minY() - dy, _cropFrame.width(), _cropFrame.height());
+    setCropFrame(
+        Rect(_cropFrame.minX() + dx, _cropFrame.minY() - dy, _cropFrame.width(), _cropFrame.height()));
     validateCropLayerFrame();
 }
 
@@ -307,8 +327,8 @@ void KXImageView::validateCropLayerFrame() {
     {
         NoActions noActions;
         const double cropHeight = _cropLayer ? _cropLayer->frame().height() : 0;
-        _cropFrame = Rect(_cropFrame.minX(), _cropFrame.minY() - (cropHeight - height()), _cropFrame.width(),
-                          _cropFrame.height());
+        setCropFrame(Rect(_cropFrame.minX(), _cropFrame.minY() - (cropHeight - height()), _cropFrame.width(),
+                          _cropFrame.height()));
         if (_cropLayer) {
             _cropLayer->setFrame(Rect(0, 0, width(), height()));
             _cropLayer->setNeedsDisplay();

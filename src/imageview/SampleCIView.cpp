@@ -29,11 +29,9 @@ void SampleCIView::setImage(coreimage::ImagePtr image, const graphics::Rect& dir
     const coreimage::PixelRect before = cachePixels(_image);
     _image = std::move(image);
     const coreimage::PixelRect now = cachePixels(_image);
-    if (!(now == before) || !_image || _image->extent().isInfinite()) {
-        _cache = QImage();
-        _cacheValid = QRegion();
-    }
-    if (dirtyRect.isInfinite()) {
+    // A picture of other pixels is new everywhere, whatever rectangle came with it.
+    if (!(now == before) || !_image || _image->extent().isInfinite()) _cache = QImage();
+    if (dirtyRect.isInfinite() || _cache.isNull()) {
         _cacheValid = QRegion();
         update();
         return;

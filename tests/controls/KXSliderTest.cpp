@@ -236,3 +236,21 @@ TEST(KXJRVSlider, FillRunsFromTheLeftEndToTheKnob) {
     EXPECT_EQ(s.fillFrame().right(), 5 + 200 - 16);
     EXPECT_DOUBLE_EQ(s.rightPartFrame().x(), 200 - 16 + 8);
 }
+
+TEST(KXSlider, ReleaseTakesBackOnlyTheCursorItsDragSet) {
+    auto s = slider(200, 20, 40);
+    QApplication::setOverrideCursor(Qt::WaitCursor); // another part of the program's
+    s->setSelectionCursor(QCursor(Qt::SizeHorCursor));
+    const int knob = s->knobFrame().center().x();
+    mouse(*s, QEvent::MouseButtonPress, knob);
+    ASSERT_TRUE(s->knobSelected());
+    mouse(*s, QEvent::MouseMove, knob + 10);
+    mouse(*s, QEvent::MouseMove, knob + 20);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+    mouse(*s, QEvent::MouseButtonRelease, knob + 20);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -207,6 +207,7 @@ TEST_F(Panels, BackgroundLayersInOrder) {
     EXPECT_FALSE(view.backgroundImage().isNull()); // loaded once and kept
 }
 
+// The kit's Control key is Super (Meta to Qt); Ctrl is Command and asks for nothing here.
 TEST_F(Panels, ControlClickAsksForTheMenuEvenWithoutWindowDragging) {
     KXBackgroundView view;
     view.resize(50, 50);
@@ -219,6 +220,8 @@ TEST_F(Panels, ControlClickAsksForTheMenuEvenWithoutWindowDragging) {
     mouse(view, QEvent::MouseButtonPress, {7, 9});
     EXPECT_EQ(menus, 0);
     mouse(view, QEvent::MouseButtonPress, {7, 9}, Qt::ControlModifier);
+    EXPECT_EQ(menus, 0);
+    mouse(view, QEvent::MouseButtonPress, {7, 9}, Qt::MetaModifier);
     EXPECT_EQ(menus, 1);
 }
 

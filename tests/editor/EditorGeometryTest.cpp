@@ -63,22 +63,25 @@ struct BorderFrame : StubWholeImageEffect {
     bool smallPreview() const { return m_small_preview; }
 };
 
-TEST(EditorGeometryNumbers, QuarterTurnsLandOnTheNextQuarter) {
+TEST(EditorGeometryNumbers, QuarterTurnsComposeWithTheStraighten) {
     struct Case {
         double from, left, right;
     };
     const Case cases[] = {{0, 270, 90},
                           {270, 180, 0},
-                          {100, 90, 180},
-                          {45, 0, 90},
                           {90, 0, 180},
-                          {359, 270, 0},
                           {180, 90, 270},
-                          {1, 0, 90},
                           {-90, 180, 0},
-                          // Negative angles from fine turns still land on a quarter in [0, 360).
-                          {-300, 0, 90},
-                          {-100, 180, 270}};
+                          // A straighten stays: the turn adds a quarter to it.
+                          {5, 275, 95},
+                          {100, 10, 190},
+                          {45, 315, 135},
+                          {359, 269, 89},
+                          {1, 271, 91},
+                          // Negative angles from fine turns land in [0, 360).
+                          {-5, 265, 85},
+                          {-300, 330, 150},
+                          {-100, 170, 350}};
     for (const Case& c : cases) {
         EXPECT_EQ(Editor::leftQuarterTurnFrom(c.from), c.left) << "left from " << c.from;
         EXPECT_EQ(Editor::rightQuarterTurnFrom(c.from), c.right) << "right from " << c.from;
@@ -241,6 +244,29 @@ TEST_F(EditorGeometry, FlipsBlockTheButtonsBrieflyAndUndoAsOneStepEach) {
     undo.redo();
     EXPECT_TRUE(view().isFlippedHorizontal());
     EXPECT_EQ(editor.image(), photo);
+}
+
+TEST_F(EditorGeometry, StraightenThenTurnThenFlipComposeAsShown) {
+    struct Case {
+        int straighten;
+        bool right;
+        double turned, flipped;
+    } cases[] = {{5, true, 95, -95}, {5, false, 275, -275}, {-10, true, 80, -80}, {0, false, 270, -270}};
+    for (const Case& c : cases) {
+        editor.cropRotate(c.straighten);
+        if (c.right)
+            editor.rotateRightButtonClick();
+        else
+            editor.rotateLeftButtonClick();
+        EXPECT_NEAR(view().rotationAngle(), c.turned, 1e-3) << c.straighten;
+        editor.flipHorizontalClick();
+        // Mirrored as shown: the picture leans the other way, and the field says so.
+        EXPECT_NEAR(view().rotationAngle(), c.flipped, 1e-3) << c.straighten;
+        EXPECT_EQ(field(), RivorezIduvivViewController::rotationAngleText(c.flipped)) << c.straighten;
+        editor.flipHorizontalClick();
+        EXPECT_TRUE(runEventLoopUntil([&] { return rotation().flipHorizontallyButton()->isEnabled(); }, 2.0));
+        EXPECT_NEAR(view().rotationAngle(), c.turned, 1e-3) << c.straighten;
+    }
 }
 
 TEST_F(EditorGeometry, ApplyingTheCropFoldsPendingFlipsIntoOneStep) {

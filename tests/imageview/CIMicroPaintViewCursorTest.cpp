@@ -93,3 +93,20 @@ TEST_F(CanvasCursor, ASmallBrushIsAPictureCursorAndTheHandToolAHand) {
     canvas.setMoveImage(true);
     EXPECT_EQ(canvas.cursor().shape(), Qt::OpenHandCursor);
 }
+
+TEST_F(CanvasCursor, TheHotSpotSitsOnTheBrushCentreInPointsAtEveryScreenDensity) {
+    struct Case {
+        double ratio, diameter;
+    } cases[] = {{1, 41}, {1.25, 41}, {1.5, 41}, {2, 41}, {1, 60}, {1.25, 60}, {1.5, 60}, {2, 60}, {1.25, 8}};
+    for (const Case& c : cases) {
+        for (bool opaque : {false, true}) {
+            const QImage picture = CIMicroPaintView::brushCursorImage(c.diameter, 50, false, opaque, c.ratio);
+            ASSERT_FALSE(picture.isNull());
+            const QCursor cursor = CIMicroPaintView::brushCursor(picture);
+            // Within half a point of the outline's centre, in points whatever the density.
+            EXPECT_NEAR(cursor.hotSpot().x(), c.diameter / 2, 0.5) << c.ratio << " " << c.diameter;
+            EXPECT_NEAR(cursor.hotSpot().y(), c.diameter / 2, 0.5) << c.ratio << " " << c.diameter;
+            EXPECT_EQ(cursor.pixmap().devicePixelRatio(), c.ratio);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "support/UiApplication.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -237,4 +238,36 @@ TEST_F(Painting, DabsOffThePixelGridLeaveNoSeams) {
     // Along the stroke's middle every pixel is painted: no column was written transparent.
     for (int x = 40; x <= 150; ++x)
         EXPECT_GE(at(x, 100 / 1.32), 240) << x;
+}
+
+namespace {
+
+// The rectangles a widget is asked to repaint.
+struct PaintedRects : QObject {
+    QRegion painted;
+    explicit PaintedRects(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Painting, ADabRepaintsOnlyTheSquareItTouched) {
+    canvas->show();
+    QApplication::processEvents();
+    PaintedRects spy(canvas.get());
+    canvas->mouseDown({100, 80}, 1);
+    QApplication::processEvents();
+    canvas->mouseDragged({110, 80}, 1);
+    QApplication::processEvents();
+    canvas->mouseUp();
+    ASSERT_FALSE(spy.painted.isEmpty());
+    // The dabs' squares (radius 20 about (100, 80) and (110, 80), y-up), a pixel of smoothing
+    // around: nothing of the rest of the 200 x 160 canvas.
+    const QRect bounds = spy.painted.boundingRect();
+    EXPECT_TRUE(QRect(78, 58, 54, 44).contains(bounds))
+        << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x" << bounds.height();
+    EXPECT_EQ(at(110, 80), 255);
 }

@@ -2,6 +2,7 @@
 #include "imageview/KXImageView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/SinglePrecision.h"
+#include "support/SyntheticEvents.h"
 #include "support/UiApplication.h"
 #include "support/VirtualClock.h"
 
@@ -231,24 +232,44 @@ TEST_F(CropFixture, StraightenStoresTheAngleInSinglePrecisionRadians) {
     }
 }
 
-TEST_F(CropFixture, FlipsComposeAfterTheRotationOnPoints) {
-    load(400, 300, 1);
-    view.rotateImageForCropToAngle(30);
-    view.flipVerticalAnimated(false);
-    const double r = view.rotationAngleRadians();
-    EXPECT_EQ(view.imageLayer().transform(), AffineTransform::makeRotation(r).scaled(1, -1));
-    view.flipHorizontalAnimated(false);
-    EXPECT_EQ(view.imageLayer().transform(), AffineTransform::makeRotation(r).scaled(1, -1).scaled(-1, 1));
-    // The point (1, 0) is mirrored first, then turned.
-    const Point p = view.imageLayer().transform().apply(Point{1, 0});
-    EXPECT_NEAR(p.x, -std::cos(r), 1e-12);
-    EXPECT_NEAR(p.y, -std::sin(r), 1e-12);
-    view.rotateImageForCropToAngle(0);
-    view.flipHorizontalAnimated(false);
-    view.flipVerticalAnimated(false);
-    EXPECT_FALSE(view.isFlippedHorizontal());
-    EXPECT_FALSE(view.isFlippedVertical());
-    EXPECT_TRUE(view.imageLayer().transform().isIdentity());
+TEST_F(CropFixture, FlipsMirrorThePictureAsShownWhateverItsTurn) {
+    // Screen mirrors, applied after what the layer shows.
+    const AffineTransform acrossVertical{-1, 0, 0, 1, 0, 0}, acrossHorizontal{1, 0, 0, -1, 0, 0};
+    struct Case {
+        double degrees;
+        bool horizontal;
+    } cases[] = {{0, true}, {0, false}, {30, true}, {30, false}, {90, true}, {-90, false}, {5, true}};
+    for (const Case& c : cases) {
+        load(400, 300, 1);
+        view.rotateImageForCropToAngle(c.degrees);
+        const AffineTransform before = view.imageLayer().transform();
+        if (c.horizontal)
+            view.flipHorizontalAnimated(false);
+        else
+            view.flipVerticalAnimated(false);
+        const AffineTransform expected = concat(before, c.horizontal ? acrossVertical : acrossHorizontal);
+        for (Point p : {Point{1, 0}, Point{0, 1}, Point{3, -2}}) {
+            const Point got = view.imageLayer().transform().apply(p), want = expected.apply(p);
+            EXPECT_NEAR(got.x, want.x, 1e-9)
+                << c.degrees << (c.horizontal ? " H " : " V ") << p.x << "," << p.y;
+            EXPECT_NEAR(got.y, want.y, 1e-9)
+                << c.degrees << (c.horizontal ? " H " : " V ") << p.x << "," << p.y;
+        }
+        // The mirrored picture leans the other way: a 5 degree straighten reads -5.
+        EXPECT_NEAR(view.rotationAngle(), -c.degrees, 1e-4) << c.degrees;
+        EXPECT_EQ(view.imageLayer().transform(), AffineTransform::makeRotation(view.rotationAngleRadians())
+                                                     .scaled(1, view.isFlippedVertical() ? -1 : 1)
+                                                     .scaled(view.isFlippedHorizontal() ? -1 : 1, 1));
+        // The same flip again puts everything back.
+        if (c.horizontal)
+            view.flipHorizontalAnimated(false);
+        else
+            view.flipVerticalAnimated(false);
+        EXPECT_FALSE(view.isFlippedHorizontal() || view.isFlippedVertical());
+        EXPECT_NEAR(view.rotationAngle(), c.degrees, 1e-4);
+        view.cancelChangesForRotationTab();
+        view.rotateImageForCropToAngle(0);
+    }
 }
 
 TEST_F(CropFixture, CropButtonFollowsChangesAndCoverage) {
@@ -336,4 +357,73 @@ TEST_F(CropFixture, TheCancelNotificationDropsPendingFlips) {
     EXPECT_FALSE(view.isFlippedVertical());
     EXPECT_FALSE(view.haveChanges());
     EXPECT_DOUBLE_EQ(view.rotationAngleRadians(), 5.0 / 180 * -kPiF32); // left for the tool's switch-off
+}
+
+namespace {
+
+// Grabs each handle a little inside its corner and drags it `by` points further in along both
+// axes: the grabbed corner moves by the drag, the opposite one stays, and the handles follow.
+void dragEachCorner(KXImageView& view, double by, const char* when) {
+    for (int corner = 0; corner < 4; ++corner) {
+        const Rect before = view.cropFrame();
+        const Point corners[] = {view.ltCornerPosition(), view.rtCornerPosition(), view.rbCornerPosition(),
+                                 view.lbCornerPosition()};
+        // Towards the frame's inside, so no other handle is nearer.
+        const Point inward{corner == 0 || corner == 3 ? 1.0 : -1.0, corner < 2 ? 1.0 : -1.0};
+        const double dx = inward.x * by, dy = inward.y * by;
+        const Point at{corners[corner].x + 3 * inward.x, corners[corner].y + 3 * inward.y};
+        synthetic::mouseDown(view, at);
+        ASSERT_EQ(view.cropDragCornerIndex(), corner) << when;
+        synthetic::mouseDragged(view, {at.x + dx, at.y + dy});
+        synthetic::mouseUp(view, {at.x + dx, at.y + dy});
+        const Point moved[] = {view.ltCornerPosition(), view.rtCornerPosition(), view.rbCornerPosition(),
+                               view.lbCornerPosition()};
+        EXPECT_NEAR(moved[corner].x, corners[corner].x + dx, 1e-9) << when << " corner " << corner;
+        EXPECT_NEAR(moved[corner].y, corners[corner].y + dy, 1e-9) << when << " corner " << corner;
+        const int opposite = (corner + 2) % 4;
+        EXPECT_EQ(moved[opposite], corners[opposite]) << when << " corner " << corner;
+        EXPECT_NEAR(view.cropFrame().width(), before.width() + (corner == 0 || corner == 3 ? -dx : dx), 1e-9)
+            << when;
+        EXPECT_EQ(view.ltCornerRect(),
+                  Rect(view.cropFrame().minX() - 20, view.cropFrame().minY() - 20, 40, 40))
+            << when;
+    }
+}
+
+} // namespace
+
+TEST_F(CropFixture, HandlesFollowTheFrameThroughFitCentringAndZoom) {
+    view.setCropToolOn(true);
+    view.setImage(picture(1600, 1000), false);
+    // The fit laid the frame over the photo: its corners, not the tool's first frame, are grabbed.
+    ASSERT_EQ(view.cropFrame(), view.imageLayer().frame());
+    EXPECT_EQ(view.ltCornerPosition(), view.cropFrame().origin);
+    dragEachCorner(view, 10, "after the fit");
+
+    view.resize(1000, 700);
+    view.centerImageAnimated(false);
+    dragEachCorner(view, 12, "after centring");
+
+    delegate.fields.clear();
+    view.zoomInAnimated(false);
+    // The same frame covers fewer pixels: the fields say so at once.
+    ASSERT_FALSE(delegate.fields.empty());
+    EXPECT_EQ(delegate.fields.back(),
+              (std::pair<uint64_t, uint64_t>{view.cropWidthInPixels(), view.cropHeightInPixels()}));
+    dragEachCorner(view, 8, "after zooming in");
+
+    delegate.fields.clear();
+    view.setProportionsConstrain(1);
+    ASSERT_FALSE(delegate.fields.empty());
+    EXPECT_EQ(delegate.fields.back().first, delegate.fields.back().second);
+    EXPECT_EQ(delegate.fields.back().first, view.cropWidthInPixels());
+}
+
+TEST_F(CropFixture, AnImageSetForDisplayRevalidatesTheCropButton) {
+    view.setProportionsConstrain(1); // the fit leaves such a frame alone
+    view.setCropFrame(Rect(0, 0, 10, 10));
+    delegate.states.clear();
+    view.setImage(picture(400, 300), true);
+    ASSERT_FALSE(delegate.states.empty());
+    EXPECT_FALSE(delegate.states.back()); // the frame lies outside the fitted photo
 }

@@ -252,12 +252,11 @@ TEST_F(MouseFixture, RbCornerDragStopsFivePointsFromTheTopRight) {
 }
 
 TEST_F(MouseFixture, CommandClickCentresUnlessAPreviewIsShown) {
-    // Centring moves the photo by the view's change of size since its set-up.
-    place(400, 300, 1, Rect(0, 0, 400, 300));
-    view.centerImageAnimated(false);
-    const Rect centred = photoFrame();
-    ASSERT_NE(centred, Rect(0, 0, 400, 300));
-    place(400, 300, 1, Rect(0, 0, 400, 300));
+    // Centring moves the photo by the view's change of size since its bounds were last recorded.
+    place(400, 300, 1, Rect(100, 300, 400, 300));
+    const Rect bounds = view.previousBoundsRect();
+    const Rect centred(100 + (1000 - bounds.width()) / 2, 300 - (700 - bounds.height()) / 2, 400, 300);
+    ASSERT_NE(centred, Rect(100, 300, 400, 300));
     synthetic::click(view, {100, 100}, Qt::ControlModifier);
     clock.advance(1);
     EXPECT_TRUE(view.autoCenterEnabled());
@@ -448,6 +447,7 @@ TEST_F(MouseFixture, WheelPansOnlyInAGestureAndZoomsOnlyWithAModifier) {
         view.scrollWheel(
             wheelEvent(c.deltaY, c.flags | (c.option ? unsigned(appkit::OptionKey) : 0u), c.precise));
         clock.advance(1);
+        clock.advance(1); // a re-centring the zoom's end started
         const std::string what = std::string(c.expect);
         const Rect f = photoFrame();
         if (what == "pan") {
@@ -549,8 +549,9 @@ TEST_F(MouseFixture, PinchOutSetsTheFreeOperationAndRecentresALostPhoto) {
     runEventLoopFor(0.01);
     clock.advance(1);
     EXPECT_EQ(view.operation(), 7);
-    // The centring's move: the view's change of width since its set-up, halved.
-    EXPECT_NEAR(photoFrame().midX(), zoomedMidX + (1000 - view.previousBoundsRect().width()) / 2, 1);
+    // Back in the middle of the view.
+    EXPECT_LT(zoomedMidX, 0);
+    EXPECT_NEAR(photoFrame().midX(), 500, 1);
 }
 
 TEST_F(MouseFixture, PinchOverAHugeLayerOrAPreviewDoesNothing) {

@@ -3,12 +3,14 @@
 #include "platform/appkit/DeferredCall.h"
 #include "support/UiApplication.h"
 #include "support/VirtualClock.h"
+#include "support/WidgetPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <cmath>
+#include <functional>
 
 using graphics::Point;
 using graphics::Rect;
@@ -220,4 +222,99 @@ TEST_F(ApplyCropFixture, AFlipThenStraightenMatchesWhatTheLayerShows) {
         EXPECT_NEAR(qGreen(got), qGreen(expected), 6) << at.x << "," << at.y;
         EXPECT_EQ(qAlpha(got), 255);
     }
+}
+
+namespace {
+
+// Left half red, right half blue: turned a quarter, the halves lie across the other axis.
+graphics::ImagePtr halves(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::blue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return ImageAdditional::fromQImage(image);
+}
+
+void expectDropShadow(const quartz::Layer& photo, const char* when) {
+    EXPECT_EQ(photo.shadowOpacity(), 1) << when;
+    EXPECT_EQ(photo.shadowOffset(), (graphics::Size{5, -5})) << when;
+    EXPECT_EQ(photo.shadowRadius(), 3) << when;
+}
+
+} // namespace
+
+TEST_F(RotationFixture, FramesOfATurnShowTheOldPictureTurnedNeverTheNewOneTurnedAgain) {
+    struct Case {
+        const char* what;
+        double duration;
+        std::function<void(KXImageView&)> turn;
+    } cases[] = {
+        {"the turn command", 0.2,
+         [](KXImageView& v) {
+             v.setRotationAngle(90, Point{0, 0}, false);
+         }},
+        {"the gesture's turn", 0.1, [](KXImageView& v) { v.rotateViewAfterGesture(90); }},
+    };
+    for (const Case& c : cases) {
+        view.setImage(halves(400, 200), false); // at scale 1, centred
+        const Rect upright = view.imageLayer().frame();
+        const Point centre{upright.midX(), upright.midY()};
+        c.turn(view);
+        ASSERT_EQ(view.image()->width(), 200) << c.what; // the photo is turned at once
+        const double start = clock.now();
+        for (double part : {0.25, 0.5, 0.9}) {
+            clock.advance(start + c.duration * part - clock.now());
+            const auto shown = view.imageLayer().presentationAt(clock.now()).transform;
+            const double angle = std::atan2(shown.b, shown.a);
+            ASSERT_GT(angle, 0.1) << c.what; // on its way, counter-clockwise
+            const WidgetPixels frame = grabPixels(view);
+            // Points of the upright picture's left and right halves, each above and below its
+            // middle row, carried by the layer's turn.
+            for (const auto& [local, red] : std::initializer_list<std::pair<Point, bool>>{
+                     {{-100, 50}, true}, {{-100, -50}, true}, {{100, 50}, false}, {{100, -50}, false}}) {
+                const double x = centre.x + local.x * std::cos(angle) - local.y * std::sin(angle);
+                const double y = centre.y + local.x * std::sin(angle) + local.y * std::cos(angle);
+                const QColor pixel = frame.at(int(x), int(y));
+                EXPECT_EQ(pixel, red ? QColor(Qt::red) : QColor(Qt::blue))
+                    << c.what << " at " << part << " of the turn, local " << local.x << "," << local.y;
+            }
+        }
+        clock.advance(1);
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+        clock.advance(1);
+        ASSERT_EQ(view.countRotations(), 0u) << c.what;
+        // Rebuilt upright with the turned photo: red now below, blue above (y-up).
+        const Rect fitted = view.imageLayer().frame();
+        const WidgetPixels after = grabPixels(view);
+        EXPECT_EQ(after.at(int(fitted.midX()), int(fitted.minY() + fitted.height() / 4)), QColor(Qt::red))
+            << c.what;
+        EXPECT_EQ(after.at(int(fitted.midX()), int(fitted.maxY() - fitted.height() / 4)), QColor(Qt::blue))
+            << c.what;
+        expectDropShadow(view.imageLayer(), c.what);
+    }
+}
+
+TEST_F(RotationFixture, EveryPhotoLayerTheViewMakesCastsTheShadow) {
+    view.setImage(ImageAdditional::fromQImage(pattern(400, 300)), false);
+    expectDropShadow(view.imageLayer(), "at set-up");
+    view.setRotationAngle(90, Point{0, 0}, false);
+    clock.advance(0.5);
+    expectDropShadow(view.imageLayer(), "after a turn");
+    view.setCropFrame(
+        Rect(view.imageLayer().frame().minX() + 10, view.imageLayer().frame().minY() + 10, 100, 100));
+    ASSERT_TRUE(view.applyCrop());
+    expectDropShadow(view.imageLayer(), "after a crop");
+    // Drawn, too, once the new layer has moved to its place: right of the photo its shadow
+    // darkens the window.
+    clock.advance(1);
+    view.setAutoFillBackground(true);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Window, QColor(100, 100, 100));
+    view.setPalette(palette);
+    const Rect f = view.imageLayer().frame();
+    const WidgetPixels shot = grabPixels(view);
+    EXPECT_LT(shot.at(int(f.maxX()) + 2, int(f.midY())).red(), 80);
+    EXPECT_EQ(shot.at(int(f.minX()) - 4, int(f.midY())).red(), 100);
 }

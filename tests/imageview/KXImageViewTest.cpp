@@ -451,16 +451,52 @@ TEST_F(ImageViewFixture, ZoomOutThatLeavesThePhotoOffScreenRecentresItOnceItEnds
     view.setScale(0.2);
     view.zoomOutAnimated(true);
     ASSERT_EQ(view.operation(), 0);
-    const Point afterZoom = view.imageLayer().position();
     const double w = 2000 * view.scale(), h = 1500 * view.scale();
-    const Rect before = view.previousBoundsRect();
-    const float dx = 400.0f - float(before.width()) / 2, dy = 300.0f - float(before.height()) / 2;
     clock.advance(0.3); // the zoom ends: centring starts
     EXPECT_EQ(view.operation(), 7);
     ASSERT_NE(view.imageLayer().animation("frame"), nullptr);
     clock.advance(0.3);
-    expectFrame(Rect(afterZoom.x + dx - w / 2, afterZoom.y - dy - h / 2, w, h), view.imageLayer().frame());
+    // In the middle of the visible area, whole.
+    expectFrame(Rect(std::round(400 - w / 2), std::round(300 - h / 2), w, h), view.imageLayer().frame());
     EXPECT_TRUE(view.autoCenterEnabled());
+}
+
+TEST_F(ImageViewFixture, ZoomOutThatLeavesAFittingPhotoHangingOverAnEdgeBringsItIn) {
+    struct Case {
+        int width;
+        Rect placed;
+        bool moves;
+    } cases[] = {
+        {2500, Rect(500, 100, 400, 240), true},  // centre inside, right edge beyond the view
+        {2000, Rect(100, 100, 400, 300), false}, // whole after the zoom: stays where the user put it
+    };
+    for (const Case& c : cases) {
+        view.setImage(picture(c.width, 1500, Qt::red), true);
+        clock.advance(1);
+        {
+            quartz::Transaction::begin();
+            quartz::Transaction::setDisableActions(true);
+            view.imageLayer().setFrame(c.placed);
+            quartz::Transaction::commit();
+        }
+        view.setScale(c.placed.width() / view.correctedSize().width);
+        view.setCropToolOn(true);
+        view.zoomOutAnimated(true);
+        const Rect zoomed = view.imageLayer().frame();
+        view.setCropFrame(Rect(zoomed.minX() + 10, zoomed.minY() + 10, 200, 150)); // above the least size
+        clock.advance(0.3);
+        clock.advance(0.3);
+        const Rect after = view.imageLayer().frame();
+        if (c.moves) {
+            EXPECT_TRUE(view.extraVisibleRect().contains(after));
+            EXPECT_NEAR(after.midX(), 400, 1);
+        } else {
+            expectFrame(zoomed, after);
+        }
+        // The crop frame stays over the same part of the photo.
+        expectFrame(Rect(after.minX() + 10, after.minY() + 10, 200, 150), view.cropFrame());
+        view.setCropToolOn(false);
+    }
 }
 
 TEST_F(ImageViewFixture, CursorsComeFromTheBundleWithTheirHotSpots) {

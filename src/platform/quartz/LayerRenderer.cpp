@@ -4,6 +4,7 @@
 #include "platform/quartz/Layer.h"
 #include "platform/quartz/LayerRenderCache.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,10 @@ void boxBlur(QImage& image, int radius) {
     }
 }
 
-void drawShadow(QPainter& painter, const Layer& layer, const QRectF& r, const QTransform& m, bool moving) {
+// Layer spaces are mapped to device pixels; the painter is given them through `toPainter`, its
+// own (logical) units, so a picture made at its device size is drawn one pixel for one.
+void drawShadow(QPainter& painter, const Layer& layer, const QRectF& r, const QTransform& m,
+                const QTransform& toPainter, bool moving) {
     const double s = std::sqrt(std::fabs(m.determinant()));
     if (s <= 0) return;
     const QSize size(std::max(1, int(std::lround(r.width() * s))),
@@ -186,11 +190,12 @@ void drawShadow(QPainter& painter, const Layer& layer, const QRectF& r, const QT
     const double padX = cache.shadowPad * kx, padY = cache.shadowPad * ky;
     // Shadow pixels map into the layer's y-up space with their top row at the top.
     const QTransform place(kx, 0, 0, -ky, r.x() + offset.width - padX, r.bottom() + offset.height + padY);
-    painter.setTransform(place * m);
+    painter.setTransform(place * m * toPainter);
     painter.drawImage(QPointF(0, 0), cache.shadow);
 }
 
-void drawContents(QPainter& painter, const Layer& layer, const QRectF& r, const QTransform& m, bool moving) {
+void drawContents(QPainter& painter, const Layer& layer, const QRectF& r, const QTransform& m,
+                  const QTransform& toPainter, bool moving) {
     const Contents& contents = layer.contents();
     const int W = contents->width(), H = contents->height();
     if (W <= 0 || H <= 0 || r.width() <= 0 || r.height() <= 0) return;
@@ -210,7 +215,7 @@ void drawContents(QPainter& painter, const Layer& layer, const QRectF& r, const 
                                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 cache.scaledContents = contents;
             }
-            painter.setTransform(QTransform());
+            painter.setTransform(toPainter);
             painter.drawImage(QPoint(int(std::lround(target.x())), int(std::lround(target.y()))),
                               cache.scaled);
             return;
@@ -219,12 +224,12 @@ void drawContents(QPainter& painter, const Layer& layer, const QRectF& r, const 
     const double scale = std::sqrt(std::fabs(picture.determinant()));
     const QImage& source = level(cache, contents, scale);
     painter.setTransform(QTransform::fromScale(double(W) / source.width(), double(H) / source.height()) *
-                         picture);
+                         picture * toPainter);
     painter.drawImage(QPointF(0, 0), source);
 }
 
-void paintLayer(QPainter& painter, Layer& layer, const QTransform& parent, double parentOpacity,
-                double time) {
+void paintLayer(QPainter& painter, Layer& layer, const QTransform& parent, const QTransform& toPainter,
+                double parentOpacity, double time) {
     if (layer.isHidden()) return;
     const LayerValues v = layer.presentationAt(time);
     const double opacity = parentOpacity * std::clamp(v.opacity, 0.0, 1.0);
@@ -239,12 +244,13 @@ void paintLayer(QPainter& painter, Layer& layer, const QTransform& parent, doubl
     painter.setOpacity(opacity);
     const bool moving = layer.hasRunningAnimations(time);
     if (layer.shadowOpacity() > 0 && r.width() > 0 && r.height() > 0)
-        drawShadow(painter, layer, r, m, moving);
+        drawShadow(painter, layer, r, m, toPainter, moving);
     if (layer.backgroundColor().alpha() > 0) {
-        painter.setTransform(m);
+        painter.setTransform(m * toPainter);
         painter.fillRect(r, layer.backgroundColor());
     }
-    if (layer.contents() && !layer.contents()->isNull()) drawContents(painter, layer, r, m, moving);
+    if (layer.contents() && !layer.contents()->isNull())
+        drawContents(painter, layer, r, m, toPainter, moving);
     std::vector<Layer*> order;
     order.reserve(layer.sublayers().size());
     for (const auto& sublayer : layer.sublayers())
@@ -252,7 +258,7 @@ void paintLayer(QPainter& painter, Layer& layer, const QTransform& parent, doubl
     std::stable_sort(order.begin(), order.end(),
                      [](Layer* a, Layer* b) { return a->zPosition() < b->zPosition(); });
     for (Layer* sublayer : order)
-        paintLayer(painter, *sublayer, m, opacity, time);
+        paintLayer(painter, *sublayer, m, toPainter, opacity, time);
 }
 
 } // namespace
@@ -261,8 +267,13 @@ void LayerRenderer::render(QPainter& painter, Layer& root, double height, double
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QTransform base = QTransform(1, 0, 0, -1, 0, height) * painter.transform();
-    paintLayer(painter, root, base, painter.opacity(), time);
+    // Pictures are scaled to the device's pixels (a HiDPI screen has several per point), never to
+    // points and then stretched by the device.
+    const double dpr = painter.device() ? std::max(1e-3, painter.device()->devicePixelRatio()) : 1.0;
+    const QTransform toDevice = QTransform::fromScale(dpr, dpr);
+    const QTransform toPainter = QTransform::fromScale(1 / dpr, 1 / dpr);
+    const QTransform base = QTransform(1, 0, 0, -1, 0, height) * painter.transform() * toDevice;
+    paintLayer(painter, root, base, toPainter, painter.opacity(), time);
     painter.restore();
 }
 
