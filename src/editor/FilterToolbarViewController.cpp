@@ -244,6 +244,9 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
         turn(180);
         // The toggle moves into the strip that stays in the window, or it could not be reached.
         _smallSizeButton->move(kToggleCollapsedX, _smallSizeButton->y());
+        // Apply and Cancel would show cut in half at the strip's edge.
+        setAlpha(_cancelButton, 0);
+        setAlpha(_applyButton, 0);
         validateSlidersAnimated(false);
         if (_delegate) _delegate->smallSizeClick(this);
         setAlpha(_filterNameTextField, 0, true, 0.15);
@@ -254,6 +257,8 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
                 "effectsSidebarStateWasChanged", foundation::Value(false));
         turn(0);
         _smallSizeButton->move(kToggleExpandedX, _smallSizeButton->y());
+        setAlpha(_cancelButton, 1, true, 0.15);
+        setAlpha(_applyButton, 1, true, 0.15);
         validateSliders();
         if (_delegate) _delegate->smallSizeClick(this);
         setAlpha(_filterNameTextField, 1, true, 0.15);

@@ -167,7 +167,10 @@ void RivorezIduvivViewController::layoutContent() {
     const int browser = int(_browserHeight);
     _imageView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight - browser));
     _imageView->raise();
-    _selectPostProcessViewController->setGeometry(0, height - browser, width, browser);
+    // The browser keeps its whole height at the bottom: a collapsed strip slides down inside it and
+    // leaves its bar in view, while the photo takes the space down to the margin the browser asks.
+    const int panel = SelectPostProcessViewController::kPanelHeight;
+    _selectPostProcessViewController->setGeometry(0, height - panel, width, panel);
     _selectPostProcessViewController->raise();
     _topBarView->raise();
     layoutToolPanels();

@@ -55,6 +55,7 @@ class PostProcess;
 class ProgressViewController;
 class QLabel;
 class QMainWindow;
+class QMessageBox;
 class QShortcut;
 class QTimer;
 class RotationPanelView;
@@ -419,6 +420,8 @@ class RivorezIduvivViewController : public QObject,
     void enterFullScreenMode();
     void supportMenuItemClick();
     void aboutMenuItemClick();
+    // The About box: the program's name, version and icon.
+    static QMessageBox* makeAboutBox(QWidget* parent);
     // After the preferences close: a changed preview quality drops the shared working image and
     // renders the shown preview again.
     void preferencesDidClose();

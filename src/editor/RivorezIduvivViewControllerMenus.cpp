@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
@@ -325,12 +326,21 @@ void RivorezIduvivViewController::supportMenuItemClick() {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void RivorezIduvivViewController::aboutMenuItemClick() {
+QMessageBox* RivorezIduvivViewController::makeAboutBox(QWidget* parent) {
     auto* about = new QMessageBox(QMessageBox::NoIcon, localized("About Opalene"),
                                   QString("Opalene %1").arg(QCoreApplication::applicationVersion()),
-                                  QMessageBox::Ok, _window.get());
+                                  QMessageBox::Ok, parent);
     about->setObjectName("aboutWindow");
     about->setInformativeText(localized("A photo-effects editor."));
+    if (const QIcon icon = QApplication::windowIcon(); !icon.isNull())
+        about->setIconPixmap(icon.pixmap(64, 64));
+    // A message box sizes itself to its text: wide enough that the program's name is never cut.
+    about->setStyleSheet("QLabel { min-width: 280px; }");
+    return about;
+}
+
+void RivorezIduvivViewController::aboutMenuItemClick() {
+    QMessageBox* about = makeAboutBox(_window.get());
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }

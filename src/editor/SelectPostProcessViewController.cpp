@@ -18,6 +18,7 @@
 #include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXSLocalization.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <algorithm>
@@ -141,6 +142,7 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _infoTableLabel->setPalette(infoPalette);
     _infoTableLabel->hide();
     layoutViews();
+    _bottomContentView->installEventFilter(this);
 
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, CustomPresetsManagerPresetsDidChangeNotification,
@@ -173,6 +175,19 @@ SelectPostProcessViewController::~SelectPostProcessViewController() {
 
 void SelectPostProcessViewController::resizeEvent(QResizeEvent*) {
     layoutViews();
+    validateMask();
+}
+
+bool SelectPostProcessViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _bottomContentView && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        validateMask();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SelectPostProcessViewController::validateMask() {
+    const int top = std::clamp(_bottomContentView->y(), 0, height());
+    // An empty mask would mean none at all: a fully lowered strip keeps a one-point line instead.
+    setMask(top < height() ? QRegion(0, top, width(), height() - top) : QRegion(0, height() - 1, 1, 1));
 }
 
 void SelectPostProcessViewController::layoutViews() {

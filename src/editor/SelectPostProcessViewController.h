@@ -180,8 +180,11 @@ class SelectPostProcessViewController : public QWidget,
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Only the part of the panel the strip covers takes clicks; above it the photo shows through.
+    void validateMask();
     void layoutViews();
     bool onListTab() const;
     bool favoritesPushed() const;

@@ -124,16 +124,15 @@ int paintedInMiddleRow(CIMicroPaintView& canvas) {
     return painted;
 }
 
-// A quarter turn clockwise after a mirror in the photo's own frame, as the rotate tool shows it:
-// the photo's (x, y) lands at (H - 1 - y, W - 1 - x).
+// A quarter turn clockwise, then a mirror of the picture as it is shown (left for right on the
+// screen): the photo's (x, y) lands at (y, x).
 void expectTurnedAndMirrored(const QImage& before, const QImage& after) {
     ASSERT_EQ(after.width(), before.height());
     ASSERT_EQ(after.height(), before.width());
     const int w = before.width(), h = before.height();
     for (const QPoint p :
          {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w / 3, h / 4)})
-        EXPECT_LE(channelDistance(after.pixel(h - 1 - p.y(), w - 1 - p.x()), before.pixel(p)), 1)
-            << p.x() << "," << p.y();
+        EXPECT_LE(channelDistance(after.pixel(p.y(), p.x()), before.pixel(p)), 1) << p.x() << "," << p.y();
 }
 
 // A saved file read back: its size, its middle against the window's working image, and the

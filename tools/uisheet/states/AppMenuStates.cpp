@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 
 namespace {
@@ -108,6 +109,10 @@ OPALENE_UISHEET_STATE("editor_background_medium_grey", editorWithMenus, [](QWidg
     editor.performMenuAction("onBackgroundMenuItemClick:", 2);
     editor.imageView()->zoomToFitAnimated(false);
     QApplication::processEvents();
+});
+
+OPALENE_UISHEET_STATE("about_box", [](const QImage&) -> std::unique_ptr<QWidget> {
+    return std::unique_ptr<QWidget>(RivorezIduvivViewController::makeAboutBox(nullptr));
 });
 
 OPALENE_UISHEET_STATE("preferences_window", [](const QImage&) -> std::unique_ptr<QWidget> {

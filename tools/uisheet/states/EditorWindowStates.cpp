@@ -5,6 +5,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
+#include "editor/FilterToolbarViewController.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -61,6 +62,19 @@ OPALENE_UISHEET_STATE("editor_window_look_previewed", editorWindow, [](QWidget& 
         PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
     settleUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 15000);
     settleUntil([] { return false; }, 1500);
+});
+
+// The look's panel collapsed to the strip with its toggle, and the effect strip lowered to its bar.
+OPALENE_UISHEET_STATE("editor_window_look_panel_collapsed_strip_lowered", editorWindow, [](QWidget& widget) {
+    RivorezIduvivViewController& editor = editorOf(widget);
+    editor.selectPostProcess(
+        PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
+    settleUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 15000);
+    settleUntil([] { return false; }, 500);
+    if (FilterToolbarViewController* toolbar = editor.filterToolbarController())
+        toolbar->smallSizeButton()->click();
+    editor.selectPostProcessViewController()->hidePostProcessesButton()->click();
+    settleUntil([] { return false; }, 1000);
 });
 
 OPALENE_UISHEET_STATE("editor_window_applying", editorWindow, [](QWidget& widget) {
