@@ -732,23 +732,27 @@ void RivorezIduvivViewController::saveImage() {
                                                            : current.completeBaseName() + "." + extension);
     std::function<SaveOptions()> chosenOptions;
     if (saveOptionsAccessory) chosenOptions = saveOptionsAccessory(*panel, _imageProperties, _imageUTType);
-    QObject::connect(
-        panel, &QFileDialog::fileSelected, this, [this, type, chosenOptions](const QString& file) {
-            if (chosenOptions) {
-                const SaveOptions options = chosenOptions();
-                if (!options.type.empty()) {
-                    saveImageAtPath(file.toStdString(), options.type, options.properties, false);
-                    return;
-                }
-            }
-            // The name's extension chooses the format; an unknown one keeps the photo's own.
-            std::string chosen = imageio::typeForExtension(QFileInfo(file).suffix().toLower().toStdString());
-            const auto& writable = imageio::destinationTypeIdentifiers();
-            if (chosen.empty() || std::find(writable.begin(), writable.end(), chosen) == writable.end())
-                chosen = type;
-            saveImageAtPath(file.toStdString(), chosen, _imageProperties, false);
-        });
+    QObject::connect(panel, &QFileDialog::fileSelected, this,
+                     [this, type, chosenOptions](const QString& file) {
+                         SaveOptions options = chosenOptions ? chosenOptions() : SaveOptions{};
+                         if (options.type.empty()) options = {type, _imageProperties};
+                         const SaveTarget target = saveTargetFor(file.toStdString(), options.type);
+                         saveImageAtPath(target.path, target.type, options.properties, false);
+                     });
     panel->open();
+}
+
+RivorezIduvivViewController::SaveTarget
+RivorezIduvivViewController::saveTargetFor(const std::string& typedPath, const std::string& chosenType) {
+    const QString suffix = QFileInfo(QString::fromStdString(typedPath)).suffix().toLower();
+    const std::string typed =
+        suffix.isEmpty() ? std::string() : imageio::typeForExtension(suffix.toStdString());
+    const auto& writable = imageio::destinationTypeIdentifiers();
+    if (!typed.empty() && std::find(writable.begin(), writable.end(), typed) != writable.end())
+        return {typedPath, typed};
+    const std::vector<std::string> extensions = imageio::extensionsForType(chosenType);
+    if (extensions.empty()) return {typedPath, chosenType};
+    return {typedPath + "." + extensions.front(), chosenType};
 }
 
 bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const std::string& type,

@@ -174,6 +174,17 @@ class RivorezIduvivViewController : public QObject,
                                                       bool continuationCloses = false);
     void alertDidEnd(int returnCode, std::function<void()> continuation, bool continuationCloses);
     void saveImage();
+    // Where a save panel's answer writes and in which format, so that name and bytes agree: a typed
+    // extension of a writable format chooses that format; any other name gets the chosen format's
+    // extension added.
+    struct SaveTarget {
+        std::string path;
+        std::string type;
+    };
+    static SaveTarget saveTargetFor(const std::string& typedPath, const std::string& chosenType);
+    // Why nothing can be written at `path` before a byte is: the folder missing or not writable,
+    // or the format not writable.
+    static std::string unwritablePathReason(const std::string& path);
     bool saveImageAtPath(const std::string& path, const std::string& type,
                          const foundation::Dictionary& properties, bool silent);
     void saveMenuItemClick();
