@@ -25,6 +25,7 @@
 #include "platform/services/KXServiceUtils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -544,9 +545,18 @@ void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::I
     }
 }
 
-graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& path, bool shouldBeOpened) {
+graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& path, bool shouldBeOpened,
+                                                             std::string* failure) {
     ImageOpening::OpenedPhoto opened = ImageOpening::readPhoto(path);
-    if (!opened.hasSource || !opened.image) return nullptr;
+    if (!opened.hasSource || !opened.image) {
+        // Without a source the file itself is the problem (missing, a folder, unreadable); with one,
+        // its contents are.
+        if (failure)
+            *failure = !opened.hasSource && !opened.failure.empty()
+                           ? localized(opened.failure.c_str()).toStdString()
+                           : localized("The file is not an image, or it is damaged.").toStdString();
+        return nullptr;
+    }
     _imageProperties = std::move(opened.keptProperties);
     _imageUTType = std::move(opened.utType);
     _hideSplashView();
@@ -558,12 +568,19 @@ graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& 
     return opened.image;
 }
 
-void RivorezIduvivViewController::openImageURL(const std::string& path) {
+void RivorezIduvivViewController::openImageURL(const std::string& given) {
+    // A name relative to the folder the program started in names the same file from anywhere later
+    // (the title's folder, the quick save, the recent files).
+    const std::string path =
+        given.empty()
+            ? given
+            : QDir::cleanPath(QFileInfo(QString::fromStdString(given)).absoluteFilePath()).toStdString();
     revealCollapsedStrip();
     _hideSplashView();
-    graphics::ImagePtr image = imageFromURL(path, true);
+    std::string failure;
+    graphics::ImagePtr image = imageFromURL(path, true, &failure);
     if (!image) {
-        showErrorOpeningFile();
+        showErrorOpeningFile(path, failure);
         return;
     }
     PostProcessesManager::sharedPostProcessesManager().setRecentMask(nullptr);
@@ -645,10 +662,20 @@ void RivorezIduvivViewController::setTitleForPath(const std::string& path) {
     showTitleForPath(path, QString());
 }
 
-void RivorezIduvivViewController::showErrorOpeningFile() {
+namespace {
+
+// The informative text of a file's alert: its name, then why.
+std::string fileAndReason(const std::string& path, const std::string& reason) {
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    return (QString(QChar(0x201C)) + name + QChar(0x201D) + "\n" + QString::fromStdString(reason))
+        .toStdString();
+}
+
+} // namespace
+
+void RivorezIduvivViewController::showErrorOpeningFile(const std::string& path, const std::string& reason) {
     appkit::Alert::alertWithMessageText(localized("kStringCantOpenImageAlertText").toStdString(),
-                                        localized("Ok").toStdString(), "", "",
-                                        localized("kStringCantOpenImageAlertInfo").toStdString())
+                                        localized("Ok").toStdString(), "", "", fileAndReason(path, reason))
         .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int) {
             if (guard && !_image) scheduleSplashView();
         });
@@ -767,13 +794,12 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
             destination->addImage(_image, properties);
             written = destination->finalize();
         }
-        if (!silent) addRecentWithURL(path);
         if (!written) {
-            appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
-                                                localized("OK").toStdString(), "", "", "")
-                .beginSheetModalForWindow(_window.get(), [](int) {});
+            showErrorSavingFile(path,
+                                destination ? destination->failureReason() : unwritablePathReason(path));
             return false;
         }
+        if (!silent) addRecentWithURL(path);
         countSaveInExtension();
     } else if (services::ExtensionBuild::isOn()) {
         std::cerr << "*** saveImageToPath - no image\n";
@@ -792,6 +818,22 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     return true;
 }
 
+void RivorezIduvivViewController::showErrorSavingFile(const std::string& path, const std::string& reason) {
+    appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
+                                        localized("OK").toStdString(), "", "", fileAndReason(path, reason))
+        .beginSheetModalForWindow(_window.get(), [](int) {});
+}
+
+std::string RivorezIduvivViewController::unwritablePathReason(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir()) return localized("A folder of that name is in the way.").toStdString();
+    if (!folder.isDir()) return localized("The folder does not exist.").toStdString();
+    if (!folder.isWritable())
+        return localized("You do not have permission to save in this folder.").toStdString();
+    return localized("This format cannot be written.").toStdString();
+}
+
 void RivorezIduvivViewController::saveMenuItemClick() {
     if (_imageUTType.empty() || _representedFilename.empty()) {
         saveImage();
@@ -807,9 +849,7 @@ void RivorezIduvivViewController::saveMenuItemClick() {
     destination->addImage(_image, _imageProperties);
     // A failed write keeps the old file and the unsaved state, and says so.
     if (!destination->finalize()) {
-        appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
-                                            localized("OK").toStdString(), "", "", "")
-            .beginSheetModalForWindow(_window.get(), [](int) {});
+        showErrorSavingFile(_representedFilename, destination->failureReason());
         return;
     }
     setDocumentEdited(false);

@@ -155,7 +155,9 @@ class RivorezIduvivViewController : public QObject,
     void openWithSavingCurrentImageURL(const std::string& path);
     void openWithSavingCurrentImageNewImage(graphics::ImagePtr image);
     void openImageURL(const std::string& path);
-    graphics::ImagePtr imageFromURL(const std::string& path, bool shouldBeOpened);
+    // Null when the file gives no picture; *failure (when given) then says why, for the user.
+    graphics::ImagePtr imageFromURL(const std::string& path, bool shouldBeOpened,
+                                    std::string* failure = nullptr);
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage();
@@ -626,7 +628,9 @@ class RivorezIduvivViewController : public QObject,
     void resetManagerSource();
     void layoutContent();
     void setTitleForPath(const std::string& path);
-    void showErrorOpeningFile();
+    void showErrorOpeningFile(const std::string& path, const std::string& reason);
+    // The failed save's alert: the file's name and why, under the usual title.
+    void showErrorSavingFile(const std::string& path, const std::string& reason);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     foundation::UndoManager* _undoManager;
