@@ -587,6 +587,7 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
     if (ImageOpening::needsResize(image->width(), image->height()))
         image = ImageOpening::resizeInBackgroundImage(image);
     continueOpenImage(image);
+    _fileHoldsSavedEdits = false;
     setTitleForPath(path);
     addRecentWithURL(path);
 }
@@ -619,6 +620,7 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
     revealCollapsedStrip();
     _hideSplashView();
     continueOpenImage(std::move(image));
+    _fileHoldsSavedEdits = false;
     _representedFilename = title;
     showTitleForPath("", QString::fromStdString(title));
 }
@@ -649,7 +651,9 @@ void RivorezIduvivViewController::revertImageToOriginal() {
         localized("Cancel").toStdString(), "",
         localized("kStringRevertToOriginalAdditionalAlertText").toStdString());
     alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
-        if (guard && code == appkit::Alert::DefaultReturn) continueOpenImage(_originalImage);
+        if (!guard || code != appkit::Alert::DefaultReturn) return;
+        continueOpenImage(_originalImage);
+        if (_fileHoldsSavedEdits) setDocumentEdited(true);
     });
 }
 
@@ -733,7 +737,7 @@ void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void
             if (terminate) terminate(0);
             return;
         }
-        setDocumentEdited(false);
+        // The work stays edited until something replaces it: an open that fails keeps it.
         foundation::MainQueue::after(
             0, [guard = QPointer<QObject>(this), continuation = std::move(continuation)] {
                 if (guard && continuation) continuation();
@@ -807,6 +811,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     if (!silent) {
         setTitleForPath(path);
         setDocumentEdited(false);
+        _fileHoldsSavedEdits = true;
     }
     if (_additionalSelectorAfterSaving) {
         std::function<void()> next = std::move(_additionalSelectorAfterSaving);
@@ -853,6 +858,7 @@ void RivorezIduvivViewController::saveMenuItemClick() {
         return;
     }
     setDocumentEdited(false);
+    _fileHoldsSavedEdits = true;
 }
 
 bool RivorezIduvivViewController::shouldCloseDocument() {

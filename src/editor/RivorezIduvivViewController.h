@@ -664,6 +664,9 @@ class RivorezIduvivViewController : public QObject,
     bool fullScreen = false;
     bool _validateButtonsPending = false;
     std::string _representedFilename;
+    // The file named holds a save of this session, not the picture as opened: Revert then leaves
+    // the window differing from the file.
+    bool _fileHoldsSavedEdits = false;
     std::string _savedURL;
     graphics::ImagePtr _savedImage;
 

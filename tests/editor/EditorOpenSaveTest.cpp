@@ -232,6 +232,38 @@ TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
     EXPECT_FALSE(std::filesystem::exists(path("big.png")));
 }
 
+// The edited mark says whether the window differs from the file it names.
+TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
+    const std::string photo = writePhoto(path("a.png"), 30, 20, 10);
+    editor.openImageURL(photo);
+    graphics::ImagePtr opened = editor.image();
+
+    // Reverted before any save: the window shows the file again.
+    editor.setDocumentEdited(true);
+    editor.revertImageToOriginal();
+    answer(shownAlert(editor.window()), 1);
+    EXPECT_FALSE(editor.isDocumentEdited());
+
+    // Reverted after a save: the file holds the saved look, the window the opened one.
+    editor.setDocumentEdited(true);
+    ASSERT_TRUE(editor.saveImageAtPath(photo, "public.png", editor.imageProperties(), false));
+    EXPECT_FALSE(editor.isDocumentEdited());
+    editor.revertImageToOriginal();
+    answer(shownAlert(editor.window()), 1);
+    EXPECT_EQ(editor.image(), opened);
+    EXPECT_TRUE(editor.isDocumentEdited());
+
+    // "Don't Save", then a file that does not open: the edited work stays, still edited.
+    std::ofstream(path("junk.jpg")) << "no picture here";
+    editor.openWithSavingCurrentImageURL(path("junk.jpg"));
+    answer(shownAlert(editor.window()), 0);
+    answer(shownAlert(editor.window()), 1); // the open's error
+    runEventLoopFor(0.02);
+    EXPECT_EQ(editor.image(), opened);
+    EXPECT_TRUE(editor.isDocumentEdited());
+    EXPECT_TRUE(endings.empty());
+}
+
 TEST_F(EditorFiles, ClosingCleanWorkEndsAtOnceAndEditedWorkAsks) {
     editor.openImageURL(writePhoto(path("in.png"), 40, 30, 220));
     EXPECT_TRUE(editor.shouldCloseDocument());
