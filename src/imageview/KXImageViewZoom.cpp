@@ -193,11 +193,10 @@ void KXImageView::zoomToFitAnimated(bool animated) {
         if (!sameFrame(frame, current)) handleLayerZoomSetAnimated(animated, frame);
     }
     _fitRightShadow();
-    if ((_proportionsConstrain == 0 || _proportionsConstrain == 8) && _imageLayer) {
-        _cropFrame = _imageLayer->frame();
-        // The frame now holds the whole photo again: nothing is left to apply.
-        if (_isCropOn) validateCropButton();
-    }
+    // The frame holds the whole photo again, its corner handles with it, and nothing is left to
+    // apply.
+    if ((_proportionsConstrain == 0 || _proportionsConstrain == 8) && _imageLayer)
+        setCropFrame(_imageLayer->frame());
     if (active) active->setNeedsDisplay();
     if (_imageLayer) _imageLayer->setNeedsDisplay();
     if (_cropLayer) _cropLayer->setNeedsDisplay();

@@ -249,6 +249,10 @@ TEST_F(Tools, LeavingAnUntouchedCropAsksNothingAndKeepsEveryPixel) {
         endPass();
         runEventLoopFor(0.4); // the view's late checks of the frame and the fields
         EXPECT_FALSE(applyCrop->isEnabled()) << round;
+        // The handles sit on the frame's corners, where a drag takes them from.
+        const graphics::Rect frame = editor.imageView()->cropFrame();
+        EXPECT_EQ(editor.imageView()->ltCornerPosition(), (graphics::Point{frame.minX(), frame.minY()}));
+        EXPECT_EQ(editor.imageView()->rbCornerPosition(), (graphics::Point{frame.maxX(), frame.maxY()}));
         AlertAnswerer yes{1};
         yes.arm();
         editor.setTool(Editor::kBrowser);
