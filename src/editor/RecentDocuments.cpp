@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 constexpr const char* kRecentDocumentsKey = "RecentDocuments";
@@ -16,8 +17,12 @@ std::vector<std::string> RecentDocuments::recentDocumentURLs() {
     return paths;
 }
 
-void RecentDocuments::noteNewRecentDocumentURL(const std::string& path) {
-    if (path.empty()) return;
+void RecentDocuments::noteNewRecentDocumentURL(const std::string& given) {
+    if (given.empty()) return;
+    // Stored absolute, so the entry opens from whatever folder the program runs in later.
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(given, error).lexically_normal().string();
+    const std::string& path = error ? given : absolute;
     std::vector<std::string> paths = recentDocumentURLs();
     paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
     paths.insert(paths.begin(), path);

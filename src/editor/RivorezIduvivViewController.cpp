@@ -25,6 +25,7 @@
 #include "platform/services/KXServiceUtils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -547,9 +548,18 @@ void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::I
     }
 }
 
-graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& path, bool shouldBeOpened) {
+graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& path, bool shouldBeOpened,
+                                                             std::string* failure) {
     ImageOpening::OpenedPhoto opened = ImageOpening::readPhoto(path);
-    if (!opened.hasSource || !opened.image) return nullptr;
+    if (!opened.hasSource || !opened.image) {
+        // Without a source the file itself is the problem (missing, a folder, unreadable); with one,
+        // its contents are.
+        if (failure)
+            *failure = !opened.hasSource && !opened.failure.empty()
+                           ? localized(opened.failure.c_str()).toStdString()
+                           : localized("The file is not an image, or it is damaged.").toStdString();
+        return nullptr;
+    }
     _imageProperties = std::move(opened.keptProperties);
     _imageUTType = std::move(opened.utType);
     _hideSplashView();
@@ -561,18 +571,26 @@ graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& 
     return opened.image;
 }
 
-void RivorezIduvivViewController::openImageURL(const std::string& path) {
+void RivorezIduvivViewController::openImageURL(const std::string& given) {
+    // A name relative to the folder the program started in names the same file from anywhere later
+    // (the title's folder, the quick save, the recent files).
+    const std::string path =
+        given.empty()
+            ? given
+            : QDir::cleanPath(QFileInfo(QString::fromStdString(given)).absoluteFilePath()).toStdString();
     revealCollapsedStrip();
     _hideSplashView();
-    graphics::ImagePtr image = imageFromURL(path, true);
+    std::string failure;
+    graphics::ImagePtr image = imageFromURL(path, true, &failure);
     if (!image) {
-        showErrorOpeningFile();
+        showErrorOpeningFile(path, failure);
         return;
     }
     PostProcessesManager::sharedPostProcessesManager().setRecentMask(nullptr);
     if (ImageOpening::needsResize(image->width(), image->height()))
         image = ImageOpening::resizeInBackgroundImage(image);
     continueOpenImage(image);
+    _fileHoldsSavedEdits = false;
     setTitleForPath(path);
     addRecentWithURL(path);
 }
@@ -605,6 +623,7 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
     revealCollapsedStrip();
     _hideSplashView();
     continueOpenImage(std::move(image));
+    _fileHoldsSavedEdits = false;
     _representedFilename = title;
     showTitleForPath("", QString::fromStdString(title));
 }
@@ -635,7 +654,9 @@ void RivorezIduvivViewController::revertImageToOriginal() {
         localized("Cancel").toStdString(), "",
         localized("kStringRevertToOriginalAdditionalAlertText").toStdString());
     alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
-        if (guard && code == appkit::Alert::DefaultReturn) continueOpenImage(_originalImage);
+        if (!guard || code != appkit::Alert::DefaultReturn) return;
+        continueOpenImage(_originalImage);
+        if (_fileHoldsSavedEdits) setDocumentEdited(true);
     });
 }
 
@@ -648,10 +669,20 @@ void RivorezIduvivViewController::setTitleForPath(const std::string& path) {
     showTitleForPath(path, QString());
 }
 
-void RivorezIduvivViewController::showErrorOpeningFile() {
+namespace {
+
+// The informative text of a file's alert: its name, then why.
+std::string fileAndReason(const std::string& path, const std::string& reason) {
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    return (QString(QChar(0x201C)) + name + QChar(0x201D) + "\n" + QString::fromStdString(reason))
+        .toStdString();
+}
+
+} // namespace
+
+void RivorezIduvivViewController::showErrorOpeningFile(const std::string& path, const std::string& reason) {
     appkit::Alert::alertWithMessageText(localized("kStringCantOpenImageAlertText").toStdString(),
-                                        localized("Ok").toStdString(), "", "",
-                                        localized("kStringCantOpenImageAlertInfo").toStdString())
+                                        localized("Ok").toStdString(), "", "", fileAndReason(path, reason))
         .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int) {
             if (guard && !_image) scheduleSplashView();
         });
@@ -709,7 +740,7 @@ void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void
             if (terminate) terminate(0);
             return;
         }
-        setDocumentEdited(false);
+        // The work stays edited until something replaces it: an open that fails keeps it.
         foundation::MainQueue::after(
             0, [guard = QPointer<QObject>(this), continuation = std::move(continuation)] {
                 if (guard && continuation) continuation();
@@ -735,23 +766,27 @@ void RivorezIduvivViewController::saveImage() {
                                                            : current.completeBaseName() + "." + extension);
     std::function<SaveOptions()> chosenOptions;
     if (saveOptionsAccessory) chosenOptions = saveOptionsAccessory(*panel, _imageProperties, _imageUTType);
-    QObject::connect(
-        panel, &QFileDialog::fileSelected, this, [this, type, chosenOptions](const QString& file) {
-            if (chosenOptions) {
-                const SaveOptions options = chosenOptions();
-                if (!options.type.empty()) {
-                    saveImageAtPath(file.toStdString(), options.type, options.properties, false);
-                    return;
-                }
-            }
-            // The name's extension chooses the format; an unknown one keeps the photo's own.
-            std::string chosen = imageio::typeForExtension(QFileInfo(file).suffix().toLower().toStdString());
-            const auto& writable = imageio::destinationTypeIdentifiers();
-            if (chosen.empty() || std::find(writable.begin(), writable.end(), chosen) == writable.end())
-                chosen = type;
-            saveImageAtPath(file.toStdString(), chosen, _imageProperties, false);
-        });
+    QObject::connect(panel, &QFileDialog::fileSelected, this,
+                     [this, type, chosenOptions](const QString& file) {
+                         SaveOptions options = chosenOptions ? chosenOptions() : SaveOptions{};
+                         if (options.type.empty()) options = {type, _imageProperties};
+                         const SaveTarget target = saveTargetFor(file.toStdString(), options.type);
+                         saveImageAtPath(target.path, target.type, options.properties, false);
+                     });
     panel->open();
+}
+
+RivorezIduvivViewController::SaveTarget
+RivorezIduvivViewController::saveTargetFor(const std::string& typedPath, const std::string& chosenType) {
+    const QString suffix = QFileInfo(QString::fromStdString(typedPath)).suffix().toLower();
+    const std::string typed =
+        suffix.isEmpty() ? std::string() : imageio::typeForExtension(suffix.toStdString());
+    const auto& writable = imageio::destinationTypeIdentifiers();
+    if (!typed.empty() && std::find(writable.begin(), writable.end(), typed) != writable.end())
+        return {typedPath, typed};
+    const std::vector<std::string> extensions = imageio::extensionsForType(chosenType);
+    if (extensions.empty()) return {typedPath, chosenType};
+    return {typedPath + "." + extensions.front(), chosenType};
 }
 
 bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const std::string& type,
@@ -766,13 +801,12 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
             destination->addImage(_image, properties);
             written = destination->finalize();
         }
-        if (!silent) addRecentWithURL(path);
         if (!written) {
-            appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
-                                                localized("OK").toStdString(), "", "", "")
-                .beginSheetModalForWindow(_window.get(), [](int) {});
+            showErrorSavingFile(path,
+                                destination ? destination->failureReason() : unwritablePathReason(path));
             return false;
         }
+        if (!silent) addRecentWithURL(path);
         countSaveInExtension();
     } else if (services::ExtensionBuild::isOn()) {
         std::cerr << "*** saveImageToPath - no image\n";
@@ -780,6 +814,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     if (!silent) {
         setTitleForPath(path);
         setDocumentEdited(false);
+        _fileHoldsSavedEdits = true;
     }
     if (_additionalSelectorAfterSaving) {
         std::function<void()> next = std::move(_additionalSelectorAfterSaving);
@@ -789,6 +824,22 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
         });
     }
     return true;
+}
+
+void RivorezIduvivViewController::showErrorSavingFile(const std::string& path, const std::string& reason) {
+    appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
+                                        localized("OK").toStdString(), "", "", fileAndReason(path, reason))
+        .beginSheetModalForWindow(_window.get(), [](int) {});
+}
+
+std::string RivorezIduvivViewController::unwritablePathReason(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir()) return localized("A folder of that name is in the way.").toStdString();
+    if (!folder.isDir()) return localized("The folder does not exist.").toStdString();
+    if (!folder.isWritable())
+        return localized("You do not have permission to save in this folder.").toStdString();
+    return localized("This format cannot be written.").toStdString();
 }
 
 void RivorezIduvivViewController::saveMenuItemClick() {
@@ -806,12 +857,11 @@ void RivorezIduvivViewController::saveMenuItemClick() {
     destination->addImage(_image, _imageProperties);
     // A failed write keeps the old file and the unsaved state, and says so.
     if (!destination->finalize()) {
-        appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
-                                            localized("OK").toStdString(), "", "", "")
-            .beginSheetModalForWindow(_window.get(), [](int) {});
+        showErrorSavingFile(_representedFilename, destination->failureReason());
         return;
     }
     setDocumentEdited(false);
+    _fileHoldsSavedEdits = true;
 }
 
 bool RivorezIduvivViewController::shouldCloseDocument() {

@@ -156,7 +156,9 @@ class RivorezIduvivViewController : public QObject,
     void openWithSavingCurrentImageURL(const std::string& path);
     void openWithSavingCurrentImageNewImage(graphics::ImagePtr image);
     void openImageURL(const std::string& path);
-    graphics::ImagePtr imageFromURL(const std::string& path, bool shouldBeOpened);
+    // Null when the file gives no picture; *failure (when given) then says why, for the user.
+    graphics::ImagePtr imageFromURL(const std::string& path, bool shouldBeOpened,
+                                    std::string* failure = nullptr);
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage();
@@ -175,6 +177,17 @@ class RivorezIduvivViewController : public QObject,
                                                       bool continuationCloses = false);
     void alertDidEnd(int returnCode, std::function<void()> continuation, bool continuationCloses);
     void saveImage();
+    // Where a save panel's answer writes and in which format, so that name and bytes agree: a typed
+    // extension of a writable format chooses that format; any other name gets the chosen format's
+    // extension added.
+    struct SaveTarget {
+        std::string path;
+        std::string type;
+    };
+    static SaveTarget saveTargetFor(const std::string& typedPath, const std::string& chosenType);
+    // Why nothing can be written at `path` before a byte is: the folder missing or not writable,
+    // or the format not writable.
+    static std::string unwritablePathReason(const std::string& path);
     bool saveImageAtPath(const std::string& path, const std::string& type,
                          const foundation::Dictionary& properties, bool silent);
     void saveMenuItemClick();
@@ -618,7 +631,9 @@ class RivorezIduvivViewController : public QObject,
     void resetManagerSource();
     void layoutContent();
     void setTitleForPath(const std::string& path);
-    void showErrorOpeningFile();
+    void showErrorOpeningFile(const std::string& path, const std::string& reason);
+    // The failed save's alert: the file's name and why, under the usual title.
+    void showErrorSavingFile(const std::string& path, const std::string& reason);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     foundation::UndoManager* _undoManager;
@@ -652,6 +667,9 @@ class RivorezIduvivViewController : public QObject,
     bool fullScreen = false;
     bool _validateButtonsPending = false;
     std::string _representedFilename;
+    // The file named holds a save of this session, not the picture as opened: Revert then leaves
+    // the window differing from the file.
+    bool _fileHoldsSavedEdits = false;
     std::string _savedURL;
     graphics::ImagePtr _savedImage;
 

@@ -6,7 +6,6 @@
 #include "controls/KXShareViewController.h"
 #include "platform/appkit/Alert.h"
 #include "platform/imageio/ImageDestination.h"
-#include "platform/services/KXSLocalization.h"
 #include "platform/services/KXSPluginModeManager.h"
 #include "platform/services/KXStatistics.h"
 
@@ -24,10 +23,6 @@ namespace {
 constexpr int kFileMenuTag = 5;
 constexpr int kExportItemTag = 10;
 constexpr int kShareItemTag = 9;
-
-std::string localized(const char* key) {
-    return services::KXSLocalization::localizedStringForKey(key, "");
-}
 
 QAction* itemWithTag(const QList<QAction*>& items, int tag) {
     for (QAction* item : items)
@@ -117,8 +112,7 @@ bool RivorezIduvivViewController::saveImage(const graphics::ImagePtr& image, con
         services::KXStatistics::imageWasSaved();
         return true;
     }
-    appkit::Alert::alertWithMessageText(localized("Image cannot be saved"), localized("OK"), "", "", "")
-        .beginSheetModalForWindow(_window.get(), [](int) {});
+    showErrorSavingFile(path, destination ? destination->failureReason() : unwritablePathReason(path));
     return false;
 }
 

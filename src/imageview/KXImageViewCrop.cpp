@@ -344,20 +344,23 @@ bool KXImageView::applyCrop() {
     if (!_image || _scale <= 0) return false;
     const double W = _image->width(), H = _image->height(), s = _scale;
     if (!imageLayer().transform().isIdentity()) setImageLayerTransformNow(AffineTransform::identity());
+    // In the photo's own pixels, measured from its shown frame: whole pixels, so nothing is resampled
+    // by a fraction, and the sizes the fields show (a frame over the whole photo is all of it).
     const Rect F = _imageLayer->frame();
-    const Rect crop(graphics::roundf32(_cropFrame.minX() / s), graphics::roundf32(_cropFrame.minY() / s),
-                    graphics::floorf32(_cropFrame.width() / s), graphics::floorf32(_cropFrame.height() / s));
+    const double k = F.width() > 0 ? F.width() / W : s; // points per pixel
+    const Rect crop(std::round((_cropFrame.minX() - F.minX()) / k),
+                    std::round((_cropFrame.minY() - F.minY()) / k), std::round(_cropFrame.width() / k),
+                    std::round(_cropFrame.height() / k));
     Rect extent;
-    graphics::ImagePtr result =
-        bakeTransform(Point{F.minX() / s + W / 2, F.minY() / s + H / 2}, crop, extent);
+    graphics::ImagePtr result = bakeTransform(Point{W / 2, H / 2}, crop, extent);
     if (!result) return false;
     // Through setImage, so the diagonal limit follows the new size.
     setImage(std::move(result));
     _rotationAngle = 0;
     _imageLayer->removeFromSuperlayer();
     _imageLayer.reset();
-    imageLayer().setFrame(
-        Rect(extent.minX() * s, extent.minY() * s, extent.width() * s, extent.height() * s));
+    imageLayer().setFrame(Rect(F.minX() + extent.minX() * k, F.minY() + extent.minY() * k, extent.width() * k,
+                               extent.height() * k));
     _imageLayer->setNeedsDisplay();
     _isFlippedHorizontal = false;
     _isFlippedVertical = false;

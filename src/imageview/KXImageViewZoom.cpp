@@ -211,6 +211,8 @@ void KXImageView::zoomToFitAnimated(bool animated) {
         if (!sameFrame(frame, current)) handleLayerZoomSetAnimated(animated, frame);
     }
     _fitRightShadow();
+    // The frame holds the whole photo again, its corner handles with it, and nothing is left to
+    // apply.
     if ((_proportionsConstrain == 0 || _proportionsConstrain == 8) && _imageLayer) {
         setCropFrame(_imageLayer->frame());
         if (_isCropOn) updateCropFields();

@@ -60,7 +60,10 @@ struct SavePanelOptions : ::testing::Test {
     }
 
     // Opens the editor's save panel and hands its options view to `choose` before saving as `name`.
-    void saveThroughPanel(const std::string& name, const std::function<void(KXExportOptionsView&)>& choose) {
+    // `written` is the name the file gets when it is not `name` itself.
+    void saveThroughPanel(const std::string& name, const std::function<void(KXExportOptionsView&)>& choose,
+                          std::string written = {}) {
+        if (written.empty()) written = name;
         editor->saveImage();
         QFileDialog* panel = editor->window()->findChild<QFileDialog*>("savePanel");
         ASSERT_NE(panel, nullptr);
@@ -70,7 +73,8 @@ struct SavePanelOptions : ::testing::Test {
         choose(*options);
         panel->selectFile(QString::fromStdString(dir.file(name)));
         QMetaObject::invokeMethod(panel, "accept");
-        ASSERT_TRUE(runEventLoopUntil([&] { return std::filesystem::exists(dir.file(name)); }, 5.0)) << name;
+        ASSERT_TRUE(runEventLoopUntil([&] { return std::filesystem::exists(dir.file(written)); }, 5.0))
+            << written;
         EXPECT_FALSE(editor->isDocumentEdited());
     }
 };
@@ -116,6 +120,31 @@ TEST_F(SavePanelOptions, PngChosenWritesPngAndKeepsThePhotosMetadata) {
     // The quick save goes on in the type chosen last.
     EXPECT_EQ(editor->imageUTType(), "public.png");
     EXPECT_EQ(editor->representedFilename(), dir.file("out.png"));
+}
+
+// Whatever the format box says, the bytes written are those the file's name promises.
+TEST_F(SavePanelOptions, TheTypedExtensionChoosesTheFormatAndOtherNamesGetTheChosenOne) {
+    struct Case {
+        const char* typed;
+        const char* box;
+        const char* written;
+        const char* type;
+    };
+    const Case cases[] = {{"typed.png", "public.jpeg", "typed.png", "public.png"},
+                          {"typed.TIF", "public.png", "typed.TIF", "public.tiff"},
+                          {"box.jpg", "public.jpeg", "box.jpg", "public.jpeg"},
+                          {"notes.v2", "public.png", "notes.v2.png", "public.png"}};
+    for (const Case& c : cases) {
+        saveThroughPanel(
+            c.typed, [&](KXExportOptionsView& options) { chooseType(options, c.box); }, c.written);
+        auto back = imageio::ImageSource::createWithPath(dir.file(c.written));
+        ASSERT_TRUE(back) << c.written;
+        EXPECT_EQ(back->type(), c.type) << c.typed;
+        EXPECT_EQ(editor->imageUTType(), c.type) << c.typed;
+        EXPECT_EQ(editor->representedFilename(), dir.file(c.written));
+        EXPECT_FALSE(std::filesystem::exists(dir.file(c.typed)) && std::string(c.typed) != c.written);
+        editor->setDocumentEdited(true);
+    }
 }
 
 TEST_F(SavePanelOptions, APanelClosedUnsavedWritesNothing) {

@@ -19,10 +19,14 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,20 +71,60 @@ TEST_F(EditorFiles, OpeningAFileShowsItNamesTheWindowAndNotesItAsRecent) {
     EXPECT_FALSE(editor.needSaveDocument());
 }
 
-TEST_F(EditorFiles, AnUnreadableFileChangesNothingAndSaysSo) {
+std::string text(const char* key) {
+    return services::KXSLocalization::localizedStringForKey(key, "");
+}
+
+// The alert's informative text: the file's name in quotes, then why.
+std::string fileAndReason(const char* name, const char* reason) {
+    return "\u201C" + std::string(name) + "\u201D\n" + text(reason);
+}
+
+TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
     const std::string photo = writePhoto(path("first.png"), 30, 20, 10);
     editor.openImageURL(photo);
     graphics::ImagePtr before = editor.image();
-    const std::string junk = path("junk.jpg");
-    std::ofstream(junk) << "no picture here";
-    editor.openWithSavingCurrentImageURL(junk);
-    QMessageBox* alert = shownAlert(editor.window());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(),
-              services::KXSLocalization::localizedStringForKey("kStringCantOpenImageAlertText", ""));
-    answer(alert, 1);
-    EXPECT_EQ(editor.image(), before);
+    std::ofstream(path("junk.jpg")) << "no picture here";
+    std::filesystem::create_directory(path("folder.jpg"));
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{"junk.jpg", "The file is not an image, or it is damaged."},
+                               {"gone.jpg", "The file does not exist."},
+                               {"folder.jpg", "The path is not a file."}};
+    if (geteuid() != 0) { // root reads files without read permission
+        writePhoto(path("locked.png"), 8, 8, 1);
+        chmod(path("locked.png").c_str(), 0);
+        cases.push_back({"locked.png", "The file cannot be read."});
+    }
+    for (const Case& c : cases) {
+        editor.openWithSavingCurrentImageURL(path(c.name));
+        QMessageBox* alert = shownAlert(editor.window());
+        ASSERT_NE(alert, nullptr) << c.name;
+        EXPECT_EQ(alert->text().toStdString(), text("kStringCantOpenImageAlertText"));
+        EXPECT_EQ(alert->informativeText().toStdString(), fileAndReason(c.name, c.reason));
+        answer(alert, 1);
+        runEventLoopFor(0.02);
+        EXPECT_EQ(editor.image(), before);
+        EXPECT_EQ(editor.representedFilename(), photo);
+    }
+    // Only what opened is a recent file.
+    EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{photo});
+}
+
+// Opened by a name relative to the folder the program started in, the photo is known by its full
+// path: the recent files open it from anywhere later.
+TEST_F(EditorFiles, ARelativePathIsKeptAbsolute) {
+    const std::string photo = writePhoto(path("near.png"), 12, 10, 50);
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    editor.openWithSavingCurrentImageURL("./near.png");
+    std::filesystem::current_path(started);
+    ASSERT_NE(editor.image(), nullptr);
     EXPECT_EQ(editor.representedFilename(), photo);
+    EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{photo});
+    EXPECT_TRUE(editor.isCurrentSaveDestinationExist());
 }
 
 TEST_F(EditorFiles, ReopeningEditedWorkAsksFirst) {
@@ -118,24 +162,106 @@ TEST_F(EditorFiles, SavingWritesTheWorkingImageWithItsProperties) {
     EXPECT_EQ(back->height(), 30);
 }
 
+TEST(EditorSaveTarget, TheNameAndTheFormatAlwaysAgree) {
+    struct Case {
+        const char* typed;
+        const char* chosen;
+        const char* path;
+        const char* type;
+    };
+    const Case cases[] = {{"/p/name.png", "public.jpeg", "/p/name.png", "public.png"},
+                          {"/p/name.JPEG", "public.png", "/p/name.JPEG", "public.jpeg"},
+                          {"/p/name.tiff", "public.tiff", "/p/name.tiff", "public.tiff"},
+                          {"/p/name", "public.png", "/p/name.png", "public.png"},
+                          {"/p/name.v2", "public.jpeg", "/p/name.v2.jpg", "public.jpeg"},
+                          {"/p.d/name", "public.tiff", "/p.d/name.tiff", "public.tiff"}};
+    for (const Case& c : cases) {
+        const RivorezIduvivViewController::SaveTarget target =
+            RivorezIduvivViewController::saveTargetFor(c.typed, c.chosen);
+        EXPECT_EQ(target.path, c.path) << c.typed;
+        EXPECT_EQ(target.type, c.type) << c.typed;
+    }
+}
+
 TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
-    editor.openImageURL(writePhoto(path("in.png"), 40, 30, 220));
+    const std::string opened = writePhoto(path("in.png"), 40, 30, 220);
+    editor.openImageURL(opened);
     editor.setDocumentEdited(true);
     bool continued = false;
     editor._additionalSelectorAfterSaving = [&] { continued = true; };
     EXPECT_FALSE(editor.saveImageAtPath(path("missing/folder/out.png"), "public.png", {}, false));
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(),
-              services::KXSLocalization::localizedStringForKey("Image cannot be saved", ""));
+    EXPECT_EQ(alert->text().toStdString(), text("Image cannot be saved"));
+    EXPECT_EQ(alert->informativeText().toStdString(), fileAndReason("out.png", "The folder does not exist."));
     answer(alert, 1);
     EXPECT_TRUE(editor.isDocumentEdited());
     EXPECT_TRUE(editor._additionalSelectorAfterSaving != nullptr);
+    EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{opened}); // not the failed one
     runEventLoopFor(0.05);
     EXPECT_FALSE(continued);
 
     ASSERT_TRUE(editor.saveImageAtPath(path("out.png"), "public.png", {}, false));
     EXPECT_TRUE(runEventLoopUntil([&] { return continued; }, 2.0));
+    EXPECT_EQ(RecentDocuments::recentDocumentURLs(), (std::vector<std::string>{path("out.png"), opened}));
+}
+
+// A full disk, shown here by a file size limit: the system's own words for it reach the user.
+TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
+    editor.openImageURL(writePhoto(path("in.png"), 40, 30, 220));
+    editor.setDocumentEdited(true);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 16; // below any PNG header
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool saved = editor.saveImageAtPath(path("big.png"), "public.png", {}, false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved);
+    QMessageBox* alert = shownAlert(editor.window());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text().toStdString(), text("Image cannot be saved"));
+    EXPECT_EQ(alert->informativeText().toStdString(), "\u201C"
+                                                      "big.png"
+                                                      "\u201D\n" +
+                                                          std::string(std::strerror(EFBIG)));
+    answer(alert, 1);
+    EXPECT_TRUE(editor.isDocumentEdited());
+    EXPECT_FALSE(std::filesystem::exists(path("big.png")));
+}
+
+// The edited mark says whether the window differs from the file it names.
+TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
+    const std::string photo = writePhoto(path("a.png"), 30, 20, 10);
+    editor.openImageURL(photo);
+    graphics::ImagePtr opened = editor.image();
+
+    // Reverted before any save: the window shows the file again.
+    editor.setDocumentEdited(true);
+    editor.revertImageToOriginal();
+    answer(shownAlert(editor.window()), 1);
+    EXPECT_FALSE(editor.isDocumentEdited());
+
+    // Reverted after a save: the file holds the saved look, the window the opened one.
+    editor.setDocumentEdited(true);
+    ASSERT_TRUE(editor.saveImageAtPath(photo, "public.png", editor.imageProperties(), false));
+    EXPECT_FALSE(editor.isDocumentEdited());
+    editor.revertImageToOriginal();
+    answer(shownAlert(editor.window()), 1);
+    EXPECT_EQ(editor.image(), opened);
+    EXPECT_TRUE(editor.isDocumentEdited());
+
+    // "Don't Save", then a file that does not open: the edited work stays, still edited.
+    std::ofstream(path("junk.jpg")) << "no picture here";
+    editor.openWithSavingCurrentImageURL(path("junk.jpg"));
+    answer(shownAlert(editor.window()), 0);
+    answer(shownAlert(editor.window()), 1); // the open's error
+    runEventLoopFor(0.02);
+    EXPECT_EQ(editor.image(), opened);
+    EXPECT_TRUE(editor.isDocumentEdited());
+    EXPECT_TRUE(endings.empty());
 }
 
 TEST_F(EditorFiles, ClosingCleanWorkEndsAtOnceAndEditedWorkAsks) {

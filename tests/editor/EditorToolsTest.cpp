@@ -17,6 +17,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/quartz/Layer.h"
 #include "support/EventLoop.h"
+#include "support/ImagePixels.h"
 #include "support/UiApplication.h"
 
 #include <QAbstractButton>
@@ -235,6 +236,65 @@ TEST_F(Tools, LeavingCropWithPendingChangesAsksWhateverComesNext) {
     editor.setTool(Editor::kBrowser);
     runEventLoopFor(0.02);
     EXPECT_TRUE(none.asked.empty());
+}
+
+// A camera-sized photo is shown reduced, where a frame in points and the pixels under it part by
+// fractions: entering and leaving must still change nothing.
+TEST_F(Tools, LeavingAnUntouchedCropAsksNothingAndKeepsEveryPixel) {
+    editor.openNewImage(photo(2560, 1600), "Camera");
+    endPass();
+    const graphics::ImagePtr before = editor.image();
+    for (int round = 0; round < 2; ++round) {
+        editor.buttonCropClick();
+        endPass();
+        runEventLoopFor(0.4); // the view's late checks of the frame and the fields
+        EXPECT_FALSE(applyCrop->isEnabled()) << round;
+        // The handles sit on the frame's corners, where a drag takes them from.
+        const graphics::Rect frame = editor.imageView()->cropFrame();
+        EXPECT_EQ(editor.imageView()->ltCornerPosition(), (graphics::Point{frame.minX(), frame.minY()}));
+        EXPECT_EQ(editor.imageView()->rbCornerPosition(), (graphics::Point{frame.maxX(), frame.maxY()}));
+        AlertAnswerer yes{1};
+        yes.arm();
+        editor.setTool(Editor::kBrowser);
+        endPass();
+        runEventLoopFor(0.02);
+        EXPECT_TRUE(yes.asked.empty()) << round;
+        EXPECT_EQ(editor.image(), before) << round;
+        EXPECT_NE(undo.undoActionName(), "Crop") << round;
+        EXPECT_FALSE(editor.isDocumentEdited()) << round;
+    }
+}
+
+TEST_F(Tools, ACropTakesExactlyThePixelsItsFrameShows) {
+    const int W = 2560, H = 1600;
+    const graphics::ImagePtr source = photo(W, H);
+    const ImagePixels all = pixelsOf(source);
+    struct Case {
+        int x, y, w, h; // in the photo's pixels, y from the bottom (points run upwards)
+    };
+    const Case cases[] = {{0, 0, W, H}, {37, 23, 101, 67}, {1, 1, W - 2, H - 2}, {640, 400, 1280, 800}};
+    for (const Case& c : cases) {
+        editor.openNewImage(source, "Camera");
+        endPass();
+        editor.buttonCropClick();
+        endPass();
+        KXImageView& view = *editor.imageView();
+        const graphics::Rect F = view.imageLayer().frame();
+        const double k = F.width() / W; // points per pixel
+        ASSERT_LT(k, 1.0);
+        view.setCropFrame(graphics::Rect(F.minX() + c.x * k, F.minY() + c.y * k, c.w * k, c.h * k));
+        editor.applyCropClick();
+        endPass();
+        ASSERT_EQ(editor.image()->width(), c.w) << c.x;
+        ASSERT_EQ(editor.image()->height(), c.h) << c.x;
+        const ImagePixels cut = pixelsOf(editor.image());
+        const int top = H - c.y - c.h;
+        for (auto [x, y] :
+             {std::pair{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}, {c.w / 2, c.h / 2}})
+            EXPECT_EQ(cut.at(x, y), all.at(c.x + x, top + y)) << c.x << ": " << x << "," << y;
+        editor.setTool(Editor::kBrowser);
+        endPass();
+    }
 }
 
 TEST_F(Tools, ASwitchMadeWhileTheCropAnswerIsCarriedOutDoesNotAskAgain) {

@@ -171,11 +171,13 @@ TEST_F(ApplyCropFixture, TheCropRectangleRoundsInImagePixels) {
     QImage source(500, 300, QImage::Format_ARGB32_Premultiplied);
     source.fill(QColor(10, 20, 30));
     place(source, 0.5);
+    // Origin and sides each rounded to the nearest pixel, as the size fields show them (400.8 is
+    // 401): flooring the sides lost a row and a column of a frame over the whole photo.
     view.setCropFrame(Rect(0.6, 0.2, 200.4, 100.9));
     ASSERT_TRUE(view.applyCrop());
-    EXPECT_EQ(view.image()->width(), 400);
-    EXPECT_EQ(view.image()->height(), 201);
-    EXPECT_EQ(view.imageLayer().frame(), Rect(0.5, 0, 200, 100.5));
+    EXPECT_EQ(view.image()->width(), 401);
+    EXPECT_EQ(view.image()->height(), 202);
+    EXPECT_EQ(view.imageLayer().frame(), Rect(0.5, 0, 200.5, 101));
 }
 
 TEST_F(ApplyCropFixture, FlipsAreExactAndTwoMakeAHalfTurn) {

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -200,21 +201,51 @@ void ImageDestination::addImage(graphics::ImagePtr image, foundation::Dictionary
 }
 
 bool ImageDestination::finalize() {
-    if (finalized_ || added_ != 1 || !image_) return false;
+    if (finalized_ || added_ != 1 || !image_) {
+        failure_ = "There is not exactly one image to write.";
+        return false;
+    }
     finalized_ = true;
     removeStaleTemporaries(path_);
+    // The system's own words for what stopped the write ("No space left on device").
+    const auto systemFailure = [this](int code, const char* otherwise) {
+        failure_ = code != 0 ? std::strerror(code) : otherwise;
+    };
+    errno = 0;
     int fd = -1;
     const std::string temporary = createTemporaryBeside(path_, &fd);
-    if (temporary.empty()) return false;
+    if (temporary.empty()) {
+        systemFailure(errno, "The file cannot be created.");
+        return false;
+    }
     std::vector<unsigned char> bytes;
-    bool written = encode(temporary, &bytes) && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
-                   writeAll(fd, bytes) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
+    errno = 0;
+    const bool encoded = encode(temporary, &bytes);
+    // Writers that write the file themselves meet a full disk while encoding.
+    const int encodeError = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
+    errno = 0;
+    bool written = encoded && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+                   fsync(fd) == 0;
+    int writeError = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
     const auto moved = [&] {
         return replaces_ ? std::rename(temporary.c_str(), path_.c_str()) == 0
                          : foundation::renameWithoutReplacing(temporary, path_) == 0;
     };
-    if (!written || !moved()) {
+    if (!written) {
+        if (!encoded)
+            systemFailure(encodeError, "The image cannot be written in this format.");
+        else
+            systemFailure(writeError, "The file cannot be written.");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    errno = 0;
+    if (!moved()) {
+        systemFailure(errno, "The file cannot be put in place.");
         std::remove(temporary.c_str());
         return false;
     }

@@ -40,6 +40,9 @@ class ImageDestination {
     void setReplacesExistingFile(bool replaces) { replaces_ = replaces; }
     // Writes the file; true only when the image and its metadata were all written. Once.
     bool finalize();
+    // Why finalize() failed, in words for the user (the system's "No space left on device" when it
+    // gave a cause); empty before a failure.
+    const std::string& failureReason() const { return failure_; }
 
   private:
     ImageDestination(std::string path, std::string format)
@@ -54,6 +57,7 @@ class ImageDestination {
     int added_ = 0;
     bool finalized_ = false;
     bool replaces_ = true;
+    std::string failure_;
 };
 
 } // namespace imageio

@@ -16,6 +16,14 @@ OPALENE_UISHEET_STATE("alert_one_button", [](const QImage&) {
     return alertBox(appkit::Alert::alertWithMessageText("Image cannot be saved", "OK", "", "", ""));
 });
 
+// A file that failed: the name in quotes over the reason, as the editor gives them.
+OPALENE_UISHEET_STATE("alert_file_and_reason", [](const QImage&) {
+    return alertBox(appkit::Alert::alertWithMessageText("Image cannot be saved", "OK", "", "",
+                                                        "\u201C"
+                                                        "IMG_2041 holiday evening.png"
+                                                        "\u201D\nNo space left on device"));
+});
+
 OPALENE_UISHEET_STATE("alert_yes_no", [](const QImage&) {
     return alertBox(appkit::Alert::alertWithMessageText("Apply Transform Changes?", "Yes", "No", "", ""));
 });
