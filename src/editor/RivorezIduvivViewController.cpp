@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPalette>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -357,6 +358,7 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
         _imageView->setImage(savedImageWithoutFrame(), animated);
     else
         _imageView->setImage(_image, animated);
+    updateHistogram();
 }
 
 void RivorezIduvivViewController::setSavedImageWithoutFrame(graphics::ImagePtr image) {
@@ -904,6 +906,8 @@ void RivorezIduvivViewController::generateImageForSelectedPostProcessOrPreset() 
 void RivorezIduvivViewController::finishPostProcess(PostProcessesManager& manager, PostProcess* effect,
                                                     graphics::ImagePtr result, graphics::ImagePtr beforeFrame,
                                                     bool isPreview) {
+    // Every finish, whatever its path, ends with the levels control counting what is shown.
+    const auto tail = qScopeGuard([this] { updateHistogram(); });
     hideAdjustmentsSpinner();
     if (isPreview) {
         const bool adjusting = _tool == kAdjust && effect && effect == superFilter.get();

@@ -150,6 +150,8 @@ class RivorezIduvivViewController : public QObject,
     void setDisabledInteraction(bool disabled);
 
     graphics::ImagePtr imageForHistogram() const;
+    // In the adjustments tool, counts the picture on screen again for the levels control.
+    void updateHistogram();
 
     // Opening a photo. The first two offer to save unsaved work first.
     void openWithSavingCurrentImageURL(const std::string& path);

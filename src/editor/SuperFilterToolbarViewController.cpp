@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 #include <cmath>
@@ -80,16 +82,7 @@ KXButton* button(QWidget* parent, const char* title, QRect frame) {
     return b;
 }
 
-HistogramTables& tables() {
-    static HistogramTables histogram;
-    return histogram;
-}
-
 } // namespace
-
-const HistogramTables& SuperFilterToolbarViewController::histogramTables() {
-    return tables();
-}
 
 SuperFilterToolbarViewController::SuperFilterToolbarViewController(QWidget* parent) : QWidget(parent) {
     // The "SuperFilterToolbarView" layout, built in code.
@@ -141,6 +134,8 @@ SuperFilterToolbarViewController::SuperFilterToolbarViewController(QWidget* pare
                                    kLevelsFrame.width(), kLevelsFrame.height()),
                             levels);
     _histogramSlider->setDelegate(this);
+    connect(&_histogramWatcher, &QFutureWatcher<HistogramTables>::resultReadyAt, this,
+            [this](int index) { showHistogram(_histogramWatcher.resultAt(index)); });
     // Below the levels control, which sits at the top of its group.
     const int belowLevels = int(kLevelsFrame.height()) + 20;
     _autoAdjustHistogramButton = button(levels, "Auto", QRect(23, belowLevels, 60, 22));
@@ -268,13 +263,21 @@ void SuperFilterToolbarViewController::disableApplyCancel(bool disable) {
 }
 
 void SuperFilterToolbarViewController::reloadHistogram() {
-    build_histogram_table();
-    _histogramSlider->histogram_view()->update();
+    graphics::ImagePtr image = _delegate ? _delegate->imageForHistogram() : nullptr;
+    auto promise = std::make_shared<QPromise<HistogramTables>>();
+    promise->start();
+    // Watching the new future drops the delivery of any older one.
+    _histogramWatcher.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, image = std::move(image)] {
+        HistogramTables counted;
+        counted.build(image);
+        promise->addResult(std::move(counted));
+        promise->finish();
+    });
 }
 
-void SuperFilterToolbarViewController::build_histogram_table() {
-    HistogramTables& histogram = tables();
-    histogram.build(_delegate ? _delegate->imageForHistogram() : nullptr);
+void SuperFilterToolbarViewController::showHistogram(const HistogramTables& histogram) {
+    _histogram = histogram;
     const auto table = [](const HistogramTables::Table& t) {
         return HistogramView::Table(t.begin(), t.end());
     };
@@ -283,11 +286,11 @@ void SuperFilterToolbarViewController::build_histogram_table() {
     view->setGreenHistogram(table(histogram.green));
     view->setBlueHistogram(table(histogram.blue));
     view->setHistogram(table(histogram.luminance));
-    _histogramSlider->setDelegate(this);
+    view->update();
 }
 
 std::pair<int, int> SuperFilterToolbarViewController::autoAdjustButtonClick() {
-    const HistogramTables& histogram = tables();
+    const HistogramTables& histogram = _histogram;
     const auto passes = [&](int bin) {
         return histogram.red[size_t(bin)] > 100 || histogram.green[size_t(bin)] > 100 ||
                histogram.blue[size_t(bin)] > 100;
