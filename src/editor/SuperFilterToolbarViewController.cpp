@@ -289,25 +289,48 @@ void SuperFilterToolbarViewController::showHistogram(const HistogramTables& hist
     view->update();
 }
 
-std::pair<int, int> SuperFilterToolbarViewController::autoAdjustButtonClick() {
-    const HistogramTables& histogram = _histogram;
-    const auto passes = [&](int bin) {
-        return histogram.red[size_t(bin)] > 100 || histogram.green[size_t(bin)] > 100 ||
-               histogram.blue[size_t(bin)] > 100;
-    };
+std::pair<int, int> SuperFilterToolbarViewController::autoLevels(const HistogramTables::Table& tones) {
+    uint64_t total = 0;
+    for (uint64_t count : tones)
+        total += count;
+    if (total == 0) return {0, 255};
+    const auto clipped = uint64_t(double(total) * kAutoClipShare);
     int low = 0, high = 255;
-    for (int bin = 0; bin < 256; ++bin)
-        if (passes(bin)) {
-            low = bin;
-            break;
-        }
-    for (int bin = 255; bin >= 0; --bin)
-        if (passes(bin)) {
-            high = bin;
-            break;
-        }
+    for (uint64_t below = 0; low < 255 && below + tones[size_t(low)] <= clipped; ++low)
+        below += tones[size_t(low)];
+    for (uint64_t above = 0; high > low && above + tones[size_t(high)] <= clipped; --high)
+        above += tones[size_t(high)];
+    // Bin b holds the tones from b up to b + 1: the white point is the top of the last bin kept.
+    return {low, std::min(high + 1, 255)};
+}
+
+void SuperFilterToolbarViewController::autoAdjustButtonClick() {
+    const auto [low, high] = autoLevels(_histogram.tones);
+    // Handle positions whose values (position x 0.85, in single precision) reach the levels, so
+    // the truncating levels table starts at the intended tone.
+    const auto position = [](int level) {
+        float p = float(level) / 0.85f;
+        while (p * 0.85f < float(level))
+            p = std::nextafter(p, 1000.0f);
+        return double(p);
+    };
+    const double black = position(low), white = position(high);
+    // The handles keep 40 points apart: move first the one that makes room.
+    if (black < _histogramSlider->valueForButtonWithIndex(1) / 0.85 - 40) {
+        _histogramSlider->setValue(black, 0, false);
+        _histogramSlider->setValue(white, 1, false);
+    } else {
+        _histogramSlider->setValue(white, 1, false);
+        _histogramSlider->setValue(black, 0, false);
+    }
+    updatePositionOfGammaSliderWithHighBoundVal(float(_histogramSlider->valueForButtonWithIndex(1)),
+                                                float(_histogramSlider->valueForButtonWithIndex(0)), 0);
     qCDebug(lcAdjustments, "Auto adjust: %d, %d", low, high);
-    return {low, high};
+    if (!_delegate) return;
+    _activeSlider = 12;
+    _delegate->slidersDidChange(this);
+    _activeSlider = 13;
+    _delegate->slidersDidChange(this);
 }
 
 void SuperFilterToolbarViewController::normalizeGammaValue() {

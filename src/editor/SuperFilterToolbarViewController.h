@@ -71,8 +71,12 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     // The counts shown now (all zero until the first request is delivered).
     const HistogramTables& histogram() const { return _histogram; }
     bool isHistogramPending() const { return _histogramWatcher.isRunning(); }
-    // Answers the bounds it prints: the first bins from each end where a colour passes 100.
-    std::pair<int, int> autoAdjustButtonClick();
+    // Sets the black and white points from the shown counts (see `autoLevels`) and renders once.
+    void autoAdjustButtonClick();
+    // Black and white points in levels units: the tones that leave `kAutoClipShare` of the pixels
+    // darker and lighter; {0, 255} for an empty table.
+    static constexpr double kAutoClipShare = 0.001;
+    static std::pair<int, int> autoLevels(const HistogramTables::Table& tones);
     void normalizeGammaValue();
     void updatePositionOfGammaSliderWithHighBoundVal(float high, float low, int64_t mode);
     void selectTab(Tab tab);

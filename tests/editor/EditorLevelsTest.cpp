@@ -67,3 +67,29 @@ TEST(EditorLevels, EnteringTheAdjustmentsShowsTheHistogramOfThePhoto) {
     EXPECT_FALSE(w.filledAt(30));
     EXPECT_FALSE(w.filledAt(230));
 }
+
+TEST(EditorLevels, AutoStretchesADullPhotoToTheFullRangeAndTheHistogramFollowsTheRender) {
+    Levels w;
+    ASSERT_TRUE(runEventLoopUntil([&] { return w.shown(); }, 10));
+    const graphics::ImagePtr original = w.editor.image();
+    w.toolbar()->autoAdjustButton()->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return w.editor.imageView()->previewImage() != nullptr; }, 20));
+    const ImagePixels preview = pixelsOf(w.editor.imageView()->previewImage());
+    int darkest = 255, lightest = 0;
+    for (int x = 0; x < preview.w; ++x) {
+        darkest = std::min<int>(darkest, preview.at(x, preview.h / 2).r);
+        lightest = std::max<int>(lightest, preview.at(x, preview.h / 2).r);
+    }
+    EXPECT_LE(darkest, 3);
+    EXPECT_GE(lightest, 252);
+    // The render's finish counts the stretched preview.
+    EXPECT_TRUE(runEventLoopUntil([&] { return w.shown() && w.filledAt(20) && w.filledAt(235); }, 10));
+
+    // Applied, it is one step back to the photo.
+    endPass();
+    w.toolbar()->applyButton()->click();
+    ASSERT_TRUE(runEventLoopUntil([&] { return w.editor.image() != original; }, 20));
+    endPass();
+    w.undo.undo();
+    EXPECT_EQ(w.editor.image(), original);
+}
