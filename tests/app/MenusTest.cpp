@@ -15,6 +15,7 @@
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/ShownAlert.h"
@@ -341,6 +342,47 @@ TEST_F(Menus, OpeningAMenuRefreshesItsItems) {
     ASSERT_NE(edit, nullptr);
     emit edit->aboutToShow();
     EXPECT_FALSE(copy->isEnabled());
+}
+
+TEST_F(Menus, UndoAndRedoNameTheirSteps) {
+    openPhoto();
+    foundation::UndoManager* undo = editor->undoManager();
+    ASSERT_NE(undo, nullptr);
+    QAction* undoItem = menu->itemWithAction("buttonUndoClick:");
+    QAction* redoItem = menu->itemWithAction("buttonRedoClick:");
+    auto* edit = qobject_cast<QMenu*>(undoItem->parent());
+    ASSERT_NE(edit, nullptr);
+    // Each change registers its own reverse, as the editor's setters do, so undo makes a redo.
+    int value = 0;
+    std::function<void(int)> set = [&](int to) {
+        undo->registerUndo(this, [&set, old = value] { set(old); });
+        value = to;
+    };
+    const auto step = [&](const std::string& name, int to) {
+        undo->beginUndoGrouping();
+        undo->setActionName(name);
+        set(to);
+        undo->endUndoGrouping();
+        foundation::RunLoop::runOnce();
+    };
+    step("Old TV", 1);
+    step("Rock & Roll", 2);
+    struct Case {
+        const char* undoTitle;
+        const char* redoTitle;
+    };
+    const Case cases[] = {
+        {"&Undo Rock && Roll", "&Redo"},
+        {"&Undo Old TV", "&Redo Rock && Roll"},
+        {"&Undo", "&Redo Old TV"},
+    };
+    for (const Case& c : cases) {
+        emit edit->aboutToShow();
+        EXPECT_EQ(undoItem->text(), c.undoTitle);
+        EXPECT_EQ(redoItem->text(), c.redoTitle);
+        if (undo->canUndo()) undo->undo();
+    }
+    EXPECT_EQ(value, 0);
 }
 
 TEST_F(Menus, TagsFindTheMenusAndItems) {
