@@ -784,6 +784,8 @@ class RivorezIduvivViewController : public QObject,
     void layoutToolPanels();
     void syncScrollers();
     bool applyCropButtonEnabled() const;
+    // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
+    int _changeCount = 0;
     SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
     DrawingToolbarController* _drawingToolbar = nullptr;
     CIMicroPaintView* _painterView = nullptr;
