@@ -6,11 +6,14 @@
 #include "app/PreferencesWindowController.h"
 #include "app/VQDocumentController.h"
 #include "controls/KXButton.h"
+#include "controls/KXSlider.h"
 #include "controls/SharedBundle.h"
 #include "editor/KXBatchProcessing.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/SuperFilterToolbarViewController.h"
 #include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
@@ -534,31 +537,57 @@ TEST_F(Menus, PreferencesReleasedOnCloseApplyAChangedQuality) {
 
 TEST_F(Menus, AChangedQualityRendersTheShownPreviewAgain) {
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.setObject(foundation::Value("High"), "k_Preview_Quality");
-    editor->preferencesDidClose();
-    openPhoto();
-    editor->selectPostProcess(
-        PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
-    KXImageView* view = editor->imageView();
+    KXImageView* view = nullptr;
     auto waitFor = [](const std::function<bool()>& done, int milliseconds) {
         QElapsedTimer timer;
         timer.start();
         while (!done() && timer.elapsed() < milliseconds)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     };
-    waitFor([&] { return view->previewImage() != nullptr; }, 15000);
-    const graphics::ImagePtr first = view->previewImage();
-    ASSERT_NE(first, nullptr);
+    struct Case {
+        const char* tool;
+        std::function<void()> showPreview;
+    };
+    const Case cases[] = {
+        {"parameters",
+         [&] {
+             editor->selectPostProcess(
+                 PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
+         }},
+        {"adjustments",
+         [&] {
+             editor->buttonAdjustClick();
+             SuperFilterToolbarViewController* toolbar = editor->superFilterToolbarController();
+             ASSERT_NE(toolbar, nullptr);
+             KXSlider* exposure = toolbar->slider(SuperFilterToolbarViewController::kExposureSlider);
+             exposure->setDoubleValue(exposure->maxValue());
+             toolbar->sliderValueChanged(SuperFilterToolbarViewController::kExposureSlider);
+         }},
+    };
+    for (const Case& c : cases) {
+        defaults.setObject(foundation::Value("High"), "k_Preview_Quality");
+        editor->preferencesDidClose();
+        openPhoto();
+        view = editor->imageView();
+        c.showPreview();
+        waitFor([&] { return view->previewImage() != nullptr; }, 15000);
+        const graphics::ImagePtr first = view->previewImage();
+        ASSERT_NE(first, nullptr) << c.tool;
 
-    editor->preferencesDidClose(); // unchanged: nothing renders
-    waitFor([] { return false; }, 400);
-    EXPECT_EQ(view->previewImage(), first);
+        editor->preferencesDidClose(); // unchanged: nothing renders
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(view->previewImage(), first) << c.tool;
 
-    defaults.setObject(foundation::Value("Low"), "k_Preview_Quality");
-    editor->preferencesDidClose();
-    EXPECT_EQ(PostProcess::g_preview_quality, 0);
-    waitFor([&] { return view->previewImage() != first; }, 15000);
-    EXPECT_NE(view->previewImage(), first);
+        defaults.setObject(foundation::Value("Low"), "k_Preview_Quality");
+        editor->preferencesDidClose();
+        EXPECT_EQ(PostProcess::g_preview_quality, 0);
+        waitFor([&] { return view->previewImage() != first; }, 15000);
+        EXPECT_NE(view->previewImage(), first) << c.tool;
+        if (PostProcess* adjust = editor->superFilterEffect())
+            for (const auto& p : adjust->params())
+                p->setValue(p->default_value());
+        editor->setTool(RivorezIduvivViewController::kBrowser);
+    }
     defaults.setObject(foundation::Value("High"), "k_Preview_Quality");
     editor->preferencesDidClose();
 }

@@ -100,8 +100,8 @@ TEST_F(Crossings, TheAdjustmentsOnScreenAreWhatASaveWrites) {
     ASSERT_NE(shown.rgba, opened.rgba);
 
     editor.saveMenuItemClick();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !editor.isDocumentEdited() && !editor.progressViewController(); },
-                                  20));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return !editor.isDocumentEdited() && !editor.progressViewController(); }, 20));
     auto written = imageio::ImageSource::createWithPath(path);
     ASSERT_TRUE(written);
     EXPECT_EQ(pixelsOf(written->createImage()).rgba, shown.rgba);
@@ -169,10 +169,11 @@ TEST_F(Crossings, CancellingThePaintersRenderGoesBackToTheLook) {
     EXPECT_EQ(editor.selectedPostProcess(), effect);
     EXPECT_FALSE(editor.enteringPainter());
     ASSERT_NE(editor.filterToolbarController(), nullptr);
-    for (KXButton* b : {editor.fxToolButton(), editor.cropToolButton(), editor.rotateToolButton(),
-                        editor.adjustButton()})
+    for (KXButton* b :
+         {editor.fxToolButton(), editor.cropToolButton(), editor.rotateToolButton(), editor.adjustButton()})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(runEventLoopUntil([&] { return insideWindow(editor.filterToolbarController()->applyButton()); }, 2));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return insideWindow(editor.filterToolbarController()->applyButton()); }, 2));
     // The look can still be applied.
     const graphics::ImagePtr before = editor.image();
     editor.applyButtonDidClick(editor.filterToolbarController());
@@ -203,7 +204,8 @@ TEST_F(Crossings, TheCollapsedParameterPanelKeepsItsToggleWithinReach) {
     chooseLook("Old TV");
     ASSERT_NE(editor.filterToolbarController(), nullptr);
     EXPECT_TRUE(editor.filterToolbarController()->smallSize());
-    EXPECT_TRUE(runEventLoopUntil([&] { return insideWindow(editor.filterToolbarController()->smallSizeButton()); }, 2));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return insideWindow(editor.filterToolbarController()->smallSizeButton()); }, 2));
     clickInWindow(editor.window(), centreInWindow(editor.filterToolbarController()->smallSizeButton()));
     EXPECT_FALSE(editor.filterToolbarController()->smallSize());
 }
@@ -252,7 +254,8 @@ TEST_F(Crossings, FullScreenKeepsTheOpenToolsPanel) {
         for (bool on : {true, false}) {
             editor.enterFullScreenMode();
             ASSERT_TRUE(runEventLoopUntil(
-                [&] { return appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") == 0; }, 2));
+                [&] { return appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") == 0; },
+                2));
             endPass();
             ASSERT_NE(c.panel(), nullptr) << c.name << on;
             EXPECT_TRUE(runEventLoopUntil([&] { return insideWindow(c.apply()); }, 2)) << c.name << on;
@@ -274,7 +277,8 @@ TEST_F(Crossings, ALookChosenInAParameterToolLeftWithoutAPanelGetsOne) {
     }
     chooseLook();
     ASSERT_NE(editor.filterToolbarController(), nullptr);
-    EXPECT_TRUE(runEventLoopUntil([&] { return insideWindow(editor.filterToolbarController()->applyButton()); }, 2));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return insideWindow(editor.filterToolbarController()->applyButton()); }, 2));
 }
 
 TEST_F(Crossings, WithoutAPhotoNoToolCanBeChosen) {
@@ -282,9 +286,11 @@ TEST_F(Crossings, WithoutAPhotoNoToolCanBeChosen) {
     RivorezIduvivViewController& bare = empty.editor;
     bare.closeSplashClick();
     endPass();
-    for (KXButton* b : {bare.fxToolButton(), bare.cropToolButton(), bare.rotateToolButton(), bare.adjustButton()})
+    for (KXButton* b :
+         {bare.fxToolButton(), bare.cropToolButton(), bare.rotateToolButton(), bare.adjustButton()})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    for (const char* command : {"buttonAdjustClick:", "buttonCropClick:", "enterRotationMode:", "fxToolButtonClick:"}) {
+    for (const char* command :
+         {"buttonAdjustClick:", "buttonCropClick:", "enterRotationMode:", "fxToolButtonClick:"}) {
         Editor::UserInterfaceItem item{command};
         EXPECT_FALSE(bare.validateUserInterfaceItem(item)) << command;
     }

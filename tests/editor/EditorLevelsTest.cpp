@@ -50,9 +50,7 @@ struct Levels : EditorWindow {
         const QColor c = pixels.at(x, 2);
         return std::abs(c.red() - 17) < 12 && std::abs(c.green() - 87) < 12 && std::abs(c.blue() - 132) < 12;
     }
-    bool shown() const {
-        return !toolbar()->isHistogramPending() && view()->histogram().size() == 256;
-    }
+    bool shown() const { return !toolbar()->isHistogramPending() && view()->histogram().size() == 256; }
 };
 
 } // namespace

@@ -17,10 +17,10 @@
 #include "platform/appkit/DeferredCall.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/Checksum.h"
 #include "support/EditorWindow.h"
 #include "support/EmptySharedPresets.h"
 #include "support/EventLoop.h"
-#include "support/Checksum.h"
 #include "support/ImagePixels.h"
 #include "support/SyntheticEvents.h"
 
@@ -164,21 +164,25 @@ struct Walk : EditorWindow {
             FilterToolbarViewController* panel = editor.filterToolbarController();
             ASSERT_NE(panel, nullptr) << "a chosen look without its panel";
             if (panel->smallSize())
-                EXPECT_TRUE(reachable(panel->smallSizeButton(), panel)) << "the collapsed panel's toggle is out of reach";
+                EXPECT_TRUE(reachable(panel->smallSizeButton(), panel))
+                    << "the collapsed panel's toggle is out of reach";
             else if (!panel->isFrameEffect())
                 EXPECT_TRUE(reachable(panel->applyButton(), panel)) << "the look's Apply is out of reach";
             else
                 EXPECT_TRUE(reachable(panel->firstSlider(), panel)) << "the frame's slider is out of reach";
         }
         if (tool == Editor::kAdjust) {
-            ASSERT_NE(editor.superFilterToolbarController(), nullptr) << "the adjustments tool without its panel";
+            ASSERT_NE(editor.superFilterToolbarController(), nullptr)
+                << "the adjustments tool without its panel";
             EXPECT_TRUE(reachable(editor.superFilterToolbarController()->applyButton(),
                                   editor.superFilterToolbarController()))
                 << "the adjustments' Apply is out of reach";
         }
         if (tool != Editor::kParameters && tool != Editor::kAdjust) {
-            EXPECT_FALSE(editor.imageView()->isCompareMode()) << "compare mode outside the tools that allow it";
-            EXPECT_FALSE(editor.fakeCompareButton()->isVisible()) << "the compare stand-in outside compare mode";
+            EXPECT_FALSE(editor.imageView()->isCompareMode())
+                << "compare mode outside the tools that allow it";
+            EXPECT_FALSE(editor.fakeCompareButton()->isVisible())
+                << "the compare stand-in outside compare mode";
             EXPECT_FALSE(editor.spinnerBackground()->isVisible()) << "a busy indicator outside its tools";
         }
         EXPECT_EQ(editor.progressViewController(), nullptr) << "a progress panel with nothing applying";
@@ -220,11 +224,14 @@ struct Walk : EditorWindow {
         const bool asks = editor.needSaveDocument();
         const int before = answered;
         editor.openWithSavingCurrentImageURL(pick(2) ? secondPath : firstPath);
-        if (asks) EXPECT_TRUE(runEventLoopUntil([&] { return answered > before; }, 5)) << "the save question never came";
+        if (asks)
+            EXPECT_TRUE(runEventLoopUntil([&] { return answered > before; }, 5))
+                << "the save question never came";
         const graphics::ImagePtr shown = editor.image();
         settle();
         if (std::getenv("OPALENE_WALK_TRACE"))
-            std::fprintf(stderr, "  asked %d answer '%s' opened %d\n", int(asks), lastAnswer.c_str(), int(editor.image() != shown));
+            std::fprintf(stderr, "  asked %d answer '%s' opened %d\n", int(asks), lastAnswer.c_str(),
+                         int(editor.image() != shown));
     }
 
     void paint(bool erase) {
@@ -249,7 +256,8 @@ struct Walk : EditorWindow {
     void apply() {
         if (auto* toolbar = editor.filterToolbarController(); toolbar && editor.tool() == Editor::kParameters)
             emit toolbar->applyButton()->clicked();
-        else if (auto* adjust = editor.superFilterToolbarController(); adjust && editor.tool() == Editor::kAdjust)
+        else if (auto* adjust = editor.superFilterToolbarController();
+                 adjust && editor.tool() == Editor::kAdjust)
             emit adjust->applyButton()->clicked();
         else if (auto* brushes = editor.drawingToolbar())
             emit brushes->applyButton()->clicked();
@@ -260,7 +268,8 @@ struct Walk : EditorWindow {
     void cancel() {
         if (auto* toolbar = editor.filterToolbarController(); toolbar && editor.tool() == Editor::kParameters)
             emit toolbar->cancelButton()->clicked();
-        else if (auto* adjust = editor.superFilterToolbarController(); adjust && editor.tool() == Editor::kAdjust)
+        else if (auto* adjust = editor.superFilterToolbarController();
+                 adjust && editor.tool() == Editor::kAdjust)
             emit adjust->cancelButton()->clicked();
         else if (auto* brushes = editor.drawingToolbar())
             emit brushes->cancelButton()->clicked();
@@ -270,7 +279,8 @@ struct Walk : EditorWindow {
         FilterToolbarViewController* toolbar = editor.filterToolbarController();
         if (!toolbar || !toolbar->param1()) return;
         KXSlider* slider = toolbar->firstSlider();
-        slider->setDoubleValue(slider->minValue() + (slider->maxValue() - slider->minValue()) * pick(101) / 100.0);
+        slider->setDoubleValue(slider->minValue() +
+                               (slider->maxValue() - slider->minValue()) * pick(101) / 100.0);
         toolbar->firstSliderValueChanged();
     }
 
@@ -279,7 +289,8 @@ struct Walk : EditorWindow {
         if (!toolbar) return;
         const int index = pick(SuperFilterToolbarViewController::kSliderCount);
         KXSlider* slider = toolbar->slider(index);
-        slider->setDoubleValue(slider->minValue() + (slider->maxValue() - slider->minValue()) * pick(101) / 100.0);
+        slider->setDoubleValue(slider->minValue() +
+                               (slider->maxValue() - slider->minValue()) * pick(101) / 100.0);
         toolbar->sliderValueChanged(index);
     }
 
@@ -301,21 +312,28 @@ const std::vector<Command>& commands() {
         {"crop", [](Walk& w) { w.clickButton(w.editor.cropToolButton()); }},
         {"rotate", [](Walk& w) { w.clickButton(w.editor.rotateToolButton()); }},
         {"adjust", [](Walk& w) { w.clickButton(w.editor.adjustButton()); }},
-        {"choose Cool Blue", [](Walk& w) {
-             w.editor.selectPostProcess(PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
+        {"choose Cool Blue",
+         [](Walk& w) {
+             w.editor.selectPostProcess(
+                 PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
          }},
-        {"choose Old TV", [](Walk& w) {
-             w.editor.selectPostProcess(PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Old TV"));
+        {"choose Old TV",
+         [](Walk& w) {
+             w.editor.selectPostProcess(
+                 PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Old TV"));
          }},
-        {"choose a preset", [](Walk& w) {
+        {"choose a preset",
+         [](Walk& w) {
              EffectRecord record;
              record[CustomPresetEffectNameKey] = foundation::Value(std::string("Cool Blue"));
              w.editor.selectPreset(std::make_shared<CustomPreset>(std::vector<EffectRecord>{record}, "Cool"));
          }},
         {"look slider", [](Walk& w) { w.moveLookSlider(); }},
         {"adjustment slider", [](Walk& w) { w.moveAdjustment(); }},
-        {"centre click", [](Walk& w) {
-             w.editor.selectPostProcessViewController()->previewClickedAtPoint(QPointF(20, 20), QRectF(0, 0, 96, 64));
+        {"centre click",
+         [](Walk& w) {
+             w.editor.selectPostProcessViewController()->previewClickedAtPoint(QPointF(20, 20),
+                                                                               QRectF(0, 0, 96, 64));
          }},
         {"apply", [](Walk& w) { w.apply(); }},
         {"cancel", [](Walk& w) { w.cancel(); }},
@@ -328,25 +346,44 @@ const std::vector<Command>& commands() {
         {"zoom in", [](Walk& w) { w.editor.zoomInClick(); }},
         {"zoom out", [](Walk& w) { w.editor.zoomOutClick(); }},
         {"full screen", [](Walk& w) { w.editor.enterFullScreenMode(); }},
-        {"collapse", [](Walk& w) {
-             if (auto* toolbar = w.editor.filterToolbarController()) w.clickButton(toolbar->smallSizeButton());
+        {"collapse",
+         [](Walk& w) {
+             if (auto* toolbar = w.editor.filterToolbarController())
+                 w.clickButton(toolbar->smallSizeButton());
          }},
-        {"hide previews", [](Walk& w) { w.clickButton(w.editor.selectPostProcessViewController()->hidePostProcessesButton()); }},
-        {"paint mask", [](Walk& w) {
+        {"hide previews",
+         [](Walk& w) {
+             w.clickButton(w.editor.selectPostProcessViewController()->hidePostProcessesButton());
+         }},
+        {"paint mask",
+         [](Walk& w) {
              if (auto* toolbar = w.editor.filterToolbarController()) w.clickButton(toolbar->drawButton());
          }},
         {"paint", [](Walk& w) { w.paint(false); }},
         {"erase", [](Walk& w) { w.paint(true); }},
-        {"crop proportions", [](Walk& w) {
+        {"crop proportions",
+         [](Walk& w) {
              if (w.editor.tool() != Editor::kCrop) return;
              w.editor.proportionsComboBoxDidChange();
              w.editor.didSelectCellAtIndex(w.editor.proportionsPopover(), w.pick(4));
              w.editor.wantsRelease(w.editor.proportionsPopover(), true);
          }},
-        {"turn left", [](Walk& w) { if (w.editor.tool() == Editor::kRotate) w.editor.rotateLeftButtonClick(); }},
-        {"turn right", [](Walk& w) { if (w.editor.tool() == Editor::kRotate) w.editor.rotateRightButtonClick(); }},
-        {"flip", [](Walk& w) { if (w.editor.tool() == Editor::kRotate) w.editor.flipHorizontalClick(); }},
-        {"straighten", [](Walk& w) { if (w.editor.tool() == Editor::kRotate) w.editor.rotateByDegrees(3); }},
+        {"turn left",
+         [](Walk& w) {
+             if (w.editor.tool() == Editor::kRotate) w.editor.rotateLeftButtonClick();
+         }},
+        {"turn right",
+         [](Walk& w) {
+             if (w.editor.tool() == Editor::kRotate) w.editor.rotateRightButtonClick();
+         }},
+        {"flip",
+         [](Walk& w) {
+             if (w.editor.tool() == Editor::kRotate) w.editor.flipHorizontalClick();
+         }},
+        {"straighten",
+         [](Walk& w) {
+             if (w.editor.tool() == Editor::kRotate) w.editor.rotateByDegrees(3);
+         }},
         {"open a photo", [](Walk& w) { w.openSecond(); }},
         {"save", [](Walk& w) { w.save(); }},
     };
