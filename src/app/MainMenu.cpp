@@ -10,6 +10,7 @@
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/Alert.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <QApplication>
@@ -393,6 +394,17 @@ void MainMenu::updateActions() {
             if (action->isCheckable()) action->setChecked(state == 1);
         }
     }
+    // Undo and Redo name the step they would take, as the undo manager names it.
+    foundation::UndoManager* undo = editor() ? editor()->undoManager() : nullptr;
+    const auto titled = [](const char* key, bool can, const std::string& name) {
+        QString title = localized(key);
+        if (can && !name.empty()) title += ' ' + QString::fromStdString(name).replace('&', "&&");
+        return title;
+    };
+    for (QAction* item : itemsWithAction("buttonUndoClick:"))
+        item->setText(titled("&Undo", undo && undo->canUndo(), undo ? undo->undoActionName() : ""));
+    for (QAction* item : itemsWithAction("buttonRedoClick:"))
+        item->setText(titled("&Redo", undo && undo->canRedo(), undo ? undo->redoActionName() : ""));
     // An export to an application the desktop lacks could never be chosen: it is not shown.
     bool anyExport = false;
     for (QAction* action : _exportMenu->actions()) {

@@ -16,6 +16,7 @@ uint64_t HistogramTables::capForSize(int width, int height) {
 void HistogramTables::count(const uint8_t* xrgb, int width, int height, size_t rowBytes, int rOffset,
                             int gOffset, int bOffset) {
     luminance.fill(0);
+    tones.fill(0);
     red.fill(0);
     green.fill(0);
     blue.fill(0);
@@ -45,6 +46,7 @@ void HistogramTables::count(const uint8_t* xrgb, int width, int height, size_t r
             blue[i] += b[i];
         }
     });
+    tones = luminance;
     for (Table* table : {&luminance, &red, &green, &blue})
         for (uint64_t& bin : *table)
             bin = std::min(bin, cap);

@@ -10,6 +10,8 @@
 struct HistogramTables {
     using Table = std::array<uint64_t, 256>;
     Table luminance{}, red{}, green{}, blue{};
+    // Luminance counts without the cap, for rules that need true shares of the pixels.
+    Table tones{};
 
     // The largest count a bin may reach for a picture of w x h pixels.
     static uint64_t capForSize(int width, int height);

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPalette>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -229,13 +230,6 @@ void RivorezIduvivViewController::awakeFromNib() {
                              foundation::kUndoManagerDidRedoChangeNotification})
         center.addObserver(this, name, nullptr,
                            [this](const foundation::Notification&) { validateUndoRedoButtonsState(); });
-    // An undone or redone change leaves the photo other than the one saved: closing asks again.
-    if (_undoManager)
-        for (const char* name : {foundation::kUndoManagerDidUndoChangeNotification,
-                                 foundation::kUndoManagerDidRedoChangeNotification})
-            center.addObserver(this, name, _undoManager, [this](const foundation::Notification&) {
-                if (_image) setDocumentEdited(true);
-            });
     center.addObserver(this, PostProcessesManagerHideMaskDidChange, nullptr,
                        [this](const foundation::Notification& n) { hideMaskButtonStateWasChanged(n); });
     _showingMask = true;
@@ -353,6 +347,9 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
     if (_image) {
         if (_undoManager)
             _undoManager->registerUndo(this, [this, old = _image, animated] { _setImage(old, animated); });
+        // Counted as a document counts its changes: undoing back to the saved picture is clean.
+        _changeCount += _undoManager && _undoManager->isUndoing() ? -1 : 1;
+        _window->setWindowModified(_changeCount != 0);
     } else {
         animated = false;
     }
@@ -361,6 +358,7 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
         _imageView->setImage(savedImageWithoutFrame(), animated);
     else
         _imageView->setImage(_image, animated);
+    updateHistogram();
 }
 
 void RivorezIduvivViewController::setSavedImageWithoutFrame(graphics::ImagePtr image) {
@@ -712,6 +710,11 @@ KXButton* RivorezIduvivViewController::topBarButton(const char* name, const char
 }
 
 void RivorezIduvivViewController::setDocumentEdited(bool edited) {
+    // Clean starts the count again; edited keeps a count that already says so.
+    if (!edited)
+        _changeCount = 0;
+    else if (_changeCount == 0)
+        _changeCount = 1;
     _window->setWindowModified(edited);
 }
 
@@ -957,6 +960,8 @@ void RivorezIduvivViewController::generateImageForSelectedPostProcessOrPreset() 
 void RivorezIduvivViewController::finishPostProcess(PostProcessesManager& manager, PostProcess* effect,
                                                     graphics::ImagePtr result, graphics::ImagePtr beforeFrame,
                                                     bool isPreview) {
+    // Every finish, whatever its path, ends with the levels control counting what is shown.
+    const auto tail = qScopeGuard([this] { updateHistogram(); });
     hideAdjustmentsSpinner();
     if (isPreview) {
         const bool adjusting = _tool == kAdjust && effect && effect == superFilter.get();

@@ -151,6 +151,8 @@ class RivorezIduvivViewController : public QObject,
     void setDisabledInteraction(bool disabled);
 
     graphics::ImagePtr imageForHistogram() const;
+    // In the adjustments tool, counts the picture on screen again for the levels control.
+    void updateHistogram();
 
     // Opening a photo. The first two offer to save unsaved work first.
     void openWithSavingCurrentImageURL(const std::string& path);
@@ -803,6 +805,8 @@ class RivorezIduvivViewController : public QObject,
     void layoutToolPanels();
     void syncScrollers();
     bool applyCropButtonEnabled() const;
+    // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
+    int _changeCount = 0;
     SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
     DrawingToolbarController* _drawingToolbar = nullptr;
     CIMicroPaintView* _painterView = nullptr;

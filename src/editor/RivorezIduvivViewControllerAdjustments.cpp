@@ -80,6 +80,10 @@ void RivorezIduvivViewController::takeAdjustmentValue(int64_t activeSlider,
     if (adjustment->first < params.size()) params[adjustment->first]->setValue(adjustment->second);
 }
 
+void RivorezIduvivViewController::updateHistogram() {
+    if (_tool == kAdjust && _superFilterToolbarController) _superFilterToolbarController->reloadHistogram();
+}
+
 void RivorezIduvivViewController::showAdjustmentsSpinner() {
     if (_spinnerBackground->isHidden()) {
         const QPointF inView = appkit::fromAppKit(_imageView->previewCenter(), _imageView->height());

@@ -348,7 +348,11 @@ void RivorezIduvivViewController::aboutMenuItemClick() {
 void RivorezIduvivViewController::preferencesDidClose() {
     _validateDoubleClickActionParameter();
     if (!::validatePreviewQualityParametr()) return;
-    PostProcessesManager::sharedPostProcessesManager().cleanWorkingImage();
-    // The adjustments' own preview follows when that tool renders one.
+    auto& manager = PostProcessesManager::sharedPostProcessesManager();
+    manager.cleanWorkingImage();
     if (_tool == kParameters) reloadPreview();
+    if (_tool == kAdjust && superFilter && !_applying) {
+        showAdjustmentsSpinner();
+        manager.generateImageForPostProcess(superFilter.get(), true, this);
+    }
 }

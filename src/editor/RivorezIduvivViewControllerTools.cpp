@@ -438,6 +438,8 @@ SuperFilterToolbarViewController* RivorezIduvivViewController::makeSuperFilterTo
     toolbar->setParams(std::move(params));
     toolbar->validateSliders();
     toolbar->validateButtons();
+    // Made on entering the tool and again after a full screen switch: both count the picture.
+    toolbar->reloadHistogram();
     slideInPanel(toolbar, kAdjustTop, "redrawSuperFilterToolbar");
     return toolbar;
 }

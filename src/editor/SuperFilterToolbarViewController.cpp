@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 #include <cmath>
@@ -80,16 +82,7 @@ KXButton* button(QWidget* parent, const char* title, QRect frame) {
     return b;
 }
 
-HistogramTables& tables() {
-    static HistogramTables histogram;
-    return histogram;
-}
-
 } // namespace
-
-const HistogramTables& SuperFilterToolbarViewController::histogramTables() {
-    return tables();
-}
 
 SuperFilterToolbarViewController::SuperFilterToolbarViewController(QWidget* parent) : QWidget(parent) {
     // The "SuperFilterToolbarView" layout, built in code.
@@ -141,6 +134,8 @@ SuperFilterToolbarViewController::SuperFilterToolbarViewController(QWidget* pare
                                    kLevelsFrame.width(), kLevelsFrame.height()),
                             levels);
     _histogramSlider->setDelegate(this);
+    connect(&_histogramWatcher, &QFutureWatcher<HistogramTables>::resultReadyAt, this,
+            [this](int index) { showHistogram(_histogramWatcher.resultAt(index)); });
     // Below the levels control, which sits at the top of its group.
     const int belowLevels = int(kLevelsFrame.height()) + 20;
     _autoAdjustHistogramButton = button(levels, "Auto", QRect(23, belowLevels, 60, 22));
@@ -268,13 +263,21 @@ void SuperFilterToolbarViewController::disableApplyCancel(bool disable) {
 }
 
 void SuperFilterToolbarViewController::reloadHistogram() {
-    build_histogram_table();
-    _histogramSlider->histogram_view()->update();
+    graphics::ImagePtr image = _delegate ? _delegate->imageForHistogram() : nullptr;
+    auto promise = std::make_shared<QPromise<HistogramTables>>();
+    promise->start();
+    // Watching the new future drops the delivery of any older one.
+    _histogramWatcher.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, image = std::move(image)] {
+        HistogramTables counted;
+        counted.build(image);
+        promise->addResult(std::move(counted));
+        promise->finish();
+    });
 }
 
-void SuperFilterToolbarViewController::build_histogram_table() {
-    HistogramTables& histogram = tables();
-    histogram.build(_delegate ? _delegate->imageForHistogram() : nullptr);
+void SuperFilterToolbarViewController::showHistogram(const HistogramTables& histogram) {
+    _histogram = histogram;
     const auto table = [](const HistogramTables::Table& t) {
         return HistogramView::Table(t.begin(), t.end());
     };
@@ -283,28 +286,51 @@ void SuperFilterToolbarViewController::build_histogram_table() {
     view->setGreenHistogram(table(histogram.green));
     view->setBlueHistogram(table(histogram.blue));
     view->setHistogram(table(histogram.luminance));
-    _histogramSlider->setDelegate(this);
+    view->update();
 }
 
-std::pair<int, int> SuperFilterToolbarViewController::autoAdjustButtonClick() {
-    const HistogramTables& histogram = tables();
-    const auto passes = [&](int bin) {
-        return histogram.red[size_t(bin)] > 100 || histogram.green[size_t(bin)] > 100 ||
-               histogram.blue[size_t(bin)] > 100;
-    };
+std::pair<int, int> SuperFilterToolbarViewController::autoLevels(const HistogramTables::Table& tones) {
+    uint64_t total = 0;
+    for (uint64_t count : tones)
+        total += count;
+    if (total == 0) return {0, 255};
+    const auto clipped = uint64_t(double(total) * kAutoClipShare);
     int low = 0, high = 255;
-    for (int bin = 0; bin < 256; ++bin)
-        if (passes(bin)) {
-            low = bin;
-            break;
-        }
-    for (int bin = 255; bin >= 0; --bin)
-        if (passes(bin)) {
-            high = bin;
-            break;
-        }
+    for (uint64_t below = 0; low < 255 && below + tones[size_t(low)] <= clipped; ++low)
+        below += tones[size_t(low)];
+    for (uint64_t above = 0; high > low && above + tones[size_t(high)] <= clipped; --high)
+        above += tones[size_t(high)];
+    // Bin b holds the tones from b up to b + 1: the white point is the top of the last bin kept.
+    return {low, std::min(high + 1, 255)};
+}
+
+void SuperFilterToolbarViewController::autoAdjustButtonClick() {
+    const auto [low, high] = autoLevels(_histogram.tones);
+    // Handle positions whose values (position x 0.85, in single precision) reach the levels, so
+    // the truncating levels table starts at the intended tone.
+    const auto position = [](int level) {
+        float p = float(level) / 0.85f;
+        while (p * 0.85f < float(level))
+            p = std::nextafter(p, 1000.0f);
+        return double(p);
+    };
+    const double black = position(low), white = position(high);
+    // The handles keep 40 points apart: move first the one that makes room.
+    if (black < _histogramSlider->valueForButtonWithIndex(1) / 0.85 - 40) {
+        _histogramSlider->setValue(black, 0, false);
+        _histogramSlider->setValue(white, 1, false);
+    } else {
+        _histogramSlider->setValue(white, 1, false);
+        _histogramSlider->setValue(black, 0, false);
+    }
+    updatePositionOfGammaSliderWithHighBoundVal(float(_histogramSlider->valueForButtonWithIndex(1)),
+                                                float(_histogramSlider->valueForButtonWithIndex(0)), 0);
     qCDebug(lcAdjustments, "Auto adjust: %d, %d", low, high);
-    return {low, high};
+    if (!_delegate) return;
+    _activeSlider = 12;
+    _delegate->slidersDidChange(this);
+    _activeSlider = 13;
+    _delegate->slidersDidChange(this);
 }
 
 void SuperFilterToolbarViewController::normalizeGammaValue() {

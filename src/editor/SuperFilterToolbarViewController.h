@@ -6,6 +6,7 @@
 #include "editor/DSSUISliderDelegate.h"
 #include "editor/HistogramTables.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -64,10 +65,18 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     bool checkIsValuesChanged() const;
     void validateButtons();
     void disableApplyCancel(bool disable);
+    // Counts the delegate's picture on a worker; the levels control shows the counts when they
+    // arrive on the main thread. A newer request supersedes one still running.
     void reloadHistogram();
-    void build_histogram_table();
-    // Answers the bounds it prints: the first bins from each end where a colour passes 100.
-    std::pair<int, int> autoAdjustButtonClick();
+    // The counts shown now (all zero until the first request is delivered).
+    const HistogramTables& histogram() const { return _histogram; }
+    bool isHistogramPending() const { return _histogramWatcher.isRunning(); }
+    // Sets the black and white points from the shown counts (see `autoLevels`) and renders once.
+    void autoAdjustButtonClick();
+    // Black and white points in levels units: the tones that leave `kAutoClipShare` of the pixels
+    // darker and lighter; {0, 255} for an empty table.
+    static constexpr double kAutoClipShare = 0.001;
+    static std::pair<int, int> autoLevels(const HistogramTables::Table& tones);
     void normalizeGammaValue();
     void updatePositionOfGammaSliderWithHighBoundVal(float high, float low, int64_t mode);
     void selectTab(Tab tab);
@@ -96,7 +105,6 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     KXButton* tabButton(Tab tab) const { return _tabButtons[size_t(tab)]; }
     QWidget* groupView(Tab tab) const;
     bool smallSize() const { return _smallSize; }
-    static const HistogramTables& histogramTables();
 
     // The levels control's messages.
     void valueDidChangedForButtonWithIndex(DSSUISlider* slider, uint64_t index) override;
@@ -106,6 +114,7 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     void paintEvent(QPaintEvent*) override;
 
   private:
+    void showHistogram(const HistogramTables& histogram);
     void defaultDenoise();
     void defaultSharpen();
     void turnOffAllTabs(Tab except);
@@ -130,4 +139,6 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     bool _smallSize = false;
     float m_gammaSliderPositionBetweenBoundsSliders = 0.5f;
     float m_gammaSliderPositionBetweenBoundsSlidersTemporary = 0.5f;
+    HistogramTables _histogram;
+    QFutureWatcher<HistogramTables> _histogramWatcher;
 };

@@ -680,6 +680,13 @@ TEST_F(Journey, EveryToolFromOpenToClose) {
         endPass();
     }
     EXPECT_EQ(pixels(editor->image()), turned);
+    EXPECT_FALSE(editor->isDocumentEdited()) << "redone back to the saved photo";
+    // A step back from it is unsaved work again.
+    while (!editor->isDocumentEdited() && undo().canUndo()) {
+        ASSERT_TRUE(menu->perform("buttonUndoClick:"));
+        endPass();
+    }
+    EXPECT_TRUE(editor->isDocumentEdited());
 
     // Close: the unsaved work is asked about, and Don't Save ends the program.
     ASSERT_TRUE(menu->perform("closeApplication:"));

@@ -6,15 +6,19 @@
 #include "app/PreferencesWindowController.h"
 #include "app/VQDocumentController.h"
 #include "controls/KXButton.h"
+#include "controls/KXSlider.h"
 #include "controls/SharedBundle.h"
 #include "editor/KXBatchProcessing.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/SuperFilterToolbarViewController.h"
 #include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/ShownAlert.h"
@@ -343,6 +347,47 @@ TEST_F(Menus, OpeningAMenuRefreshesItsItems) {
     EXPECT_FALSE(copy->isEnabled());
 }
 
+TEST_F(Menus, UndoAndRedoNameTheirSteps) {
+    openPhoto();
+    foundation::UndoManager* undo = editor->undoManager();
+    ASSERT_NE(undo, nullptr);
+    QAction* undoItem = menu->itemWithAction("buttonUndoClick:");
+    QAction* redoItem = menu->itemWithAction("buttonRedoClick:");
+    auto* edit = qobject_cast<QMenu*>(undoItem->parent());
+    ASSERT_NE(edit, nullptr);
+    // Each change registers its own reverse, as the editor's setters do, so undo makes a redo.
+    int value = 0;
+    std::function<void(int)> set = [&](int to) {
+        undo->registerUndo(this, [&set, old = value] { set(old); });
+        value = to;
+    };
+    const auto step = [&](const std::string& name, int to) {
+        undo->beginUndoGrouping();
+        undo->setActionName(name);
+        set(to);
+        undo->endUndoGrouping();
+        foundation::RunLoop::runOnce();
+    };
+    step("Old TV", 1);
+    step("Rock & Roll", 2);
+    struct Case {
+        const char* undoTitle;
+        const char* redoTitle;
+    };
+    const Case cases[] = {
+        {"&Undo Rock && Roll", "&Redo"},
+        {"&Undo Old TV", "&Redo Rock && Roll"},
+        {"&Undo", "&Redo Old TV"},
+    };
+    for (const Case& c : cases) {
+        emit edit->aboutToShow();
+        EXPECT_EQ(undoItem->text(), c.undoTitle);
+        EXPECT_EQ(redoItem->text(), c.redoTitle);
+        if (undo->canUndo()) undo->undo();
+    }
+    EXPECT_EQ(value, 0);
+}
+
 TEST_F(Menus, TagsFindTheMenusAndItems) {
     QAction* file = menu->itemWithTag(MainMenu::kFileMenuTag);
     ASSERT_NE(file, nullptr);
@@ -492,31 +537,57 @@ TEST_F(Menus, PreferencesReleasedOnCloseApplyAChangedQuality) {
 
 TEST_F(Menus, AChangedQualityRendersTheShownPreviewAgain) {
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.setObject(foundation::Value("High"), "k_Preview_Quality");
-    editor->preferencesDidClose();
-    openPhoto();
-    editor->selectPostProcess(
-        PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
-    KXImageView* view = editor->imageView();
+    KXImageView* view = nullptr;
     auto waitFor = [](const std::function<bool()>& done, int milliseconds) {
         QElapsedTimer timer;
         timer.start();
         while (!done() && timer.elapsed() < milliseconds)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     };
-    waitFor([&] { return view->previewImage() != nullptr; }, 15000);
-    const graphics::ImagePtr first = view->previewImage();
-    ASSERT_NE(first, nullptr);
+    struct Case {
+        const char* tool;
+        std::function<void()> showPreview;
+    };
+    const Case cases[] = {
+        {"parameters",
+         [&] {
+             editor->selectPostProcess(
+                 PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
+         }},
+        {"adjustments",
+         [&] {
+             editor->buttonAdjustClick();
+             SuperFilterToolbarViewController* toolbar = editor->superFilterToolbarController();
+             ASSERT_NE(toolbar, nullptr);
+             KXSlider* exposure = toolbar->slider(SuperFilterToolbarViewController::kExposureSlider);
+             exposure->setDoubleValue(exposure->maxValue());
+             toolbar->sliderValueChanged(SuperFilterToolbarViewController::kExposureSlider);
+         }},
+    };
+    for (const Case& c : cases) {
+        defaults.setObject(foundation::Value("High"), "k_Preview_Quality");
+        editor->preferencesDidClose();
+        openPhoto();
+        view = editor->imageView();
+        c.showPreview();
+        waitFor([&] { return view->previewImage() != nullptr; }, 15000);
+        const graphics::ImagePtr first = view->previewImage();
+        ASSERT_NE(first, nullptr) << c.tool;
 
-    editor->preferencesDidClose(); // unchanged: nothing renders
-    waitFor([] { return false; }, 400);
-    EXPECT_EQ(view->previewImage(), first);
+        editor->preferencesDidClose(); // unchanged: nothing renders
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(view->previewImage(), first) << c.tool;
 
-    defaults.setObject(foundation::Value("Low"), "k_Preview_Quality");
-    editor->preferencesDidClose();
-    EXPECT_EQ(PostProcess::g_preview_quality, 0);
-    waitFor([&] { return view->previewImage() != first; }, 15000);
-    EXPECT_NE(view->previewImage(), first);
+        defaults.setObject(foundation::Value("Low"), "k_Preview_Quality");
+        editor->preferencesDidClose();
+        EXPECT_EQ(PostProcess::g_preview_quality, 0);
+        waitFor([&] { return view->previewImage() != first; }, 15000);
+        EXPECT_NE(view->previewImage(), first) << c.tool;
+        if (PostProcess* adjust = editor->superFilterEffect())
+            for (const auto& p : adjust->params())
+                p->setValue(p->default_value());
+        editor->setTool(RivorezIduvivViewController::kBrowser);
+    }
     defaults.setObject(foundation::Value("High"), "k_Preview_Quality");
     editor->preferencesDidClose();
 }

@@ -14,6 +14,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "support/EventLoop.h"
 #include "support/StubEffects.h"
+#include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
 #include <QLabel>
@@ -129,6 +130,38 @@ TEST_F(EditorApply, ApplyShowsTheProgressPanelAndEndsInOneNamedUndoStep) {
 
     editor.buttonUndoClick();
     EXPECT_EQ(editor.image(), opened);
+}
+
+TEST_F(EditorApply, TheEditedMarkFollowsUndoAndRedoBackToTheSavedPicture) {
+    graphics::ImagePtr opened = editor.image();
+    EXPECT_FALSE(editor.isDocumentEdited());
+    editor.selectPostProcess(look("Cool Blue"));
+    runEventLoopFor(0.05);
+    editor.applyButtonDidClick(editor.filterToolbarController());
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != opened; }, 20.0));
+    runEventLoopFor(0.05);
+    EXPECT_TRUE(editor.isDocumentEdited());
+
+    // Back to the opened photo and forth again.
+    while (editor.image() != opened && undo.canUndo())
+        undo.undo();
+    EXPECT_FALSE(editor.isDocumentEdited());
+    while (editor.image() == opened && undo.canRedo())
+        undo.redo();
+    EXPECT_TRUE(editor.isDocumentEdited());
+
+    // Saved, the applied picture is the clean one.
+    TemporaryDirectory dir;
+    ASSERT_TRUE(editor.saveImageAtPath(dir.file("saved.png"), "public.png", editor.imageProperties(), false));
+    EXPECT_FALSE(editor.isDocumentEdited());
+    const graphics::ImagePtr saved = editor.image();
+    while (editor.image() == saved && undo.canUndo())
+        undo.undo();
+    EXPECT_TRUE(editor.isDocumentEdited());
+    while (editor.image() != saved && undo.canRedo())
+        undo.redo();
+    EXPECT_EQ(editor.image(), saved);
+    EXPECT_FALSE(editor.isDocumentEdited());
 }
 
 TEST_F(EditorApply, CancelRightAfterTheRequestKeepsThePhotoAndALaterApplyWorks) {

@@ -7,6 +7,7 @@
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/effects/adjustments/PP_SuperFilter.h"
+#include "support/EventLoop.h"
 #include "support/UiApplication.h"
 
 #include <QElapsedTimer>
@@ -116,20 +117,63 @@ TEST(SuperFilterToolbar, NoiseReductionFirstResetsSharpeningThenReportsOnTheNext
     EXPECT_EQ(t.recorder.renders, (std::vector<int64_t>{18, 15}));
 }
 
-TEST(SuperFilterToolbar, HistogramOfAFlatGreyPicture) {
-    Toolbar t;
-    std::vector<uint8_t> grey(100 * 100 * 4, 128);
+graphics::ImagePtr flatGrey(int width, int height, uint8_t tone) {
+    std::vector<uint8_t> grey(size_t(width) * size_t(height) * 4, tone);
     for (size_t i = 3; i < grey.size(); i += 4)
         grey[i] = 255; // opaque
-    t.recorder.image = graphics::Image::copy(grey.data(), 100, 100, 400, graphics::PixelFormat{});
+    return graphics::Image::copy(grey.data(), width, height, size_t(width) * 4, graphics::PixelFormat{});
+}
+
+TEST(SuperFilterToolbar, HistogramIsCountedOnAWorkerAndShownOnTheMainThread) {
+    Toolbar t;
+    t.recorder.image = flatGrey(100, 100, 128);
     t.view.reloadHistogram();
-    const auto& tables = SuperFilterToolbarViewController::histogramTables();
-    EXPECT_EQ(tables.red[128], 195u);
-    EXPECT_EQ(tables.blue[128], 195u);
     const HistogramView* view = t.view.histogramSlider()->histogram_view();
+    // Delivered by the event loop, never inside the request.
+    EXPECT_TRUE(view->redHistogram().empty() || view->redHistogram()[128] == 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !t.view.isHistogramPending(); }, 10));
+    runEventLoopUntil([&] { return !view->redHistogram().empty(); }, 10);
+    EXPECT_EQ(t.view.histogram().red[128], 195u);
+    EXPECT_EQ(t.view.histogram().blue[128], 195u);
+    EXPECT_EQ(t.view.histogram().tones[128], 10000u); // the uncapped count
+    ASSERT_EQ(view->redHistogram().size(), 256u);
     EXPECT_EQ(view->redHistogram()[128], 195u);
     EXPECT_EQ(view->histogram().size(), 256u);
-    EXPECT_EQ(t.view.autoAdjustButtonClick(), (std::pair<int, int>{128, 128}));
+
+    // Two requests in a row: the picture of the later one is shown.
+    t.recorder.image = flatGrey(100, 100, 30);
+    t.view.reloadHistogram();
+    t.recorder.image = flatGrey(100, 100, 200);
+    t.view.reloadHistogram();
+    ASSERT_TRUE(runEventLoopUntil([&] { return view->redHistogram()[200] == 195u; }, 10));
+    runEventLoopFor(0.05);
+    EXPECT_EQ(view->redHistogram()[30], 0u);
+    EXPECT_EQ(view->redHistogram()[200], 195u);
+}
+
+TEST(SuperFilterToolbar, AutoLevelsLeaveATenthOfAPercentOutAtEachEnd) {
+    using Table = HistogramTables::Table;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint64_t>> bins;
+        std::pair<int, int> levels;
+    };
+    const Case cases[] = {
+        {"empty", {}, {0, 255}},
+        {"one tone", {{128, 5000}}, {128, 129}},
+        {"tones 70 to 183", {{70, 100}, {120, 800}, {183, 100}}, {70, 184}},
+        // 1 of 2000 pixels at each end is within the tenth of a percent left out.
+        {"outliers", {{0, 1}, {60, 999}, {200, 999}, {255, 1}}, {60, 201}},
+        // 3 of 2000 is not.
+        {"too many to leave out", {{0, 3}, {60, 997}, {200, 997}, {255, 3}}, {0, 255}},
+        {"full range", {{0, 500}, {255, 500}}, {0, 255}},
+    };
+    for (const Case& c : cases) {
+        Table tones{};
+        for (auto [bin, count] : c.bins)
+            tones[size_t(bin)] = count;
+        EXPECT_EQ(SuperFilterToolbarViewController::autoLevels(tones), c.levels) << c.name;
+    }
 }
 
 TEST(SuperFilterToolbar, LevelsMessagesSetTheCodesAndKeepTheGammaInItsRange) {

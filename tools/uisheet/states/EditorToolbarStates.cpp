@@ -84,7 +84,6 @@ std::unique_ptr<QWidget> adjustmentsOverPhoto(const QImage& photo,
     toolbar->setTitle("Adjustments");
     toolbar->validateSliders();
     toolbar->restoreDefaults();
-    toolbar->reloadHistogram();
     toolbar->slider(SuperFilterToolbarViewController::kContrastSlider)->setDoubleValue(1.25);
     toolbar->selectTab(tab);
     toolbar->move(host->width() - toolbar->width() - 12, 20);
@@ -95,9 +94,6 @@ std::unique_ptr<QWidget> adjustmentsOverPhoto(const QImage& photo,
 
 OPALENE_UISHEET_STATE("adjustments_toolbar_adjust", [](const QImage& photo) {
     return adjustmentsOverPhoto(photo, SuperFilterToolbarViewController::kAdjustTab);
-});
-OPALENE_UISHEET_STATE("adjustments_toolbar_levels", [](const QImage& photo) {
-    return adjustmentsOverPhoto(photo, SuperFilterToolbarViewController::kLevelsTab);
 });
 OPALENE_UISHEET_STATE("adjustments_toolbar_sharpen", [](const QImage& photo) {
     return adjustmentsOverPhoto(photo, SuperFilterToolbarViewController::kSharpenTab);

@@ -112,6 +112,17 @@ OPALENE_UISHEET_STATE("editor_window_tool_adjustments", editorWindow, [](QWidget
     settleUntil([] { return false; }, 1200);
 });
 
+// The Levels tab of the adjustments as the editor fills it: the photo's histogram under the handles.
+OPALENE_UISHEET_STATE("editor_window_adjustments_levels", editorWindow, [](QWidget& widget) {
+    RivorezIduvivViewController& editor = editorOf(widget);
+    editor.buttonAdjustClick();
+    if (SuperFilterToolbarViewController* toolbar = editor.superFilterToolbarController()) {
+        toolbar->tabButton(SuperFilterToolbarViewController::kLevelsTab)->click();
+        settleUntil([&] { return !toolbar->isHistogramPending(); }, 5000);
+    }
+    settleUntil([] { return false; }, 1200);
+});
+
 // The adjustments with the saturation slider pulled down and its preview shown.
 OPALENE_UISHEET_STATE("editor_window_adjustments_moved", editorWindow, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
