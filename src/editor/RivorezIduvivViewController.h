@@ -252,7 +252,7 @@ class RivorezIduvivViewController : public QObject,
     }
     FilterToolbarViewController* filterToolbarController() const { return _filterToolbarController; }
 
-    // Continuations kept for later Parts of the editor.
+    // What runs once an apply or a save has finished (a save, an export, a share, an open, a close).
     std::function<void()> _continueAfterApplyingSelector;
     std::function<void()> _additionalSelectorAfterSaving;
     std::function<void()> _continueAfterHiddenSelector;

@@ -21,7 +21,7 @@ class SelectPostProcessListModel {
 
     int32_t selectedTab() const { return _selectedTab; }
     void setSelectedTab(int32_t tab) { _selectedTab = tab; }
-    // The favourites check box's state, read by the lists as the Parts' "pushed" state.
+    // Whether the favourites check box is pushed: the lists then hold favourites only.
     bool favoritesOnly() const { return _favoritesOnly; }
     void setFavoritesOnly(bool on) { _favoritesOnly = on; }
 

@@ -187,7 +187,8 @@ void SuperFilterToolbarViewController::validateSliders() {
     for (int index : {kShadowsAmountSlider, kShadowsWidthSlider, kHighlightsAmountSlider,
                       kHighlightsWidthSlider, kSharpenAmountSlider, kSharpenRadiusSlider, kDenoiseSlider})
         _sliders[size_t(index)]->setShowNegativeValue(false);
-    // The Part's order: red ... brightness, sharpen amount and radius, exposure, denoise, its radius.
+    // The order the sliders are set up in: red ... brightness, sharpen amount and radius, exposure,
+    // denoise, its radius.
     for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 14, 15}) {
         KXSlider* slider = _sliders[size_t(index)];
         const PostProcessParameter* parameter = _params[size_t(kSliders[index].parameter)];

@@ -309,7 +309,7 @@ TEST_F(EditorGeometry, EachProportionGivesItsAspectAndTheCropItsExactSize) {
                 << "row " << c.row << " on " << shape->width();
             EXPECT_EQ(crop().proportionsComboBox()->title(), "    " + editor.proportionsList().at(c.row));
         }
-        // Sizes typed with 3:2 kept follow the Part's truncation and are what the crop gives.
+        // Sizes typed with 3:2 kept lose their fraction of a pixel, and are what the crop gives.
         editor.didSelectCellAtIndex(nullptr, 4);
         type(crop().cropResolutionX(), 150);
         EXPECT_EQ(crop().cropResolutionY()->startIntValue(), 100);
