@@ -15,16 +15,32 @@
 #include <gtest/gtest.h>
 #include <set>
 
-TEST(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
+namespace {
+
+// The program as launched, with its one document's editor and the menu bar; an ending the program
+// asks for is noted instead of carried out.
+struct LaunchedProgram : ::testing::Test {
     QApplication& app = uiApplication();
-    (void)app;
     appkit::MainQueuePump mainQueue;
     VQDocumentController controller;
     RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
     std::vector<int> endings;
-    editor->terminate = [&](int status) { endings.push_back(status); };
-    controller.applicationDidFinishLaunching();
-    MainMenu* menu = controller.mainMenu();
+    MainMenu* menu = nullptr;
+
+    LaunchedProgram() {
+        editor->terminate = [this](int status) { endings.push_back(status); };
+        controller.applicationDidFinishLaunching();
+        menu = controller.mainMenu();
+    }
+};
+
+using FileMenu = LaunchedProgram;
+using HelpMenu = LaunchedProgram;
+using MenuBar = LaunchedProgram;
+
+} // namespace
+
+TEST_F(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
     QMenu* file = menu->itemWithTag(MainMenu::kFileMenuTag)->menu();
     ASSERT_NE(file, nullptr);
     emit file->aboutToShow();
@@ -58,15 +74,7 @@ TEST(FileMenu, NoDuplicatesNoDeadItemsAndACloseItem) {
 }
 
 // A help link the desktop cannot open says so, with its address, instead of doing nothing.
-TEST(HelpMenu, ALinkThatCannotBeOpenedNamesItsAddress) {
-    QApplication& app = uiApplication();
-    (void)app;
-    appkit::MainQueuePump mainQueue;
-    VQDocumentController controller;
-    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
-    editor->terminate = [](int) {};
-    controller.applicationDidFinishLaunching();
-    MainMenu* menu = controller.mainMenu();
+TEST_F(HelpMenu, ALinkThatCannotBeOpenedNamesItsAddress) {
     std::vector<std::string> asked;
     menu->openURL = [&](const std::string& url) {
         asked.push_back(url);
@@ -88,15 +96,7 @@ TEST(HelpMenu, ALinkThatCannotBeOpenedNamesItsAddress) {
 
 // Every item of the menu bar can be reached from the keyboard: each has a mnemonic, none shared
 // within its menu.
-TEST(MenuBar, EveryItemHasItsOwnMnemonic) {
-    QApplication& app = uiApplication();
-    (void)app;
-    appkit::MainQueuePump mainQueue;
-    VQDocumentController controller;
-    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
-    editor->terminate = [](int) {};
-    controller.applicationDidFinishLaunching();
-    MainMenu* menu = controller.mainMenu();
+TEST_F(MenuBar, EveryItemHasItsOwnMnemonic) {
     auto mnemonic = [](const QString& text) {
         for (qsizetype i = 0; i + 1 < text.size(); ++i) {
             if (text[i] != '&') continue;
