@@ -1,12 +1,13 @@
 // Batch processing: the same look over 16 photos of 16 megapixels (JPEG files written at start),
-// on 1 and on 8 worker processes, with the editor's event latency meanwhile: a 5 ms timer on the
-// main thread, and "max_event_wait_ms" the longest it waited past its time. Wall clock;
-// "photos_per_s" the throughput.
+// on 1 thread (one worker process running its passes on one thread) and on 8 (eight workers), with the
+// editor's event latency meanwhile: a 5 ms timer on the main thread, and "max_event_wait_ms" the longest it
+// waited past its time. Wall clock; "photos_per_s" the throughput.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/BatchLook.h"
 #include "editor/KXBatchProcessing.h"
 #include "engine/PostProcessesManager.h"
+#include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/ImageDestination.h"
 
 #include <QElapsedTimer>
@@ -52,7 +53,8 @@ const fs::path& folder() {
 
 void BM_BatchOf16Photos(benchmark::State& state) {
     bench::application();
-    const int workers = int(state.range(0));
+    const int threads = int(state.range(0));
+    graphics::setParallelThreads(unsigned(threads));
     std::vector<std::string> inputs;
     for (int i = 0; i < kPhotos; ++i)
         inputs.push_back((folder() / "in" / ("photo" + std::to_string(i) + ".jpg")).string());
@@ -60,12 +62,12 @@ void BM_BatchOf16Photos(benchmark::State& state) {
     double longestWait = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path out = folder() / ("out" + std::to_string(workers));
+        const fs::path out = folder() / ("out" + std::to_string(threads));
         fs::remove_all(out);
         fs::create_directories(out);
         KXBatchProcessing batch;
         batch.setWorkerProgram(OPALENE_BATCH_WORKER);
-        batch.setWorkerCount(workers);
+        batch.setWorkerCount(threads);
         batch.setLook(BatchLook::of(look, nullptr));
         batch.setOutputFolder(out.string());
         batch.addInputs(inputs);
@@ -88,6 +90,7 @@ void BM_BatchOf16Photos(benchmark::State& state) {
             std::any_of(results.begin(), results.end(), [](const auto& r) { return !r.failure.empty(); }))
             state.SkipWithError("a photo failed");
     }
+    graphics::setParallelThreads(0);
     state.counters["max_event_wait_ms"] = longestWait;
     state.counters["photos_per_s"] =
         benchmark::Counter(double(kPhotos) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -6,6 +6,7 @@
 #include "editor/BatchWorkers.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PlainJson.h"
+#include "platform/graphics/ParallelRows.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <fcntl.h>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -299,8 +299,8 @@ bool KXBatchProcessing::start() {
     _processButton->setText("Stop");
     _progress->setRange(0, std::max<int>(1, int(_runInputs.size())));
     _progress->setValue(0);
-    // Several workers share the cores: each runs its passes on its share of them.
-    const int threads = std::max(1, QThread::idealThreadCount() / _workers->count());
+    // Several workers share the program's threads: each runs its passes on its share of them.
+    const int threads = std::max(1, int(graphics::parallelThreads()) / _workers->count());
     for (size_t i = 0; i < _runInputs.size(); ++i) {
         BatchWorkers::Task task;
         task.group = kPhotos;

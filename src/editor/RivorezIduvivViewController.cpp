@@ -7,6 +7,7 @@
 #include "editor/ProgressViewController.h"
 #include "editor/RecentDocuments.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
@@ -33,6 +34,7 @@
 #include <QMainWindow>
 #include <QPalette>
 #include <QScopeGuard>
+#include <QScreen>
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -106,8 +108,9 @@ void RivorezIduvivViewController::buildWindow() {
     _window = std::make_unique<QMainWindow>();
     _window->setObjectName("MainOpalene");
     _window->setWindowTitle("Opalene");
-    _window->resize(1440, 900);
     _window->setMinimumSize(900, 600);
+    _window->setGeometry(
+        WindowFit::centred(QSize(1440, 900), _window->screen()->availableGeometry(), _window->minimumSize()));
     _contentView = new QWidget;
     _contentView->setObjectName("contentView");
     setBackground(_contentView, QColor(18, 22, 27));

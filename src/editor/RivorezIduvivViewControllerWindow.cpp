@@ -9,6 +9,7 @@
 #include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/WindowFit.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -78,6 +80,9 @@ void RivorezIduvivViewController::handleWindowEvent(QEvent* event) {
         if (!_isLiveResize && !_fullScreenSwitchPending) windowWillStartLiveResize();
         _resizeCoalesceTimer->start();
         if (_isLiveResize) _liveResizeEndTimer->start();
+        break;
+    case QEvent::Show:
+        WindowFit::keepOnScreen(_window.get());
         break;
     case QEvent::Move:
         if (!_isLiveResize && !_fullScreenSwitchPending && _window->isVisible()) saveWindowFrame();
@@ -359,6 +364,10 @@ bool RivorezIduvivViewController::restoreSavedWindowFrame() {
     if (width < _window->minimumWidth() || height < _window->minimumHeight() || width > kLimit ||
         height > kLimit || std::labs(x) > kLimit || std::labs(y) > kLimit)
         return false;
-    _window->setGeometry(int(x), int(y), int(width), int(height));
+    // Saved on a screen that is gone or smaller now: brought onto the one nearest its centre.
+    const QRect frame{int(x), int(y), int(width), int(height)};
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = _window->screen();
+    _window->setGeometry(WindowFit::fitted(frame, screen->availableGeometry(), _window->minimumSize()));
     return true;
 }

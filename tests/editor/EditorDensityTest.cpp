@@ -7,18 +7,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/services/KXServiceUtils.h"
-#include "support/TemporaryDirectory.h"
+#include "support/ChildOnScreens.h"
 #include "support/UiApplication.h"
 
 #include <QMainWindow>
-#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -72,24 +70,11 @@ TEST(EditorDensityOnTwoScreens, TheScaleFactorFollowsTheWindowsScreen) {
 }
 
 TEST(EditorDensity, MovingTheWindowToAScreenOfAnotherDensitySetsTheEnginesScale) {
-    TemporaryDirectory dir;
-    const std::string config = dir.file("screens.json");
-    std::ofstream(config) << R"({"screens": [
-    {"name": "low", "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-    {"name": "high", "x": 1920, "y": 0, "width": 2880, "height": 1800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}
-  ]})";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config));
-    environment.insert(kChildVariable, "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("/proc/self/exe", {"--gtest_filter=EditorDensityOnTwoScreens.*"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const std::string output = child.readAll().toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const ChildRun run = runOnScreens(
+        R"({"name": "low", "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+           {"name": "high", "x": 1920, "y": 0, "width": 2880, "height": 1800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2})",
+        "EditorDensityOnTwoScreens.*", kChildVariable);
+    EXPECT_TRUE(run.passed) << run.output;
 }
 
 } // namespace

@@ -176,6 +176,8 @@ TEST_F(EditorExport, TargetsThatAreMissingOrUnknown) {
     openEdited("beach.jpg", "public.jpeg");
     editor.preExportToApplicationWithName("Some Other Program");
     editor.preExportToApplicationWithName("Adobe Lightroom"); // none installed: nothing
+    // The copy is written first; the hand-over that follows it finds no program.
+    ASSERT_TRUE(runEventLoopUntil([&] { return std::filesystem::exists(env.tmp("beach.tiff")); }, 20.0));
     runEventLoopFor(0.1);
     EXPECT_TRUE(env.launched.empty());
 

@@ -210,7 +210,7 @@ TEST_F(EditorWindow, ADamagedRememberedFrameIsIgnored) {
          {"", "1 2 3", "10 10 50 50", "a b c d", "0 0 1000 700 9", "0 0 99999999 700"}) {
         defaults.setObject(foundation::Value(std::string(damaged)), Editor::kSavedFrameName);
         Editor next(&undo);
-        EXPECT_EQ(next.window()->size(), QSize(1440, 900)) << damaged;
+        EXPECT_EQ(next.window()->geometry(), QRect(240, 150, 1440, 900)) << damaged; // centred on 1920x1200
     }
 }
 

@@ -37,7 +37,8 @@ struct EditorWindow {
     std::unique_ptr<RivorezIduvivViewController> owned;
     RivorezIduvivViewController& editor;
 
-    EditorWindow()
+    // An empty size keeps the frame the editor chose for itself.
+    explicit EditorWindow(QSize size = QSize(1200, 800))
         : owned([this] {
               for (const char* folder : {"config", "data", "tmp"})
                   std::filesystem::create_directories(dir.path() / folder);
@@ -48,7 +49,7 @@ struct EditorWindow {
           }()),
           editor(*owned) {
         editor.terminate = [](int) {};
-        editor.window()->resize(1200, 800);
+        if (!size.isEmpty()) editor.window()->resize(size);
         editor.window()->show();
     }
     void openPhoto(graphics::ImagePtr photo = gradientPhoto()) {
