@@ -24,7 +24,8 @@ set(OPALENE_TEST_ENVIRONMENT
   OPALENE_RESOURCES=${OPALENE_BUNDLE_DIR}
   OPALENE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data
   OPALENE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/config
-  OPALENE_DATA_DIR=${CMAKE_BINARY_DIR}/test-home/data)
+  OPALENE_DATA_DIR=${CMAKE_BINARY_DIR}/test-home/data
+  XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/xdg-data)
 
 # opalene_tests(<executable> <folder> <link deps...>): one GoogleTest program per folder.
 # Settings and application support point into the build folder, never at the user's own.

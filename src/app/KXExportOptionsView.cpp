@@ -6,13 +6,17 @@
 #include "platform/services/KXSLocalization.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -183,6 +187,18 @@ void KXExportOptionsView::initializeWithMetadata(const Dictionary& metadata, con
 void KXExportOptionsView::addViewToSavePanel(QFileDialog& panel) {
     panel.setOption(QFileDialog::DontUseNativeDialog, true);
     panel.setAcceptMode(QFileDialog::AcceptSave);
+    // The desktop's own dialog cannot hold the options: this one is set out as the desktop sets
+    // out its own, its places at the side and the folder as a list of names, sizes and dates.
+    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
+    for (QStandardPaths::StandardLocation location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation,
+          QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (QFileInfo(folder).isDir() && !places.contains(QUrl::fromLocalFile(folder)))
+            places << QUrl::fromLocalFile(folder);
+    }
+    panel.setSidebarUrls(places);
+    panel.setViewMode(QFileDialog::Detail);
     // The non-native panel lays its controls out in a grid: the view takes a full-width row below.
     if (auto* grid = qobject_cast<QGridLayout*>(panel.layout()))
         grid->addWidget(this, grid->rowCount(), 0, 1, grid->columnCount());

@@ -2,6 +2,7 @@
 
 #include "controls/ImageAdditional.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/TypeIdentifiers.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,7 +16,7 @@
 namespace ImageOpening {
 
 std::vector<std::string> readableFileTypes() {
-    return {"tiff", "tif", "jpg", "jpeg", "png", "bmp", "jp2", "exr"};
+    return imageio::readableExtensions();
 }
 
 std::string softwareName() {

@@ -2,10 +2,13 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
+#include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
+#include "editor/OpenPanelFilters.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RecentDocuments.h"
+#include "editor/ReplaceQuestion.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
@@ -630,15 +633,11 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
 }
 
 void RivorezIduvivViewController::openImage() {
-    QStringList patterns;
-    for (const std::string& extension : ImageOpening::readableFileTypes())
-        patterns << QString("*.%1").arg(QString::fromStdString(extension));
     auto* panel = new QFileDialog(_window.get(), localized("Open"));
     panel->setObjectName("openPanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilter(localized("Images") + " (" + patterns.join(' ') + ")");
-    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setNameFilters(OpenPanelFilters::nameFilters());
     if (!_representedFilename.empty())
         panel->setDirectory(QFileInfo(QString::fromStdString(_representedFilename)).absolutePath());
     QObject::connect(panel, &QFileDialog::fileSelected, this,
@@ -663,6 +662,7 @@ void RivorezIduvivViewController::revertImageToOriginal() {
 
 void RivorezIduvivViewController::addRecentWithURL(const std::string& path) {
     RecentDocuments::noteNewRecentDocumentURL(path);
+    DesktopRecentFiles::add(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
 }
 
 void RivorezIduvivViewController::setTitleForPath(const std::string& path) {
@@ -761,7 +761,6 @@ void RivorezIduvivViewController::saveImage() {
     panel->setObjectName("savePanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     const QFileInfo current(QString::fromStdString(_representedFilename));
     if (current.isAbsolute()) panel->setDirectory(current.absolutePath());
     const std::string type = _imageUTType.empty() ? std::string("public.jpeg") : _imageUTType;
@@ -777,7 +776,14 @@ void RivorezIduvivViewController::saveImage() {
                          SaveOptions options = chosenOptions ? chosenOptions() : SaveOptions{};
                          if (options.type.empty()) options = {type, _imageProperties};
                          const SaveTarget target = saveTargetFor(file.toStdString(), options.type);
-                         saveImageAtPath(target.path, target.type, options.properties, false);
+                         auto write = [this, target, options] {
+                             saveImageAtPath(target.path, target.type, options.properties, false);
+                         };
+                         // The panel asked about the typed name only: a completed one is asked here.
+                         if (target.path == file.toStdString())
+                             write();
+                         else
+                             ReplaceQuestion::askBeforeWriting(_window.get(), target.path, write);
                      });
     panel->open();
 }

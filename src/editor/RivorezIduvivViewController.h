@@ -10,6 +10,7 @@
 #include "controls/KXVQPopoverView.h"
 #include "editor/ApplyWait.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
+#include "editor/HandOverFiles.h"
 #include "editor/ProgressViewControllerControllerDelegate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
@@ -515,6 +516,8 @@ class RivorezIduvivViewController : public QObject,
     bool canShare() const { return true; }
     KXShareManager::PrepareBlock sharePrepareBlock();
     KXShareManager::CompletionHandler _continueShareCompletionHandler;
+    // The copies written for other programs, removed with the editor.
+    HandOverFiles _handOverFiles;
     KXButton* shareButton() const { return _shareButton; }
     // ---- Tools: the switch between tools, their buttons, side panels and the painter
     void buttonAdjustClick();

@@ -1,6 +1,7 @@
 // Handing the working image to other applications, and backing up and restoring the presets.
 #include "editor/RivorezIduvivViewController.h"
 
+#include "editor/HandOverFiles.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -39,12 +40,6 @@ template <size_t N> std::string firstInstalled(const char* const (&identifiers)[
     for (const char* identifier : identifiers)
         if (appkit::Workspace::isApplicationInstalled(identifier)) return identifier;
     return {};
-}
-
-std::string temporaryFolder() {
-    std::error_code ec;
-    const fs::path folder = fs::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : folder.string();
 }
 
 } // namespace
@@ -89,7 +84,7 @@ const std::string& RivorezIduvivViewController::exportPath() {
     if (!_exportPath.empty()) return _exportPath;
     std::string base = fs::path(_representedFilename).filename().stem().string();
     if (base.empty()) base = "Untitled";
-    const fs::path folder(temporaryFolder());
+    const fs::path folder(HandOverFiles::folder());
     fs::path path = folder / (base + ".tiff");
     std::error_code ec;
     for (long n = 2; fs::exists(path, ec) || fs::is_symlink(path, ec); ++n)
@@ -105,7 +100,9 @@ void RivorezIduvivViewController::saveExportedImage() {
         return;
     }
     // The export waited on this copy only: a later save of the photo must not start it.
-    if (!saveImageAtPath(exportPath(), "public.tiff", _imageProperties, true))
+    if (saveImageAtPath(exportPath(), "public.tiff", _imageProperties, true))
+        _handOverFiles.note(exportPath());
+    else
         _additionalSelectorAfterSaving = nullptr;
 }
 
@@ -216,7 +213,6 @@ void RivorezIduvivViewController::backupPresetsClick() {
     panel->setObjectName("backupPanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->selectFile("presets.backup");
     QObject::connect(panel, &QFileDialog::fileSelected, this,
                      [this](const QString& file) { saveBackupPanelDidEnd(1, file.toStdString()); });
@@ -236,7 +232,6 @@ void RivorezIduvivViewController::restorePresetsClick() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilter(QString::fromStdString(localized("Presets backup")) + " (*.backup)");
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     QObject::connect(panel, &QFileDialog::fileSelected, this,
                      [this](const QString& file) { openBackupPanelDidEnd(1, file.toStdString()); });
     panel->open();

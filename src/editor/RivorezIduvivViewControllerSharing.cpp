@@ -4,6 +4,7 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
+#include "editor/HandOverFiles.h"
 #include "platform/appkit/Alert.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/services/KXSPluginModeManager.h"
@@ -88,12 +89,10 @@ void RivorezIduvivViewController::continueCompletionHandler(KXShareManager::Comp
     // Named after the photo's file, which is kept in full screen too (the title is not).
     std::string base = fs::path(_representedFilename).filename().stem().string();
     if (base.empty()) base = "Untitled";
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec);
-    if (ec) folder = "/tmp";
-    const std::string path = (folder / (base + "_edit.tiff")).string();
+    const std::string path = (fs::path(HandOverFiles::folder()) / (base + "_edit.tiff")).string();
     // A failed write hands on nothing: an older file of that name is not this picture.
     const bool written = saveImage(_image, path, "public.tiff", {});
+    if (written) _handOverFiles.note(path);
     if (target) target(written ? std::vector<std::string>{path} : std::vector<std::string>{});
 }
 

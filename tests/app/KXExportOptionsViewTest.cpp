@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -221,6 +224,11 @@ TEST_F(KXExportOptionsViewTest, PanelSavesOnlyTheChosenTypeAndTheExtensionFollow
     panel.show();
     EXPECT_TRUE(panel.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(panel.acceptMode(), QFileDialog::AcceptSave);
+    // Set out as the desktop's own: its places at the side, the folder as a detailed list.
+    EXPECT_EQ(panel.sidebarUrls().value(0), QUrl::fromLocalFile(QDir::homePath()));
+    for (const QUrl& place : panel.sidebarUrls())
+        EXPECT_TRUE(QFileInfo(place.toLocalFile()).isDir()) << place.toString().toStdString();
+    EXPECT_EQ(panel.viewMode(), QFileDialog::Detail);
     EXPECT_TRUE(panel.isAncestorOf(view.get()));
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(panel.nameFilters(), QStringList{"JPEG image (*.jpg *.jpeg *.jpe)"});

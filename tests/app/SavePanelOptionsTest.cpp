@@ -5,18 +5,23 @@
 #include "app/MyDocument.h"
 
 #include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/Alert.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/EventLoop.h"
+#include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -158,4 +163,44 @@ TEST_F(SavePanelOptions, APanelClosedUnsavedWritesNothing) {
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
         1);
+}
+
+// The panel confirms only the name typed; a name completed with the chosen format's extension
+// that hits another file asks before writing over it, and Cancel leaves that file as it was.
+TEST_F(SavePanelOptions, ACompletedNameThatHitsAFileAsksBeforeReplacingIt) {
+    const std::string existing = dir.file("notes.v2.png");
+    auto destination = imageio::ImageDestination::createWithPath(existing, "public.png");
+    ASSERT_TRUE(destination);
+    destination->addImage(exportfixture::picture(8, 6, 8), {});
+    ASSERT_TRUE(destination->finalize());
+    const auto before = std::filesystem::file_size(existing);
+    for (const int answer_ : {appkit::Alert::DefaultReturn, appkit::Alert::AlternateReturn}) {
+        SCOPED_TRACE(answer_ == appkit::Alert::DefaultReturn ? "Cancel" : "Replace");
+        editor->saveImage();
+        QFileDialog* panel = editor->window()->findChild<QFileDialog*>("savePanel");
+        ASSERT_NE(panel, nullptr);
+        chooseType(*optionsIn(*panel), "public.png");
+        panel->selectFile(QString::fromStdString(dir.file("notes.v2")));
+        QMetaObject::invokeMethod(panel, "accept");
+        QMessageBox* question = shownAlert(editor->window());
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->text().contains("notes.v2.png"));
+        EXPECT_EQ(std::filesystem::file_size(existing), before);
+        if (answer_ == appkit::Alert::DefaultReturn) { // Return keeps the file: Cancel is the default
+            EXPECT_EQ(question->defaultButton()->text(), "Cancel");
+            QTest::keyClick(question, Qt::Key_Return);
+        } else {
+            answer(question, answer_);
+        }
+        runEventLoopFor(0.05);
+        auto back = imageio::ImageSource::createWithPath(existing);
+        ASSERT_TRUE(back);
+        if (answer_ == appkit::Alert::DefaultReturn) {
+            EXPECT_EQ(back->createImage()->width(), 8);
+            EXPECT_TRUE(editor->isDocumentEdited());
+        } else {
+            EXPECT_EQ(back->createImage()->width(), 160);
+            EXPECT_FALSE(editor->isDocumentEdited());
+        }
+    }
 }

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,10 @@ struct ExportEnvironment {
             << "[Desktop Entry]\nType=Application\nName=" << identifier << "\nExec=record-" << identifier
             << " %f\nMimeType=image/tiff;\n";
     }
-    std::string tmp(const std::string& name) const { return (dir.path() / "tmp" / name).string(); }
+    // Hand-over copies go in the program's own folder under the temporary one.
+    std::string tmp(const std::string& name) const {
+        return (dir.path() / "tmp" / ("opalene-" + std::to_string(getuid())) / name).string();
+    }
 };
 
 graphics::ImagePtr picture(QColor colour, int width = 40, int height = 30) {

@@ -10,15 +10,18 @@
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
 #include "support/EventLoop.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
 #include <OpenImageIO/imageio.h>
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QUrl>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +128,36 @@ TEST_F(EditorFiles, ARelativePathIsKeptAbsolute) {
     EXPECT_EQ(editor.representedFilename(), photo);
     EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{photo});
     EXPECT_TRUE(editor.isCurrentSaveDestinationExist());
+}
+
+// The desktop's own recent list hears of the files that opened and saved, by absolute address,
+// and of nothing that failed or was only a copy for another program.
+TEST_F(EditorFiles, TheDesktopsRecentListGetsSuccessfulOpensAndSavesOnly) {
+    const ScopedEnvironment environment{{"XDG_DATA_HOME", path("data")}};
+    const auto listed = [&](const std::string& file) {
+        QFile list(QString::fromStdString(path("data/recently-used.xbel")));
+        return list.open(QIODevice::ReadOnly) &&
+               list.readAll().contains("href=\"" +
+                                       QUrl::fromLocalFile(QString::fromStdString(file)).toEncoded() + "\"");
+    };
+    const std::string photo = writePhoto(path("near.png"), 12, 10, 50);
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    editor.openWithSavingCurrentImageURL("./near.png");
+    std::filesystem::current_path(started);
+    ASSERT_NE(editor.image(), nullptr);
+    EXPECT_TRUE(listed(photo));
+
+    editor.openImageURL(path("absent.png"));
+    answer(shownAlert(editor.window()), 1);
+    EXPECT_FALSE(editor.saveImageAtPath(path("missing/out.png"), "public.png", {}, false));
+    answer(shownAlert(editor.window()), 1);
+    ASSERT_TRUE(editor.saveImageAtPath(path("copy.tiff"), "public.tiff", {}, true));
+    ASSERT_TRUE(editor.saveImageAtPath(path("out.png"), "public.png", {}, false));
+    for (const char* failed : {"absent.png", "missing/out.png", "copy.tiff"})
+        EXPECT_FALSE(listed(path(failed))) << failed;
+    EXPECT_TRUE(listed(path("out.png")));
+    EXPECT_TRUE(listed(photo));
 }
 
 TEST_F(EditorFiles, ReopeningEditedWorkAsksFirst) {

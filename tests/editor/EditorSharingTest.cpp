@@ -23,10 +23,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -78,7 +81,10 @@ struct EditorSharing : ::testing::Test {
             received = paths;
         };
     }
-    std::string tmp(const std::string& name) const { return (env.dir.path() / "tmp" / name).string(); }
+    // Hand-over copies go in the program's own folder under the temporary one.
+    std::string tmp(const std::string& name) const {
+        return (env.dir.path() / "tmp" / ("opalene-" + std::to_string(getuid())) / name).string();
+    }
     void open(const char* name) {
         editor.openImageURL(writePhoto((env.dir.path() / "photos" / name).string()));
         ASSERT_NE(editor.image(), nullptr);
@@ -215,3 +221,35 @@ TEST_F(EditorSharing, ThePopoverSharesBeforeTheMenusAreBuilt) {
 }
 
 } // namespace
+
+// Copies for other programs leave with the editor that wrote them (the program's quit); a
+// copy an earlier run left behind goes at a start once it is a day old.
+TEST(EditorHandOver, CopiesGoWithTheEditorAndStaleOnesAtTheNextStart) {
+    QApplication& app = uiApplication();
+    (void)app;
+    ShareEnvironment env;
+    appkit::MainQueuePump mainQueue;
+    const fs::path folder = env.dir.path() / "tmp" / ("opalene-" + std::to_string(getuid()));
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path stale = folder / "crashed.tiff", recent = folder / "still read.tiff";
+    for (const fs::path& p : {stale, recent})
+        std::ofstream(p) << "tiff";
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    fs::last_write_time(recent, fs::file_time_type::clock::now() - std::chrono::hours(23));
+    std::string handed;
+    {
+        foundation::UndoManager undo;
+        RivorezIduvivViewController editor{&undo};
+        editor.terminate = [](int) {};
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_TRUE(fs::exists(recent));
+        editor.openImageURL(writePhoto((env.dir.path() / "photos" / "beach.jpg").string()));
+        editor.sharePrepareBlock()([&](const Paths& paths) { handed = paths.empty() ? "" : paths[0]; });
+        ASSERT_EQ(handed, (folder / "beach_edit.tiff").string());
+        EXPECT_TRUE(fs::exists(handed));
+    }
+    EXPECT_FALSE(fs::exists(handed));
+    EXPECT_TRUE(fs::exists(recent)); // not this editor's to remove
+    EXPECT_TRUE(fs::exists(env.dir.path() / "photos" / "beach.jpg"));
+}

@@ -58,7 +58,9 @@ TEST_F(TopBarButtons, EachToolButtonEntersItsToolAndEffectsReturnsToTheBrowser) 
         click(c.button);
         EXPECT_EQ(editor.tool(), c.tool) << c.button->objectName().toStdString();
         // Leaving crop asks whether to apply its frame: "No" keeps the photo as it is.
-        if (c.tool == Editor::kCrop) QTimer::singleShot(50, [] { answer(shownTopLevelAlert(), 0); });
+        // Tied to the window, so an answer never waited for cannot fire in a later test of the program.
+        if (c.tool == Editor::kCrop)
+            QTimer::singleShot(50, editor.window(), [] { answer(shownTopLevelAlert(), 0); });
         click(editor.fxToolButton());
         EXPECT_EQ(editor.tool(), Editor::kBrowser) << c.button->objectName().toStdString();
     }

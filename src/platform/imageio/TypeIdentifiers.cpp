@@ -47,6 +47,8 @@ const std::vector<TypeEntry>& typeTable() {
         {"com.ilm.openexr-image", "openexr", {"exr"}, "OpenEXR image", true},
         {"public.heic", "heif", {"heic", "heif"}, "HEIF image", true},
         {"org.webmproject.webp", "webp", {"webp"}, "WebP image", true},
+        // Read through the HEIF codec; written by nothing the program offers.
+        {"public.avif", "heif", {"avif"}, "AVIF image", false},
         {"com.microsoft.bmp", "bmp", {"bmp"}, "Windows bitmap image", true},
         {"com.microsoft.ico", "ico", {"ico"}, "Windows icon image", true},
         {"com.sgi.sgi-image", "sgi", {"sgi", "rgb"}, "SGI image", true},
@@ -98,6 +100,17 @@ const std::vector<std::string>& sourceTypeIdentifiers() {
 const std::vector<std::string>& destinationTypeIdentifiers() {
     static const std::vector<std::string> ids = identifiersWhere("output_format_list", true);
     return ids;
+}
+
+const std::vector<std::string>& readableExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> all;
+        for (const std::string& id : sourceTypeIdentifiers())
+            for (const char* extension : typeEntry(id)->extensions)
+                if (std::find(all.begin(), all.end(), extension) == all.end()) all.push_back(extension);
+        return all;
+    }();
+    return extensions;
 }
 
 std::vector<std::string> extensionsForType(const std::string& typeIdentifier) {

@@ -14,6 +14,10 @@ const std::vector<std::string>& sourceTypeIdentifiers();
 // GIF, TIFF, JPEG 2000, OpenEXR, HEIF, WebP), then the rarer ones.
 const std::vector<std::string>& destinationTypeIdentifiers();
 
+// Every extension of the readable types, in table order, each once: what the open panels and the
+// pasteboard accept.
+const std::vector<std::string>& readableExtensions();
+
 // The extensions of a type, the preferred one first; empty for an unknown identifier.
 std::vector<std::string> extensionsForType(const std::string& typeIdentifier);
 // The English display name ("JPEG image"); the identifier itself for an unknown one.

@@ -25,6 +25,10 @@ const std::unordered_map<std::string_view, std::string_view>& englishTable() {
          "The cropped image may hold at most 16 megapixels. Make the crop area smaller and try again."},
         {"kStringPresetWithNameExistsAlertText", "A preset with this name already exists."},
         {"kStringPresetWithNoNameAlertText", "Enter a name for the preset."},
+        // "%@": the file's name, then its folder's, both in quotes.
+        {"kStringReplaceFileAlertText", "%@ already exists. Do you want to replace it?"},
+        {"kStringReplaceFileAlertAdditionalText",
+         "A file with the same name already exists in %@. Replacing it will overwrite its contents."},
         {"kStringReplacingPresetsAlertText", "Replace your presets?"},
         {"kStringReplacingPresetsAlertAdditionalText",
          "The imported presets replace all your current presets."},

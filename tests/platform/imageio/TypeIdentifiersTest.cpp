@@ -1,5 +1,9 @@
 #include "platform/imageio/TypeIdentifiers.h"
 
+#include "platform/imageio/ImageSource.h"
+#include "support/TemporaryDirectory.h"
+
+#include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,4 +46,38 @@ TEST(TypeIdentifiers, ExtensionsAndNames) {
     EXPECT_EQ(typeForExtension("exr"), "com.ilm.openexr-image");
     EXPECT_EQ(typeForExtension("nef"), "com.nikon.raw-image");
     EXPECT_EQ(typeForExtension("txt"), "");
+}
+
+// What the open panels and the pasteboard accept: every extension of every readable type once,
+// the formats phones and cameras write among them.
+TEST(TypeIdentifiers, ReadableExtensionsCoverEveryReadableTypeOnce) {
+    const std::vector<std::string>& extensions = readableExtensions();
+    for (const std::string& id : sourceTypeIdentifiers())
+        for (const std::string& extension : extensionsForType(id))
+            EXPECT_EQ(std::count(extensions.begin(), extensions.end(), extension), 1) << extension;
+    for (const char* extension : {"webp", "heic", "heif", "avif", "dng", "cr2", "nef", "arw", "jpg", "tif"})
+        EXPECT_TRUE(has(extensions, extension)) << extension;
+    EXPECT_FALSE(has(extensions, "txt"));
+}
+
+// AVIF files come through the HEIF codec but keep their own type; nothing offers to write them.
+TEST(TypeIdentifiers, AnAvifFileReadsAsAvif) {
+    EXPECT_TRUE(has(sourceTypeIdentifiers(), "public.avif"));
+    EXPECT_FALSE(has(destinationTypeIdentifiers(), "public.avif"));
+    EXPECT_EQ(typeForExtension("AVIF"), "public.avif");
+    const TemporaryDirectory dir;
+    const std::string path = dir.file("phone.avif");
+    auto out = OIIO::ImageOutput::create(path);
+    ASSERT_TRUE(out);
+    const OIIO::ImageSpec spec(16, 8, 3, OIIO::TypeDesc::UINT8);
+    // Room to spare: OpenImageIO's HEIF writer reads past the rows it is given.
+    std::vector<unsigned char> pixels(16 * 8 * 3 * 2, 90);
+    ASSERT_TRUE(out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
+                out->close());
+    auto source = ImageSource::createWithPath(path);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->type(), "public.avif");
+    const graphics::ImagePtr image = source->createImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 16);
 }

@@ -1,15 +1,20 @@
-// The editor's own save panel as the document sets it up: the export options under the file controls.
+// The editor's own save panel as the document sets it up: the export options under the file controls;
+// the question before a completed name replaces a file; the open panel with every readable format.
 #include "UiSheetRegistry.h"
 #include "app/MyDocument.h"
 #include "controls/ImageAdditional.h"
+#include "editor/ReplaceQuestion.h"
 #include "editor/RivorezIduvivViewController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <fstream>
 
 namespace {
 
@@ -19,12 +24,14 @@ struct EditorSavePanelHost : QWidget {
     MyDocument document;
 };
 
-std::unique_ptr<QWidget> editorSavePanel(const QImage& photo) {
+// One of the editor's panels as the document sets it up.
+std::unique_ptr<QWidget> editorPanel(const QImage& photo, void (RivorezIduvivViewController::*show)(),
+                                     const char* name) {
     auto host = std::make_unique<EditorSavePanelHost>();
     RivorezIduvivViewController* editor = host->document.rivorezIduvivViewController();
     editor->openWithSavingCurrentImageNewImage(ImageAdditional::fromQImage(photo));
-    editor->saveImage();
-    auto* panel = editor->window()->findChild<QFileDialog*>("savePanel");
+    (editor->*show)();
+    auto* panel = editor->window()->findChild<QFileDialog*>(name);
     if (!panel) return host;
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
     panel->setParent(host.get(), Qt::Widget);
@@ -37,6 +44,20 @@ std::unique_ptr<QWidget> editorSavePanel(const QImage& photo) {
     return host;
 }
 
+// "notes" saved as PNG next to an existing "notes.png".
+std::unique_ptr<QWidget> replaceQuestion(const QImage&) {
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir("Pictures");
+    const QString existing = folder.filePath("Pictures/notes.png");
+    std::ofstream(existing.toStdString()) << "png";
+    QWidget window;
+    ReplaceQuestion::askBeforeWriting(&window, existing.toStdString(), [] {});
+    auto* box = window.findChild<QMessageBox*>();
+    if (!box) return std::make_unique<QWidget>();
+    box->setParent(nullptr);
+    return std::unique_ptr<QWidget>(box);
+}
+
 void settleFileList(QWidget&) {
     QElapsedTimer timer;
     timer.start();
@@ -46,4 +67,16 @@ void settleFileList(QWidget&) {
 
 } // namespace
 
-OPALENE_UISHEET_STATE("editor_save_panel_options", editorSavePanel, settleFileList);
+OPALENE_UISHEET_STATE(
+    "editor_save_panel_options",
+    [](const QImage& photo) {
+        return editorPanel(photo, &RivorezIduvivViewController::saveImage, "savePanel");
+    },
+    settleFileList);
+OPALENE_UISHEET_STATE("editor_replace_question", replaceQuestion);
+OPALENE_UISHEET_STATE(
+    "editor_open_panel_formats",
+    [](const QImage& photo) {
+        return editorPanel(photo, &RivorezIduvivViewController::openImage, "openPanel");
+    },
+    settleFileList);
