@@ -131,17 +131,21 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
             std::lock_guard lock(mutex);
             ++writes;
         }
-        QThreadPool::globalInstance()->start([state = shared_from_this(), kept, image = kept->live] {
-            const bool ok = writeAll(kept->fd, image->data(), kept->bytes());
-            if (!ok) ::ftruncate(kept->fd, 0);
-            kept->write = ok ? kWritten : kFailed;
-            foundation::MainQueue::async([weak = std::weak_ptr<State>(state)] {
-                if (auto s = weak.lock()) s->trim();
+        QThreadPool::globalInstance()->start(
+            [state = shared_from_this(), kept = std::shared_ptr<Kept>(kept), image = kept->live]() mutable {
+                const bool ok = writeAll(kept->fd, image->data(), kept->bytes());
+                if (!ok) ::ftruncate(kept->fd, 0);
+                kept->write = ok ? kWritten : kFailed;
+                // Let go before the end is told, so that a step dropped meanwhile leaves no file behind.
+                kept.reset();
+                image.reset();
+                foundation::MainQueue::async([weak = std::weak_ptr<State>(state)] {
+                    if (auto s = weak.lock()) s->trim();
+                });
+                std::lock_guard lock(state->mutex);
+                --state->writes;
+                state->writesEnded.notify_all();
             });
-            std::lock_guard lock(state->mutex);
-            --state->writes;
-            state->writesEnded.notify_all();
-        });
     }
 };
 
