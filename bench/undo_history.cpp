@@ -6,6 +6,7 @@
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/UndoPictures.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
@@ -111,5 +112,30 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
     undo.removeAllActions();
 }
 BENCHMARK(BM_ThirtyAppliesThenTenUndosAndRedos)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The history's own share of a step: reading one 16-megapixel picture back from its file (in the
+// page cache, as a recent step's is), "write_ms" the worker's write of it before.
+void BM_PictureBackFromItsFile(benchmark::State& state) {
+    application();
+    appkit::MainQueuePump mainQueue;
+    const graphics::ImagePtr photo = openedPhoto();
+    if (!photo) return state.SkipWithError("no photo");
+    std::vector<double> writes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UndoPictures store(0);
+        auto kept = store.keep(graphics::Image::copy(photo->data(), photo->width(), photo->height(),
+                                                     photo->rowBytes(), photo->format()));
+        const auto start = Clock::now();
+        store.waitForWrites();
+        writes.push_back(msSince(start));
+        if (store.picturesInFiles() != 1) return state.SkipWithError("not written");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.picture(kept));
+    }
+    std::sort(writes.begin(), writes.end());
+    state.counters["write_ms"] = writes[writes.size() / 2];
+}
+BENCHMARK(BM_PictureBackFromItsFile)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

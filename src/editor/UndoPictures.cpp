@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +150,34 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
     }
 };
 
+namespace {
+
+// The file's pages as the picture's pixels, shared with the page cache and mapped at once: no
+// copy and no fresh memory to clear, where a read would do both.
+graphics::ImagePtr mapped(const UndoPictures::Kept& kept) {
+    const size_t bytes = kept.bytes();
+    void* pixels = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, kept.fd, 0);
+    if (pixels == MAP_FAILED) return nullptr;
+    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes,
+                                                      kept.format, [bytes](void* p) { ::munmap(p, bytes); });
+    if (!image) ::munmap(pixels, bytes);
+    return image;
+}
+
+graphics::ImagePtr readBack(const UndoPictures::Kept& kept) {
+    uint8_t* pixels = graphics::allocatePixels(kept.bytes());
+    if (!pixels || !readAll(kept.fd, pixels, kept.bytes())) {
+        std::free(pixels);
+        return nullptr;
+    }
+    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes,
+                                                      kept.format, [](void* p) { std::free(p); });
+    if (!image) std::free(pixels);
+    return image;
+}
+
+} // namespace
+
 UndoPictures::UndoPictures(size_t budgetBytes) : _state(std::make_shared<State>()) {
     _state->budget = budgetBytes;
 }
@@ -184,16 +213,10 @@ graphics::ImagePtr UndoPictures::picture(const std::shared_ptr<Kept>& kept) {
     kept->used = ++_state->clock;
     if (graphics::ImagePtr image = kept->same.lock()) return image;
     if (kept->write != kWritten) return kept->live;
-    uint8_t* pixels = graphics::allocatePixels(kept->bytes());
-    if (!pixels || !readAll(kept->fd, pixels, kept->bytes())) {
-        qCWarning(lcUndoPictures) << "An undo picture could not be read back:" << strerror(errno);
-        std::free(pixels);
-        return nullptr;
-    }
-    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept->width, kept->height, kept->rowBytes,
-                                                      kept->format, [](void* p) { std::free(p); });
+    graphics::ImagePtr image = mapped(*kept);
+    if (!image) image = readBack(*kept);
     if (!image) {
-        std::free(pixels);
+        qCWarning(lcUndoPictures) << "An undo picture could not be read back:" << strerror(errno);
         return nullptr;
     }
     if (image->pointSize() != kept->pointSize) image = image->withPointSize(kept->pointSize);
