@@ -352,7 +352,9 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
     if (image == _image) return;
     if (_image) {
         if (_undoManager)
-            _undoManager->registerUndo(this, [this, old = _image, animated] { _setImage(old, animated); });
+            _undoManager->registerUndo(this, [this, old = _undoPictures.keep(_image), animated] {
+                if (graphics::ImagePtr image = _undoPictures.picture(old)) _setImage(image, animated);
+            });
         // Counted as a document counts its changes: undoing back to the saved picture is clean.
         _changeCount += _undoManager && _undoManager->isUndoing() ? -1 : 1;
         _window->setWindowModified(_changeCount != 0);
@@ -369,8 +371,9 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
 
 void RivorezIduvivViewController::setSavedImageWithoutFrame(graphics::ImagePtr image) {
     if (_undoManager)
-        _undoManager->registerUndo(this,
-                                   [this, old = _savedImageWithoutFrame] { setSavedImageWithoutFrame(old); });
+        _undoManager->registerUndo(this, [this, old = _undoPictures.keep(_savedImageWithoutFrame)] {
+            setSavedImageWithoutFrame(_undoPictures.picture(old));
+        });
     _savedImageWithoutFrame = std::move(image);
     if (_undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing())) resetManagerSource();
 }

@@ -14,6 +14,7 @@
 #include "editor/ProgressViewControllerControllerDelegate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
+#include "editor/UndoPictures.h"
 #include "engine/PostProcessesManagerDelegate.h"
 #include "imageview/CIMicroPaintViewOwner.h"
 #include "imageview/DrawingToolbarControllerDelegate.h"
@@ -145,6 +146,8 @@ class RivorezIduvivViewController : public QObject,
 
     // Undo and redo.
     foundation::UndoManager* undoManager() override { return _undoManager; }
+    // Where the pictures of undo and redo steps are kept.
+    UndoPictures& undoPictures() { return _undoPictures; }
     void validateUndoRedoButtonsState() override;
     void buttonUndoClick();
     void buttonRedoClick();
@@ -810,6 +813,7 @@ class RivorezIduvivViewController : public QObject,
     bool applyCropButtonEnabled() const;
     // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
     int _changeCount = 0;
+    UndoPictures _undoPictures;
     SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
     DrawingToolbarController* _drawingToolbar = nullptr;
     CIMicroPaintView* _painterView = nullptr;

@@ -1,6 +1,7 @@
 // The full-size apply: the progress panel around the render, and the finished picture recorded as
 // one named undo step.
 #include "controls/VQDialog.h"
+#include "editor/AppliedSliders.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -126,6 +127,7 @@ void RivorezIduvivViewController::applyResult(PostProcess* effect, graphics::Ima
         setCurrentFrameEffect(effect);
         setFrameParametr(effect->param_1() ? effect->param_1()->value() : 0);
     }
+    if (_undoManager && !adjustments && !frame) AppliedSliders::registerUndo(*_undoManager, this, effect);
     _setImage(std::move(result), true);
     if (_undoManager) _undoManager->endUndoGrouping();
     setDocumentEdited(true);

@@ -3,6 +3,7 @@
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
 #include "controls/SharedBundle.h"
+#include "controls/ViewAlpha.h"
 #include "editor/HistogramSlider.h"
 #include "editor/HistogramView.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
@@ -153,6 +154,12 @@ SuperFilterToolbarViewController::SuperFilterToolbarViewController(QWidget* pare
     connect(_hideMaskButton, &QAbstractButton::clicked, this, [this] { hideMaskButtonClick(); });
     connect(_cancelButton, &QAbstractButton::clicked, this, [this] { cancelButtonDidClick(); });
     connect(_applyButton, &QAbstractButton::clicked, this, [this] { applyButtonClick(); });
+    _smallSizeButton = new KXButton(this);
+    _smallSizeButton->setGeometry(kWidth - 16 - 24, 10, 24, 24);
+    _smallSizeButton->setCheckable(true);
+    _smallSizeButton->setState(1);
+    _smallSizeButton->setImage(imageNamedAdditional("small_size_btn"));
+    connect(_smallSizeButton, &QAbstractButton::clicked, this, [this] { smallSizeClick(); });
     selectTab(kAdjustTab);
 }
 
@@ -475,18 +482,19 @@ void SuperFilterToolbarViewController::hideMaskButtonClick() {
     if (_delegate) _delegate->hideMaskButtonDidClick(this);
 }
 
-void SuperFilterToolbarViewController::smallSizeClick(int senderState) {
-    if (senderState == 0 && !_smallSize) {
+void SuperFilterToolbarViewController::smallSizeClick() {
+    const int state = _smallSizeButton->state();
+    if (state == 0 && !_smallSize)
         _smallSize = true;
-        validateSliders();
-        if (_delegate) _delegate->smallSizeClick(this);
-        _filterNameTextField->setVisible(false);
-        _cancelButton->setVisible(false);
-    } else if (senderState == 1 && _smallSize) {
+    else if (state == 1 && _smallSize)
         _smallSize = false;
-        validateSliders();
-        if (_delegate) _delegate->smallSizeClick(this);
-        _filterNameTextField->setVisible(true);
-        _cancelButton->setVisible(true);
-    }
+    else
+        return;
+    const QImage arrow = imageNamedAdditional("small_size_btn");
+    _smallSizeButton->setImage(_smallSize ? arrow.transformed(QTransform().rotate(180)) : arrow);
+    validateSliders();
+    if (_delegate) _delegate->smallSizeClick(this);
+    const double alpha = _smallSize ? 0 : 1;
+    ViewAlpha::setAlpha(_filterNameTextField, alpha, true, 0.15);
+    ViewAlpha::setAlpha(_cancelButton, alpha, true, 0.15);
 }

@@ -84,7 +84,9 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     void cancelButtonDidClick();
     void drawButtonClick();
     void hideMaskButtonClick();
-    void smallSizeClick(int senderState);
+    // The small-size toggle: its state 1 (as it starts) is the full panel, 0 the small one, which
+    // fades out the title and Cancel. A state that agrees with the size does nothing.
+    void smallSizeClick();
 
     // The slider actions by their code (see `activeSlider`).
     void sliderValueChanged(int index);
@@ -102,6 +104,7 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     KXButton* drawButton() const { return _drawButton; }
     KXButton* hideMaskButton() const { return _hideMaskButton; }
     KXButton* autoAdjustButton() const { return _autoAdjustHistogramButton; }
+    KXButton* smallSizeButton() const { return _smallSizeButton; }
     KXButton* tabButton(Tab tab) const { return _tabButtons[size_t(tab)]; }
     QWidget* groupView(Tab tab) const;
     bool smallSize() const { return _smallSize; }
@@ -132,6 +135,7 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     KXButton *_applyButton = nullptr, *_cancelButton = nullptr, *_drawButton = nullptr,
              *_hideMaskButton = nullptr;
     KXButton* _autoAdjustHistogramButton = nullptr;
+    KXButton* _smallSizeButton = nullptr;
     std::array<KXButton*, 4> _tabButtons{};
     std::array<QWidget*, 4> _groups{};
     int64_t _activeSlider = 0;

@@ -4,6 +4,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
+#include "controls/ViewAlpha.h"
 #include "editor/HistogramSlider.h"
 #include "editor/ProgressViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "support/EventLoop.h"
+#include "support/SyntheticEvents.h"
 #include "support/UiApplication.h"
 
 #include <QApplication>
@@ -226,6 +228,25 @@ TEST_F(Adjustments, ApplyAndWaitInTheAdjustmentsAnswersAppliedWithTheNewImage) {
     EXPECT_EQ(editor.applyCurrentToolAndWait(), ApplyWait::Result::Applied);
     EXPECT_NE(editor.image(), original);
     EXPECT_NE(pixels(editor.image()), pixels(original));
+}
+
+TEST_F(Adjustments, TheSmallSizeToggleFadesTheTitleAndCancelAndKeepsThePanelInPlace) {
+    ASSERT_NE(toolbar(), nullptr);
+    KXButton* toggle = toolbar()->smallSizeButton();
+    ASSERT_TRUE(toggle->isVisible());
+    const QPoint place = toolbar()->pos();
+    const graphics::Point centre{toggle->width() / 2.0, toggle->height() / 2.0};
+    synthetic::click(*toggle, centre);
+    EXPECT_TRUE(toolbar()->smallSize());
+    EXPECT_EQ(ViewAlpha::alpha(toolbar()->cancelButton()), 0);
+    EXPECT_EQ(ViewAlpha::alpha(toolbar()->applyButton()), 1);
+    EXPECT_EQ(toolbar()->pos(), place);
+    EXPECT_EQ(editor.tool(), Editor::kAdjust);
+
+    synthetic::click(*toggle, centre);
+    EXPECT_FALSE(toolbar()->smallSize());
+    EXPECT_EQ(ViewAlpha::alpha(toolbar()->cancelButton()), 1);
+    EXPECT_EQ(toolbar()->pos(), place);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
+#include "controls/ViewAlpha.h"
 #include "editor/HistogramSlider.h"
 #include "editor/HistogramView.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
@@ -11,6 +12,7 @@
 #include "support/UiApplication.h"
 
 #include <QElapsedTimer>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,10 +215,24 @@ TEST(SuperFilterToolbar, ButtonsAndSizeFollowTheirRules) {
     t.view.applyButtonClick();
     t.view.applyButtonClick(); // disabled by the first
     EXPECT_EQ(t.recorder.calls, std::vector<std::string>{"apply"});
-    t.view.smallSizeClick(1); // state and size agree already
+    KXButton* toggle = t.view.smallSizeButton();
+    ASSERT_EQ(toggle->state(), 1); // the full panel
+    t.view.smallSizeClick();       // state and size agree already
     EXPECT_FALSE(t.view.smallSize());
-    t.view.smallSizeClick(0);
+    EXPECT_EQ(t.recorder.calls, std::vector<std::string>{"apply"});
+
+    const QImage arrow = toggle->image();
+    toggle->click();
     EXPECT_TRUE(t.view.smallSize());
-    t.view.smallSizeClick(0);
+    EXPECT_EQ(toggle->image(), arrow.transformed(QTransform().rotate(180)));
+    EXPECT_EQ(ViewAlpha::alpha(t.view.cancelButton()), 0);
+    EXPECT_EQ(ViewAlpha::alpha(t.view.applyButton()), 1);
+    t.view.smallSizeClick(); // agrees again
     EXPECT_EQ(t.recorder.calls, (std::vector<std::string>{"apply", "small"}));
+
+    toggle->click();
+    EXPECT_FALSE(t.view.smallSize());
+    EXPECT_EQ(toggle->image(), arrow);
+    EXPECT_EQ(ViewAlpha::alpha(t.view.cancelButton()), 1);
+    EXPECT_EQ(t.recorder.calls, (std::vector<std::string>{"apply", "small", "small"}));
 }

@@ -66,8 +66,8 @@ struct PhotoForHistogram : SuperFilterToolbarViewControllerDelegate {
     void changeEnabledStateForCompareButton(bool) override {}
 };
 
-std::unique_ptr<QWidget> adjustmentsOverPhoto(const QImage& photo,
-                                              SuperFilterToolbarViewController::Tab tab) {
+std::unique_ptr<QWidget> adjustmentsOverPhoto(const QImage& photo, SuperFilterToolbarViewController::Tab tab,
+                                              bool small = false) {
     static PP_SuperFilter effect;
     static PhotoForHistogram delegate;
     delegate.photo = ImageAdditional::fromQImage(photo);
@@ -87,6 +87,10 @@ std::unique_ptr<QWidget> adjustmentsOverPhoto(const QImage& photo,
     toolbar->slider(SuperFilterToolbarViewController::kContrastSlider)->setDoubleValue(1.25);
     toolbar->selectTab(tab);
     toolbar->move(host->width() - toolbar->width() - 12, 20);
+    if (small) {
+        toolbar->smallSizeButton()->setState(0);
+        toolbar->smallSizeClick();
+    }
     return host;
 }
 
@@ -97,6 +101,9 @@ OPALENE_UISHEET_STATE("adjustments_toolbar_adjust", [](const QImage& photo) {
 });
 OPALENE_UISHEET_STATE("adjustments_toolbar_sharpen", [](const QImage& photo) {
     return adjustmentsOverPhoto(photo, SuperFilterToolbarViewController::kSharpenTab);
+});
+OPALENE_UISHEET_STATE("adjustments_toolbar_small", [](const QImage& photo) {
+    return adjustmentsOverPhoto(photo, SuperFilterToolbarViewController::kAdjustTab, true);
 });
 
 #include "app/KXExportOptionsView.h"

@@ -1,0 +1,141 @@
+// The undo history of the editor on a 16-megapixel photo: 30 applies of looks, each a step the
+// history keeps, then the last 10 steps undone and redone one by one. "peak_MB" is the process's
+// resident peak (VmHWM) over the whole run, "rss_MB" the resident size after the 30 applies;
+// "undoN_ms" / "redoN_ms" time each step from the command to its return, and "files" counts the
+// pictures then kept in files rather than in memory. Times are wall clock.
+#include "BenchApplication.h"
+#include "BenchPhoto.h"
+#include "editor/RivorezIduvivViewController.h"
+#include "editor/UndoPictures.h"
+#include "engine/PostProcess.h"
+#include "engine/PostProcessesManager.h"
+#include "imageview/KXImageView.h"
+#include "platform/appkit/MainQueuePump.h"
+#include "platform/foundation/UndoManager.h"
+#include "platform/graphics/PixelConversion.h"
+
+#include <QMainWindow>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::application;
+using bench::pumpUntil;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A line of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
+double statusMegabytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::string(key).size()) / 1024;
+    return 0;
+}
+
+// The bench photo in R,G,B,X bytes, the layout a photo file opens in and the image view shows as is.
+graphics::ImagePtr openedPhoto() {
+    const graphics::ImagePtr xrgb = bench::photoImage(4608, 3456, 4);
+    const graphics::PixelFormat rgbx{
+        8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::X}, false};
+    std::vector<uint8_t> pixels(size_t(xrgb->width()) * size_t(xrgb->height()) * 4);
+    if (!graphics::convertPixels(xrgb->data(), xrgb->rowBytes(), xrgb->format(), pixels.data(),
+                                 size_t(xrgb->width()) * 4, rgbx, xrgb->width(), xrgb->height()))
+        return nullptr;
+    return graphics::Image::copy(pixels.data(), xrgb->width(), xrgb->height(), size_t(xrgb->width()) * 4,
+                                 rgbx);
+}
+
+void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
+    application();
+    appkit::MainQueuePump mainQueue;
+    foundation::UndoManager undo;
+    RivorezIduvivViewController editor{&undo};
+    editor.window()->resize(1600, 1000);
+    editor.window()->show();
+    graphics::ImagePtr photo = openedPhoto();
+    if (!photo) return state.SkipWithError("no photo");
+    editor.openNewImage(std::move(photo), "Photo");
+    pumpUntil([] { return false; }, 0.5);
+
+    auto& manager = PostProcessesManager::sharedPostProcessesManager();
+    const char* const names[] = {"Cool Blue", "Old TV", "Sepia"};
+    std::vector<PostProcess*> looks;
+    for (const char* name : names)
+        if (PostProcess* look = manager.postProcessWithName(name)) looks.push_back(look);
+    if (looks.empty()) return state.SkipWithError("no looks");
+
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            PostProcess* look = looks[size_t(i) % looks.size()];
+            editor.imageView()->setPreviewImage(nullptr, false);
+            editor.selectPostProcess(look);
+            if (!pumpUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 60))
+                return state.SkipWithError("no preview");
+            if (editor.applyCurrentToolAndWait() != ApplyWait::Result::Applied)
+                return state.SkipWithError("apply failed");
+            pumpUntil([] { return false; }, 0.05); // the pass that closes the step
+        }
+        editor.undoPictures().waitForWrites();
+        state.counters["rss_MB"] = statusMegabytes("VmRSS:");
+        state.counters["files"] = double(editor.undoPictures().picturesInFiles());
+        std::vector<double> undos, redos;
+        for (int i = 0; i < 10; ++i) {
+            const auto start = Clock::now();
+            editor.buttonUndoClick();
+            undos.push_back(msSince(start));
+            pumpUntil([] { return false; }, 0.05);
+        }
+        for (int i = 0; i < 10; ++i) {
+            const auto start = Clock::now();
+            editor.buttonRedoClick();
+            redos.push_back(msSince(start));
+            pumpUntil([] { return false; }, 0.05);
+        }
+        for (size_t i = 0; i < undos.size(); ++i) {
+            state.counters["undo" + std::to_string(i + 1) + "_ms"] = undos[i];
+            state.counters["redo" + std::to_string(i + 1) + "_ms"] = redos[i];
+        }
+        state.counters["undo_max_ms"] = *std::max_element(undos.begin(), undos.end());
+        state.counters["redo_max_ms"] = *std::max_element(redos.begin(), redos.end());
+    }
+    state.counters["peak_MB"] = statusMegabytes("VmHWM:");
+    undo.removeAllActions();
+}
+BENCHMARK(BM_ThirtyAppliesThenTenUndosAndRedos)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The history's own share of a step: reading one 16-megapixel picture back from its file (in the
+// page cache, as a recent step's is), "write_ms" the worker's write of it before.
+void BM_PictureBackFromItsFile(benchmark::State& state) {
+    application();
+    appkit::MainQueuePump mainQueue;
+    const graphics::ImagePtr photo = openedPhoto();
+    if (!photo) return state.SkipWithError("no photo");
+    std::vector<double> writes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UndoPictures store(0);
+        auto kept = store.keep(graphics::Image::copy(photo->data(), photo->width(), photo->height(),
+                                                     photo->rowBytes(), photo->format()));
+        const auto start = Clock::now();
+        store.waitForWrites();
+        writes.push_back(msSince(start));
+        if (store.picturesInFiles() != 1) return state.SkipWithError("not written");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.picture(kept));
+    }
+    std::sort(writes.begin(), writes.end());
+    state.counters["write_ms"] = writes[writes.size() / 2];
+}
+BENCHMARK(BM_PictureBackFromItsFile)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "editor/UndoPictures.h"
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/PixelMemory.h"
+
+#include <QLoggingCategory>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUndoPictures, "opalene.undo", QtWarningMsg)
+
+enum Write { kNotWritten, kWriting, kWritten, kFailed };
+
+// A file without a name, so that closing it (or the process ending) removes it.
+int unnamedFile(const std::string& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+#endif
+    // Filesystems without unnamed files: a named one, unlinked at once.
+    std::string name = folder + "/opalene-undo-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(name.c_str());
+    return named;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pwrite(fd, bytes + done, std::min<size_t>(size - done, size_t(8) << 20), off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, uint8_t* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(fd, bytes + done, std::min<size_t>(size - done, size_t(8) << 20), off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+class UndoPictures::Kept {
+  public:
+    explicit Kept(graphics::ImagePtr image)
+        : live(image), same(image), width(image->width()), height(image->height()),
+          rowBytes(image->rowBytes()), format(image->format()), pointSize(image->pointSize()) {}
+    ~Kept() {
+        if (fd >= 0) ::close(fd);
+    }
+    size_t bytes() const { return rowBytes * size_t(height); }
+
+    graphics::ImagePtr live;                   // held in memory by the store
+    std::weak_ptr<const graphics::Image> same; // the object while anyone holds it
+    const int width, height;
+    const size_t rowBytes;
+    const graphics::PixelFormat format;
+    const graphics::Size pointSize;
+    int fd = -1;
+    std::atomic<int> write{kNotWritten};
+    uint64_t used = 0;
+};
+
+struct UndoPictures::State : std::enable_shared_from_this<State> {
+    size_t budget;
+    std::vector<std::weak_ptr<Kept>> entries;
+    uint64_t clock = 0;
+    bool trimQueued = false;
+    std::mutex mutex;
+    std::condition_variable writesEnded;
+    int writes = 0; // under mutex
+
+    void trimSoon() {
+        if (trimQueued) return;
+        trimQueued = true;
+        foundation::MainQueue::async([weak = weak_from_this()] {
+            if (auto state = weak.lock()) {
+                state->trimQueued = false;
+                state->trim();
+            }
+        });
+    }
+
+    // Keeps the most recently used pictures in memory within the budget; older ones go to files.
+    void trim() {
+        std::erase_if(entries, [](const std::weak_ptr<Kept>& e) { return e.expired(); });
+        std::vector<std::shared_ptr<Kept>> held;
+        for (const auto& e : entries)
+            if (auto kept = e.lock(); kept && kept->live) held.push_back(std::move(kept));
+        std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->used > b->used; });
+        size_t bytes = 0;
+        for (const auto& kept : held) {
+            bytes += kept->bytes();
+            if (bytes <= budget) continue;
+            if (kept->write == kWritten)
+                kept->live.reset();
+            else if (kept->write == kNotWritten)
+                startWrite(kept);
+        }
+    }
+
+    void startWrite(const std::shared_ptr<Kept>& kept) {
+        kept->fd = unnamedFile(folder());
+        if (kept->fd < 0) {
+            qCWarning(lcUndoPictures) << "No file for an undo picture in" << folder().c_str() << ":"
+                                      << strerror(errno) << "; it stays in memory";
+            kept->write = kFailed;
+            return;
+        }
+        kept->write = kWriting;
+        {
+            std::lock_guard lock(mutex);
+            ++writes;
+        }
+        QThreadPool::globalInstance()->start(
+            [state = shared_from_this(), kept = std::shared_ptr<Kept>(kept), image = kept->live]() mutable {
+                const bool ok = writeAll(kept->fd, image->data(), kept->bytes());
+                if (!ok) ::ftruncate(kept->fd, 0);
+                kept->write = ok ? kWritten : kFailed;
+                // Let go before the end is told, so that a step dropped meanwhile leaves no file behind.
+                kept.reset();
+                image.reset();
+                foundation::MainQueue::async([weak = std::weak_ptr<State>(state)] {
+                    if (auto s = weak.lock()) s->trim();
+                });
+                std::lock_guard lock(state->mutex);
+                --state->writes;
+                state->writesEnded.notify_all();
+            });
+    }
+};
+
+namespace {
+
+// The file's pages as the picture's pixels, shared with the page cache and mapped at once: no
+// copy and no fresh memory to clear, where a read would do both.
+graphics::ImagePtr mapped(const UndoPictures::Kept& kept) {
+    const size_t bytes = kept.bytes();
+    void* pixels = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, kept.fd, 0);
+    if (pixels == MAP_FAILED) return nullptr;
+    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes,
+                                                      kept.format, [bytes](void* p) { ::munmap(p, bytes); });
+    if (!image) ::munmap(pixels, bytes);
+    return image;
+}
+
+graphics::ImagePtr readBack(const UndoPictures::Kept& kept) {
+    uint8_t* pixels = graphics::allocatePixels(kept.bytes());
+    if (!pixels || !readAll(kept.fd, pixels, kept.bytes())) {
+        std::free(pixels);
+        return nullptr;
+    }
+    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes,
+                                                      kept.format, [](void* p) { std::free(p); });
+    if (!image) std::free(pixels);
+    return image;
+}
+
+} // namespace
+
+UndoPictures::UndoPictures(size_t budgetBytes) : _state(std::make_shared<State>()) {
+    _state->budget = budgetBytes;
+}
+
+UndoPictures::~UndoPictures() = default;
+
+void UndoPictures::setBudget(size_t bytes) {
+    _state->budget = bytes;
+    trimSoon();
+}
+
+std::string UndoPictures::folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/var/tmp";
+}
+
+std::shared_ptr<UndoPictures::Kept> UndoPictures::keep(graphics::ImagePtr image) {
+    if (!image) return nullptr;
+    for (const auto& e : _state->entries)
+        if (auto kept = e.lock(); kept && kept->same.lock() == image) {
+            kept->used = ++_state->clock;
+            return kept;
+        }
+    auto kept = std::make_shared<Kept>(std::move(image));
+    kept->used = ++_state->clock;
+    _state->entries.push_back(kept);
+    trimSoon();
+    return kept;
+}
+
+graphics::ImagePtr UndoPictures::picture(const std::shared_ptr<Kept>& kept) {
+    if (!kept) return nullptr;
+    kept->used = ++_state->clock;
+    if (graphics::ImagePtr image = kept->same.lock()) return image;
+    if (kept->write != kWritten) return kept->live;
+    graphics::ImagePtr image = mapped(*kept);
+    if (!image) image = readBack(*kept);
+    if (!image) {
+        qCWarning(lcUndoPictures) << "An undo picture could not be read back:" << strerror(errno);
+        return nullptr;
+    }
+    if (image->pointSize() != kept->pointSize) image = image->withPointSize(kept->pointSize);
+    kept->live = image;
+    kept->same = image;
+    trimSoon();
+    return image;
+}
+
+size_t UndoPictures::bytesInMemory() const {
+    size_t bytes = 0;
+    for (const auto& e : _state->entries)
+        if (auto kept = e.lock(); kept && kept->live) bytes += kept->bytes();
+    return bytes;
+}
+
+size_t UndoPictures::picturesInFiles() const {
+    size_t count = 0;
+    for (const auto& e : _state->entries)
+        if (auto kept = e.lock(); kept && !kept->live && kept->write == kWritten) ++count;
+    return count;
+}
+
+void UndoPictures::waitForWrites() {
+    for (;;) {
+        _state->trim();
+        std::unique_lock lock(_state->mutex);
+        if (_state->writes == 0) break;
+        _state->writesEnded.wait(lock, [this] { return _state->writes == 0; });
+        lock.unlock();
+    }
+    _state->trim();
+}
+
+void UndoPictures::trimSoon() {
+    _state->trimSoon();
+}

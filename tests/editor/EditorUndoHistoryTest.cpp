@@ -1,0 +1,123 @@
+// The undo history of the running editor: pictures given back exactly wherever they were kept,
+// their files gone with the editor, and the sliders an apply was made with.
+#include "controls/KXJRVSlider.h"
+#include "editor/FilterToolbarViewController.h"
+#include "editor/KXTableViewCell.h"
+#include "editor/SelectPostProcessViewController.h"
+#include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
+#include "engine/PostProcessesManager.h"
+#include "imageview/KXImageView.h"
+#include "support/EditorWindow.h"
+#include "support/EventLoop.h"
+#include "support/UndoPictureFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UndoHistory : ::testing::Test, EditorWindow {
+    UndoHistory() { openPhoto(); }
+
+    PostProcess* chooseLook(const char* name) {
+        PostProcess* effect = PostProcessesManager::sharedPostProcessesManager().postProcessWithName(name);
+        EXPECT_NE(effect, nullptr) << name;
+        editor.selectPostProcess(effect);
+        endPass();
+        EXPECT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20));
+        return effect;
+    }
+    // Clicks the look's column in the browser, as the user picks it.
+    PostProcess* chooseInBrowser(const char* name) {
+        SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+        for (int64_t column = 0; column < browser->numberOfColumns(); ++column) {
+            auto* cell = dynamic_cast<KXTableViewCell*>(browser->cellForColumnAtIndex(column));
+            if (!cell || !cell->postProcess() || cell->postProcess()->get_name() != name) continue;
+            browser->didSelectColumnAtIndex(nullptr, column);
+            endPass();
+            EXPECT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20));
+            return cell->postProcess();
+        }
+        ADD_FAILURE() << name << " is not in the browser";
+        return nullptr;
+    }
+    void apply() {
+        const graphics::ImagePtr before = editor.image();
+        editor.applyButtonDidClick(editor.filterToolbarController());
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return editor.image() != before && !editor.progressViewController(); }, 20));
+        endPass();
+    }
+    std::string tmp() { return dir.file("tmp"); }
+};
+
+TEST_F(UndoHistory, UndoAndRedoGiveBackTheExactPicturesKeptInFiles) {
+    editor.undoPictures().setBudget(0);
+    std::vector<std::vector<uint8_t>> states{imageBytes(editor.image())};
+    for (const char* name : {"Cool Blue", "Old TV", "Cool Blue"}) {
+        chooseLook(name);
+        apply();
+        states.push_back(imageBytes(editor.image()));
+    }
+    editor.undoPictures().waitForWrites();
+    EXPECT_GE(editor.undoPictures().picturesInFiles(), 2u);
+    EXPECT_GE(openUndoFiles(tmp()), 2u);
+
+    for (size_t back = states.size() - 1; back-- > 0;) {
+        const graphics::ImagePtr shown = editor.image();
+        while (editor.image() == shown && undo.canUndo())
+            undo.undo();
+        EXPECT_EQ(imageBytes(editor.image()), states[back]) << "undone to " << back;
+        EXPECT_EQ(imageBytes(editor.imageView()->image()), states[back]) << "shown at " << back;
+        editor.undoPictures().waitForWrites();
+    }
+    for (size_t forth = 1; forth < states.size(); ++forth) {
+        const graphics::ImagePtr shown = editor.image();
+        while (editor.image() == shown && undo.canRedo())
+            undo.redo();
+        EXPECT_EQ(imageBytes(editor.image()), states[forth]) << "redone to " << forth;
+        editor.undoPictures().waitForWrites();
+    }
+}
+
+TEST_F(UndoHistory, ClosingTheEditorRemovesItsFiles) {
+    editor.undoPictures().setBudget(0);
+    for (int i = 0; i < 2; ++i) {
+        chooseLook("Cool Blue");
+        apply();
+    }
+    editor.undoPictures().waitForWrites();
+    EXPECT_GE(openUndoFiles(tmp()), 1u);
+    owned.reset();
+    EXPECT_EQ(openUndoFiles(tmp()), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp()));
+}
+
+TEST_F(UndoHistory, UndoingAnApplyGivesBackTheSlidersItWasAppliedWith) {
+    PostProcess* oldTv = chooseInBrowser("Old TV");
+    ASSERT_NE(oldTv, nullptr);
+    PostProcessParameter* amount = oldTv->param_1();
+    ASSERT_NE(amount, nullptr);
+    FilterToolbarViewController* toolbar = editor.filterToolbarController();
+    ASSERT_NE(toolbar, nullptr);
+    const double chosen =
+        amount->max_value() != amount->default_value() ? amount->max_value() : amount->min_value();
+    toolbar->firstSlider()->setDoubleValue(chosen);
+    toolbar->firstSliderValueChanged();
+    ASSERT_EQ(amount->value(), chosen);
+    const graphics::ImagePtr opened = editor.image();
+    apply();
+    EXPECT_EQ(amount->value(), amount->default_value()); // an apply starts the look afresh
+
+    editor.buttonUndoClick();
+    endPass();
+    EXPECT_EQ(editor.image(), opened);
+    EXPECT_EQ(amount->value(), chosen);
+    // The look is chosen again, its slider where the user left it.
+    EXPECT_EQ(editor.tool(), RivorezIduvivViewController::kParameters);
+    ASSERT_NE(editor.filterToolbarController(), nullptr);
+    EXPECT_EQ(editor.filterToolbarController()->param1(), amount);
+    EXPECT_EQ(editor.filterToolbarController()->firstSlider()->doubleValue(), chosen);
+}
+
+} // namespace
