@@ -13,8 +13,10 @@
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
+#include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/graphics/Drawing.h"
 #include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXSLocalization.h"
 
@@ -51,6 +53,27 @@ PostProcessesManager& manager() {
 }
 
 constexpr int kStripTop = 40;
+
+// The photo at twice the size that covers the widest cell's picture, for sharp screens too.
+QImage placeholderFor(const graphics::ImagePtr& photo) {
+    if (!photo || photo->width() <= 0 || photo->height() <= 0) return QImage();
+    const double cover =
+        std::max(2.0 * (SelectPostProcessViewController::kPresetColumnWidth - 20) / photo->width(),
+                 2.0 * 104 / photo->height());
+    const int w = std::max(1, int(std::lround(photo->width() * cover)));
+    const int h = std::max(1, int(std::lround(photo->height() * cover)));
+    auto context = CreateARGBBitmapContextAlphaSkip(size_t(w), size_t(h), 0);
+    if (!context) return QImage();
+    uint8_t* pixels = context->data();
+    const bool drawn = graphics::drawImage(*context, graphics::Rect(0, 0, w, h), photo);
+    const graphics::ImagePtr small =
+        drawn ? graphics::Image::copy(pixels, w, h, context->rowBytes(), context->format()) : nullptr;
+    context.reset();
+    std::free(pixels);
+    QImage image = ImageAdditional::toQImage(small);
+    image.setDevicePixelRatio(2);
+    return image;
+}
 
 } // namespace
 
@@ -257,8 +280,18 @@ int64_t SelectPostProcessViewController::widthForColumnAtIndex(int64_t) {
     return selectedTab() == SelectPostProcessListModel::kTabPresets ? kPresetColumnWidth : kEffectColumnWidth;
 }
 
+void SelectPostProcessViewController::validatePlaceholder() {
+    const graphics::ImagePtr source = manager().originalImage();
+    if (source == _placeholderSource.lock() && (!source || !_placeholderImage.isNull())) return;
+    _placeholderSource = source;
+    _placeholderImage = placeholderFor(source);
+    for (auto& [key, cell] : _effectsCells)
+        cell->setOriginalImage(_placeholderImage);
+}
+
 QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
     if (index < 0) return nullptr;
+    validatePlaceholder();
     if (selectedTab() == SelectPostProcessListModel::kTabPresets) {
         const auto& presets = _model.filteredPresets();
         if (size_t(index) >= presets.size()) return nullptr;
@@ -270,6 +303,7 @@ QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
             cached.reset(KXTableViewCell::makeCellWithFrame(
                 QRect(0, 7, kPresetColumnWidth, KXTableViewCell::kHeight), preset));
             cached->setDelegate(this);
+            cached->setOriginalImage(_placeholderImage);
         }
         cached->setCustomTag(KXTableView::kFirstTag + index);
         manager().pushPresetForGenerating(preset);
@@ -279,9 +313,11 @@ QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
     if (size_t(index) >= effects.size()) return nullptr;
     PostProcess* effect = effects[size_t(index)];
     auto& cached = _effectsCells["post_process_" + effect->get_name()];
-    if (!cached || cached->postProcess() != effect)
+    if (!cached || cached->postProcess() != effect) {
         cached.reset(KXTableViewCell::makeCellWithFrame(
             QRect(0, 0, kEffectColumnWidth, KXTableViewCell::kHeight), effect));
+        cached->setOriginalImage(_placeholderImage);
+    }
     cached->setCustomTag(KXTableView::kFirstTag + index);
     manager().pushEffectForGenerating(effect);
     return cached.get();
@@ -292,6 +328,7 @@ void SelectPostProcessViewController::kxTableViewDidScroll() {
 }
 
 void SelectPostProcessViewController::reloadEffectsTableView() {
+    validatePlaceholder();
     _model.dropCategoryCaches();
     // The queue keeps only what the strip shows (and one more), so visible thumbnails come first.
     const uint64_t limit = uint64_t(_postProcessesTableView->visibleCellsCount() + 1);

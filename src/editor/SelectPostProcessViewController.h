@@ -155,6 +155,8 @@ class SelectPostProcessViewController : public QWidget,
     QLabel* leftShadow() const { return _leftShadow; }
     QLabel* rightShadow() const { return _rightShadow; }
     QWidget* arrowsContainerView() const { return _arrowsContainerView; }
+    // What a cell shows while its thumbnail is being made: the photo the thumbnails are made from.
+    const QImage& placeholderImage() const { return _placeholderImage; }
     // The open category list, or null.
     KXVQPopoverView* popoverView() const { return _popoverView; }
 
@@ -237,6 +239,10 @@ class SelectPostProcessViewController : public QWidget,
     int64_t _currentEffectIndex = -1;
     bool _categoriesPopupActive = false;
     bool _bottomContentViewHidden = false;
+    // Made again when the thumbnails' source photo changes, and handed to every cell.
+    void validatePlaceholder();
+    QImage _placeholderImage;
+    std::weak_ptr<const graphics::Image> _placeholderSource;
 
     // ---- Preset dialogs ----
     void buildPresetControls();
