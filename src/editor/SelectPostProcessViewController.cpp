@@ -21,6 +21,7 @@
 #include "platform/services/KXSLocalization.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <algorithm>
@@ -202,6 +203,15 @@ void SelectPostProcessViewController::resizeEvent(QResizeEvent*) {
 }
 
 bool SelectPostProcessViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Return in a name field confirms its dialog, as its OK button would; the field itself would
+    // only end editing.
+    if (event->type() == QEvent::KeyPress && watched == _presetNameTextField.data()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _currentDialog) {
+            okButtonClickInDialog(_currentDialog.get());
+            return true;
+        }
+    }
     if (watched == _bottomContentView && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         validateMask();
     return QWidget::eventFilter(watched, event);
@@ -305,6 +315,8 @@ QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
             cached->setDelegate(this);
             cached->setOriginalImage(_placeholderImage);
         }
+        // Kept under its identifier, the cell outlives a rename: it shows the name as it is now.
+        cached->nameTextField()->setText(QString::fromStdString(preset->name()));
         cached->setCustomTag(KXTableView::kFirstTag + index);
         manager().pushPresetForGenerating(preset);
         return cached.get();
