@@ -146,6 +146,16 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     connect(_hidePostProcessesButton, &QAbstractButton::clicked, this,
             [this] { hidePostProcessesButtonClick(); });
 
+    _frameButton = new KXButton(_bottomContentView);
+    _frameButton->setObjectName("frameButton");
+    _frameButton->setImage(imageNamedAdditional("browser_tab_off"));
+    _frameButton->setTitle("Frame");
+    _frameButton->resize(70, 24);
+    _frameButton->setEnabled(false); // until a frame is on the photo
+    connect(_frameButton, &QAbstractButton::clicked, this, [this] {
+        if (_owner) _owner->frameButtonClick();
+    });
+
     _searchField = new VQTextView(_bottomContentView);
     _searchField->setStyle(VQTextViewRules::kSearch);
     _searchField->setTextDelegate(this);
@@ -237,10 +247,10 @@ void SelectPostProcessViewController::layoutViews() {
     _nextEffectButton->move(648, 6);
     _hidePostProcessesButton->move(w - _hidePostProcessesButton->width() - 6, 6);
     _arrowsContainerView->move(_nextEffectButton->x() + _nextEffectButton->width() + 12, 6);
+    _frameButton->move(_arrowsContainerView->x() + _arrowsContainerView->width() + 12, 6);
     // The search field takes what is left, up to 200 wide.
     const int searchRight = _hidePostProcessesButton->x() - 6;
-    const int searchLeft =
-        std::max(_arrowsContainerView->x() + _arrowsContainerView->width() + 12, searchRight - 200);
+    const int searchLeft = std::max(_frameButton->x() + _frameButton->width() + 12, searchRight - 200);
     _searchField->setGeometry(searchLeft, 6, std::max(80, searchRight - searchLeft), 24);
     const int stripHeight = KXTableViewCell::kHeight;
     _clipView->setGeometry(0, kStripTop, w, stripHeight);
@@ -589,6 +599,11 @@ void SelectPostProcessViewController::restoreCurrentTabScrollPosition() {
         if (const auto found = _tabScrollPositions.find(*id); found != _tabScrollPositions.end())
             x = found->second;
     _postProcessesTableView->setScrollPosition(int(x), true);
+}
+
+void SelectPostProcessViewController::validateFrameButton(bool frameShown, bool frameHidden) {
+    setPushed(_frameButton, frameShown);
+    _frameButton->setEnabled(frameShown || frameHidden);
 }
 
 void SelectPostProcessViewController::cleanSelectedItems() {

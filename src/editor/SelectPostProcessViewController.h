@@ -128,6 +128,10 @@ class SelectPostProcessViewController : public QWidget,
     void hidePostProcessesPreviewsAnimated(bool animated, bool fully);
     void showPostProcessesPreviewsAnimated(bool animated);
     KXButton* hidePostProcessesButton() const { return _hidePostProcessesButton; }
+    // Hides or shows the frame on the photo. Pushed while a frame shows; usable while a frame shows
+    // or a hidden one can be shown again.
+    KXButton* frameButton() const { return _frameButton; }
+    void validateFrameButton(bool frameShown, bool frameHidden);
     KXTableViewCell* selectedCell() const { return _selectedCell; }
     KXButton* nextEffectButton() const { return _nextEffectButton; }
     KXButton* previousEffectButton() const { return _previousEffectButton; }
@@ -227,6 +231,7 @@ class SelectPostProcessViewController : public QWidget,
     KXButton* _randomButton = nullptr;
     KXButton* _nextEffectButton = nullptr;
     KXButton* _hidePostProcessesButton = nullptr;
+    KXButton* _frameButton = nullptr;
     QPointer<KXTableViewCell> _selectedCell; // a cell of the cache
     bool isStarting = true;
     QPointer<KXVQPopoverView> _popoverView;
