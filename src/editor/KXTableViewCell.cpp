@@ -20,9 +20,24 @@ const QColor kSelectedName = QColor::fromRgbF(0.875f, 0.102f, 0.412f, 1.0f);
 const QColor kName = QColor::fromRgbF(0.631f, 0.655f, 0.678f, 1.0f);
 } // namespace
 
+void KXCellImageView::setAlpha(double alpha, bool animated) {
+    _alpha = alpha;
+    if (_fade) _fade->stop();
+    if (!animated || !isVisible()) {
+        setOpacity(alpha);
+        return;
+    }
+    _fade = new QPropertyAnimation(this, "opacity", this);
+    _fade->setDuration(250);
+    _fade->setStartValue(_opacity);
+    _fade->setEndValue(alpha);
+    _fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void KXCellImageView::paintEvent(QPaintEvent*) {
-    if (_image.isNull()) return;
+    if (_image.isNull() || _opacity <= 0) return;
     QPainter painter(this);
+    painter.setOpacity(_opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
@@ -46,7 +61,7 @@ KXTableViewCell::KXTableViewCell(const QRect& frame) {
     _originalImageView->setGeometry(10, 8, w - 20, 104);
     _previewImageView = new KXCellImageView(this);
     _previewImageView->setGeometry(10, 8, w - 20, 104);
-    setAlpha(_previewImageView, 0);
+    _previewImageView->setAlpha(0);
     _nameTextField = new QLabel(this);
     _nameTextField->setGeometry(6, 114, w - 12, 22);
     _nameTextField->setAlignment(Qt::AlignCenter);
@@ -123,6 +138,7 @@ QImage KXTableViewCell::properSizedImageForImage(const QImage& image) const {
 }
 
 void KXTableViewCell::setOriginalImage(const QImage& image) {
+    _placeholder = image;
     _originalImageView->setImage(image);
     validatePreviewImage();
 }
@@ -130,23 +146,24 @@ void KXTableViewCell::setOriginalImage(const QImage& image) {
 void KXTableViewCell::validatePreviewImage() {
     const QImage thumbnail = properSizedImageForImage(ImageAdditional::toQImage(currentPreview()));
     if (thumbnail.isNull()) {
-        // No thumbnail yet: the last one stays dimmed underneath while the next is made.
-        _originalImageView->setImage(_previewImageView->image());
-        setAlpha(_originalImageView, 0.25, true);
-        setAlpha(_previewImageView, 0);
+        // No thumbnail yet: the photo stays dimmed underneath while it is made. A thumbnail of the
+        // previous photo or mask would show a look the photo does not have.
+        _originalImageView->setImage(_placeholder.isNull() ? _previewImageView->image() : _placeholder);
+        _originalImageView->setAlpha(0.25, true);
+        _previewImageView->setAlpha(0);
         return;
     }
-    if (!_previewImageView->image().isNull() && ViewAlpha::alpha(_previewImageView) == 1.0) {
+    if (!_previewImageView->image().isNull() && _previewImageView->alpha() == 1.0) {
         _originalImageView->setImage(_previewImageView->image());
-        setAlpha(_previewImageView, 0);
-        setAlpha(_originalImageView, 1);
+        _previewImageView->setAlpha(0);
+        _originalImageView->setAlpha(1);
         QTimer::singleShot(100, this, [this] { validatePreviewImage(); });
         return;
     }
     _previewImageView->setImage(thumbnail);
     if (thumbnail.width() < _previewImageView->width() || thumbnail.height() < _previewImageView->height())
-        setAlpha(_originalImageView, 0, true);
-    setAlpha(_previewImageView, 1, true);
+        _originalImageView->setAlpha(0, true);
+    _previewImageView->setAlpha(1, true);
 }
 
 void KXTableViewCell::deleteButtonClick() {

@@ -5,6 +5,8 @@
 #include "platform/graphics/Image.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 #include <memory>
 
@@ -21,9 +23,12 @@ class KXTableViewCellDelegate {
     virtual void editButtonClickInTableViewCell(KXTableViewCell*) {}
 };
 
-// Shows one picture centred in its frame, clipped to it.
+// Shows one picture centred in its frame, clipped to it, at an opacity of its own. The view fades
+// by painting, not through a graphics effect: an effect's cached picture of a cell went blank once
+// the strip scrolled it.
 class KXCellImageView : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
   public:
     explicit KXCellImageView(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -33,12 +38,22 @@ class KXCellImageView : public QWidget {
         update();
     }
     const QImage& image() const { return _image; }
+    // The alpha asked for (the end of a running fade); `opacity` is the one painted now.
+    double alpha() const { return _alpha; }
+    void setAlpha(double alpha, bool animated = false);
+    double opacity() const { return _opacity; }
+    void setOpacity(double opacity) {
+        _opacity = opacity;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
     QImage _image;
+    double _alpha = 1, _opacity = 1;
+    QPointer<QPropertyAnimation> _fade;
 };
 
 class KXTableViewCell : public QWidget {
@@ -57,6 +72,8 @@ class KXTableViewCell : public QWidget {
     void validatePreviewImage();
     // Scaled to cover the placeholder's frame, keeping its aspect ratio.
     QImage properSizedImageForImage(const QImage& image) const;
+    // The placeholder shown, dimmed, while the thumbnail is being made: the photo the thumbnails are
+    // made from. Without one the last thumbnail stays there dimmed.
     void setOriginalImage(const QImage& image);
 
     void deleteButtonClick();
@@ -91,6 +108,7 @@ class KXTableViewCell : public QWidget {
     KXTableViewCellDelegate* _delegate = nullptr;
     PostProcess* _postProcess = nullptr;
     std::shared_ptr<CustomPreset> _customPreset;
+    QImage _placeholder;
     bool _isSelected = false;
     int64_t _customTag = 0;
 };

@@ -382,6 +382,7 @@ void RivorezIduvivViewController::setCurrentFrameEffect(PostProcess* effect) {
     if (_undoManager)
         _undoManager->registerUndo(this, [this, old = _currentFrameEffect] { setCurrentFrameEffect(old); });
     _currentFrameEffect = effect;
+    _selectPostProcessViewController->validateFrameButton(effect != nullptr, _savedFrameEffect != nullptr);
 }
 
 void RivorezIduvivViewController::setFrameParametr(double value) {

@@ -13,12 +13,15 @@
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
+#include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/graphics/Drawing.h"
 #include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <algorithm>
@@ -51,6 +54,27 @@ PostProcessesManager& manager() {
 }
 
 constexpr int kStripTop = 40;
+
+// The photo at twice the size that covers the widest cell's picture, for sharp screens too.
+QImage placeholderFor(const graphics::ImagePtr& photo) {
+    if (!photo || photo->width() <= 0 || photo->height() <= 0) return QImage();
+    const double cover =
+        std::max(2.0 * (SelectPostProcessViewController::kPresetColumnWidth - 20) / photo->width(),
+                 2.0 * 104 / photo->height());
+    const int w = std::max(1, int(std::lround(photo->width() * cover)));
+    const int h = std::max(1, int(std::lround(photo->height() * cover)));
+    auto context = CreateARGBBitmapContextAlphaSkip(size_t(w), size_t(h), 0);
+    if (!context) return QImage();
+    uint8_t* pixels = context->data();
+    const bool drawn = graphics::drawImage(*context, graphics::Rect(0, 0, w, h), photo);
+    const graphics::ImagePtr small =
+        drawn ? graphics::Image::copy(pixels, w, h, context->rowBytes(), context->format()) : nullptr;
+    context.reset();
+    std::free(pixels);
+    QImage image = ImageAdditional::toQImage(small);
+    image.setDevicePixelRatio(2);
+    return image;
+}
 
 } // namespace
 
@@ -122,6 +146,16 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     connect(_hidePostProcessesButton, &QAbstractButton::clicked, this,
             [this] { hidePostProcessesButtonClick(); });
 
+    _frameButton = new KXButton(_bottomContentView);
+    _frameButton->setObjectName("frameButton");
+    _frameButton->setImage(imageNamedAdditional("browser_tab_off"));
+    _frameButton->setTitle("Frame");
+    _frameButton->resize(70, 24);
+    _frameButton->setEnabled(false); // until a frame is on the photo
+    connect(_frameButton, &QAbstractButton::clicked, this, [this] {
+        if (_owner) _owner->frameButtonClick();
+    });
+
     _searchField = new VQTextView(_bottomContentView);
     _searchField->setStyle(VQTextViewRules::kSearch);
     _searchField->setTextDelegate(this);
@@ -179,6 +213,15 @@ void SelectPostProcessViewController::resizeEvent(QResizeEvent*) {
 }
 
 bool SelectPostProcessViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Return in a name field confirms its dialog, as its OK button would; the field itself would
+    // only end editing.
+    if (event->type() == QEvent::KeyPress && watched == _presetNameTextField.data()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _currentDialog) {
+            okButtonClickInDialog(_currentDialog.get());
+            return true;
+        }
+    }
     if (watched == _bottomContentView && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         validateMask();
     return QWidget::eventFilter(watched, event);
@@ -204,10 +247,10 @@ void SelectPostProcessViewController::layoutViews() {
     _nextEffectButton->move(648, 6);
     _hidePostProcessesButton->move(w - _hidePostProcessesButton->width() - 6, 6);
     _arrowsContainerView->move(_nextEffectButton->x() + _nextEffectButton->width() + 12, 6);
+    _frameButton->move(_arrowsContainerView->x() + _arrowsContainerView->width() + 12, 6);
     // The search field takes what is left, up to 200 wide.
     const int searchRight = _hidePostProcessesButton->x() - 6;
-    const int searchLeft =
-        std::max(_arrowsContainerView->x() + _arrowsContainerView->width() + 12, searchRight - 200);
+    const int searchLeft = std::max(_frameButton->x() + _frameButton->width() + 12, searchRight - 200);
     _searchField->setGeometry(searchLeft, 6, std::max(80, searchRight - searchLeft), 24);
     const int stripHeight = KXTableViewCell::kHeight;
     _clipView->setGeometry(0, kStripTop, w, stripHeight);
@@ -257,8 +300,18 @@ int64_t SelectPostProcessViewController::widthForColumnAtIndex(int64_t) {
     return selectedTab() == SelectPostProcessListModel::kTabPresets ? kPresetColumnWidth : kEffectColumnWidth;
 }
 
+void SelectPostProcessViewController::validatePlaceholder() {
+    const graphics::ImagePtr source = manager().originalImage();
+    if (source == _placeholderSource.lock() && (!source || !_placeholderImage.isNull())) return;
+    _placeholderSource = source;
+    _placeholderImage = placeholderFor(source);
+    for (auto& [key, cell] : _effectsCells)
+        cell->setOriginalImage(_placeholderImage);
+}
+
 QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
     if (index < 0) return nullptr;
+    validatePlaceholder();
     if (selectedTab() == SelectPostProcessListModel::kTabPresets) {
         const auto& presets = _model.filteredPresets();
         if (size_t(index) >= presets.size()) return nullptr;
@@ -270,7 +323,10 @@ QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
             cached.reset(KXTableViewCell::makeCellWithFrame(
                 QRect(0, 7, kPresetColumnWidth, KXTableViewCell::kHeight), preset));
             cached->setDelegate(this);
+            cached->setOriginalImage(_placeholderImage);
         }
+        // Kept under its identifier, the cell outlives a rename: it shows the name as it is now.
+        cached->nameTextField()->setText(QString::fromStdString(preset->name()));
         cached->setCustomTag(KXTableView::kFirstTag + index);
         manager().pushPresetForGenerating(preset);
         return cached.get();
@@ -279,9 +335,11 @@ QWidget* SelectPostProcessViewController::cellForColumnAtIndex(int64_t index) {
     if (size_t(index) >= effects.size()) return nullptr;
     PostProcess* effect = effects[size_t(index)];
     auto& cached = _effectsCells["post_process_" + effect->get_name()];
-    if (!cached || cached->postProcess() != effect)
+    if (!cached || cached->postProcess() != effect) {
         cached.reset(KXTableViewCell::makeCellWithFrame(
             QRect(0, 0, kEffectColumnWidth, KXTableViewCell::kHeight), effect));
+        cached->setOriginalImage(_placeholderImage);
+    }
     cached->setCustomTag(KXTableView::kFirstTag + index);
     manager().pushEffectForGenerating(effect);
     return cached.get();
@@ -292,6 +350,7 @@ void SelectPostProcessViewController::kxTableViewDidScroll() {
 }
 
 void SelectPostProcessViewController::reloadEffectsTableView() {
+    validatePlaceholder();
     _model.dropCategoryCaches();
     // The queue keeps only what the strip shows (and one more), so visible thumbnails come first.
     const uint64_t limit = uint64_t(_postProcessesTableView->visibleCellsCount() + 1);
@@ -540,6 +599,11 @@ void SelectPostProcessViewController::restoreCurrentTabScrollPosition() {
         if (const auto found = _tabScrollPositions.find(*id); found != _tabScrollPositions.end())
             x = found->second;
     _postProcessesTableView->setScrollPosition(int(x), true);
+}
+
+void SelectPostProcessViewController::validateFrameButton(bool frameShown, bool frameHidden) {
+    setPushed(_frameButton, frameShown);
+    _frameButton->setEnabled(frameShown || frameHidden);
 }
 
 void SelectPostProcessViewController::cleanSelectedItems() {

@@ -128,6 +128,10 @@ class SelectPostProcessViewController : public QWidget,
     void hidePostProcessesPreviewsAnimated(bool animated, bool fully);
     void showPostProcessesPreviewsAnimated(bool animated);
     KXButton* hidePostProcessesButton() const { return _hidePostProcessesButton; }
+    // Hides or shows the frame on the photo. Pushed while a frame shows; usable while a frame shows
+    // or a hidden one can be shown again.
+    KXButton* frameButton() const { return _frameButton; }
+    void validateFrameButton(bool frameShown, bool frameHidden);
     KXTableViewCell* selectedCell() const { return _selectedCell; }
     KXButton* nextEffectButton() const { return _nextEffectButton; }
     KXButton* previousEffectButton() const { return _previousEffectButton; }
@@ -155,6 +159,8 @@ class SelectPostProcessViewController : public QWidget,
     QLabel* leftShadow() const { return _leftShadow; }
     QLabel* rightShadow() const { return _rightShadow; }
     QWidget* arrowsContainerView() const { return _arrowsContainerView; }
+    // What a cell shows while its thumbnail is being made: the photo the thumbnails are made from.
+    const QImage& placeholderImage() const { return _placeholderImage; }
     // The open category list, or null.
     KXVQPopoverView* popoverView() const { return _popoverView; }
 
@@ -225,6 +231,7 @@ class SelectPostProcessViewController : public QWidget,
     KXButton* _randomButton = nullptr;
     KXButton* _nextEffectButton = nullptr;
     KXButton* _hidePostProcessesButton = nullptr;
+    KXButton* _frameButton = nullptr;
     QPointer<KXTableViewCell> _selectedCell; // a cell of the cache
     bool isStarting = true;
     QPointer<KXVQPopoverView> _popoverView;
@@ -237,6 +244,10 @@ class SelectPostProcessViewController : public QWidget,
     int64_t _currentEffectIndex = -1;
     bool _categoriesPopupActive = false;
     bool _bottomContentViewHidden = false;
+    // Made again when the thumbnails' source photo changes, and handed to every cell.
+    void validatePlaceholder();
+    QImage _placeholderImage;
+    std::weak_ptr<const graphics::Image> _placeholderSource;
 
     // ---- Preset dialogs ----
     void buildPresetControls();

@@ -11,6 +11,7 @@ void SelectPostProcessViewController::trimBottomBarForExtension() {
     const int frame = 0;
     const int search = (_searchField ? _searchField->width() : 0) + 30;
     if (_searchField) _searchField->hide();
+    _frameButton->hide();
     _randomButton->move(_randomButton->x() + addPreset + frame + search, _randomButton->y());
     _arrowsContainerView->hide();
     const int presets = _tabButtonPresets->width();

@@ -112,6 +112,7 @@ void SelectPostProcessViewController::addNameFields(VQDialog* dialog, const std:
     _presetNameTextField->setObjectName("presetNameTextField");
     _presetNameTextField->setStyle(0);
     _presetNameTextField->setText(QString::fromStdString(name));
+    _presetNameTextField->installEventFilter(this);
     placeInPanel(_presetNameTextField, 180, fieldY, 260, 22);
     QLabel* label = dialogText(panel, 16, 1.0, Qt::AlignRight);
     label->setText(localized("Preset Name:"));

@@ -38,18 +38,18 @@ TEST(KXTableViewCell, PlaceholderUntilTheThumbnailArrivesThenACrossFade) {
     StubPixelEffect effect;
     std::unique_ptr<KXTableViewCell> cell(KXTableViewCell::makeCellWithFrame(QRect(0, 0, 180, 140), &effect));
     EXPECT_EQ(cell->nameTextField()->text(), QString::fromStdString(effect.get_name()));
-    EXPECT_EQ(ViewAlpha::alpha(cell->previewImageView()), 0);
-    EXPECT_EQ(ViewAlpha::alpha(cell->originalImageView()), 0.25);
+    EXPECT_EQ(cell->previewImageView()->alpha(), 0);
+    EXPECT_EQ(cell->originalImageView()->alpha(), 0.25);
     effect.setPreviewImage(solid(320, 200, Qt::red));
-    EXPECT_EQ(ViewAlpha::alpha(cell->previewImageView()), 1);
+    EXPECT_EQ(cell->previewImageView()->alpha(), 1);
     EXPECT_EQ(cell->previewImageView()->image().pixelColor(0, 0), QColor(Qt::red));
     effect.setPreviewImage(solid(320, 200, Qt::blue));
     // The old thumbnail moves to the placeholder while the new one waits a tenth of a second.
-    EXPECT_EQ(ViewAlpha::alpha(cell->previewImageView()), 0);
-    EXPECT_EQ(ViewAlpha::alpha(cell->originalImageView()), 1);
+    EXPECT_EQ(cell->previewImageView()->alpha(), 0);
+    EXPECT_EQ(cell->originalImageView()->alpha(), 1);
     EXPECT_EQ(cell->originalImageView()->image().pixelColor(0, 0), QColor(Qt::red));
     wait(200);
-    EXPECT_EQ(ViewAlpha::alpha(cell->previewImageView()), 1);
+    EXPECT_EQ(cell->previewImageView()->alpha(), 1);
     EXPECT_EQ(cell->previewImageView()->image().pixelColor(0, 0), QColor(Qt::blue));
 }
 
@@ -101,5 +101,5 @@ TEST(KXTableViewCell, OnlyPresetCellsReportDeletion) {
     presetCell->editButtonClick();
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"delete", "edit"}));
     preset->setPreviewImage(solid(200, 100, Qt::yellow));
-    EXPECT_EQ(ViewAlpha::alpha(presetCell->previewImageView()), 1);
+    EXPECT_EQ(presetCell->previewImageView()->alpha(), 1);
 }

@@ -19,6 +19,7 @@
 #include "support/UiApplication.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -216,6 +217,43 @@ TEST_F(PresetDialogs, RenamingChecksAgainstOtherPresetsOnly) {
     EXPECT_GT(saves, savesBefore);
     EXPECT_EQ(CustomPresetsManager::restoredFromSavedState()->presetWithName("Hot") != nullptr, true);
     EXPECT_EQ(cell(0)->customPreset(), warm);
+}
+
+TEST_F(PresetDialogs, ARenamedPresetsColumnShowsItsNewName) {
+    auto* shown = static_cast<KXTableViewCell*>(
+        browser->postProcessesTableView()->cellWithTag(KXTableView::kFirstTag + 0));
+    ASSERT_NE(shown, nullptr);
+    browser->editButtonClickInTableViewCell(shown);
+    answer("Hot");
+    shown =
+        static_cast<KXTableViewCell*>(browser->postProcessesTableView()->cellWithTag(KXTableView::kFirstTag));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->customPreset(), warm);
+    EXPECT_EQ(shown->nameTextField()->text(), "Hot");
+}
+
+TEST_F(PresetDialogs, ReturnInTheNameFieldConfirmsTheDialog) {
+    struct Case {
+        const char* name;
+        int key;
+    } cases[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser->editButtonClickInTableViewCell(cell(0));
+        ASSERT_NE(browser->presetNameTextField(), nullptr);
+        browser->presetNameTextField()->setText(QString("Renamed ") + c.name);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(browser->presetNameTextField(), &press);
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(warm->name(), std::string("Renamed ") + c.name);
+    }
+    // A name the checks refuse keeps the dialog open with its message, as OK would.
+    browser->editButtonClickInTableViewCell(cell(0));
+    browser->presetNameTextField()->setText("Cold");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(browser->presetNameTextField(), &press);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(message(), localized("kStringPresetWithNameExistsAlertText"));
 }
 
 TEST_F(PresetDialogs, RenamingTheSelectedPresetSelectsItAgain) {

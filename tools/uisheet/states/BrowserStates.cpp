@@ -138,6 +138,14 @@ OPALENE_UISHEET_STATE(
     "browser_effects_tab",
     [](const QImage& photo) { return browserUnderPhoto(photo, [](SelectPostProcessViewController&) {}); },
     waitForFades);
+// One column further: the columns in view keep their looks; the one without a look yet shows the
+// photo dimmed while its look is made.
+OPALENE_UISHEET_STATE(
+    "browser_strip_scrolled",
+    [](const QImage& photo) {
+        return browserUnderPhoto(photo, [](SelectPostProcessViewController& b) { b.scrollEffectsRight(); });
+    },
+    waitForFades);
 OPALENE_UISHEET_STATE(
     "browser_frames_tab",
     [](const QImage& photo) {
