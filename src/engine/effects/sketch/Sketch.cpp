@@ -56,6 +56,7 @@ Cache& cache() {
     return c;
 }
 
+
 // The name with where each bundle would find it, its size and time: a bundle or file changed
 // under the same name is decoded anew.
 std::string key(const std::string& name) {
@@ -185,6 +186,16 @@ bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots) {
     for (const auto& slot : slots)
         if (!*slot.first) return false;
     return true;
+}
+
+bool load_strokes(Strokes& strokes, const StrokeNames& names, Texture* extra, const char* extra_name) {
+    if (!extra)
+        return load_all(
+            {{&strokes.dark, names.dark}, {&strokes.mid, names.mid}, {&strokes.light, names.light}});
+    return load_all({{&strokes.dark, names.dark},
+                     {&strokes.mid, names.mid},
+                     {&strokes.light, names.light},
+                     {extra, extra_name}});
 }
 
 } // namespace sketch
