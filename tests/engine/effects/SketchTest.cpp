@@ -454,6 +454,18 @@ TEST(Sketch, DecodedTexturesAreKeptUntilChangedOrReleased) {
     EXPECT_EQ(sketch::cache_bytes(), 0u);
 }
 
+// The decoded pictures live as long as the working image: cleaning it empties the cache too.
+TEST(Sketch, CleaningTheWorkingImageReleasesTheDecodedTextures) {
+    TestBundle bundle;
+    writeUniform(bundle.shared() / "Scpaper-crs_2x.jpg", {10, 20, 30}, 4);
+    PostProcess::global_clean();
+    ASSERT_TRUE(PostProcess::global_pre_init(makeSourceImage(4, 4, patternColour)));
+    ASSERT_NE(sketch::load("Scpaper-crs_2x.jpg"), nullptr);
+    ASSERT_GT(sketch::cache_bytes(), 0u);
+    PostProcess::global_clean();
+    EXPECT_EQ(sketch::cache_bytes(), 0u);
+}
+
 // The texels kept sample as the picture's four-byte texture did, on any thread count: a colour
 // picture, a grey one kept at one byte a texel, and a grey one but for a texel in its last band of
 // rows, which must keep its colour.

@@ -2,6 +2,7 @@
 
 #include "engine/ImageEditable.h"
 #include "engine/PostProcessParameter.h"
+#include "engine/WorkingImageCaches.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ParallelRows.h"
@@ -56,6 +57,11 @@ Cache& cache() {
     return c;
 }
 
+// The cache lives as long as the working image: released with it from the first load on.
+void register_with_working_image() {
+    static std::once_flag once;
+    std::call_once(once, [] { WorkingImageCaches::add(&release_cache); });
+}
 
 // The name with where each bundle would find it, its size and time: a bundle or file changed
 // under the same name is decoded anew.
@@ -144,6 +150,7 @@ Texture texels(graphics::ImagePtr image) {
 }
 
 Texture load(const std::string& name) {
+    register_with_working_image();
     const std::string stamp = key(name);
     if (Texture hit = cached(stamp)) return hit;
     graphics::ImagePtr image = ImageEditable::named_picture(name);
