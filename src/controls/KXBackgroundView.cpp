@@ -84,7 +84,7 @@ void KXBackgroundView::paintEvent(QPaintEvent* event) {
 
 void KXBackgroundView::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    // The kit's Control key (Super here; the adaptor reads Ctrl as Command) makes the secondary click.
+    // Super (Qt's Meta) with a click makes the secondary click; Ctrl does not.
     if (event->modifiers() & Qt::MetaModifier) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, event->position().toPoint(),
                                event->globalPosition().toPoint(), event->modifiers());

@@ -28,7 +28,7 @@ KXPopoverViewCell::KXPopoverViewCell(const QString& categoryName, const QFont& f
 }
 
 void KXPopoverViewCell::resizeEvent(QResizeEvent*) {
-    // Parts keep their distance from the bottom edge, as they were laid out in y-up terms.
+    // The subviews keep their distance from the bottom edge, as they were laid out in y-up terms.
     const int h = height(), w = width();
     _backgroundView->setGeometry(0, 0, w, h);
     _categoryNameTextField->setGeometry(0, h - _titleY - _titleHeight, w, _titleHeight);

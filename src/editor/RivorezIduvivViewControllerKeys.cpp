@@ -19,7 +19,7 @@
 
 namespace {
 
-// Qt's Control plays Command, Meta plays Control, Alt plays Option.
+// Ctrl, Super and Alt (Qt's Control, Meta and Alt): a key pressed with one of them is a shortcut.
 constexpr Qt::KeyboardModifiers kStepBlockingModifiers =
     Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier;
 

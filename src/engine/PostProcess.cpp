@@ -1,7 +1,7 @@
 #include "engine/PostProcess.h"
 
 #include "engine/PostProcessParameter.h"
-#include "engine/effects/sketch/Sketch.h"
+#include "engine/WorkingImageCaches.h"
 #include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Drawing.h"
@@ -224,7 +224,7 @@ void PostProcess::global_clean() {
     gp_data = gp_preview_buf = gp_small_preview_buf = nullptr;
     keep_spare(nullptr, 0);
     release_preview_sources();
-    sketch::release_cache();
+    WorkingImageCaches::release_all();
     g_source_image.reset();
     g_global_pre_inited = false;
 }

@@ -122,7 +122,7 @@ void PostProcessesManager::progressDidChange(const foundation::Notification& not
     const std::optional<int64_t> percent = notification.object.getInt64();
     if (!runOf(notification) || !_currentPP || !percent || !_delegate) return;
     int64_t value = *percent;
-    // A preset's frame pass still counts as the chain's first share, as it always has.
+    // A preset's frame pass counts as the chain's first share.
     if (_currentPreset && !_presetSteps.empty())
         value = ProgressSpan().child(_generatingIndex, _presetSteps.size()).at(double(value));
     value = (_run.is(RenderRunState::State::FramePass) ? _framePassSpan : _mainRunSpan).at(double(value));

@@ -10,6 +10,7 @@
 #include "imageview/KXImageView.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/DeferredCall.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/services/KXSLocalization.h"
@@ -37,11 +38,6 @@ constexpr const char* kAdjustmentDataText = "VQExtentionAdjustData";
 std::atomic<bool> gNeedTerminateProcess{false};
 // The document of the latest edit, whose editor the container view hands keys to.
 std::shared_ptr<MyDocument> gMainDocument;
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 } // namespace
 
@@ -110,7 +106,7 @@ void PhotoEditingViewController::openInput() {
     const QString path = QString::fromStdString(in->fullSizeImageURL);
     const std::string extension = QFileInfo(path).suffix().toStdString();
     const auto& supported = ExtensionInfo::supportedTypeExtensions();
-    if (std::find(supported.begin(), supported.end(), lowered(extension)) == supported.end()) {
+    if (std::find(supported.begin(), supported.end(), foundation::lowered(extension)) == supported.end()) {
         showUnsupportedRawAlertWithPathExtention(extension);
         return;
     }

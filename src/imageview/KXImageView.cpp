@@ -27,7 +27,6 @@ using quartz::Transaction;
 
 namespace {
 
-constexpr double kShadowStripWidth = 461;
 constexpr double kFadeDuration = 0.5;
 
 Point centre(const Rect& r) {

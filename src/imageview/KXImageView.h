@@ -251,6 +251,11 @@ class KXImageView : public quartz::LayerHostWidget,
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // Width of the shadow strips at the view's left and right edges.
+    static constexpr double kShadowStripWidth = 461;
+    // Zooming in stops where the photo's longer side would pass this many points.
+    static constexpr double kLargestZoomSide = 10000;
+
     // The photo flipped, turned about its centre to `centre`, cut to `crop` and made opaque.
     graphics::ImagePtr bakeTransform(graphics::Point centre, const graphics::Rect& crop,
                                      graphics::Rect& extent) const;

@@ -6,6 +6,7 @@
 #include "imageview/LayerScopes.h"
 #include "platform/appkit/CursorRects.h"
 #include "platform/appkit/DeferredCall.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/SinglePrecision.h"
@@ -36,14 +37,7 @@ constexpr double kPictureKeptInside = 100;
 constexpr double kScrollFactor = 2.5;
 constexpr float kSmallestMagnification = 0.01f;
 constexpr float kPinchFactor = 1.03f;
-constexpr double kFactorZoomLargestSide = 10000;
 constexpr double kBackgroundMenuLowestY = 235;
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 Point offsetBy(Point p, Point from, Point to, Point origin) {
     return {p.x + to.x - from.x - origin.x, p.y + to.y - from.y - origin.y};
@@ -103,7 +97,7 @@ void KXImageView::mouseDown(const Event& e) {
         const std::string action = foundation::UserDefaults::standardUserDefaults()
                                        .stringForKey("k_Double_Click_Action")
                                        .value_or("");
-        const std::string key = lowered(action);
+        const std::string key = foundation::lowered(action);
         const int64_t tool = _delegate ? _delegate->currentMainTool() : 0;
         if (key == "hide bottom menu" && (tool == 0 || tool == 4)) {
             if (_postProcessDelegate) _postProcessDelegate->previewDoubleClickedWithActionString(action);
@@ -352,8 +346,7 @@ void KXImageView::magnifyWithEvent(const Event& e) {
 void KXImageView::zoomInAnimated(bool animated, double factor) {
     if (_previewImage || !_imageLayer) return;
     const Rect f = _imageLayer->frame();
-    if (contentScaleForLayer(_imageLayer.get()) * std::max(f.width(), f.height()) > kFactorZoomLargestSide)
-        return;
+    if (contentScaleForLayer(_imageLayer.get()) * std::max(f.width(), f.height()) > kLargestZoomSide) return;
     const double oldScale = _scale;
     setScale(std::min(1.0, _scale * factor));
     const double w = _correctedSize.width * _scale, h = _correctedSize.height * _scale;

@@ -23,11 +23,9 @@ namespace {
 constexpr float kFitMargin = 40;
 constexpr double kZoomInFactor = 1.414214;
 constexpr double kZoomOutFactor = 0.7071068;
-constexpr double kLargestZoomSide = 10000;
 constexpr double kSmallestZoomSide = 300;
 constexpr double kFrameDuration = 0.3;
 constexpr double kFrameDurationWithCompletion = 0.2;
-constexpr double kShadowStripWidth = 461;
 
 bool sameFrame(const Rect& a, const Rect& b) {
     return a == b && a.origin == b.origin;

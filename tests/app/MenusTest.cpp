@@ -21,6 +21,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/PhotoFile.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -39,15 +40,6 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-
-std::string writePhoto(const std::string& path, int width, int height) {
-    auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3, 90);
-    EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
-                out->close());
-    return path;
-}
 
 struct Menus : ::testing::Test {
     QApplication& app = uiApplication();
@@ -80,7 +72,7 @@ struct Menus : ::testing::Test {
     }
 
     void openPhoto() {
-        controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/photo.png", 40, 30),
+        controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/photo.png", 40, 30, 90),
                                                  true);
         ASSERT_NE(editor->image(), nullptr);
     }
@@ -465,7 +457,7 @@ TEST_F(Menus, ChoosingABackgroundStoresItAndChecksItsItem) {
 }
 
 TEST_F(Menus, FullScreenRestoresTheWindowTitleAndFile) {
-    const std::string first = writePhoto(dir.path().string() + "/first photo.png", 40, 30);
+    const std::string first = writePhoto(dir.path().string() + "/first photo.png", 40, 30, 90);
     controller.openDocumentWithContentsOfURL(first, true);
     QMainWindow* window = editor->window();
     window->setGeometry(100, 100, 1000, 700);
@@ -479,7 +471,7 @@ TEST_F(Menus, FullScreenRestoresTheWindowTitleAndFile) {
     EXPECT_TRUE(window->isFullScreen());
     EXPECT_EQ(editor->fullScreenButton()->state(), 1);
     // A file with a blank in its path opened meanwhile is the one shown on leaving.
-    const std::string second = writePhoto(dir.path().string() + "/second photo.png", 30, 40);
+    const std::string second = writePhoto(dir.path().string() + "/second photo.png", 30, 40, 90);
     controller.openDocumentWithContentsOfURL(second, true);
     EXPECT_EQ(editor->representedFilename(), second);
     ASSERT_TRUE(menu->perform("toggleFullScreen:"));
@@ -594,8 +586,8 @@ TEST_F(Menus, AChangedQualityRendersTheShownPreviewAgain) {
 
 TEST_F(Menus, RecentItemsOpenTheirFiles) {
     RecentDocuments::clearRecentDocuments();
-    const std::string first = writePhoto(dir.path().string() + "/a.png", 40, 30);
-    const std::string second = writePhoto(dir.path().string() + "/b.png", 20, 10);
+    const std::string first = writePhoto(dir.path().string() + "/a.png", 40, 30, 90);
+    const std::string second = writePhoto(dir.path().string() + "/b.png", 20, 10, 90);
     controller.openDocumentWithContentsOfURL(first, true);
     controller.openDocumentWithContentsOfURL(second, true);
     auto* recent = menu->menuBar()->findChild<QMenu*>("recentMenu");

@@ -7,6 +7,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "support/EventLoop.h"
+#include "support/PhotoFile.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -21,15 +22,6 @@
 
 namespace {
 
-std::string writePhoto(const std::string& path, int width, int height) {
-    auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3, 120);
-    EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
-                out->close());
-    return path;
-}
-
 struct QuitRequests : ::testing::Test {
     QApplication& app = uiApplication();
     appkit::MainQueuePump mainQueue;
@@ -38,7 +30,7 @@ struct QuitRequests : ::testing::Test {
     std::vector<int> endings;
 
     RivorezIduvivViewController* openPhoto(const std::string& name, int width) {
-        controller.openDocumentWithContentsOfURL(writePhoto(dir.file(name), width, 20), true);
+        controller.openDocumentWithContentsOfURL(writePhoto(dir.file(name), width, 20, 120), true);
         RivorezIduvivViewController* editor = controller.currentDocumentController();
         editor->terminate = [this](int status) { endings.push_back(status); };
         return editor;
@@ -69,7 +61,7 @@ TEST_F(QuitRequests, ASecondLaunchHandsItsPhotoToTheOneDocument) {
         controller.openFilesFromAnotherLaunch(paths);
     });
 
-    const std::string second = writePhoto(dir.file("second.png"), 44, 20);
+    const std::string second = writePhoto(dir.file("second.png"), 44, 20, 120);
     std::future<bool> launch = handOverFromAnotherLaunch(name, {QString::fromStdString(second)});
     ASSERT_TRUE(runEventLoopUntil([&] { return finished(launch); }, 5));
     EXPECT_TRUE(launch.get());

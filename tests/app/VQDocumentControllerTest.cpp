@@ -6,6 +6,7 @@
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/services/KXSPluginModeManager.h"
 #include "support/EventLoop.h"
+#include "support/PhotoFile.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
@@ -13,15 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string writePhoto(const std::string& path, int width, int height) {
-    auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3, 90);
-    EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
-                out->close());
-    return path;
-}
 
 struct DocumentController : ::testing::Test {
     QApplication& app = uiApplication();
@@ -38,8 +30,8 @@ TEST_F(DocumentController, OneDocumentServesEveryOpen) {
     RivorezIduvivViewController* editor = controller.currentDocumentController();
     EXPECT_EQ(controller.openUntitledDocumentAndDisplay(true), editor);
 
-    const std::string first = writePhoto(dir.path().string() + "/one.png", 30, 20);
-    const std::string second = writePhoto(dir.path().string() + "/two.png", 20, 30);
+    const std::string first = writePhoto(dir.path().string() + "/one.png", 30, 20, 90);
+    const std::string second = writePhoto(dir.path().string() + "/two.png", 20, 30, 90);
     EXPECT_EQ(controller.openDocumentWithContentsOfURL(first, true), document);
     ASSERT_NE(editor->image(), nullptr);
     EXPECT_EQ(editor->image()->width(), 30);
@@ -51,7 +43,7 @@ TEST_F(DocumentController, OneDocumentServesEveryOpen) {
 
 TEST_F(DocumentController, QuitGoesThroughTheEditor) {
     EXPECT_TRUE(controller.applicationShouldTerminate()); // nothing open
-    controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/one.png", 30, 20), true);
+    controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/one.png", 30, 20, 90), true);
     RivorezIduvivViewController* editor = controller.currentDocumentController();
     std::vector<int> endings;
     editor->terminate = [&](int status) { endings.push_back(status); };

@@ -207,7 +207,7 @@ TEST_F(Panels, BackgroundLayersInOrder) {
     EXPECT_FALSE(view.backgroundImage().isNull()); // loaded once and kept
 }
 
-// The kit's Control key is Super (Meta to Qt); Ctrl is Command and asks for nothing here.
+// Super (Meta to Qt) with a click asks for the menu; Ctrl asks for nothing here.
 TEST_F(Panels, ControlClickAsksForTheMenuEvenWithoutWindowDragging) {
     KXBackgroundView view;
     view.resize(50, 50);

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "support/EventLoop.h"
+#include "support/PhotoFile.h"
 #include "support/SyntheticEvents.h"
 #include "support/UiApplication.h"
 
@@ -29,14 +30,6 @@ namespace {
 
 using Editor = RivorezIduvivViewController;
 using Toolbar = SuperFilterToolbarViewController;
-
-graphics::ImagePtr photo(int width = 96, int height = 64) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(40 + x, 90 + y, 160));
-    return ImageAdditional::fromQImage(image);
-}
 
 QImage pixels(const graphics::ImagePtr& image) {
     return ImageAdditional::toQImage(image);

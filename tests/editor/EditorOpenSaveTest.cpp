@@ -10,12 +10,12 @@
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
 #include "support/EventLoop.h"
+#include "support/PhotoFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
-#include <OpenImageIO/imageio.h>
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
@@ -33,16 +33,13 @@
 
 namespace {
 
-std::string writePhoto(const std::string& path, int width, int height, unsigned char red) {
-    auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
-    spec.attribute("Make", "Testmaker");
-    std::vector<unsigned char> pixels(size_t(width) * height * 3, 0);
-    for (size_t i = 0; i < pixels.size(); i += 3)
-        pixels[i] = red;
-    EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
-                out->close());
-    return path;
+// A photo in one shade of red, with a camera maker.
+std::string redPhoto(const std::string& path, int width, int height, unsigned char red) {
+    return writePhoto(path, width, height,
+                      [red](int, int) {
+                          return std::array<unsigned char, 3>{red, 0, 0};
+                      },
+                      {{"Make", "Testmaker"}});
 }
 
 struct EditorFiles : ::testing::Test {
@@ -61,7 +58,7 @@ struct EditorFiles : ::testing::Test {
 };
 
 TEST_F(EditorFiles, OpeningAFileShowsItNamesTheWindowAndNotesItAsRecent) {
-    const std::string photo = writePhoto(path("beach.jpg"), 60, 40, 200);
+    const std::string photo = redPhoto(path("beach.jpg"), 60, 40, 200);
     editor.openWithSavingCurrentImageURL(photo);
     ASSERT_NE(editor.image(), nullptr);
     EXPECT_EQ(editor.image()->width(), 60);
@@ -84,7 +81,7 @@ std::string fileAndReason(const char* name, const char* reason) {
 }
 
 TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
-    const std::string photo = writePhoto(path("first.png"), 30, 20, 10);
+    const std::string photo = redPhoto(path("first.png"), 30, 20, 10);
     editor.openImageURL(photo);
     graphics::ImagePtr before = editor.image();
     std::ofstream(path("junk.jpg")) << "no picture here";
@@ -97,7 +94,7 @@ TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
                                {"gone.jpg", "The file does not exist."},
                                {"folder.jpg", "The path is not a file."}};
     if (geteuid() != 0) { // root reads files without read permission
-        writePhoto(path("locked.png"), 8, 8, 1);
+        redPhoto(path("locked.png"), 8, 8, 1);
         chmod(path("locked.png").c_str(), 0);
         cases.push_back({"locked.png", "The file cannot be read."});
     }
@@ -119,7 +116,7 @@ TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
 // Opened by a name relative to the folder the program started in, the photo is known by its full
 // path: the recent files open it from anywhere later.
 TEST_F(EditorFiles, ARelativePathIsKeptAbsolute) {
-    const std::string photo = writePhoto(path("near.png"), 12, 10, 50);
+    const std::string photo = redPhoto(path("near.png"), 12, 10, 50);
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     editor.openWithSavingCurrentImageURL("./near.png");
@@ -140,7 +137,7 @@ TEST_F(EditorFiles, TheDesktopsRecentListGetsSuccessfulOpensAndSavesOnly) {
                list.readAll().contains("href=\"" +
                                        QUrl::fromLocalFile(QString::fromStdString(file)).toEncoded() + "\"");
     };
-    const std::string photo = writePhoto(path("near.png"), 12, 10, 50);
+    const std::string photo = redPhoto(path("near.png"), 12, 10, 50);
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     editor.openWithSavingCurrentImageURL("./near.png");
@@ -161,10 +158,10 @@ TEST_F(EditorFiles, TheDesktopsRecentListGetsSuccessfulOpensAndSavesOnly) {
 }
 
 TEST_F(EditorFiles, ReopeningEditedWorkAsksFirst) {
-    editor.openImageURL(writePhoto(path("a.png"), 30, 20, 10));
+    editor.openImageURL(redPhoto(path("a.png"), 30, 20, 10));
     graphics::ImagePtr first = editor.image();
     editor.setDocumentEdited(true);
-    const std::string second = writePhoto(path("b.png"), 20, 30, 90);
+    const std::string second = redPhoto(path("b.png"), 20, 30, 90);
 
     editor.openWithSavingCurrentImageURL(second);
     answer(shownAlert(editor.window()), -1); // Cancel
@@ -180,7 +177,7 @@ TEST_F(EditorFiles, ReopeningEditedWorkAsksFirst) {
 }
 
 TEST_F(EditorFiles, SavingWritesTheWorkingImageWithItsProperties) {
-    editor.openImageURL(writePhoto(path("in.jpg"), 40, 30, 220));
+    editor.openImageURL(redPhoto(path("in.jpg"), 40, 30, 220));
     editor.setDocumentEdited(true);
     const std::string out = path("out.png");
     ASSERT_TRUE(editor.saveImageAtPath(out, "public.png", editor.imageProperties(), false));
@@ -217,7 +214,7 @@ TEST(EditorSaveTarget, TheNameAndTheFormatAlwaysAgree) {
 }
 
 TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
-    const std::string opened = writePhoto(path("in.png"), 40, 30, 220);
+    const std::string opened = redPhoto(path("in.png"), 40, 30, 220);
     editor.openImageURL(opened);
     editor.setDocumentEdited(true);
     bool continued = false;
@@ -241,7 +238,7 @@ TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
 
 // A full disk, shown here by a file size limit: the system's own words for it reach the user.
 TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
-    editor.openImageURL(writePhoto(path("in.png"), 40, 30, 220));
+    editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
     editor.setDocumentEdited(true);
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -267,7 +264,7 @@ TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
 
 // The edited mark says whether the window differs from the file it names.
 TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
-    const std::string photo = writePhoto(path("a.png"), 30, 20, 10);
+    const std::string photo = redPhoto(path("a.png"), 30, 20, 10);
     editor.openImageURL(photo);
     graphics::ImagePtr opened = editor.image();
 
@@ -298,7 +295,7 @@ TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
 }
 
 TEST_F(EditorFiles, ClosingCleanWorkEndsAtOnceAndEditedWorkAsks) {
-    editor.openImageURL(writePhoto(path("in.png"), 40, 30, 220));
+    editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
     EXPECT_TRUE(editor.shouldCloseDocument());
     editor.closeDocumentWithSaving();
     EXPECT_EQ(endings, std::vector<int>{0});
@@ -315,7 +312,7 @@ TEST_F(EditorFiles, ClosingCleanWorkEndsAtOnceAndEditedWorkAsks) {
 }
 
 TEST_F(EditorFiles, SaveFromTheQuestionOpensThePanelAndContinuesAfterTheSave) {
-    editor.openImageURL(writePhoto(path("in.png"), 40, 30, 220));
+    editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
     editor.setDocumentEdited(true);
     editor.closeDocumentWithSaving();
     answer(shownAlert(editor.window()), 1); // Save
@@ -345,7 +342,7 @@ TEST_F(EditorFiles, ANewImageWithoutAFileNeedsSaving) {
 }
 
 TEST_F(EditorFiles, ChoosingTuningApplyingAndUndoingALook) {
-    editor.openImageURL(writePhoto(path("small.png"), 64, 48, 180));
+    editor.openImageURL(redPhoto(path("small.png"), 64, 48, 180));
     graphics::ImagePtr opened = editor.image();
     ASSERT_NE(opened, nullptr);
     PostProcess* look = PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue");

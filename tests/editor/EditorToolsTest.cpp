@@ -18,6 +18,7 @@
 #include "platform/quartz/Layer.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
+#include "support/PhotoFile.h"
 #include "support/UiApplication.h"
 
 #include <QAbstractButton>
@@ -31,14 +32,6 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-
-graphics::ImagePtr photo(int width = 96, int height = 64) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(40 + x, 90 + y, 160));
-    return ImageAdditional::fromQImage(image);
-}
 
 // Ends the main loop's pass, which closes the undo manager's group.
 void endPass() {

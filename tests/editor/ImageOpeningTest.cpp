@@ -1,5 +1,6 @@
 #include "editor/ImageOpening.h"
 
+#include "support/PhotoFile.h"
 #include "support/TemporaryDirectory.h"
 
 #include <OpenImageIO/imageio.h>
@@ -10,21 +11,12 @@
 namespace {
 
 // A small photo whose pixels are stored turned: left half red, right half blue as stored.
-std::string writePhoto(const std::string& path, int width, int height, int orientation) {
-    auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
-    if (orientation > 0) spec.attribute("Orientation", orientation);
-    spec.attribute("Make", "Testmaker");
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = &pixels[(size_t(y) * width + x) * 3];
-            p[0] = x < width / 2 ? 250 : 0;
-            p[2] = x < width / 2 ? 0 : 250;
-        }
-    EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
-                out->close());
-    return path;
+std::string turnedPhoto(const std::string& path, int width, int height, int orientation) {
+    const auto halves = [width](int x, int) {
+        const unsigned char red = x < width / 2 ? 250 : 0;
+        return std::array<unsigned char, 3>{red, 0, static_cast<unsigned char>(250 - red)};
+    };
+    return writePhoto(path, width, height, halves, {{"Make", "Testmaker"}}, orientation);
 }
 
 const foundation::Dictionary& tiffOf(const foundation::Dictionary& properties) {
@@ -57,7 +49,7 @@ TEST(ImageOpening, PixelCapAndScaledSizes) {
 
 TEST(ImageOpening, TurnedJpegOpensUprightWithoutOrientationKept) {
     TemporaryDirectory dir;
-    const std::string path = writePhoto(dir.path().string() + "/turned.jpg", 40, 20, 6);
+    const std::string path = turnedPhoto(dir.path().string() + "/turned.jpg", 40, 20, 6);
     ImageOpening::OpenedPhoto opened = ImageOpening::readPhoto(path);
     ASSERT_NE(opened.image, nullptr) << opened.failure;
     EXPECT_EQ(opened.image->width(), 20);
@@ -101,7 +93,7 @@ TEST(ImageOpening, UnreadableFilesSayWhy) {
 TEST(ImageOpening, ResizeKeepsAspectAndContent) {
     TemporaryDirectory dir;
     ImageOpening::OpenedPhoto opened =
-        ImageOpening::readPhoto(writePhoto(dir.path().string() + "/wide.png", 400, 200, 0));
+        ImageOpening::readPhoto(turnedPhoto(dir.path().string() + "/wide.png", 400, 200, 0));
     ASSERT_NE(opened.image, nullptr);
     graphics::ImagePtr small = ImageOpening::resizeImage(opened.image, 100, 100);
     ASSERT_NE(small, nullptr);

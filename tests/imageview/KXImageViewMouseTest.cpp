@@ -505,7 +505,7 @@ TEST_F(MouseFixture, TrackpadScrollEventsPanThroughQtDuringAGesture) {
     EXPECT_FALSE(view.isGestureProcessed());
     synthetic::wheel(view, {500, 300}, {QPoint(0, 40), QPoint(0, 120), Qt::ScrollUpdate});
     EXPECT_EQ(photoFrame(), Rect(100, 110, 2000, 1500));
-    // A mouse wheel with Control (the Command key) zooms in.
+    // A mouse wheel with Ctrl zooms in.
     synthetic::wheel(view, {500, 300},
                      {QPoint(), QPoint(0, 120), Qt::NoScrollPhase, false, Qt::ControlModifier});
     EXPECT_GT(view.scale(), 0.5);

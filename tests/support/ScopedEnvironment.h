@@ -2,6 +2,10 @@
 
 // Environment variables changed for a test's lifetime: the first value each had comes back at
 // the end, so tests that run after it in the same process see the environment they started with.
+// A changed OPALENE_CONFIG_DIR first has the settings store of that folder write what it holds,
+// while the folder still exists: declare the folder before the environment.
+
+#include "platform/foundation/UserDefaults.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -18,6 +22,9 @@ class ScopedEnvironment {
             set(name, value);
     }
     ~ScopedEnvironment() {
+        const char* config = std::getenv("OPALENE_CONFIG_DIR");
+        if (config && *config && changed("OPALENE_CONFIG_DIR"))
+            foundation::UserDefaults::standardUserDefaults().synchronize();
         // In reverse, so a variable changed twice ends with its first saved value.
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second)
@@ -39,6 +46,11 @@ class ScopedEnvironment {
     }
 
   private:
+    bool changed(const std::string& name) const {
+        for (const auto& entry : saved_)
+            if (entry.first == name) return true;
+        return false;
+    }
     void save(const std::string& name) {
         const char* value = std::getenv(name.c_str());
         saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);

@@ -27,8 +27,8 @@ enum class EventType {
     Magnify = 30,
 };
 
-// Command is Qt's Control key and Control is Qt's Meta key, the pairing Qt itself uses where
-// both exist, so shortcuts stay under the key Linux users press.
+// The keys a Linux user presses: CommandKey is Ctrl (Qt's Control), ControlKey is Super (Qt's
+// Meta), OptionKey is Alt, so shortcuts stay under Ctrl.
 enum ModifierFlag : unsigned {
     ShiftKey = 1u << 0,
     ControlKey = 1u << 1,

@@ -10,7 +10,10 @@
 
 namespace appkit {
 
-MainQueuePump::MainQueuePump() {
+MainQueuePump::MainQueuePump(std::function<Clock::time_point()> now) : now_(std::move(now)) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { runDue(); });
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
         passEnd_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
                                     [] { foundation::MainQueue::passDidEnd(); });
@@ -28,19 +31,39 @@ void MainQueuePump::async(foundation::MainQueue::Task task) {
 }
 
 void MainQueuePump::after(double seconds, foundation::MainQueue::Task task) {
-    using Clock = std::chrono::steady_clock;
     const double capped = std::clamp(seconds, 0.0, double(INT_MAX) / 1000.0);
+    // Measured from now: the time spent reaching the main thread counts.
     const Clock::time_point due =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
-    // The timer must start on the main thread; the time already spent getting there counts.
+        now_() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [due, task = std::move(task)]() mutable {
-            const double left = std::chrono::duration<double, std::milli>(due - Clock::now()).count();
-            const int ms = left > 0 ? int(std::ceil(left)) : 0;
-            QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(task));
+        &timer_,
+        [this, due, task = std::move(task)]() mutable {
+            waiting_.emplace(due, std::move(task));
+            arm();
         },
         Qt::QueuedConnection);
+}
+
+void MainQueuePump::arm() {
+    if (waiting_.empty()) {
+        timer_.stop();
+        return;
+    }
+    const double left = std::chrono::duration<double, std::milli>(waiting_.begin()->first - now_()).count();
+    timer_.start(left > 0 ? int(std::ceil(left)) : 0);
+}
+
+void MainQueuePump::runDue() {
+    // One task at a time: a task may post others, which take their place by due time.
+    const Clock::time_point time = now_();
+    if (!waiting_.empty() && waiting_.begin()->first <= time) {
+        foundation::MainQueue::Task task = std::move(waiting_.begin()->second);
+        waiting_.erase(waiting_.begin());
+        arm();
+        task();
+        return;
+    }
+    arm();
 }
 
 } // namespace appkit

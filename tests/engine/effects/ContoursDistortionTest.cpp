@@ -1,5 +1,5 @@
 // The neighbourhood looks: the contours, engraving and bump maps of PP_Edges, the waves and
-// ripples of PP_FalseMirror and the zoom blur of PP_Explosion. Names and sliders; the hook's
+// ripples of PP_FalseMirror and the zoom blur of PP_Explosion. The run's shape; the hook's
 // answer at known pixels of a small picture (expected values worked out from the formulas in
 // single precision); runs at full size and in preview; the edges of the picture, narrow and very
 // wide strips, and the centre of the explosion.
@@ -11,6 +11,8 @@
 #include "support/PixelEffectRun.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 #include <algorithm>
 #include <cmath>
@@ -67,43 +69,24 @@ void expectUnchanged(PostProcess& effect, const graphics::ImagePtr& image) {
     EXPECT_TRUE(out.bytes == out.source);
 }
 
-struct Names {
-    int type;
-    const char* name;
-    const char* category;
-    ParamSpec p1, p2;
-};
-
-template <class Effect> void expectNames(const Names& n, const char* className) {
-    SCOPED_TRACE(n.type);
-    Effect effect;
-    effect.set_type(n.type);
-    EXPECT_EQ(effect.class_name(), className);
-    EXPECT_EQ(effect.get_name(), n.name);
-    EXPECT_EQ(effect.get_categorie(), n.category);
-    EXPECT_FALSE(effect.this_filter_is_simply_color_modify());
-    EXPECT_EQ(effect.passes(), 1u);
-    expectParameter(effect.param_1(), n.p1, "param_1");
-    expectParameter(effect.param_2(), n.p2, "param_2");
+// Names, categories and sliders are pinned in LookRegistryTest; here the run's shape: one pass
+// that reads neighbours, so no colour-only path, for every type including those past the table.
+template <class Effect> void expectOnePassReadingNeighbours(std::initializer_list<int> types) {
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        Effect effect;
+        effect.set_type(type);
+        EXPECT_FALSE(effect.this_filter_is_simply_color_modify());
+        EXPECT_EQ(effect.passes(), 1u);
+    }
 }
 
 } // namespace
 
 // ---- PP_Edges ----
 
-TEST(PP_Edges, NamesCategoriesAndSlidersOfEveryType) {
-    const Names names[] = {
-        {0, "Dark Contours on White", "Trash", {"Amount", 2.0, 8.0, 3.0}, {"Contrast", 0.2, 2.0, 1.0}},
-        {1, "Color Contours on Black", "Trash", {"Amount", 2.0, 8.0, 3.0}, {"Brightness", 2.0, 20.0, 8.0}},
-        {2, "Dark Engraving", "Art", {"Amount", 1.0, 5.0, 2.0}, {"Background", 0.0, 0.7, 0.5}},
-        {3, "Art Contours", "Trash", {"Brightness", 3.0, 25.0, 7.0}, {}},
-        {4, "Bumpmapping", "SFX", {"Amount", 1.0, 5.0, 2.0}, {"Background", 0.0, 0.7, 0.5}},
-        {5, "Bumpmapping 2", "SFX", {"Amount", 1.0, 5.0, 2.0}, {"Background", 0.0, 0.7, 0.5}},
-        {6, "none", "none", {}, {}},
-        {-1, "none", "none", {}, {}},
-    };
-    for (const Names& n : names)
-        expectNames<PP_Edges>(n, "PP_Edges");
+TEST(PP_Edges, EveryTypeRunsInOnePassReadingNeighbours) {
+    expectOnePassReadingNeighbours<PP_Edges>({0, 1, 2, 3, 4, 5, 6, -1});
 }
 
 // On a 12 x 9 picture: a corner, the middle and the far corner, where the windows reach past the
@@ -198,24 +181,8 @@ TEST(PP_Edges, UnknownTypesReturnThePicture) {
 
 // ---- PP_FalseMirror ----
 
-TEST(PP_FalseMirror, NamesCategoriesAndSlidersOfEveryType) {
-    const Names names[] = {
-        {0, "False Mirror 1", "Distortion", {"Distortion", 0.6, 2.0, 1.0}, {"Frequency", 0.5, 1.5, 1.0}},
-        {1, "False Mirror 2", "Distortion", {"Distortion", 0.5, 1.4, 1.0}, {}},
-        {2, "False Mirror 3", "Distortion", {"Distortion", 0.6, 2.0, 1.0}, {"Frequency", 0.5, 1.5, 1.0}},
-        {3, "False Mirror 4", "Distortion", {"Distortion", 0.3, 3.0, 1.0}, {}},
-        {4, "Rippled Glass 1", "Distortion", {"Distortion", 0.3, 4.0, 2.0}, {"Frequency", 0.2, 4.0, 2.0}},
-        {5, "Rippled Glass 2", "Distortion", {"Distortion", 0.3, 3.5, 2.2}, {"Frequency", 0.2, 4.0, 3.0}},
-        {6,
-         "Rippled Glass Dotted",
-         "Distortion",
-         {"Distortion", 1.5, 4.0, 2.5},
-         {"Frequency", 2.0, 5.0, 3.0}},
-        {7, "Fish Eye", "Distortion", {}, {}},
-        {8, "none", "Distortion", {}, {}},
-    };
-    for (const Names& n : names)
-        expectNames<PP_FalseMirror>(n, "PP_FalseMirror");
+TEST(PP_FalseMirror, EveryTypeRunsInOnePassReadingNeighbours) {
+    expectOnePassReadingNeighbours<PP_FalseMirror>({0, 1, 2, 3, 4, 5, 6, 7, 8});
 }
 
 // On a 120 x 6 picture, so the waves (scaled by the width) push positions past the top and bottom
@@ -342,9 +309,8 @@ TEST(PP_FalseMirror, FishEyeAndUnknownTypesReturnThePicture) {
 
 // ---- PP_Explosion ----
 
-TEST(PP_Explosion, NameCategorySlidersAndCentre) {
-    expectNames<PP_Explosion>(
-        {0, "Explosion", "Blur", {"Amount", 2.0, 10.0, 5.0}, {"Radius", 1.0, 10.0, 5.0}}, "PP_Explosion");
+TEST(PP_Explosion, OnePassWithACentre) {
+    expectOnePassReadingNeighbours<PP_Explosion>({0});
     PP_Explosion effect;
     EXPECT_TRUE(effect.isCenterSupported());
 }

@@ -7,6 +7,7 @@
 #include "support/UiApplication.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -42,8 +43,12 @@ TEST_F(MainQueuePumpTest, WorkersReachTheGuiThreadInPostingOrder) {
     EXPECT_TRUE(allOnMain);
 }
 
+// Due times are read from the pump's clock, held still here: the tasks run when the test moves it,
+// by due time even when the loop comes to them all at once, long after they fell due.
 TEST_F(MainQueuePumpTest, DelayedTasksRunByDueTimeAndCanBeCancelled) {
-    appkit::MainQueuePump pump;
+    using Clock = appkit::MainQueuePump::Clock;
+    Clock::time_point now{};
+    appkit::MainQueuePump pump([&] { return now; });
     MainQueue::after(0.05, [&] { ran.push_back("late"); });
     MainQueue::after(0.01, [&] { ran.push_back("soon"); });
     MainQueue::DelayedTask dropped = MainQueue::after(0.02, [&] { ran.push_back("dropped"); });
@@ -51,8 +56,12 @@ TEST_F(MainQueuePumpTest, DelayedTasksRunByDueTimeAndCanBeCancelled) {
     dropped.cancel();
     std::thread worker([&] { MainQueue::after(0.03, [&] { ran.push_back("from worker"); }); });
     worker.join();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ran.size() == 1; }, 3));
+    runEventLoopFor(0.01);
+    EXPECT_EQ(ran, std::vector<std::string>{"now"}) << "nothing is due before the clock moves";
+    now += std::chrono::seconds(1);
     ASSERT_TRUE(runEventLoopUntil([&] { return ran.size() == 4; }, 3));
-    runEventLoopFor(0.03);
+    runEventLoopFor(0.01);
     EXPECT_EQ(ran, (std::vector<std::string>{"now", "soon", "from worker", "late"}));
 }
 

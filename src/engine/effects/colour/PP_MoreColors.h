@@ -1,16 +1,14 @@
 #pragma once
 // The picture with its saturation raised by "Saturation".
 #include "engine/PixelRows.h"
+#include "engine/effects/ColourLook.h"
 
 #include <string>
 
-class PP_MoreColors : public PixelRows<PP_MoreColors> {
+class PP_MoreColors : public ColourLook<PP_MoreColors, PixelRows<PP_MoreColors>> {
   public:
     std::string class_name() const override { return "PP_MoreColors"; }
-    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Saturation", "Trash", localizedSlider("Saturation", 0.0, 3.0, 2.2)};
-    const LookSpec* look_spec() const override { return &kLook; }
-    bool this_filter_is_simply_color_modify() override { return true; }
     void prepare_for_process() override;
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
 

@@ -2,16 +2,14 @@
 // Solarisation: each channel folded at mid grey (dark and light both become bright), then
 // contrasted by "Contrast".
 #include "engine/LevelRows.h"
+#include "engine/effects/ColourLook.h"
 
 #include <string>
 
-class PP_Solarization : public LevelRows<PP_Solarization> {
+class PP_Solarization : public ColourLook<PP_Solarization, LevelRows<PP_Solarization>> {
   public:
     std::string class_name() const override { return "PP_Solarization"; }
-    bool pixels_are_independent() override { return true; }
     static constexpr LookSpec kLook{"Solarize", "Color Fantasy", localizedSlider("Contrast", 0.5, 2.0, 1.0)};
-    const LookSpec* look_spec() const override { return &kLook; }
-    bool this_filter_is_simply_color_modify() override { return true; }
     void prepare_for_process() override;
     // Each channel of the result from that channel of source alone.
     pixel_t colour(const pixel_t& source) const;

@@ -8,24 +8,21 @@
 // At full size the mosaic is drawn in the run's output buffer. While the effect is the live preview
 // the last preview mosaic is kept; it is freed when a run ends outside preview, when the effect
 // leaves preview, and with the effect.
-#include "engine/PostProcess.h"
+#include "engine/effects/ColourLook.h"
 #include "engine/effects/texture/OutputTexture.h"
 #include "kernels/Texture.h"
 
 #include <cstdint>
 #include <string>
 
-class PP_Mosaic : public PostProcess {
+class PP_Mosaic : public ColourLook<PP_Mosaic> {
   public:
     PP_Mosaic() = default;
     ~PP_Mosaic() override;
 
     std::string class_name() const override { return "PP_Mosaic"; }
     static constexpr LookSpec kLook{"Mosaic 2", "SFX", localizedSlider("Size", 0.0, 1.0, double(0.1f))};
-    const LookSpec* look_spec() const override { return &kLook; }
-    bool this_filter_is_simply_color_modify() override { return true; }
     // The hook only reads the finished mosaic; the random draws all happen before the pixel loop.
-    bool pixels_are_independent() override { return true; }
     void on_preview_entered() override;
     void on_preview_exit() override;
     void prepare_for_process() override;

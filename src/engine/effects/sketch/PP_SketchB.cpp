@@ -12,9 +12,8 @@ PP_SketchB::PP_SketchB() = default;
 PP_SketchB::~PP_SketchB() = default;
 
 void PP_SketchB::prepare_for_process() {
-    if (!sketch::load_all({{&m_scrapes1, "Scpaper-crs1_2x.jpg"},
-                           {&m_scrapes2, "Scpaper-obl1_2x.jpg"},
-                           {&m_scrapes3, "Scpaper-vert21_2x.jpg"}}))
+    if (!sketch::load_strokes(m_strokes,
+                              {"Scpaper-crs1_2x.jpg", "Scpaper-obl1_2x.jpg", "Scpaper-vert21_2x.jpg"}))
         preparation_failed();
     m_gradient = std::make_unique<ImageEditable>(
         ImageEditable::checked(imageio::imageNamedAdditional("gradient.png")));
@@ -35,9 +34,7 @@ void PP_SketchB::prepare_for_process() {
 }
 
 void PP_SketchB::process_ended() {
-    m_scrapes1.reset();
-    m_scrapes2.reset();
-    m_scrapes3.reset();
+    m_strokes.reset();
     m_gradient.reset();
 }
 
@@ -46,8 +43,8 @@ pixel_t PP_SketchB::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
     const sketch::Source s = sketch::source(x, y);
     const float e = sketch::edge(x, y, m_radius, s.sum);
     // Vertical position first: the strokes lie transposed.
-    const uint32_t t = sketch::sample(sketch::stroke(s.lum, m_scrapes1, m_scrapes2, m_scrapes3),
-                                      float(y) * 2.5f / float(m_height), float(x) * 2.5f / float(m_width));
+    const uint32_t t = sketch::sample(m_strokes.at(s.lum), float(y) * 2.5f / float(m_height),
+                                      float(x) * 2.5f / float(m_width));
     pixel_t c = s.c;
     const int32_t n = std::min(int32_t(s.lum * 255.0f), 255);
     if (n > 0) {

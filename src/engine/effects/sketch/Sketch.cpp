@@ -2,6 +2,7 @@
 
 #include "engine/ImageEditable.h"
 #include "engine/PostProcessParameter.h"
+#include "engine/WorkingImageCaches.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ParallelRows.h"
@@ -54,6 +55,12 @@ struct Cache {
 Cache& cache() {
     static Cache c;
     return c;
+}
+
+// The cache lives as long as the working image: released with it from the first load on.
+void register_with_working_image() {
+    static std::once_flag once;
+    std::call_once(once, [] { WorkingImageCaches::add(&release_cache); });
 }
 
 // The name with where each bundle would find it, its size and time: a bundle or file changed
@@ -143,6 +150,7 @@ Texture texels(graphics::ImagePtr image) {
 }
 
 Texture load(const std::string& name) {
+    register_with_working_image();
     const std::string stamp = key(name);
     if (Texture hit = cached(stamp)) return hit;
     graphics::ImagePtr image = ImageEditable::named_picture(name);
@@ -185,6 +193,16 @@ bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots) {
     for (const auto& slot : slots)
         if (!*slot.first) return false;
     return true;
+}
+
+bool load_strokes(Strokes& strokes, const StrokeNames& names, Texture* extra, const char* extra_name) {
+    if (!extra)
+        return load_all(
+            {{&strokes.dark, names.dark}, {&strokes.mid, names.mid}, {&strokes.light, names.light}});
+    return load_all({{&strokes.dark, names.dark},
+                     {&strokes.mid, names.mid},
+                     {&strokes.light, names.light},
+                     {extra, extra_name}});
 }
 
 } // namespace sketch

@@ -86,11 +86,36 @@ inline Source source(int32_t x, int32_t y) {
     return {c, sum, sum / 3.0f};
 }
 
-inline const Texels& stroke(float lum, const Texture& dark, const Texture& mid, const Texture& light) {
-    if (lum < kDark) return *dark;
-    if (lum < kMid) return *mid;
-    return *light;
-}
+// The three stroke textures a hatching look picks from by brightness, darkest strokes first.
+struct Strokes {
+    Texture dark;
+    Texture mid;
+    Texture light;
+
+    const Texels& at(float lum) const {
+        if (lum < kDark) return *dark;
+        if (lum < kMid) return *mid;
+        return *light;
+    }
+    void reset() {
+        dark.reset();
+        mid.reset();
+        light.reset();
+    }
+};
+
+// The bundle's names of three strokes, darkest first.
+struct StrokeNames {
+    const char* dark;
+    const char* mid;
+    const char* light;
+};
+inline constexpr StrokeNames kPencilStrokes{"Scpaper-crs_2x.jpg", "Scpaper-obl_2x.jpg",
+                                            "Scpaper-vert2_2x.jpg"};
+
+// load_all() of the three strokes and, when given, one more picture beside them.
+[[nodiscard]] bool load_strokes(Strokes& strokes, const StrokeNames& names, Texture* extra = nullptr,
+                                const char* extra_name = nullptr);
 
 // The blur radius: the integer part of edgesScale x factor, at least 1.
 inline float radius(float edgesScale, double factor) {
@@ -108,9 +133,9 @@ inline float edge(int32_t x, int32_t y, float radius, float sum) {
 
 // The grey pencil value of PP_SketchA and PP_SketchF: the red of the stroke sample at (u, v)
 // raised in contrast around the paper white, times the mean of brightness and edge.
-inline float pencil(const Source& s, int32_t x, int32_t y, float u, float v, const Texture& dark,
-                    const Texture& mid, const Texture& light, double contrast, float radius) {
-    const float h = float(red(stroke(s.lum, dark, mid, light), u, v)) / 255.0f;
+inline float pencil(const Source& s, int32_t x, int32_t y, float u, float v, const Strokes& strokes,
+                    double contrast, float radius) {
+    const float h = float(red(strokes.at(s.lum), u, v)) / 255.0f;
     float hatch = float(double(h - kPaper) * contrast + double(kPaper));
     hatch = hatch < 0.0f ? 0.0f : (hatch > 1.0f ? 1.0f : hatch);
     return hatch * (s.lum + edge(x, y, radius, s.sum)) * 0.5f;

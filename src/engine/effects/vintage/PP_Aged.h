@@ -2,14 +2,12 @@
 // "Aged": a warm monochrome whose brightness falls off towards the border, with a contrast
 // slider. One pass, colour only.
 #include "engine/PixelRows.h"
+#include "engine/effects/ColourLook.h"
 
-class PP_Aged : public PixelRows<PP_Aged> {
+class PP_Aged : public ColourLook<PP_Aged, PixelRows<PP_Aged>> {
   public:
     std::string class_name() const override { return "PP_Aged"; }
     static constexpr LookSpec kLook{"Aged", "Vintage", literalSlider("Contrast", -0.75, 0.5, -0.0625)};
-    const LookSpec* look_spec() const override { return &kLook; }
-    bool this_filter_is_simply_color_modify() override { return true; }
-    bool pixels_are_independent() override { return true; }
     void prepare_for_process() override;
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
 

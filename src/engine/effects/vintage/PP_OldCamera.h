@@ -7,20 +7,17 @@
 // then, otherwise a run drops it when it ends. The vignette is stretched a row (a column when laid across) at
 // a time by each thread, never whole at the picture's size; a missing picture leaves the bytes under it (1 a
 // channel). When memory for stretching it runs out the run fails.
-#include "engine/PostProcess.h"
+#include "engine/effects/ColourLook.h"
 #include "engine/effects/StretchedOverlay.h"
 #include "kernels/vmath.h"
 
 #include <memory>
 
-class PP_OldCamera : public PostProcess {
+class PP_OldCamera : public ColourLook<PP_OldCamera> {
   public:
     std::string class_name() const override { return "PP_OldCamera"; }
     static constexpr LookSpec kLook{"Old Photo", "Vintage", localizedSlider("Contrast", 0.4, 2.0, 1.2),
                                     localizedSlider("Brightness", 0.0, 1.0, 0.5)};
-    const LookSpec* look_spec() const override { return &kLook; }
-    bool this_filter_is_simply_color_modify() override { return true; }
-    bool pixels_are_independent() override { return true; }
     // The vignette at the preview buffer's size in preview mode ("_small" picture), else at the
     // working size. Throws std::bad_alloc when memory runs out.
     void setup_overlays();

@@ -6,20 +6,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(PP_Aged, NamesCategoryAndContrastSlider) {
+// Its name and slider are pinned in LookRegistryTest.
+TEST(PP_Aged, OneColourPassWithOneSliderMadeOnce) {
     PP_Aged effect;
-    EXPECT_EQ(effect.class_name(), "PP_Aged");
-    EXPECT_EQ(effect.get_name(), "Aged");
-    EXPECT_EQ(effect.get_categorie(), "Vintage");
     EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
     EXPECT_EQ(effect.passes(), 1u);
-    const PostProcessParameter* p = effect.param_1();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p, effect.param_1());
-    EXPECT_EQ(p->name(), "Contrast");
-    EXPECT_EQ(p->min_value(), -0.75);
-    EXPECT_EQ(p->max_value(), 0.5);
-    EXPECT_EQ(p->default_value(), -0.0625);
+    ASSERT_NE(effect.param_1(), nullptr);
+    EXPECT_EQ(effect.param_1(), effect.param_1());
     EXPECT_EQ(effect.param_2(), nullptr);
 }
 

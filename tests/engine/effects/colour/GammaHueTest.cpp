@@ -32,14 +32,10 @@ pixel_t hookOn(PostProcess& effect, Rgb c) {
 
 } // namespace
 
-TEST(PP_Gamma, NameCategoryAndSlider) {
+// Its name and slider are pinned in LookRegistryTest.
+TEST(PP_Gamma, IsAColourChange) {
     PP_Gamma effect;
-    EXPECT_EQ(effect.class_name(), "PP_Gamma");
-    EXPECT_EQ(effect.get_name(), "Gamma");
-    EXPECT_EQ(effect.get_categorie(), "Trash");
     EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
-    expectParameter(effect.param_1(), {"Gamma", 0.1, 1.9, 1.0}, "param_1");
-    expectParameter(effect.param_2(), {}, "param_2");
 }
 
 // powf(c, 1 / gamma) capped at 1: every byte here is clear of a rounding edge.

@@ -13,22 +13,6 @@
 
 namespace {
 
-struct Look {
-    int type;
-    const char* name;
-    const char* category;
-    ParamSpec p1, p2;
-};
-
-const Look kLooks[] = {
-    {0, "Night Vision Cam", "SFX", {"Brightness", 1.0, 3.0, 1.5}, {}},
-    {1, "Sanibel", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 1.2}, {"Brightness", 0.0, 0.5, 0.3}},
-    {2, "Mars", "Photo Styles", {"Contrast", 1.0, 10.0, 4.0}, {}},
-    {3, "Griffin", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 1.2}, {"Brightness", 0.0, 0.5, 0.2}},
-    {4, "PP_NV1", "Test", {}, {}},
-    {-1, "PP_NV1", "Test", {}, {}},
-};
-
 // Hook output at pixel 0 of a one-pixel working image of colour c.
 pixel_t hookOn(PP_Effects_Bundle2& effect, Rgb c) {
     WorkingImageGuard guard;
@@ -45,18 +29,15 @@ void expectNear(pixel_t got, pixel_t want, float tolerance) {
 
 } // namespace
 
-TEST(PP_Effects_Bundle2, NamesCategoriesAndSlidersOfEveryType) {
-    for (const Look& look : kLooks) {
-        SCOPED_TRACE(look.type);
+// Names, categories and sliders are pinned in LookRegistryTest; every type, including one past
+// the table, runs in one pass that is not a mere colour change, its first slider made once.
+TEST(PP_Effects_Bundle2, EveryTypeRunsInOnePass) {
+    for (const int type : {0, 1, 2, 3, 4, -1}) {
+        SCOPED_TRACE(type);
         PP_Effects_Bundle2 effect;
-        effect.set_type(look.type);
-        EXPECT_EQ(effect.class_name(), "PP_Effects_Bundle2");
-        EXPECT_EQ(effect.get_name(), look.name);
-        EXPECT_EQ(effect.get_categorie(), look.category);
+        effect.set_type(type);
         EXPECT_FALSE(effect.this_filter_is_simply_color_modify());
         EXPECT_EQ(effect.passes(), 1u);
-        expectParameter(effect.param_1(), look.p1, "param_1");
-        expectParameter(effect.param_2(), look.p2, "param_2");
         EXPECT_EQ(effect.param_1(), effect.param_1());
     }
 }

@@ -1,4 +1,4 @@
-// The six sketch looks: names and parameters; each formula on known pixels over stroke, paper,
+// The six sketch looks: the run's shape; each formula on known pixels over stroke, paper,
 // charcoal and gradient textures made here; the blur radius rule at full size and in preview; runs
 // storing the hook's values; missing and too small textures; one run on the generated artwork.
 #include "engine/effects/sketch/Sketch.h"
@@ -147,25 +147,13 @@ void expectUniformRun(PostProcess& fx, Rgb colour, Rgb expected) {
 
 struct Identity {
     Make make;
-    const char *cls, *name;
-    const char* p1;
-    double min1, max1, def1;
-    const char* p2;
-    double min2, max2, def2;
+    const char* cls;
 };
 
 std::vector<Identity> identities() {
-    return {
-        {make<PP_SketchA>(), "PP_SketchA", "Pencil Sketch", "Edges", 1, 20, 5, "Contrast", 1, 3, 2},
-        {make<PP_SketchB>(), "PP_SketchB", "Color Pencil Sketch", "Edges", 1, 10, 1, "Contrast", 1, 5, 2},
-        {make<PP_SketchC>(), "PP_SketchC", "Pen Sketch", "Contrast", 1, 8, 4.5, "Brightness", double(-0.3f),
-         double(0.3f), 0},
-        {make<PP_SketchD>(), "PP_SketchD", "Charcoal Sketch", "Contrast", 1, 8, 4.5, "Brightness",
-         double(-0.3f), double(0.3f), 0},
-        {make<PP_SketchE>(), "PP_SketchE", "Color Charcoal Sketch", "Contrast", 1, 8, 4.5, "Brightness",
-         double(-0.3f), double(0.3f), 0},
-        {make<PP_SketchF>(), "PP_SketchF", "Old Sketch", "Edges", 1, 20, 5.75, "Contrast", 1, 3, 2.2},
-    };
+    return {{make<PP_SketchA>(), "PP_SketchA"}, {make<PP_SketchB>(), "PP_SketchB"},
+            {make<PP_SketchC>(), "PP_SketchC"}, {make<PP_SketchD>(), "PP_SketchD"},
+            {make<PP_SketchE>(), "PP_SketchE"}, {make<PP_SketchF>(), "PP_SketchF"}};
 }
 
 // Dark, middle and light areas; a dark spot and a bright bar give the edge term work.
@@ -177,26 +165,17 @@ Rgb scene(int x, int y) {
 
 } // namespace
 
-TEST(Sketch, NamesCategoryAndParameters) {
+// Names and sliders are pinned in LookRegistryTest; every sketch look is one colour pass with two
+// sliders, each made once.
+TEST(Sketch, EveryLookIsOneColourPassWithTwoSliders) {
     for (const Identity& e : identities()) {
         SCOPED_TRACE(e.cls);
         const std::unique_ptr<PostProcess> fx = e.make();
-        EXPECT_EQ(fx->class_name(), e.cls);
-        EXPECT_EQ(fx->get_name(), e.name);
-        EXPECT_EQ(fx->get_categorie(), "Sketch");
         EXPECT_TRUE(fx->this_filter_is_simply_color_modify());
         EXPECT_EQ(fx->passes(), 1u);
         ASSERT_NE(fx->param_1(), nullptr);
         ASSERT_NE(fx->param_2(), nullptr);
         EXPECT_EQ(fx->param_1(), fx->param_1()) << "made once";
-        EXPECT_EQ(fx->param_1()->name(), e.p1);
-        EXPECT_EQ(fx->param_1()->min_value(), e.min1);
-        EXPECT_EQ(fx->param_1()->max_value(), e.max1);
-        EXPECT_EQ(fx->param_1()->default_value(), e.def1);
-        EXPECT_EQ(fx->param_2()->name(), e.p2);
-        EXPECT_EQ(fx->param_2()->min_value(), e.min2);
-        EXPECT_EQ(fx->param_2()->max_value(), e.max2);
-        EXPECT_EQ(fx->param_2()->default_value(), e.def2);
     }
 }
 
@@ -451,6 +430,18 @@ TEST(Sketch, DecodedTexturesAreKeptUntilChangedOrReleased) {
     // A missing picture is white and not kept.
     sketch::release_cache();
     EXPECT_EQ(sketch::load("no-such-paper.jpg")->data[0], 255);
+    EXPECT_EQ(sketch::cache_bytes(), 0u);
+}
+
+// The decoded pictures live as long as the working image: cleaning it empties the cache too.
+TEST(Sketch, CleaningTheWorkingImageReleasesTheDecodedTextures) {
+    TestBundle bundle;
+    writeUniform(bundle.shared() / "Scpaper-crs_2x.jpg", {10, 20, 30}, 4);
+    PostProcess::global_clean();
+    ASSERT_TRUE(PostProcess::global_pre_init(makeSourceImage(4, 4, patternColour)));
+    ASSERT_NE(sketch::load("Scpaper-crs_2x.jpg"), nullptr);
+    ASSERT_GT(sketch::cache_bytes(), 0u);
+    PostProcess::global_clean();
     EXPECT_EQ(sketch::cache_bytes(), 0u);
 }
 

@@ -10,7 +10,7 @@
 #include "kernels/paint/smart_posterize.h"
 #include "platform/graphics/ParallelRows.h"
 
-#include "PreparedTextureRuns.h"
+#include "engine/effects/PreparedTextureRuns.h"
 
 #include <gtest/gtest.h>
 

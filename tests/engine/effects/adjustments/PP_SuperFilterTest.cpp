@@ -480,7 +480,7 @@ TEST(PP_SuperFilter, NoiseReductionRunsOnlyWithAStrength) {
     ASSERT_TRUE(PostProcess::global_pre_init(noisyPicture(w, h)));
     const std::vector<uint8_t> source = workingBytes();
 
-    // Only the radius moved: the picture stays as it is (it used to turn black).
+    // Only the radius moved: the picture stays as it is, not black.
     Probe effect;
     set(effect, {{SF::kDenoiseRadius, 3.0}});
     runOnce(effect, false);

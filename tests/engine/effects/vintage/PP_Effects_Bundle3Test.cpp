@@ -95,35 +95,15 @@ void expectRunsStoreHookValues(PP_Effects_Bundle3& effect, const graphics::Image
 
 } // namespace
 
-TEST(PP_Effects_Bundle3, NamesCategoriesAndSlidersOfEveryType) {
-    struct Look {
-        int type;
-        const char* name;
-        const char* category;
-        ParamSpec p1, p2;
-    };
-    const Look looks[] = {
-        {0, "Kenai", "Groovy Lo-Fi", {"Contrast", 0.7, 2.5, 1.3}, {"Color", 0.1, 0.9, 0.5}},
-        {1, "Noir Blue", "Photo Styles", {"Contrast", 1.2, 2.5, 1.3}, {"Color", 0.1, 0.9, 0.5}},
-        {2, "Conley", "Groovy Lo-Fi", {"Contrast", 0.7, 2.5, 2.25}, {"Color", 0.1, 0.9, 0.575}},
-        {3, "Noir Red", "Photo Styles", {"Contrast", 1.2, 2.7, 2.0}, {"Color", 0.15, 0.6, 0.5}},
-        {4, "Noir Sepia", "Photo Styles", {"Contrast", 0.7, 2.0, 1.0}, {"Color", 0.05, 0.5, 0.3}},
-        {5, "Tokyo", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 1.7}, {"Color", 0.6, 2.9, 1.5}},
-        {6, "Dixon", "Groovy Lo-Fi", {"Contrast", 0.7, 2.5, 1.8}, {}},
-        {7, "tmp", "Groovy Lo-Fi", {}, {}},
-        {-3, "tmp", "Groovy Lo-Fi", {}, {}},
-    };
-    for (const Look& look : looks) {
-        SCOPED_TRACE(look.type);
+// Names, categories and sliders are pinned in LookRegistryTest; every type, including those past
+// the table, is one colour pass.
+TEST(PP_Effects_Bundle3, EveryTypeIsOneColourPass) {
+    for (const int type : {0, 1, 2, 3, 4, 5, 6, 7, -3}) {
+        SCOPED_TRACE(type);
         PP_Effects_Bundle3 effect;
-        effect.set_type(look.type);
-        EXPECT_EQ(effect.class_name(), "PP_Effects_Bundle3");
-        EXPECT_EQ(effect.get_name(), look.name);
-        EXPECT_EQ(effect.get_categorie(), look.category);
+        effect.set_type(type);
         EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
         EXPECT_EQ(effect.passes(), 1u);
-        expectParameter(effect.param_1(), look.p1, "param_1");
-        expectParameter(effect.param_2(), look.p2, "param_2");
     }
 }
 

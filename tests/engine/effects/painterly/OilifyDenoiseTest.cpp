@@ -9,7 +9,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/graphics/ParallelRows.h"
 
-#include "PreparedTextureRuns.h"
+#include "engine/effects/PreparedTextureRuns.h"
 
 #include <gtest/gtest.h>
 
