@@ -197,6 +197,53 @@ bool readJpeg(const std::string& path, int width, int height, const JpegRequest&
 
 namespace {
 
+// Apart from anything with a destructor, as decode.
+bool readHeaderInto(std::FILE* file, jpeg_decompress_struct* info, ErrorManager* errors) {
+    info->err = jpeg_std_error(&errors->base);
+    errors->base.error_exit = errorExit;
+    errors->base.emit_message = noteWarning;
+    if (setjmp(errors->jump)) return false;
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    for (int marker = JPEG_APP0; marker <= JPEG_APP0 + 15; ++marker)
+        jpeg_save_markers(info, marker, 0xFFFF);
+    jpeg_save_markers(info, JPEG_COM, 0xFFFF);
+    return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+} // namespace
+
+bool readJpegHeader(const std::string& path, JpegHeader* out) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    const bool read = readHeaderInto(file.get(), &info, &errors);
+    if (read) try {
+            *out = JpegHeader{};
+            out->width = int(info.image_width);
+            out->height = int(info.image_height);
+            out->components = info.num_components;
+            out->inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+            for (int c = 0; c < std::min(info.num_components, 3); ++c) {
+                out->horizontalSampling[c] = info.comp_info[c].h_samp_factor;
+                out->verticalSampling[c] = info.comp_info[c].v_samp_factor;
+            }
+            out->densityUnit = info.density_unit;
+            out->xDensity = info.X_density;
+            out->yDensity = info.Y_density;
+            for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+                out->segments.push_back({int(m->marker), {m->data, m->data + m->data_length}});
+        } catch (...) {
+            jpeg_destroy_decompress(&info);
+            throw;
+        }
+    jpeg_destroy_decompress(&info);
+    return read;
+}
+
+namespace {
+
 bool hasProfile(const jpeg_decompress_struct& info) {
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
         if (m->marker == JPEG_APP0 + 2 && m->data_length >= 12 &&
