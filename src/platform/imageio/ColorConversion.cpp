@@ -31,6 +31,27 @@ const Profile& srgbProfile() {
     return srgb;
 }
 
+} // namespace
+
+const std::vector<uint8_t>& sRGBProfileBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        Profile p(cmsCreate_sRGBProfile());
+        // The name other programs show for it.
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", "sRGB IEC61966-2.1");
+        cmsWriteTag(p.get(), cmsSigProfileDescriptionTag, description);
+        cmsMLUfree(description);
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(p.get(), nullptr, &size);
+        std::vector<uint8_t> saved(size);
+        cmsSaveProfileToMem(p.get(), saved.data(), &size);
+        return saved;
+    }();
+    return bytes;
+}
+
+namespace {
+
 // A matrix-shaper profile with sRGB's colorants and curves: converting would only add rounding.
 bool matchesSRGB(cmsHPROFILE p) {
     cmsHPROFILE s = srgbProfile().get();

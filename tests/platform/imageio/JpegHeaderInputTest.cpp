@@ -129,3 +129,29 @@ TEST(JpegHeaderInput, OtherFilesAndDamagedHeadersAreNotTaken) {
     test::writeBytes(truncated, bytes);
     EXPECT_FALSE(JpegHeaderInput::open(truncated));
 }
+
+// Opening a photo reads its header only: a progressive file whose second scan is damaged opens
+// with its size and properties, and only the decode of its pixels reports the damage.
+TEST(JpegHeaderInput, OpeningAProgressiveFileDecodesNoScan) {
+    test::TempFolder folder;
+    const HeaderCase progressive{"Progressive", 3, {{"jpeg:progressive", "1"}}};
+    const std::string path = write(folder, progressive);
+    std::vector<char> bytes = test::readBytes(path);
+    int scans = 0;
+    for (size_t i = 0; i + 4 < bytes.size(); ++i)
+        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA && ++scans == 2) {
+            const size_t ss = i + 5 + 2 * size_t(uint8_t(bytes[i + 4])); // after the component list
+            bytes[ss] = 63;                                              // a band that ends before it starts
+            bytes[ss + 1] = 1;
+            break;
+        }
+    ASSERT_EQ(scans, 2);
+    test::writeBytes(path, bytes);
+
+    auto source = ImageSource::createWithPath(path);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->count(), 1u) << source->failureReason();
+    EXPECT_EQ(source->copyProperties().at("PixelWidth").getInt64(), kWidth);
+    EXPECT_FALSE(source->createImage());
+    EXPECT_NE(source->failureReason().find("damaged"), std::string::npos) << source->failureReason();
+}
