@@ -13,11 +13,16 @@
 //   always written as half floats;
 // - the metadata dictionaries ("{TIFF}", "{Exif}", "{GPS}", "{IPTC}") and "DPIWidth",
 //   "DPIHeight", written as far as the format holds them. When the properties carry a
-//   source's blocks (kMetadataBlocksProperty) and the format is JPEG, TIFF or PNG, those are
-//   copied whole instead. Either way the orientation is written as 1 and the Exif pixel
+//   source's blocks (kMetadataBlocksProperty) and the format is JPEG, TIFF, PNG, WebP, JPEG 2000
+//   or HEIF, those are copied whole instead (IPTC as XMP's IPTC properties in WebP and HEIF,
+//   which have no IPTC block). Either way the orientation is written as 1 and the Exif pixel
 //   dimensions as the image's size.
+// Files of sRGB pixels (all but OpenEXR and Radiance) embed the sRGB profile where the format
+// holds one, and their Exif and XMP colour tags say sRGB.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/imageio/MetadataBlocks.h"
+#include "platform/imageio/PixelWriter.h"
 
 #include <memory>
 #include <string>
@@ -49,6 +54,9 @@ class ImageDestination {
         : path_(std::move(path)), format_(std::move(format)) {}
     // The whole file into *bytes; `file` is where writers that need a file write it.
     bool encode(const std::string& file, std::vector<unsigned char>* bytes) const;
+    bool encodeHeif(const OutputPixels& pixels, const OIIO::ImageSpec& spec, int quality,
+                    const MetadataBlocks* blocks, const MetadataBlocks::Changes& changes,
+                    std::vector<unsigned char>* bytes) const;
 
     std::string path_;
     std::string format_; // OpenImageIO's name of the format

@@ -1,19 +1,11 @@
 #include "platform/imageio/JpegHeaderInput.h"
 
 #include "platform/imageio/JpegReader.h"
+#include "platform/imageio/MetadataCodecs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
-
-// OpenImageIO's own metadata decoders, as its JPEG reader calls them; declared here because
-// their header, tiffutils.h, needs libtiff's headers.
-OIIO_NAMESPACE_BEGIN
-OIIO_API bool decode_exif(cspan<uint8_t> exif, ImageSpec& spec);
-OIIO_API bool decode_xmp(string_view xml, ImageSpec& spec);
-OIIO_API bool decode_iptc_iim(const void* iptc, int length, ImageSpec& spec);
-OIIO_API bool decode_icc_profile(cspan<uint8_t> icc, ImageSpec& spec, std::string& error);
-OIIO_NAMESPACE_END
 
 namespace imageio {
 
