@@ -21,6 +21,8 @@ struct TransformDeleter {
 };
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
+bool matchesSRGB(cmsHPROFILE p);
+
 Profile openProfile(const std::vector<uint8_t>& icc) {
     if (icc.empty() || icc.size() > 0x7fffffffu) return nullptr;
     return Profile(cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size())));
@@ -32,6 +34,11 @@ const Profile& srgbProfile() {
 }
 
 } // namespace
+
+bool isSRGBProfile(const std::vector<uint8_t>& icc) {
+    const Profile p = openProfile(icc);
+    return p && cmsGetColorSpace(p.get()) == cmsSigRgbData && matchesSRGB(p.get());
+}
 
 const std::vector<uint8_t>& sRGBProfileBytes() {
     static const std::vector<uint8_t> bytes = [] {

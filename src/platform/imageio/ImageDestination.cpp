@@ -184,6 +184,31 @@ bool writesIntoMemory(const std::string& format) {
     return out && out->supports("ioproxy");
 }
 
+// The HEIF file with the source's blocks as a save leaves them, else the Exif of the spec.
+bool encodeHeif(const OutputPixels& pixels, const OIIO::ImageSpec& spec, int quality,
+                const MetadataBlocks* blocks, const MetadataBlocks::Changes& changes,
+                std::vector<unsigned char>* bytes) {
+    HeifContent content;
+    content.quality = quality ? quality : 90;
+    content.icc = changes.profile;
+    try {
+        if (blocks) {
+            const MetadataBlocks saved = blocks->saved(changes, "heif");
+            Exiv2::Blob exif;
+            if (!saved.exif.empty()) Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, saved.exif);
+            content.exif.assign(exif.begin(), exif.end());
+            if (!saved.xmp.empty() && Exiv2::XmpParser::encode(content.xmp, saved.xmp) != 0) return false;
+        } else {
+            OIIO::encode_exif(spec, content.exif, OIIO::endian::little);
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false; // Exiv2 reports blocks it cannot encode by throwing
+    }
+    return writeHeif(pixels, spec.width, spec.height, content, bytes);
+}
+
 } // namespace
 
 std::unique_ptr<ImageDestination> ImageDestination::createWithPath(const std::string& path,
@@ -313,30 +338,6 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     if (format_ == "webp")
         return embedWebpProfile(bytes, profile, image_->width(), image_->height(), pixels.channels == 4);
     return true;
-}
-
-bool ImageDestination::encodeHeif(const OutputPixels& pixels, const OIIO::ImageSpec& spec, int quality,
-                                  const MetadataBlocks* blocks, const MetadataBlocks::Changes& changes,
-                                  std::vector<unsigned char>* bytes) const {
-    HeifContent content;
-    content.quality = quality ? quality : 90;
-    content.icc = changes.profile;
-    try {
-        if (blocks) {
-            const MetadataBlocks saved = blocks->saved(changes, format_);
-            Exiv2::Blob exif;
-            if (!saved.exif.empty()) Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, saved.exif);
-            content.exif.assign(exif.begin(), exif.end());
-            if (!saved.xmp.empty() && Exiv2::XmpParser::encode(content.xmp, saved.xmp) != 0) return false;
-        } else {
-            OIIO::encode_exif(spec, content.exif, OIIO::endian::little);
-        }
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false; // Exiv2 reports blocks it cannot encode by throwing
-    }
-    return writeHeif(pixels, spec.width, spec.height, content, bytes);
 }
 
 } // namespace imageio

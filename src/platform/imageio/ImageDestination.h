@@ -21,8 +21,6 @@
 // holds one, and their Exif and XMP colour tags say sRGB.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
-#include "platform/imageio/MetadataBlocks.h"
-#include "platform/imageio/PixelWriter.h"
 
 #include <memory>
 #include <string>
@@ -54,9 +52,6 @@ class ImageDestination {
         : path_(std::move(path)), format_(std::move(format)) {}
     // The whole file into *bytes; `file` is where writers that need a file write it.
     bool encode(const std::string& file, std::vector<unsigned char>* bytes) const;
-    bool encodeHeif(const OutputPixels& pixels, const OIIO::ImageSpec& spec, int quality,
-                    const MetadataBlocks* blocks, const MetadataBlocks::Changes& changes,
-                    std::vector<unsigned char>* bytes) const;
 
     std::string path_;
     std::string format_; // OpenImageIO's name of the format

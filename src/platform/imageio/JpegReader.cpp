@@ -1,6 +1,7 @@
 #include "platform/imageio/JpegReader.h"
 
 #include "platform/graphics/PixelMemory.h"
+#include "platform/imageio/ColorConversion.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -244,12 +245,15 @@ bool readJpegHeader(const std::string& path, JpegHeader* out) {
 
 namespace {
 
-bool hasProfile(const jpeg_decompress_struct& info) {
-    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 2 && m->data_length >= 12 &&
-            std::memcmp(m->data, "ICC_PROFILE", 12) == 0)
-            return true;
-    return false;
+// A profile other than sRGB's: readJpeg's bytes are converted then. Files this program writes
+// carry sRGB's.
+bool hasForeignProfile(jpeg_decompress_struct* info) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(info, &data, &length)) return false;
+    const std::vector<uint8_t> icc(data, data + length);
+    std::free(data);
+    return !isSRGBProfile(icc);
 }
 
 Outcome failed(const ErrorManager& errors) {
@@ -273,7 +277,7 @@ Outcome startRows(jpeg_decompress_struct* info, ErrorManager* errors, std::FILE*
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK ||
-        jpeg_has_multiple_scans(info) || hasProfile(*info))
+        jpeg_has_multiple_scans(info) || hasForeignProfile(info))
         return Outcome::Changed;
     info->out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(info);

@@ -45,8 +45,8 @@ bool readJpeg(const std::string& path, int width, int height, const JpegRequest&
 class JpegRows {
   public:
     // Null when the file is missing, not a JPEG, progressive (decoded whole by the library), CMYK
-    // or profiled (readJpeg's bytes are not the picture's then), or, when readThrough, damaged: a
-    // file read through once is not read through again by the other threads' readers. Throws
+    // or profiled other than sRGB (readJpeg's bytes are not the picture's then), or, when readThrough,
+    // damaged: a file read through once is not read through again by the other threads' readers. Throws
     // std::bad_alloc when memory runs out.
     static std::unique_ptr<JpegRows> open(const std::string& path, bool readThrough);
     ~JpegRows();

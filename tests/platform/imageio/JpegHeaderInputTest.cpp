@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ std::string write(const test::TempFolder& folder, const HeaderCase& c) {
         image->writeMetadata();
     }
     return path;
+}
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class JpegHeaderInputTest : public testing::TestWithParam<HeaderCase> {};
