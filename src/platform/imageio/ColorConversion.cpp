@@ -4,7 +4,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace imageio {
@@ -52,6 +54,10 @@ const std::vector<uint8_t>& sRGBProfileBytes() {
         cmsSaveProfileToMem(p.get(), nullptr, &size);
         std::vector<uint8_t> saved(size);
         cmsSaveProfileToMem(p.get(), saved.data(), &size);
+        // Little CMS stamps the time of making into the header: a fixed date instead, so that the
+        // same picture saved twice (or by the batch worker) gives the same bytes.
+        constexpr uint8_t kDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}; // 2000-01-01 00:00:00
+        std::copy(std::begin(kDate), std::end(kDate), saved.begin() + 24);
         return saved;
     }();
     return bytes;
