@@ -3,18 +3,24 @@
 // metadata carried over), its 160-pixel thumbnail, and the whole round trip against
 // OpenImageIO's own oiiotool ("ratio" our time over oiiotool's: at most 1 is the goal). The photo
 // is generated once in a temporary folder, or read from OPALENE_BENCH_JPEG when that names a file.
-// bench/peer_decode.py times OpenCV and libvips on the same file.
+// bench/peer_decode.py times OpenCV and libvips on the same file. A 5640 x 3172 photo with grain,
+// progressive and baseline, is decoded from its path by the image layer and by the JPEG library's
+// own plain decode to RGB ("ratio" ours over the library's: at most 1.3 is the goal).
+#include "platform/graphics/PixelMemory.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/MetadataBlocks.h" // Exiv2, to give the photo a camera's metadata
 
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -198,5 +204,86 @@ void BM_Thumbnail160(benchmark::State& state) {
         benchmark::DoNotOptimize(source->createThumbnail(160));
 }
 BENCHMARK(BM_Thumbnail160)->Unit(benchmark::kMillisecond);
+
+// A camera-sized photo of 5640 x 3172 with grain, progressive or baseline, written once.
+const std::string& widePhoto(bool progressive) {
+    static const auto write = [](bool p) {
+        constexpr int w = 5640, h = 3172;
+        const std::string file = (folder() / (p ? "wide-progressive.jpg" : "wide-baseline.jpg")).string();
+        std::vector<uint8_t> pixels(size_t(w) * h * 3);
+        std::mt19937 random(2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* q = &pixels[(size_t(y) * w + x) * 3];
+                const int grain = int(random() % 33) - 16;
+                q[0] = uint8_t(std::clamp((x * 255) / w + grain, 0, 255));
+                q[1] = uint8_t(std::clamp(((x / 7) ^ (y / 5)) % 200 + 20 + grain, 0, 255));
+                q[2] = uint8_t(std::clamp((y * 255) / h + grain, 0, 255));
+            }
+        auto out = OIIO::ImageOutput::create(file);
+        OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::UINT8);
+        spec.attribute("Compression", "jpeg:90");
+        spec.attribute("jpeg:progressive", int(p));
+        out->open(file, spec);
+        out->write_image(OIIO::TypeDesc::UINT8, pixels.data());
+        out->close();
+        return file;
+    };
+    static const std::string progressiveFile = write(true), baselineFile = write(false);
+    return progressive ? progressiveFile : baselineFile;
+}
+
+// The JPEG library's own plain decode of the whole file to RGB, from its path.
+void libjpegDecode(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) std::abort();
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t row = size_t(info.output_width) * 3;
+    // In memory got as the image layer gets its pixels (left unset, huge pages advised), so that
+    // the two differ only in decoding.
+    std::unique_ptr<uint8_t, decltype(&std::free)> pixels(graphics::allocatePixels(row * info.output_height),
+                                                          &std::free);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION n = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
+        for (JDIMENSION j = 0; j < n; ++j)
+            rows[j] = pixels.get() + row * (info.output_scanline + j);
+        jpeg_read_scanlines(&info, rows, n);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    benchmark::DoNotOptimize(pixels.get());
+}
+
+// Ours and the library's alternately, so that both meet the same load.
+void BM_DecodeWideJPEG(benchmark::State& state) {
+    const std::string& path = widePhoto(state.range(0) != 0);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours += seconds([&] {
+            auto source = imageio::ImageSource::createWithPath(path);
+            if (!source->createImage()) std::abort();
+        });
+        theirs += seconds([&] { libjpegDecode(path); });
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n * 1000;
+    state.counters["libjpeg_ms"] = theirs / n * 1000;
+    state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_DecodeWideJPEG)
+    ->ArgName("progressive")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 } // namespace

@@ -28,6 +28,9 @@ namespace {
 constexpr const char* kJpegType = "public.jpeg";
 constexpr const char* kTiffType = "public.tiff";
 constexpr const char* kJpeg2000Type = "public.jpeg-2000";
+// Lossy formats the image writer compresses at the slider's quality, as it does JPEG.
+constexpr const char* kWebpType = "org.webmproject.webp";
+constexpr const char* kHeifType = "public.heic";
 constexpr const char* kTiffDictionary = "{TIFF}";
 constexpr const char* kTiffCompression = "Compression";
 constexpr const char* kDepth = "Depth";
@@ -244,9 +247,9 @@ void KXExportOptionsView::typeDidChange() {
     const int index = _popUpButton->currentIndex();
     if (index < 0 || index >= int(saveTypes().size())) return;
     _type = saveTypes()[size_t(index)];
-    _tabView->setCurrentIndex(_type == kTiffType                               ? kTiffPage
-                              : (_type == kJpegType || _type == kJpeg2000Type) ? kQualityPage
-                                                                               : kNoOptionsPage);
+    const bool lossy =
+        _type == kJpegType || _type == kJpeg2000Type || _type == kWebpType || _type == kHeifType;
+    _tabView->setCurrentIndex(_type == kTiffType ? kTiffPage : lossy ? kQualityPage : kNoOptionsPage);
     rememberType(_type);
     restrictPanelToType();
 }

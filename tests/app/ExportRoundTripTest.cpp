@@ -157,9 +157,15 @@ TEST_F(ExportRoundTrip, MetadataIsCarriedWholeWithTheWrittenSize) {
 
         auto blocks = imageio::MetadataBlocks::read(path);
         ASSERT_TRUE(blocks);
-        const auto caption = blocks->iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
-        ASSERT_NE(caption, blocks->iptc.end());
-        EXPECT_EQ(caption->toString(), "Harbour at dawn");
+        if (std::string(table->format) == "webp") { // no IPTC block: its IPTC is in XMP's IPTC properties
+            const auto caption = blocks->xmp.findKey(Exiv2::XmpKey("Xmp.dc.description"));
+            ASSERT_NE(caption, blocks->xmp.end());
+            EXPECT_EQ(caption->toString(), "lang=\"x-default\" Harbour at dawn");
+        } else {
+            const auto caption = blocks->iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
+            ASSERT_NE(caption, blocks->iptc.end());
+            EXPECT_EQ(caption->toString(), "Harbour at dawn");
+        }
         const auto rating = blocks->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
         ASSERT_NE(rating, blocks->xmp.end());
         EXPECT_EQ(rating->toString(), "4");

@@ -145,6 +145,8 @@ TEST_F(KXExportOptionsViewTest, ChoosingATypeSetsItsPageDepthAndMemory) {
         {"public.png", 1, KXExportOptionsView::kNoOptionsPage, 8},
         {"public.jpeg", 1, KXExportOptionsView::kQualityPage, 8},
         {"public.jpeg-2000", 0, KXExportOptionsView::kQualityPage, 16},
+        {"org.webmproject.webp", 1, KXExportOptionsView::kQualityPage, 8},
+        {"public.heic", 1, KXExportOptionsView::kQualityPage, 8},
     };
     for (const Case& c : cases) {
         if (!writable(c.type)) continue; // a codec this build of the image layer lacks

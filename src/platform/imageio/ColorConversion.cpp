@@ -4,7 +4,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace imageio {
@@ -21,6 +23,8 @@ struct TransformDeleter {
 };
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
+bool matchesSRGB(cmsHPROFILE p);
+
 Profile openProfile(const std::vector<uint8_t>& icc) {
     if (icc.empty() || icc.size() > 0x7fffffffu) return nullptr;
     return Profile(cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size())));
@@ -30,6 +34,36 @@ const Profile& srgbProfile() {
     static const Profile srgb(cmsCreate_sRGBProfile());
     return srgb;
 }
+
+} // namespace
+
+bool isSRGBProfile(const std::vector<uint8_t>& icc) {
+    const Profile p = openProfile(icc);
+    return p && cmsGetColorSpace(p.get()) == cmsSigRgbData && matchesSRGB(p.get());
+}
+
+const std::vector<uint8_t>& sRGBProfileBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        Profile p(cmsCreate_sRGBProfile());
+        // The name other programs show for it.
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", "sRGB IEC61966-2.1");
+        cmsWriteTag(p.get(), cmsSigProfileDescriptionTag, description);
+        cmsMLUfree(description);
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(p.get(), nullptr, &size);
+        std::vector<uint8_t> saved(size);
+        cmsSaveProfileToMem(p.get(), saved.data(), &size);
+        // Little CMS stamps the time of making into the header: a fixed date instead, so that the
+        // same picture saved twice (or by the batch worker) gives the same bytes.
+        constexpr uint8_t kDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}; // 2000-01-01 00:00:00
+        std::copy(std::begin(kDate), std::end(kDate), saved.begin() + 24);
+        return saved;
+    }();
+    return bytes;
+}
+
+namespace {
 
 // A matrix-shaper profile with sRGB's colorants and curves: converting would only add rounding.
 bool matchesSRGB(cmsHPROFILE p) {

@@ -24,6 +24,12 @@ bool convertProfileToSRGB(const std::vector<uint8_t>& icc, ColorModel model, boo
                           const uint8_t* src, size_t srcRowBytes, uint8_t* dst, size_t dstRowBytes, int width,
                           int height);
 
+// Whether an ICC profile describes sRGB (its pixels need no conversion).
+bool isSRGBProfile(const std::vector<uint8_t>& icc);
+
+// The ICC profile embedded in every file written with sRGB pixels ("sRGB IEC61966-2.1").
+const std::vector<uint8_t>& sRGBProfileBytes();
+
 // Encodes the colour of linear float RGBA (or RGBX) pixels to sRGB in place. Premultiplied
 // colour is divided by alpha first; the result is never premultiplied.
 void encodeLinearToSRGB(float* pixels, size_t rowBytes, int width, int height, bool premultiplied);

@@ -2,13 +2,17 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/WideVectors.h"
+#include "platform/imageio/ColorConversion.h"
+#include "platform/imageio/HeifFile.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/MetadataBlocks.h"
+#include "platform/imageio/MetadataCodecs.h"
 #include "platform/imageio/PixelReader.h"
 #include "platform/imageio/PixelWriter.h"
 #include "platform/imageio/PropertyMapping.h"
 #include "platform/imageio/TypeIdentifiers.h"
 #include "platform/imageio/TypeTable.h"
+#include "platform/imageio/WebpProfile.h"
 
 #include <OpenImageIO/filesystem.h>
 
@@ -180,6 +184,31 @@ bool writesIntoMemory(const std::string& format) {
     return out && out->supports("ioproxy");
 }
 
+// The HEIF file with the source's blocks as a save leaves them, else the Exif of the spec.
+bool encodeHeif(const OutputPixels& pixels, const OIIO::ImageSpec& spec, int quality,
+                const MetadataBlocks* blocks, const MetadataBlocks::Changes& changes,
+                std::vector<unsigned char>* bytes) {
+    HeifContent content;
+    content.quality = quality ? quality : 90;
+    content.icc = changes.profile;
+    try {
+        if (blocks) {
+            const MetadataBlocks saved = blocks->saved(changes, "heif");
+            Exiv2::Blob exif;
+            if (!saved.exif.empty()) Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, saved.exif);
+            content.exif.assign(exif.begin(), exif.end());
+            if (!saved.xmp.empty() && Exiv2::XmpParser::encode(content.xmp, saved.xmp) != 0) return false;
+        } else {
+            OIIO::encode_exif(spec, content.exif, OIIO::endian::little);
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false; // Exiv2 reports blocks it cannot encode by throwing
+    }
+    return writeHeif(pixels, spec.width, spec.height, content, bytes);
+}
+
 } // namespace
 
 std::unique_ptr<ImageDestination> ImageDestination::createWithPath(const std::string& path,
@@ -255,8 +284,9 @@ bool ImageDestination::finalize() {
 bool ImageDestination::encode(const std::string& file, std::vector<unsigned char>* bytes) const {
     const bool exr = format_ == "openexr";
     // Radiance files hold linear light, as OpenEXR files do and as the sources read them.
+    const bool linear = exr || format_ == "hdr";
     OutputPixels pixels;
-    if (!outputPixels(*image_, exr || format_ == "hdr", &pixels)) return false;
+    if (!outputPixels(*image_, linear, &pixels)) return false;
 
     const foundation::Value* depth = find(properties_, "Depth");
     OIIO::TypeDesc type =
@@ -266,16 +296,31 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     OIIO::ImageSpec spec(image_->width(), image_->height(), pixels.channels, type);
     if (pixels.channels == 4 && !exr) spec.attribute("oiio:UnassociatedAlpha", 1);
     addMetadataAttributes(properties_, spec);
+    // The pixels are sRGB (they were converted on opening): the file says so, whatever the
+    // source's tags said.
+    const std::vector<uint8_t> profile = linear ? std::vector<uint8_t>{} : sRGBProfileBytes();
+    if (!linear) {
+        spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(profile.size())),
+                       profile.data());
+        spec.attribute("Exif:ColorSpace", 1);
+    }
 
+    int quality = 0; // 0: the format's own default
     if (const foundation::Value* q = find(properties_, kLossyCompressionQuality)) {
-        const int quality = std::clamp(int(std::lround(q->getDouble().value_or(1) * 100)), 1, 100);
-        const char* codec = format_ == "jpeg"   ? "jpeg"
-                            : format_ == "webp" ? "webp"
-                            : format_ == "heif" ? "heic"
-                                                : nullptr;
+        quality = std::clamp(int(std::lround(q->getDouble().value_or(1) * 100)), 1, 100);
+        const char* codec = format_ == "jpeg" ? "jpeg" : format_ == "webp" ? "webp" : nullptr;
         if (codec) spec.attribute("Compression", std::string(codec) + ":" + std::to_string(quality));
     }
     if (format_ == "tiff") spec.attribute("Compression", tiffCompression(properties_));
+
+    const foundation::Value* carried = find(properties_, kMetadataBlocksProperty);
+    auto blocks = carried ? carried->getObject<const MetadataBlocks>("imageio.MetadataBlocks") : nullptr;
+    MetadataBlocks::Changes changes{image_->width(), image_->height(), {}, profile};
+    if (const foundation::Value* tiff = find(properties_, "{TIFF}"))
+        if (const foundation::Value* software = tiff->find("Software"))
+            if (const std::string* s = software->getString()) changes.software = *s;
+
+    if (format_ == "heif") return encodeHeif(pixels, spec, quality, blocks.get(), changes, bytes);
 
     // The JPEG library ends the process on errors it cannot report: keep its limits.
     if (format_ == "jpeg" && std::max(image_->width(), image_->height()) > kMaxJPEGSide) return false;
@@ -288,15 +333,10 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     out.reset();
     if (!inMemory && !readBackWhole(file, image_->width(), image_->height(), bytes)) return false;
 
-    const foundation::Value* carried = find(properties_, kMetadataBlocksProperty);
-    auto blocks = carried ? carried->getObject<const MetadataBlocks>("imageio.MetadataBlocks") : nullptr;
-    if (blocks && MetadataBlocks::canHold(format_)) {
-        MetadataBlocks::Changes changes{image_->width(), image_->height(), {}};
-        if (const foundation::Value* tiff = find(properties_, "{TIFF}"))
-            if (const foundation::Value* software = tiff->find("Software"))
-                if (const std::string* s = software->getString()) changes.software = *s;
-        return blocks->writeTo(bytes, changes);
-    }
+    if (blocks && MetadataBlocks::canHold(format_) && !blocks->writeTo(bytes, changes, format_)) return false;
+    // The one writer that leaves the profile out.
+    if (format_ == "webp")
+        return embedWebpProfile(bytes, profile, image_->width(), image_->height(), pixels.channels == 4);
     return true;
 }
 

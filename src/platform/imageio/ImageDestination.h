@@ -13,9 +13,12 @@
 //   always written as half floats;
 // - the metadata dictionaries ("{TIFF}", "{Exif}", "{GPS}", "{IPTC}") and "DPIWidth",
 //   "DPIHeight", written as far as the format holds them. When the properties carry a
-//   source's blocks (kMetadataBlocksProperty) and the format is JPEG, TIFF or PNG, those are
-//   copied whole instead. Either way the orientation is written as 1 and the Exif pixel
+//   source's blocks (kMetadataBlocksProperty) and the format is JPEG, TIFF, PNG, WebP, JPEG 2000
+//   or HEIF, those are copied whole instead (IPTC as XMP's IPTC properties in WebP and HEIF,
+//   which have no IPTC block). Either way the orientation is written as 1 and the Exif pixel
 //   dimensions as the image's size.
+// Files of sRGB pixels (all but OpenEXR and Radiance) embed the sRGB profile where the format
+// holds one, and their Exif and XMP colour tags say sRGB.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 

@@ -5,6 +5,7 @@
 #include "platform/graphics/PixelMemory.h"
 #include "platform/imageio/JpegReader.h"
 #include "platform/imageio/MetadataBlocks.h"
+#include "platform/imageio/MetadataCodecs.h"
 #include "platform/imageio/Orientation.h"
 #include "platform/imageio/PixelReader.h"
 #include "platform/imageio/PropertyMapping.h"
@@ -107,6 +108,14 @@ void ImageSource::readHeader() {
     if (auto it = props.find("Orientation"); it != props.end())
         orientation_ = int(it->second.getInt64().value_or(1));
     if (auto blocks = MetadataBlocks::read(path_)) {
+        // Readers that leave Exif out (WebP's): the dictionaries from the blocks' Exif.
+        if (!props.count("{TIFF}") && !props.count("{Exif}") && !blocks->exif.empty()) {
+            Exiv2::Blob exif;
+            Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, blocks->exif);
+            OIIO::ImageSpec decoded;
+            if (!exif.empty() && OIIO::decode_exif(OIIO::cspan<uint8_t>(exif.data(), exif.size()), decoded))
+                addMetadataProperties(decoded, format_, props);
+        }
         if (!props.count("{GPS}"))
             if (foundation::Dictionary gps = blocks->gpsProperties(); !gps.empty())
                 props["{GPS}"] = std::move(gps);

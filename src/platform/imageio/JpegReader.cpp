@@ -1,6 +1,7 @@
 #include "platform/imageio/JpegReader.h"
 
 #include "platform/graphics/PixelMemory.h"
+#include "platform/imageio/ColorConversion.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -197,12 +198,62 @@ bool readJpeg(const std::string& path, int width, int height, const JpegRequest&
 
 namespace {
 
-bool hasProfile(const jpeg_decompress_struct& info) {
-    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 2 && m->data_length >= 12 &&
-            std::memcmp(m->data, "ICC_PROFILE", 12) == 0)
-            return true;
-    return false;
+// Apart from anything with a destructor, as decode.
+bool readHeaderInto(std::FILE* file, jpeg_decompress_struct* info, ErrorManager* errors) {
+    info->err = jpeg_std_error(&errors->base);
+    errors->base.error_exit = errorExit;
+    errors->base.emit_message = noteWarning;
+    if (setjmp(errors->jump)) return false;
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    for (int marker = JPEG_APP0; marker <= JPEG_APP0 + 15; ++marker)
+        jpeg_save_markers(info, marker, 0xFFFF);
+    jpeg_save_markers(info, JPEG_COM, 0xFFFF);
+    return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+} // namespace
+
+bool readJpegHeader(const std::string& path, JpegHeader* out) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    const bool read = readHeaderInto(file.get(), &info, &errors);
+    if (read) try {
+            *out = JpegHeader{};
+            out->width = int(info.image_width);
+            out->height = int(info.image_height);
+            out->components = info.num_components;
+            out->inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+            for (int c = 0; c < std::min(info.num_components, 3); ++c) {
+                out->horizontalSampling[c] = info.comp_info[c].h_samp_factor;
+                out->verticalSampling[c] = info.comp_info[c].v_samp_factor;
+            }
+            out->densityUnit = info.density_unit;
+            out->xDensity = info.X_density;
+            out->yDensity = info.Y_density;
+            for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+                out->segments.push_back({int(m->marker), {m->data, m->data + m->data_length}});
+        } catch (...) {
+            jpeg_destroy_decompress(&info);
+            throw;
+        }
+    jpeg_destroy_decompress(&info);
+    return read;
+}
+
+namespace {
+
+// A profile other than sRGB's: readJpeg's bytes are converted then. Files this program writes
+// carry sRGB's.
+bool hasForeignProfile(jpeg_decompress_struct* info) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(info, &data, &length)) return false;
+    const std::vector<uint8_t> icc(data, data + length);
+    std::free(data);
+    return !isSRGBProfile(icc);
 }
 
 Outcome failed(const ErrorManager& errors) {
@@ -226,7 +277,7 @@ Outcome startRows(jpeg_decompress_struct* info, ErrorManager* errors, std::FILE*
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK ||
-        jpeg_has_multiple_scans(info) || hasProfile(*info))
+        jpeg_has_multiple_scans(info) || hasForeignProfile(info))
         return Outcome::Changed;
     info->out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(info);

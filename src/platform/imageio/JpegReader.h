@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace imageio {
 
@@ -44,8 +45,8 @@ bool readJpeg(const std::string& path, int width, int height, const JpegRequest&
 class JpegRows {
   public:
     // Null when the file is missing, not a JPEG, progressive (decoded whole by the library), CMYK
-    // or profiled (readJpeg's bytes are not the picture's then), or, when readThrough, damaged: a
-    // file read through once is not read through again by the other threads' readers. Throws
+    // or profiled other than sRGB (readJpeg's bytes are not the picture's then), or, when readThrough,
+    // damaged: a file read through once is not read through again by the other threads' readers. Throws
     // std::bad_alloc when memory runs out.
     static std::unique_ptr<JpegRows> open(const std::string& path, bool readThrough);
     ~JpegRows();
@@ -64,6 +65,23 @@ class JpegRows {
     std::unique_ptr<State> state_;
     int width_ = 0, height_ = 0;
 };
+
+// A JPEG's header as the library reads it, without starting the decoder, with its application and
+// comment segments.
+struct JpegHeader {
+    struct Segment {
+        int marker = 0; // 0xE0-0xEF application segments, 0xFE the comment
+        std::vector<uint8_t> data;
+    };
+    int width = 0, height = 0, components = 0;
+    bool inks = false;                                        // CMYK or YCCK
+    int horizontalSampling[3] = {}, verticalSampling[3] = {}; // of the first three components
+    int densityUnit = 0, xDensity = 0, yDensity = 0;          // from the JFIF segment
+    std::vector<Segment> segments;                            // in file order
+};
+
+// False when the file cannot be opened or is no JPEG with a sound header.
+bool readJpegHeader(const std::string& path, JpegHeader* out);
 
 // The smallest decode scale, in eighths, that keeps a side of `stored` pixels at least `wanted`
 // (8 when wanted is 0 or not below stored).

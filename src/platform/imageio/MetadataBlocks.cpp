@@ -1,5 +1,7 @@
 #include "platform/imageio/MetadataBlocks.h"
 
+#include "platform/imageio/HeifFile.h"
+
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -15,6 +17,7 @@ void initializeExiv2() {
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true); // HEIF files' blocks read; Exiv2 writes none into them
     });
 }
 
@@ -58,9 +61,14 @@ bool describesSourceFile(const Exiv2::Exifdatum& d) {
            (group.rfind("Image", 0) == 0 && group.size() > 5);
 }
 
-void setIfPresent(Exiv2::XmpData& xmp, const char* key, int value) {
+void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value) {
     auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it != xmp.end()) it->setValue(std::to_string(value));
+    if (it != xmp.end()) it->setValue(value);
+}
+
+// Formats with no IPTC block of their own.
+bool iptcGoesInXmp(const std::string& format) {
+    return format == "webp" || format == "heif";
 }
 
 foundation::Value number(const Exiv2::Exifdatum& d, long i, bool real) {
@@ -102,6 +110,18 @@ std::shared_ptr<const MetadataBlocks> MetadataBlocks::read(const std::string& pa
             if (!describesSourceFile(d)) blocks->exif.add(d);
         blocks->iptc = image->iptcData();
         blocks->xmp = image->xmpData();
+        std::vector<char> heifExif;
+        std::string heifXmp;
+        if (image->imageType() == Exiv2::ImageType::bmff && blocks->exif.empty() && blocks->xmp.empty() &&
+            readHeifMetadata(path, &heifExif, &heifXmp)) {
+            Exiv2::ExifData exif;
+            if (!heifExif.empty())
+                Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(heifExif.data()),
+                                          uint32_t(heifExif.size()));
+            for (const Exiv2::Exifdatum& d : exif)
+                if (!describesSourceFile(d)) blocks->exif.add(d);
+            if (!heifXmp.empty()) Exiv2::XmpParser::decode(blocks->xmp, heifXmp);
+        }
         if (blocks->exif.empty() && blocks->iptc.empty() && blocks->xmp.empty()) return nullptr;
         return blocks;
     } catch (const std::bad_alloc&) {
@@ -112,21 +132,40 @@ std::shared_ptr<const MetadataBlocks> MetadataBlocks::read(const std::string& pa
     }
 }
 
-bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& changes) const {
+MetadataBlocks MetadataBlocks::saved(const Changes& changes, const std::string& format) const {
+    initializeExiv2();
+    MetadataBlocks s{exif, iptc, xmp};
+    if (!s.exif.empty()) {
+        Exiv2::ExifThumb(s.exif).erase();
+        s.exif["Exif.Image.Orientation"] = uint16_t(1);
+        s.exif["Exif.Photo.PixelXDimension"] = uint32_t(changes.width);
+        s.exif["Exif.Photo.PixelYDimension"] = uint32_t(changes.height);
+        if (!changes.software.empty()) s.exif["Exif.Image.Software"] = changes.software;
+    }
+    setIfPresent(s.xmp, "Xmp.tiff.Orientation", "1");
+    setIfPresent(s.xmp, "Xmp.exif.PixelXDimension", std::to_string(changes.width));
+    setIfPresent(s.xmp, "Xmp.exif.PixelYDimension", std::to_string(changes.height));
+    if (!changes.profile.empty()) {
+        // The pixels are sRGB: tags of another space (Adobe RGB's "uncalibrated" and R03) would
+        // make other programs show them in the wrong colours.
+        if (!s.exif.empty()) s.exif["Exif.Photo.ColorSpace"] = uint16_t(1);
+        auto interop = s.exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex"));
+        if (interop != s.exif.end()) interop->setValue("R98");
+        setIfPresent(s.xmp, "Xmp.exif.ColorSpace", "1");
+        setIfPresent(s.xmp, "Xmp.photoshop.ICCProfile", "sRGB IEC61966-2.1");
+    }
+    if (iptcGoesInXmp(format) && !s.iptc.empty()) {
+        Exiv2::copyIptcToXmp(s.iptc, s.xmp);
+        s.iptc.clear();
+    }
+    return s;
+}
+
+bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& changes,
+                             const std::string& format) const {
     initializeExiv2();
     try {
-        Exiv2::ExifData e = exif;
-        Exiv2::XmpData x = xmp;
-        if (!e.empty()) {
-            Exiv2::ExifThumb(e).erase();
-            e["Exif.Image.Orientation"] = uint16_t(1);
-            e["Exif.Photo.PixelXDimension"] = uint32_t(changes.width);
-            e["Exif.Photo.PixelYDimension"] = uint32_t(changes.height);
-            if (!changes.software.empty()) e["Exif.Image.Software"] = changes.software;
-        }
-        setIfPresent(x, "Xmp.tiff.Orientation", 1);
-        setIfPresent(x, "Xmp.exif.PixelXDimension", changes.width);
-        setIfPresent(x, "Xmp.exif.PixelYDimension", changes.height);
+        const MetadataBlocks s = saved(changes, format);
         // Exiv2 reads and rewrites a JPEG only up to its first scan and copies the rest as it is, so
         // it is handed no more than that: the compressed pixels are not copied through it.
         const size_t head = endOfFirstScanHeader(*file);
@@ -134,9 +173,9 @@ bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& ch
         auto image = Exiv2::ImageFactory::open(file->data(), long(given));
         if (!image.get()) return false;
         image->readMetadata();
-        image->setExifData(e);
-        image->setIptcData(iptc);
-        image->setXmpData(x);
+        image->setExifData(s.exif);
+        image->setIptcData(s.iptc);
+        image->setXmpData(s.xmp);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
@@ -186,7 +225,7 @@ foundation::Dictionary MetadataBlocks::gpsProperties() const {
 }
 
 bool MetadataBlocks::canHold(const std::string& format) {
-    return format == "jpeg" || format == "tiff" || format == "png";
+    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp";
 }
 
 } // namespace imageio

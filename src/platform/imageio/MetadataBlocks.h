@@ -32,14 +32,19 @@ struct MetadataBlocks {
     struct Changes {
         int width = 0;
         int height = 0;
-        std::string software; // empty: kept as it was
+        std::string software;         // empty: kept as it was
+        std::vector<uint8_t> profile; // the sRGB profile the file embeds; empty: colour tags kept
     };
-    // Writes the blocks into the bytes of an image file with the changes applied: orientation 1,
-    // the pixel size, the software, and no embedded thumbnail (it shows the old picture). False,
-    // with the bytes unchanged, when Exiv2 cannot write them.
-    bool writeTo(std::vector<unsigned char>* file, const Changes& changes) const;
+    // The blocks as a save writes them into a file of `format`: orientation 1, the pixel size, the
+    // software, no embedded thumbnail (it shows the old picture); with a profile, Exif and XMP
+    // colour tags that say sRGB (ColorSpace 1, interoperability index R98); IPTC turned into XMP's
+    // IPTC properties where the format has no IPTC block (WebP, HEIF).
+    MetadataBlocks saved(const Changes& changes, const std::string& format) const;
+    // Writes saved(changes, format) into the bytes of an image file of that format (the profile is
+    // the writer's to embed). False, with the bytes unchanged, when Exiv2 cannot write them.
+    bool writeTo(std::vector<unsigned char>* file, const Changes& changes, const std::string& format) const;
 
-    // Formats whose files take the blocks (OpenImageIO format names).
+    // Formats whose files take the blocks through writeTo (OpenImageIO format names).
     static bool canHold(const std::string& format);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/imageio/PixelReader.h"
 
 #include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/JpegHeaderInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,9 +102,9 @@ std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::s
     OIIO::ImageSpec config;
     // Straight alpha as stored: premultiplying 8-bit colour would lose precision.
     config.attribute("oiio:UnassociatedAlpha", 1);
-    std::unique_ptr<OIIO::ImageInput> in;
+    std::unique_ptr<OIIO::ImageInput> in = JpegHeaderInput::open(path);
     try {
-        in = OIIO::ImageInput::open(path, &config);
+        if (!in) in = OIIO::ImageInput::open(path, &config);
         // The TIFF reader turns ink into RGB without the file's profile: take the inks as stored.
         if (in && in->spec().get_int_attribute("tiff:PhotometricInterpretation", -1) == 5 &&
             in->spec().nchannels == 3) {

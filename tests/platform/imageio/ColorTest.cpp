@@ -18,28 +18,6 @@ using namespace imageio;
 
 namespace {
 
-// A wide-gamut profile (the primaries of ProPhoto RGB, gamma 1.8) or sRGB's own, as ICC bytes.
-std::vector<uint8_t> profileBytes(bool wide) {
-    cmsHPROFILE p;
-    if (wide) {
-        cmsCIExyY white;
-        cmsWhitePointFromTemp(&white, 5003);
-        const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}};
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-        p = cmsCreateRGBProfile(&white, &primaries, curves);
-        cmsFreeToneCurve(gamma);
-    } else {
-        p = cmsCreate_sRGBProfile();
-    }
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
-}
-
 // A uniform 8-bit RGB TIFF carrying a profile.
 graphics::ImagePtr readProfiled(const test::TempFolder& folder, const std::vector<uint8_t>& icc,
                                 const float rgb[3]) {
@@ -140,7 +118,7 @@ void writeCmykJpeg(const std::string& path, int w, int h, const uint8_t inks[4],
 TEST(Color, WideGamutProfileIsConvertedToSRGB) {
     test::TempFolder folder;
     const float rgb[3] = {180 / 255.f, 120 / 255.f, 60 / 255.f};
-    graphics::ImagePtr image = readProfiled(folder, profileBytes(true), rgb);
+    graphics::ImagePtr image = readProfiled(folder, test::profileBytes(true), rgb);
     ASSERT_TRUE(image);
     // The same numbers mean a more saturated colour in the wider space: further from grey in sRGB.
     EXPECT_GT(test::component(*image, 1, 1, 0), rgb[0] + 10 / 255.0);
@@ -150,7 +128,7 @@ TEST(Color, WideGamutProfileIsConvertedToSRGB) {
 TEST(Color, SRGBProfileLeavesPixelsAlone) {
     test::TempFolder folder;
     const float rgb[3] = {180 / 255.f, 120 / 255.f, 60 / 255.f};
-    graphics::ImagePtr image = readProfiled(folder, profileBytes(false), rgb);
+    graphics::ImagePtr image = readProfiled(folder, test::profileBytes(false), rgb);
     ASSERT_TRUE(image);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(test::component(*image, 2, 3, c), std::round(rgb[c] * 255) / 255, 1e-6);

@@ -1,6 +1,7 @@
 #include "platform/imageio/Fixtures.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,27 @@ void writeWithOIIO(const std::string& path, const std::vector<float>& pixels, in
     ASSERT_TRUE(out->open(path, spec)) << out->geterror();
     ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << out->geterror();
     ASSERT_TRUE(out->close());
+}
+
+std::vector<uint8_t> profileBytes(bool wide) {
+    cmsHPROFILE p;
+    if (wide) {
+        cmsCIExyY white;
+        cmsWhitePointFromTemp(&white, 5003);
+        const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        p = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(gamma);
+    } else {
+        p = cmsCreate_sRGBProfile();
+    }
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    return bytes;
 }
 
 graphics::ImagePtr patternImage(int w, int h, int bits, bool alpha) {

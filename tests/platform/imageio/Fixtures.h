@@ -39,6 +39,9 @@ graphics::ImagePtr patternImage(int w, int h, int bits, bool alpha);
 // The component `c` of pixel (x, y) of an image, scaled to 0-1.
 double component(const graphics::Image& image, int x, int y, int c);
 
+// A wide-gamut profile (the primaries of ProPhoto RGB, gamma 1.8) or sRGB's own, as ICC bytes.
+std::vector<uint8_t> profileBytes(bool wide);
+
 // The whole file as bytes, and writing bytes as a file.
 std::vector<char> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<char>& bytes);

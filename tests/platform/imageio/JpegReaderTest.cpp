@@ -1,6 +1,7 @@
 // JPEG pixels decoded by the JPEG library straight into the image: the same bytes OpenImageIO
 // decodes, turned upright as rows arrive, and reduced by the decoder for thumbnails.
 #include "platform/imageio/JpegReader.h"
+#include "platform/imageio/ColorConversion.h"
 #include "platform/imageio/Fixtures.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/Orientation.h"
@@ -137,6 +138,12 @@ TEST(JpegRows, GiveReadJpegsRowsInAnyOrder) {
     test::TempFolder folder;
     const int w = 61, h = 83; // block rows of 16 and a partial last one
     std::vector<std::string> paths{jpeg(folder, "c3.jpg", 3, 1, w, h), jpeg(folder, "c1.jpg", 1, 1, w, h)};
+    // As this program saves: with sRGB's profile, which leaves the decoded bytes the picture's.
+    OIIO::ImageSpec srgb;
+    const std::vector<uint8_t>& icc = sRGBProfileBytes();
+    srgb.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(icc.size())), icc.data());
+    paths.push_back(folder.file("srgb.jpg"));
+    test::writeWithOIIO(paths.back(), test::pattern(w, h, 3), w, h, 3, OIIO::TypeDesc::UINT8, &srgb);
     if (const char* resources = std::getenv("OPALENE_RESOURCES")) {
         const std::string overlay = std::string(resources) + "/retro_1_overlayer_small.jpg";
         if (std::filesystem::exists(overlay)) paths.push_back(overlay);

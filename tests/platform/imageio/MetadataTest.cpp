@@ -220,7 +220,7 @@ TEST(Metadata, JPEGRewriteIsExiv2sOverTheWholeFile) {
         const Exiv2::DataBuf expected = io.read(io.size());
 
         std::vector<unsigned char> saved = plain;
-        ASSERT_TRUE(blocks.writeTo(&saved, {w, h, ""}));
+        ASSERT_TRUE(blocks.writeTo(&saved, {w, h, "", {}}, "jpeg"));
         ASSERT_EQ(saved.size(), size_t(expected.size_));
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.pData_));
     }

@@ -1,4 +1,4 @@
-// The save panel with the export options under its file controls: JPEG quality, TIFF options.
+// The save panel with the export options under its file controls: JPEG and WebP quality, TIFF options.
 #include "UiSheetRegistry.h"
 #include "app/KXExportOptionsView.h"
 
@@ -45,3 +45,6 @@ OPALENE_UISHEET_STATE(
     "save_panel_tiff_options", [](const QImage&) { return savePanel("public.tiff", 16); }, settleFileList);
 OPALENE_UISHEET_STATE(
     "save_panel_jpeg_options", [](const QImage&) { return savePanel("public.jpeg", 8); }, settleFileList);
+OPALENE_UISHEET_STATE(
+    "save_panel_webp_options", [](const QImage&) { return savePanel("org.webmproject.webp", 8); },
+    settleFileList);
