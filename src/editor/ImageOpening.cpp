@@ -1,6 +1,7 @@
 #include "editor/ImageOpening.h"
 
 #include "controls/ImageAdditional.h"
+#include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/ImageSource.h"
 
 #include <QImage>
@@ -37,7 +38,7 @@ foundation::Dictionary keptProperties(const foundation::Dictionary& properties) 
     return kept;
 }
 
-OpenedPhoto readPhoto(const std::string& path) {
+OpenedPhoto readPhoto(const std::string& path, const std::function<void(int width, int height)>& headerRead) {
     OpenedPhoto opened;
     std::unique_ptr<imageio::ImageSource> source =
         imageio::ImageSource::createWithPath(path, &opened.failure);
@@ -46,6 +47,14 @@ OpenedPhoto readPhoto(const std::string& path) {
     if (source->count() == 0) {
         opened.failure = source->failureReason();
         return opened;
+    }
+    if (headerRead) {
+        const foundation::Dictionary& header = source->copyProperties();
+        const auto side = [&](const char* key) {
+            auto it = header.find(key);
+            return it == header.end() ? 0 : int(it->second.getInt64().value_or(0));
+        };
+        headerRead(side("PixelWidth"), side("PixelHeight"));
     }
     // The whole picture decoded upright, so nothing downstream needs the orientation.
     opened.image = source->createThumbnail(0);
@@ -59,14 +68,24 @@ OpenedPhoto readPhoto(const std::string& path) {
     return opened;
 }
 
-bool needsResize(int width, int height) {
-    return double(width) * double(height) > RivorezIduvivViewControllerMaxPixels;
+OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels, const std::function<void()>& aboveCap) {
+    OpenedPhoto opened = readPhoto(path, [&](int width, int height) {
+        if (aboveCap && needsResize(width, height, maxPixels)) aboveCap();
+    });
+    if (opened.image && !graphics::workCancelled() &&
+        needsResize(opened.image->width(), opened.image->height(), maxPixels))
+        opened.image = resizeInBackgroundImage(opened.image, maxPixels);
+    if (graphics::workCancelled()) opened.image = nullptr;
+    return opened;
 }
 
-void cappedSize(int width, int height, int* outWidth, int* outHeight) {
+bool needsResize(int width, int height, double maxPixels) {
+    return double(width) * double(height) > maxPixels;
+}
+
+void cappedSize(int width, int height, int* outWidth, int* outHeight, double maxPixels) {
     const double w = width, h = height;
-    const double side =
-        std::floor(std::sqrt(std::max(w, h) / std::min(w, h) * RivorezIduvivViewControllerMaxPixels)) - 1;
+    const double side = std::floor(std::sqrt(std::max(w, h) / std::min(w, h) * maxPixels)) - 1;
     const QSizeF fitted = ImageAdditional::scaledSizeToFit(QSizeF(w, h), QSizeF(side, side));
     *outWidth = int(std::lround(fitted.width()));
     *outHeight = int(std::lround(fitted.height()));
@@ -88,10 +107,10 @@ graphics::ImagePtr resizeImage(const graphics::ImagePtr& image, double width, do
     return ImageAdditional::fromQImage(target);
 }
 
-graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image) {
+graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image, double maxPixels) {
     if (!image) return nullptr;
     int width = 0, height = 0;
-    cappedSize(image->width(), image->height(), &width, &height);
+    cappedSize(image->width(), image->height(), &width, &height, maxPixels);
     return resizeImage(image, width, height);
 }
 

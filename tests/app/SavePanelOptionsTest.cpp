@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -55,6 +56,7 @@ struct SavePanelOptions : ::testing::Test {
                               Dictionary{{"{TIFF}", Value(Dictionary{{"Make", Value("Opalene Optics")}})}});
         ASSERT_TRUE(destination->finalize());
         editor->openImageURL(camera);
+        waitForOpen(*editor);
         ASSERT_NE(editor->image(), nullptr);
         editor->setDocumentEdited(true);
     }

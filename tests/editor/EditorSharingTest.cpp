@@ -11,6 +11,7 @@
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
 #include "platform/services/KXSPluginModeManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
 #include "support/ScopedEnvironment.h"
@@ -81,6 +82,7 @@ struct EditorSharing : ::testing::Test {
     std::string tmp(const std::string& name) const { return (env.dir.path() / "tmp" / name).string(); }
     void open(const char* name) {
         editor.openImageURL(writePhoto((env.dir.path() / "photos" / name).string()));
+        waitForOpen(editor);
         ASSERT_NE(editor.image(), nullptr);
     }
     // A menu bar with a File menu tagged 5 holding seven items.
