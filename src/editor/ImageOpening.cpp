@@ -5,7 +5,7 @@
 #include "platform/imageio/ImageSource.h"
 
 #include <QImage>
-#include <QPainter>
+#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -69,8 +69,13 @@ OpenedPhoto readPhoto(const std::string& path, const std::function<void(int widt
 }
 
 OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels, const std::function<void()>& aboveCap) {
+    // Qt's reader sizes a file from its first header bytes, well before the whole header with its
+    // metadata is read, so the wait shows at once; a file it cannot size is told by that header.
+    const QSize stored = QImageReader(QString::fromStdString(path)).size();
+    const bool sized = stored.isValid();
+    if (sized && aboveCap && needsResize(stored.width(), stored.height(), maxPixels)) aboveCap();
     OpenedPhoto opened = readPhoto(path, [&](int width, int height) {
-        if (aboveCap && needsResize(width, height, maxPixels)) aboveCap();
+        if (!sized && aboveCap && needsResize(width, height, maxPixels)) aboveCap();
     });
     if (opened.image && !graphics::workCancelled() &&
         needsResize(opened.image->width(), opened.image->height(), maxPixels))
@@ -97,14 +102,10 @@ graphics::ImagePtr resizeImage(const graphics::ImagePtr& image, double width, do
         ImageAdditional::scaledSizeToFit(QSizeF(image->width(), image->height()), QSizeF(width, height));
     const QSize size(std::max(1, int(std::lround(fitted.width()))),
                      std::max(1, int(std::lround(fitted.height()))));
-    QImage target(size, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), ImageAdditional::toQImage(image));
-    painter.end();
-    return ImageAdditional::fromQImage(target);
+    // Qt's smooth scaling averages the source over each target pixel and shares the rows out
+    // among threads: much sooner than a smooth draw through a painter at camera sizes.
+    return ImageAdditional::fromQImage(
+        ImageAdditional::toQImage(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image, double maxPixels) {

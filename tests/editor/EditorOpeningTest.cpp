@@ -154,8 +154,14 @@ TEST_F(EditorOpening, ASecondOpenDuringTheFirstWins) {
 TEST_F(EditorOpening, QuittingDuringAnOpenEndsCleanly) {
     int news = 0;
     PhotoOpener& opener = editor.photoOpener();
-    opener.aboveCap = [&] { ++news; };
-    opener.opened = [&](const std::string&, ImageOpening::OpenedPhoto) { ++news; };
+    opener.aboveCap = [&, shown = opener.aboveCap] {
+        ++news;
+        shown();
+    };
+    opener.opened = [&, arrived = opener.opened](const std::string& path, ImageOpening::OpenedPhoto photo) {
+        ++news;
+        arrived(path, std::move(photo));
+    };
     editor.openImageURL(photo("big.png", 300, 100));
     window.owned.reset();
     QCoreApplication::sendPostedEvents();
