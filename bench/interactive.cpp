@@ -23,9 +23,9 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/imageio/ImageDestination.h"
 
+#include <OpenImageIO/imageio.h>
 #include <QApplication>
 #include <QEvent>
-#include <OpenImageIO/imageio.h>
 #include <QMainWindow>
 #include <benchmark/benchmark.h>
 

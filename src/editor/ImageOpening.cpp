@@ -68,7 +68,8 @@ OpenedPhoto readPhoto(const std::string& path, const std::function<void(int widt
     return opened;
 }
 
-OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels, const std::function<void()>& aboveCap) {
+OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels,
+                                const std::function<void()>& aboveCap) {
     // Qt's reader sizes a file from its first header bytes, well before the whole header with its
     // metadata is read, so the wait shows at once; a file it cannot size is told by that header.
     const QSize stored = QImageReader(QString::fromStdString(path)).size();

@@ -28,7 +28,8 @@ struct OpenedPhoto {
 
 // `headerRead` (when given) hears the picture's stored size once the file's header is read, before
 // its pixels are decoded.
-OpenedPhoto readPhoto(const std::string& path, const std::function<void(int width, int height)>& headerRead = {});
+OpenedPhoto readPhoto(const std::string& path,
+                      const std::function<void(int width, int height)>& headerRead = {});
 
 // What the editor opens: the photo read as above and, when above `maxPixels`, reduced under it.
 // `aboveCap` is called before the decode when the header shows the picture above the cap. Run on

@@ -41,8 +41,8 @@ ResizeWaitDialog::ResizeWaitDialog(double maxPixels, QObject* parent) : VQDialog
     _messageField = new QLabel(content);
     _messageField->setObjectName("resizeMessage");
     _messageField->setGeometry(fromBottom(50, 75, 260, 60));
-    _messageField->setText(QString::fromStdString(format).replace(
-        "%@", QString::number(uint64_t(maxPixels / 1000000.0))));
+    _messageField->setText(
+        QString::fromStdString(format).replace("%@", QString::number(uint64_t(maxPixels / 1000000.0))));
     _messageField->setTextInteractionFlags(Qt::NoTextInteraction);
     _messageField->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _messageField->setWordWrap(true);

@@ -4,9 +4,9 @@
 #include "controls/KXShareViewController.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
-#include "editor/ResizeWaitDialog.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RecentDocuments.h"
+#include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -586,7 +586,8 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
     _photoOpener->open(path);
 }
 
-void RivorezIduvivViewController::continueOpenImageURL(const std::string& path, ImageOpening::OpenedPhoto opened) {
+void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
+                                                       ImageOpening::OpenedPhoto opened) {
     hideResizeWaitDialog();
     std::string failure;
     graphics::ImagePtr image = imageFromURL(std::move(opened), true, &failure);

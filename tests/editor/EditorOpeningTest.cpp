@@ -11,6 +11,7 @@
 #include "support/TemporaryDirectory.h"
 #include "support/WidgetPixels.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -241,6 +242,11 @@ TEST(ResizeWaitDialog, NamesTheCapAndSpinsInItsPanel) {
     EXPECT_EQ(dialog.messageField()->geometry(), QRect(50, 45, 260, 60));
     EXPECT_EQ(dialog.resizeSpinner()->geometry(), QRect(168, 60, 24, 24));
     EXPECT_TRUE(dialog.resizeSpinner()->isSpinning());
+    // The message is one line, clear of the spinner under it.
+    const QFontMetrics metrics = dialog.messageField()->fontMetrics();
+    EXPECT_LE(metrics.horizontalAdvance(dialog.messageField()->text()), 260);
+    EXPECT_LE(metrics.tightBoundingRect(dialog.messageField()->text()).height(),
+              dialog.resizeSpinner()->y() - dialog.messageField()->y());
     const double phase = dialog.resizeSpinner()->doubleValue();
     EXPECT_TRUE(runEventLoopUntil([&] { return dialog.resizeSpinner()->doubleValue() != phase; }, 5))
         << "the spinner turns by itself";

@@ -144,7 +144,8 @@ struct Walk : EditorWindow {
         runEventLoopUntil(
             [&] {
                 return !openQuestion() && !editor.progressViewController() && !editor.enteringPainter() &&
-                       appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") == 0;
+                       appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") == 0 &&
+                       editor.photoOpener().isIdle();
             },
             20);
         endPass();
