@@ -1,7 +1,8 @@
 // The editor as a user meets it, offscreen, on a 15.9-megapixel JPEG written at start: opening it to
 // the first frame of the image view, every catalogue thumbnail of it, choosing a look to its preview
 // shown, a slider move to its preview shown, applying the three looks slowest to preview, and brush
-// dabs to their redraw on the mask canvas. The benchmarks share one editor and run in this order;
+// dabs to their redraw on the mask canvas; last, a progressive 17.9-megapixel JPEG above the cap to
+// its wait dialog and first frame. The benchmarks share one editor and run in this order;
 // times are wall clock, "median_ms" and "max_ms" over the repetitions inside a benchmark, "load1"
 // the machine's one-minute load when it started. The last entry reports VmHWM, the process's
 // resident peak over the whole run.
@@ -10,6 +11,8 @@
 #include "controls/KXJRVSlider.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
+#include "editor/PhotoOpener.h"
+#include "editor/ResizeWaitDialog.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
@@ -20,6 +23,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/imageio/ImageDestination.h"
 
+#include <OpenImageIO/imageio.h>
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -115,16 +119,42 @@ struct Session {
     }
     PostProcessesManager& manager() { return PostProcessesManager::sharedPostProcessesManager(); }
 
-    // The editor's open of the file; the time until the image view has painted it. `returned`
-    // gets the time until the open call returned.
-    double openToFirstFrame(double* returned = nullptr) {
+    // The editor's open of a file, read on a worker; the time until the image view has painted the
+    // picture that arrived. `returned` gets the time until the open call returned, `waitDrawn`
+    // until the wait dialog was first drawn (-1 when there was none).
+    double openToFirstFrame(const std::string& path = jpegPath(), double* returned = nullptr,
+                            double* waitDrawn = nullptr) {
+        PhotoOpener& opener = editor.photoOpener();
+        const auto showWait = opener.aboveCap;
+        const auto arrive = opener.opened;
         PaintCounter painted(editor.imageView());
+        std::unique_ptr<PaintCounter> dialogPainted;
+        int paintsAtArrival = -1;
+        opener.aboveCap = [&] {
+            showWait();
+            if (auto* dialog = dynamic_cast<ResizeWaitDialog*>(editor.currentDialog()))
+                dialogPainted = std::make_unique<PaintCounter>(dialog->dialogCenterView());
+        };
+        opener.opened = [&](const std::string& file, ImageOpening::OpenedPhoto photo) {
+            const bool ok = photo.image != nullptr;
+            arrive(file, std::move(photo));
+            if (ok) paintsAtArrival = painted.paints;
+        };
         const auto start = Clock::now();
-        editor.openImageURL(jpegPath());
+        editor.openImageURL(path);
         if (returned) *returned = msSince(start);
-        if (editor.imageView()->image() == nullptr) return -1;
-        if (!pumpUntil([&] { return painted.paints > 0; }, 10.0)) return -1;
-        return msSince(start);
+        double wait = -1;
+        const bool done = pumpUntil(
+            [&] {
+                if (wait < 0 && dialogPainted && dialogPainted->paints > 0) wait = msSince(start);
+                return paintsAtArrival >= 0 && painted.paints > paintsAtArrival;
+            },
+            30.0);
+        const double ms = msSince(start);
+        opener.aboveCap = showWait;
+        opener.opened = arrive;
+        if (waitDrawn) *waitDrawn = wait;
+        return done ? ms : -1;
     }
     // The time until the image view holds the preview the action asks for.
     double toPreview(const std::function<void()>& action) {
@@ -154,7 +184,7 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
     std::vector<double> times, reads, calls;
     for (auto _ : state) {
         double call = 0;
-        const double ms = s.openToFirstFrame(&call);
+        const double ms = s.openToFirstFrame(jpegPath(), &call);
         if (ms < 0) return state.SkipWithError("the photo did not open");
         times.push_back(ms);
         calls.push_back(call);
@@ -350,6 +380,62 @@ void BM_DabToRedraw(benchmark::State& state) {
     report(state, times, load);
 }
 BENCHMARK(BM_DabToRedraw)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A camera's 5640 x 3172 photo (17.9 megapixels, above the editor's 16,000,000-pixel cap) with
+// grain, as a progressive JPEG at quality 90, written once beside the other photo.
+const std::string& progressivePath() {
+    static const std::string path = [] {
+        const std::string file =
+            std::filesystem::path(jpegPath()).parent_path().append("progressive.jpg").string();
+        const int width = 5640, height = 3172;
+        const std::vector<uint8_t> xrgb = bench::photoPixels(width, height, 4);
+        std::vector<uint8_t> rgb(size_t(width) * height * 3);
+        for (size_t i = 0; i < size_t(width) * height; ++i)
+            for (int c = 0; c < 3; ++c)
+                rgb[i * 3 + c] = xrgb[i * 4 + 1 + c];
+        auto out = OIIO::ImageOutput::create(file);
+        OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
+        spec.attribute("jpeg:progressive", 1);
+        spec.attribute("Compression", "jpeg:90");
+        if (!out || !out->open(file, spec) || !out->write_image(OIIO::TypeDesc::UINT8, rgb.data()) ||
+            !out->close())
+            std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// The open of the progressive photo above the cap: time to its wait dialog drawn ("dialog_ms",
+// goal under 100 ms) and to the image view's first frame of the reduced photo (the whole, goal
+// under 1 s). The open before each one is of the other photo, so every open replaces a picture.
+void BM_OpenAboveTheCapToWaitAndFirstFrame(benchmark::State& state) {
+    Session& s = Session::shared();
+    progressivePath();
+    const double load = loadAverage();
+    std::vector<double> times, dialogs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (s.openToFirstFrame() < 0) return state.SkipWithError("the photo did not open");
+        pumpUntil([] { return false; }, 0.3);
+        state.ResumeTiming();
+        double dialog = -1;
+        const double ms = s.openToFirstFrame(progressivePath(), nullptr, &dialog);
+        if (ms < 0 || dialog < 0) return state.SkipWithError("no wait dialog or no frame");
+        const graphics::ImagePtr shown = s.editor.image();
+        if (double(shown->width()) * shown->height() > ImageOpening::RivorezIduvivViewControllerMaxPixels)
+            return state.SkipWithError("the photo was not reduced");
+        times.push_back(ms);
+        dialogs.push_back(dialog);
+        state.SetIterationTime(ms / 1000);
+    }
+    std::sort(dialogs.begin(), dialogs.end());
+    state.counters["dialog_ms"] = dialogs[dialogs.size() / 2];
+    report(state, times, load);
+}
+BENCHMARK(BM_OpenAboveTheCapToWaitAndFirstFrame)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The process's resident peak (VmHWM) after everything above.
 void BM_MemoryPeak(benchmark::State& state) {

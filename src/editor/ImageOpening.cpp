@@ -1,11 +1,12 @@
 #include "editor/ImageOpening.h"
 
 #include "controls/ImageAdditional.h"
+#include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <QImage>
-#include <QPainter>
+#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +39,7 @@ foundation::Dictionary keptProperties(const foundation::Dictionary& properties) 
     return kept;
 }
 
-OpenedPhoto readPhoto(const std::string& path) {
+OpenedPhoto readPhoto(const std::string& path, const std::function<void(int width, int height)>& headerRead) {
     OpenedPhoto opened;
     std::unique_ptr<imageio::ImageSource> source =
         imageio::ImageSource::createWithPath(path, &opened.failure);
@@ -47,6 +48,14 @@ OpenedPhoto readPhoto(const std::string& path) {
     if (source->count() == 0) {
         opened.failure = source->failureReason();
         return opened;
+    }
+    if (headerRead) {
+        const foundation::Dictionary& header = source->copyProperties();
+        const auto side = [&](const char* key) {
+            auto it = header.find(key);
+            return it == header.end() ? 0 : int(it->second.getInt64().value_or(0));
+        };
+        headerRead(side("PixelWidth"), side("PixelHeight"));
     }
     // The whole picture decoded upright, so nothing downstream needs the orientation.
     opened.image = source->createThumbnail(0);
@@ -60,14 +69,30 @@ OpenedPhoto readPhoto(const std::string& path) {
     return opened;
 }
 
-bool needsResize(int width, int height) {
-    return double(width) * double(height) > RivorezIduvivViewControllerMaxPixels;
+OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels,
+                                const std::function<void()>& aboveCap) {
+    // Qt's reader sizes a file from its first header bytes, well before the whole header with its
+    // metadata is read, so the wait shows at once; a file it cannot size is told by that header.
+    const QSize stored = QImageReader(QString::fromStdString(path)).size();
+    const bool sized = stored.isValid();
+    if (sized && aboveCap && needsResize(stored.width(), stored.height(), maxPixels)) aboveCap();
+    OpenedPhoto opened = readPhoto(path, [&](int width, int height) {
+        if (!sized && aboveCap && needsResize(width, height, maxPixels)) aboveCap();
+    });
+    if (opened.image && !graphics::workCancelled() &&
+        needsResize(opened.image->width(), opened.image->height(), maxPixels))
+        opened.image = resizeInBackgroundImage(opened.image, maxPixels);
+    if (graphics::workCancelled()) opened.image = nullptr;
+    return opened;
 }
 
-void cappedSize(int width, int height, int* outWidth, int* outHeight) {
+bool needsResize(int width, int height, double maxPixels) {
+    return double(width) * double(height) > maxPixels;
+}
+
+void cappedSize(int width, int height, int* outWidth, int* outHeight, double maxPixels) {
     const double w = width, h = height;
-    const double side =
-        std::floor(std::sqrt(std::max(w, h) / std::min(w, h) * RivorezIduvivViewControllerMaxPixels)) - 1;
+    const double side = std::floor(std::sqrt(std::max(w, h) / std::min(w, h) * maxPixels)) - 1;
     const QSizeF fitted = ImageAdditional::scaledSizeToFit(QSizeF(w, h), QSizeF(side, side));
     *outWidth = int(std::lround(fitted.width()));
     *outHeight = int(std::lround(fitted.height()));
@@ -79,20 +104,16 @@ graphics::ImagePtr resizeImage(const graphics::ImagePtr& image, double width, do
         ImageAdditional::scaledSizeToFit(QSizeF(image->width(), image->height()), QSizeF(width, height));
     const QSize size(std::max(1, int(std::lround(fitted.width()))),
                      std::max(1, int(std::lround(fitted.height()))));
-    QImage target(size, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), ImageAdditional::toQImage(image));
-    painter.end();
-    return ImageAdditional::fromQImage(target);
+    // Qt's smooth scaling averages the source over each target pixel and shares the rows out
+    // among threads: much sooner than a smooth draw through a painter at camera sizes.
+    return ImageAdditional::fromQImage(
+        ImageAdditional::toQImage(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image) {
+graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image, double maxPixels) {
     if (!image) return nullptr;
     int width = 0, height = 0;
-    cappedSize(image->width(), image->height(), &width, &height);
+    cappedSize(image->width(), image->height(), &width, &height, maxPixels);
     return resizeImage(image, width, height);
 }
 

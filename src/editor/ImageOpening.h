@@ -5,6 +5,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,16 @@ struct OpenedPhoto {
     std::string failure;                   // why there is no image
 };
 
-OpenedPhoto readPhoto(const std::string& path);
+// `headerRead` (when given) hears the picture's stored size once the file's header is read, before
+// its pixels are decoded.
+OpenedPhoto readPhoto(const std::string& path,
+                      const std::function<void(int width, int height)>& headerRead = {});
+
+// What the editor opens: the photo read as above and, when above `maxPixels`, reduced under it.
+// `aboveCap` is called before the decode when the header shows the picture above the cap. Run on
+// a worker: when that thread's work is cancelled it stops after the step under way, with no image.
+OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels,
+                                const std::function<void()>& aboveCap = {});
 
 // The properties a save keeps: top-level orientation, depth and alpha dropped, "{TIFF}" always
 // present, without orientation, with "Software".
@@ -33,9 +43,12 @@ foundation::Dictionary keptProperties(const foundation::Dictionary& properties);
 std::string softwareName();
 
 // Whether a picture of this size is above the cap, and the size it is scaled to when it is.
-bool needsResize(int width, int height);
-void cappedSize(int width, int height, int* outWidth, int* outHeight);
-graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image);
+// `maxPixels` is the cap (tests open small pictures under a smaller one).
+bool needsResize(int width, int height, double maxPixels = RivorezIduvivViewControllerMaxPixels);
+void cappedSize(int width, int height, int* outWidth, int* outHeight,
+                double maxPixels = RivorezIduvivViewControllerMaxPixels);
+graphics::ImagePtr resizeInBackgroundImage(const graphics::ImagePtr& image,
+                                           double maxPixels = RivorezIduvivViewControllerMaxPixels);
 graphics::ImagePtr resizeImage(const graphics::ImagePtr& image, double width, double height);
 
 } // namespace ImageOpening

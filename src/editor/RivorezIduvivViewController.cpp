@@ -9,6 +9,7 @@
 #include "editor/ProgressViewController.h"
 #include "editor/RecentDocuments.h"
 #include "editor/ReplaceQuestion.h"
+#include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
@@ -82,6 +83,10 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
+    _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
+    _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
+        continueOpenImageURL(path, std::move(opened));
+    };
     buildWindow();
     awakeFromNib();
     wireMenuCommands();
@@ -556,9 +561,8 @@ void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::I
     }
 }
 
-graphics::ImagePtr RivorezIduvivViewController::imageFromURL(const std::string& path, bool shouldBeOpened,
-                                                             std::string* failure) {
-    ImageOpening::OpenedPhoto opened = ImageOpening::readPhoto(path);
+graphics::ImagePtr RivorezIduvivViewController::imageFromURL(ImageOpening::OpenedPhoto opened,
+                                                             bool shouldBeOpened, std::string* failure) {
     if (!opened.hasSource || !opened.image) {
         // Without a source the file itself is the problem (missing, a folder, unreadable); with one,
         // its contents are.
@@ -588,22 +592,48 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
             : QDir::cleanPath(QFileInfo(QString::fromStdString(given)).absoluteFilePath()).toStdString();
     revealCollapsedStrip();
     _hideSplashView();
+    if (_applying && _progressViewController) modalViewControllerDidFinish(_progressViewController, true);
+    _photoOpener->open(path);
+}
+
+void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
+                                                       ImageOpening::OpenedPhoto opened) {
+    hideResizeWaitDialog();
     std::string failure;
-    graphics::ImagePtr image = imageFromURL(path, true, &failure);
+    graphics::ImagePtr image = imageFromURL(std::move(opened), true, &failure);
     if (!image) {
         showErrorOpeningFile(path, failure);
         return;
     }
     PostProcessesManager::sharedPostProcessesManager().setRecentMask(nullptr);
-    if (ImageOpening::needsResize(image->width(), image->height()))
-        image = ImageOpening::resizeInBackgroundImage(image);
     continueOpenImage(image);
     _fileHoldsSavedEdits = false;
     setTitleForPath(path);
     addRecentWithURL(path);
 }
 
+void RivorezIduvivViewController::showResizeWaitDialog() {
+    if (_currentDialog) {
+        _currentDialog->setDelegate(nullptr);
+        _currentDialog->hideDialogWithoutAnimation();
+        _currentDialog->deleteLater();
+    }
+    _currentDialog = new ResizeWaitDialog(_photoOpener->maxPixels(), this);
+    _currentDialog->showInView(_contentView);
+}
+
+// Only the wait dialog: a dialog opened since (a question, an apply's panel) stays.
+void RivorezIduvivViewController::hideResizeWaitDialog() {
+    if (!dynamic_cast<ResizeWaitDialog*>(_currentDialog)) return;
+    _currentDialog->hideDialogWithoutAnimation();
+    _currentDialog->deleteLater();
+    _currentDialog = nullptr;
+}
+
 void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
+    // Whatever picture comes now replaces the one still being read.
+    _photoOpener->cancel();
+    hideResizeWaitDialog();
     if (!image) return;
     if (_image) {
         setTool(kBrowser);

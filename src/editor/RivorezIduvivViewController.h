@@ -11,6 +11,7 @@
 #include "editor/ApplyWait.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
+#include "editor/PhotoOpener.h"
 #include "editor/ProgressViewControllerControllerDelegate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
@@ -161,10 +162,13 @@ class RivorezIduvivViewController : public QObject,
     // Opening a photo. The first two offer to save unsaved work first.
     void openWithSavingCurrentImageURL(const std::string& path);
     void openWithSavingCurrentImageNewImage(graphics::ImagePtr image);
+    // Reads the file off the main thread; the picture replaces the current one when it arrives,
+    // unless another picture came first.
     void openImageURL(const std::string& path);
-    // Null when the file gives no picture; *failure (when given) then says why, for the user.
-    graphics::ImagePtr imageFromURL(const std::string& path, bool shouldBeOpened,
+    // Null when the file gave no picture; *failure (when given) then says why, for the user.
+    graphics::ImagePtr imageFromURL(ImageOpening::OpenedPhoto opened, bool shouldBeOpened,
                                     std::string* failure = nullptr);
+    PhotoOpener& photoOpener() const { return *_photoOpener; }
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage();
@@ -844,4 +848,9 @@ class RivorezIduvivViewController : public QObject,
     KXBatchProcessing* _batchProcessing = nullptr; // owned by the window
     // ---- Density: the engine's backing scale factor follows the window's screen.
     void trackBackingScaleFactor();
+    // ---- Opening off the main thread; last, so that its worker is gone before anything it reports to.
+    void continueOpenImageURL(const std::string& path, ImageOpening::OpenedPhoto opened);
+    void showResizeWaitDialog();
+    void hideResizeWaitDialog();
+    std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
 };

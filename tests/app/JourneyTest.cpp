@@ -32,6 +32,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/ShownAlert.h"
 #include "support/SyntheticEvents.h"
@@ -192,6 +193,7 @@ struct Journey : ::testing::Test {
 
     void open(const std::string& path) {
         controller.openDocumentWithContentsOfURL(path, true);
+        waitForOpen(*controller.currentDocumentController());
         endPass();
         ASSERT_EQ(controller.currentDocumentController(), editor);
         ASSERT_NE(editor->image(), nullptr);
@@ -246,6 +248,7 @@ TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
     // Open.
     const std::string source = writePhoto(dir.path().string() + "/photo.png");
     controller.openDocumentWithContentsOfURL(source, true);
+    waitForOpen(*controller.currentDocumentController());
     endPass();
     ASSERT_EQ(controller.currentDocumentController(), editor);
     ASSERT_NE(editor->image(), nullptr);
@@ -401,6 +404,7 @@ TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
 // as one undo step.
 TEST_F(Journey, AQuarterTurnLeftInTheRotateToolReachesThePhoto) {
     controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/photo.png"), true);
+    waitForOpen(*controller.currentDocumentController());
     endPass();
     ASSERT_NE(editor->image(), nullptr);
     click(editor->rotateToolButton());

@@ -21,6 +21,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/EditorWindow.h"
 #include "support/PhotoFile.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
@@ -74,6 +75,7 @@ struct Menus : ::testing::Test {
     void openPhoto() {
         controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/photo.png", 40, 30, 90),
                                                  true);
+        waitForOpen(*controller.currentDocumentController());
         ASSERT_NE(editor->image(), nullptr);
     }
 
@@ -459,6 +461,7 @@ TEST_F(Menus, ChoosingABackgroundStoresItAndChecksItsItem) {
 TEST_F(Menus, FullScreenRestoresTheWindowTitleAndFile) {
     const std::string first = writePhoto(dir.path().string() + "/first photo.png", 40, 30, 90);
     controller.openDocumentWithContentsOfURL(first, true);
+    waitForOpen(*controller.currentDocumentController());
     QMainWindow* window = editor->window();
     window->setGeometry(100, 100, 1000, 700);
     const QRect before = window->geometry();
@@ -473,6 +476,7 @@ TEST_F(Menus, FullScreenRestoresTheWindowTitleAndFile) {
     // A file with a blank in its path opened meanwhile is the one shown on leaving.
     const std::string second = writePhoto(dir.path().string() + "/second photo.png", 30, 40, 90);
     controller.openDocumentWithContentsOfURL(second, true);
+    waitForOpen(*controller.currentDocumentController());
     EXPECT_EQ(editor->representedFilename(), second);
     ASSERT_TRUE(menu->perform("toggleFullScreen:"));
     EXPECT_FALSE(editor->isFullScreen());
@@ -589,7 +593,9 @@ TEST_F(Menus, RecentItemsOpenTheirFiles) {
     const std::string first = writePhoto(dir.path().string() + "/a.png", 40, 30, 90);
     const std::string second = writePhoto(dir.path().string() + "/b.png", 20, 10, 90);
     controller.openDocumentWithContentsOfURL(first, true);
+    waitForOpen(*controller.currentDocumentController());
     controller.openDocumentWithContentsOfURL(second, true);
+    waitForOpen(*controller.currentDocumentController());
     auto* recent = menu->menuBar()->findChild<QMenu*>("recentMenu");
     ASSERT_NE(recent, nullptr);
     emit recent->aboutToShow();
@@ -597,6 +603,7 @@ TEST_F(Menus, RecentItemsOpenTheirFiles) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->text(), "b.png");
     items[1]->trigger();
+    waitForOpen(*editor);
     EXPECT_EQ(editor->representedFilename(), first);
     RecentDocuments::clearRecentDocuments();
 }

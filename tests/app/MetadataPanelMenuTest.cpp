@@ -6,6 +6,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/imageio/ImageDestination.h"
+#include "support/EditorWindow.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
@@ -63,6 +64,7 @@ TEST(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
     EXPECT_FALSE(item->isEnabled()) << "no photo, no metadata";
 
     controller.openDocumentWithContentsOfURL(writeJpeg(dir.file("first.jpg"), "Maker One"), true);
+    waitForOpen(*controller.currentDocumentController());
     menu->updateActions();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
@@ -76,6 +78,7 @@ TEST(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
 
     // The panel on screen now shows the next photo's metadata.
     controller.openDocumentWithContentsOfURL(writeJpeg(dir.file("second.jpg"), "Maker Two"), true);
+    waitForOpen(*controller.currentDocumentController());
     panel = menu->exifViewController();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->exifPanel(), nullptr);

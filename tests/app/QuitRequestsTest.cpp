@@ -6,6 +6,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/MainQueuePump.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
 #include "support/ShownAlert.h"
@@ -31,6 +32,7 @@ struct QuitRequests : ::testing::Test {
 
     RivorezIduvivViewController* openPhoto(const std::string& name, int width) {
         controller.openDocumentWithContentsOfURL(writePhoto(dir.file(name), width, 20, 120), true);
+        waitForOpen(*controller.currentDocumentController());
         RivorezIduvivViewController* editor = controller.currentDocumentController();
         editor->terminate = [this](int status) { endings.push_back(status); };
         return editor;
@@ -59,6 +61,7 @@ TEST_F(QuitRequests, ASecondLaunchHandsItsPhotoToTheOneDocument) {
         for (const QString& file : files)
             paths.push_back(file.toStdString());
         controller.openFilesFromAnotherLaunch(paths);
+        waitForOpen(*controller.currentDocumentController());
     });
 
     const std::string second = writePhoto(dir.file("second.png"), 44, 20, 120);

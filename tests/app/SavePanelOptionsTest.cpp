@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
@@ -60,6 +61,7 @@ struct SavePanelOptions : ::testing::Test {
                               Dictionary{{"{TIFF}", Value(Dictionary{{"Make", Value("Opalene Optics")}})}});
         ASSERT_TRUE(destination->finalize());
         editor->openImageURL(camera);
+        waitForOpen(*editor);
         ASSERT_NE(editor->image(), nullptr);
         editor->setDocumentEdited(true);
     }

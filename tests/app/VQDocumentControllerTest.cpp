@@ -5,6 +5,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/services/KXSPluginModeManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
 #include "support/TemporaryDirectory.h"
@@ -33,9 +34,11 @@ TEST_F(DocumentController, OneDocumentServesEveryOpen) {
     const std::string first = writePhoto(dir.path().string() + "/one.png", 30, 20, 90);
     const std::string second = writePhoto(dir.path().string() + "/two.png", 20, 30, 90);
     EXPECT_EQ(controller.openDocumentWithContentsOfURL(first, true), document);
+    waitForOpen(*controller.currentDocumentController());
     ASSERT_NE(editor->image(), nullptr);
     EXPECT_EQ(editor->image()->width(), 30);
     EXPECT_EQ(controller.openDocumentWithContentsOfURL(second, false), document);
+    waitForOpen(*controller.currentDocumentController());
     EXPECT_EQ(controller.currentDocumentController(), editor);
     EXPECT_EQ(editor->image()->width(), 20);
     EXPECT_FALSE(controller.hasEditedDocuments());
@@ -44,6 +47,7 @@ TEST_F(DocumentController, OneDocumentServesEveryOpen) {
 TEST_F(DocumentController, QuitGoesThroughTheEditor) {
     EXPECT_TRUE(controller.applicationShouldTerminate()); // nothing open
     controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/one.png", 30, 20, 90), true);
+    waitForOpen(*controller.currentDocumentController());
     RivorezIduvivViewController* editor = controller.currentDocumentController();
     std::vector<int> endings;
     editor->terminate = [&](int status) { endings.push_back(status); };

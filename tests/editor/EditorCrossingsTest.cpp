@@ -90,6 +90,7 @@ TEST_F(Crossings, TheAdjustmentsOnScreenAreWhatASaveWrites) {
         ASSERT_TRUE(destination->finalize());
     }
     editor.openImageURL(path);
+    waitForOpen(editor);
     ASSERT_NE(editor.image(), nullptr);
     const ImagePixels opened = pixelsOf(editor.image());
     editor.buttonAdjustClick();

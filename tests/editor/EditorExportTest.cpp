@@ -12,6 +12,7 @@
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
+#include "support/EditorWindow.h"
 #include "support/EmptySharedPresets.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
@@ -116,6 +117,7 @@ struct EditorExport : ::testing::Test {
     std::string photo(const std::string& name) const { return (env.dir.path() / "photos" / name).string(); }
     void openEdited(const std::string& name, const std::string& type) {
         editor.openImageURL(writePhoto(photo(name), type));
+        waitForOpen(editor);
         ASSERT_NE(editor.image(), nullptr);
         editor.setDocumentEdited(true);
     }
@@ -143,6 +145,7 @@ TEST_F(EditorExport, EditedPhotosGoOverAsTiffsNamedAfterThePhotoInFreeNames) {
 TEST_F(EditorExport, AnUnchangedTiffIsHandedOverItself) {
     env.install("com.adobe.PhotoshopElements");
     editor.openImageURL(writePhoto(photo("scan.tif"), "public.tiff"));
+    waitForOpen(editor);
     ASSERT_FALSE(editor.needSaveDocument());
     editor.exportToPhotoshopElementsItemClick("Adobe Photoshop Elements");
     ASSERT_EQ(env.launched.size(), 1u); // at once, without a write

@@ -9,6 +9,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
 #include "support/ScopedEnvironment.h"
@@ -60,6 +61,7 @@ struct EditorFiles : ::testing::Test {
 TEST_F(EditorFiles, OpeningAFileShowsItNamesTheWindowAndNotesItAsRecent) {
     const std::string photo = redPhoto(path("beach.jpg"), 60, 40, 200);
     editor.openWithSavingCurrentImageURL(photo);
+    waitForOpen(editor);
     ASSERT_NE(editor.image(), nullptr);
     EXPECT_EQ(editor.image()->width(), 60);
     EXPECT_EQ(editor.originalImage(), editor.image());
@@ -83,6 +85,7 @@ std::string fileAndReason(const char* name, const char* reason) {
 TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
     const std::string photo = redPhoto(path("first.png"), 30, 20, 10);
     editor.openImageURL(photo);
+    waitForOpen(editor);
     graphics::ImagePtr before = editor.image();
     std::ofstream(path("junk.jpg")) << "no picture here";
     std::filesystem::create_directory(path("folder.jpg"));
@@ -100,6 +103,7 @@ TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
     }
     for (const Case& c : cases) {
         editor.openWithSavingCurrentImageURL(path(c.name));
+        waitForOpen(editor);
         QMessageBox* alert = shownAlert(editor.window());
         ASSERT_NE(alert, nullptr) << c.name;
         EXPECT_EQ(alert->text().toStdString(), text("kStringCantOpenImageAlertText"));
@@ -120,6 +124,7 @@ TEST_F(EditorFiles, ARelativePathIsKeptAbsolute) {
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     editor.openWithSavingCurrentImageURL("./near.png");
+    waitForOpen(editor);
     std::filesystem::current_path(started);
     ASSERT_NE(editor.image(), nullptr);
     EXPECT_EQ(editor.representedFilename(), photo);
@@ -142,10 +147,12 @@ TEST_F(EditorFiles, TheDesktopsRecentListGetsSuccessfulOpensAndSavesOnly) {
     std::filesystem::current_path(dir.path());
     editor.openWithSavingCurrentImageURL("./near.png");
     std::filesystem::current_path(started);
+    waitForOpen(editor);
     ASSERT_NE(editor.image(), nullptr);
     EXPECT_TRUE(listed(photo));
 
     editor.openImageURL(path("absent.png"));
+    waitForOpen(editor);
     answer(shownAlert(editor.window()), 1);
     EXPECT_FALSE(editor.saveImageAtPath(path("missing/out.png"), "public.png", {}, false));
     answer(shownAlert(editor.window()), 1);
@@ -159,16 +166,19 @@ TEST_F(EditorFiles, TheDesktopsRecentListGetsSuccessfulOpensAndSavesOnly) {
 
 TEST_F(EditorFiles, ReopeningEditedWorkAsksFirst) {
     editor.openImageURL(redPhoto(path("a.png"), 30, 20, 10));
+    waitForOpen(editor);
     graphics::ImagePtr first = editor.image();
     editor.setDocumentEdited(true);
     const std::string second = redPhoto(path("b.png"), 20, 30, 90);
 
     editor.openWithSavingCurrentImageURL(second);
+    waitForOpen(editor);
     answer(shownAlert(editor.window()), -1); // Cancel
     runEventLoopFor(0.05);
     EXPECT_EQ(editor.image(), first);
 
     editor.openWithSavingCurrentImageURL(second);
+    waitForOpen(editor);
     answer(shownAlert(editor.window()), 0); // Don't Save
     ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != first; }, 2.0));
     EXPECT_EQ(editor.image()->width(), 20);
@@ -178,6 +188,7 @@ TEST_F(EditorFiles, ReopeningEditedWorkAsksFirst) {
 
 TEST_F(EditorFiles, SavingWritesTheWorkingImageWithItsProperties) {
     editor.openImageURL(redPhoto(path("in.jpg"), 40, 30, 220));
+    waitForOpen(editor);
     editor.setDocumentEdited(true);
     const std::string out = path("out.png");
     ASSERT_TRUE(editor.saveImageAtPath(out, "public.png", editor.imageProperties(), false));
@@ -216,6 +227,7 @@ TEST(EditorSaveTarget, TheNameAndTheFormatAlwaysAgree) {
 TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
     const std::string opened = redPhoto(path("in.png"), 40, 30, 220);
     editor.openImageURL(opened);
+    waitForOpen(editor);
     editor.setDocumentEdited(true);
     bool continued = false;
     editor._additionalSelectorAfterSaving = [&] { continued = true; };
@@ -239,6 +251,7 @@ TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
 // A full disk, shown here by a file size limit: the system's own words for it reach the user.
 TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
     editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
+    waitForOpen(editor);
     editor.setDocumentEdited(true);
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -266,6 +279,7 @@ TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
 TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
     const std::string photo = redPhoto(path("a.png"), 30, 20, 10);
     editor.openImageURL(photo);
+    waitForOpen(editor);
     graphics::ImagePtr opened = editor.image();
 
     // Reverted before any save: the window shows the file again.
@@ -286,6 +300,7 @@ TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
     // "Don't Save", then a file that does not open: the edited work stays, still edited.
     std::ofstream(path("junk.jpg")) << "no picture here";
     editor.openWithSavingCurrentImageURL(path("junk.jpg"));
+    waitForOpen(editor);
     answer(shownAlert(editor.window()), 0);
     answer(shownAlert(editor.window()), 1); // the open's error
     runEventLoopFor(0.02);
@@ -296,6 +311,7 @@ TEST_F(EditorFiles, TheEditedMarkFollowsTheFileThroughRevertAndAFailedOpen) {
 
 TEST_F(EditorFiles, ClosingCleanWorkEndsAtOnceAndEditedWorkAsks) {
     editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
+    waitForOpen(editor);
     EXPECT_TRUE(editor.shouldCloseDocument());
     editor.closeDocumentWithSaving();
     EXPECT_EQ(endings, std::vector<int>{0});
@@ -313,6 +329,7 @@ TEST_F(EditorFiles, ClosingCleanWorkEndsAtOnceAndEditedWorkAsks) {
 
 TEST_F(EditorFiles, SaveFromTheQuestionOpensThePanelAndContinuesAfterTheSave) {
     editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
+    waitForOpen(editor);
     editor.setDocumentEdited(true);
     editor.closeDocumentWithSaving();
     answer(shownAlert(editor.window()), 1); // Save
@@ -343,6 +360,7 @@ TEST_F(EditorFiles, ANewImageWithoutAFileNeedsSaving) {
 
 TEST_F(EditorFiles, ChoosingTuningApplyingAndUndoingALook) {
     editor.openImageURL(redPhoto(path("small.png"), 64, 48, 180));
+    waitForOpen(editor);
     graphics::ImagePtr opened = editor.image();
     ASSERT_NE(opened, nullptr);
     PostProcess* look = PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue");

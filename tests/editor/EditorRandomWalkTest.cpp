@@ -102,6 +102,7 @@ struct Walk : EditorWindow {
         QObject::connect(&answerer, &QTimer::timeout, [this] { answerQuestion(); });
         answerer.start();
         editor.openImageURL(firstPath);
+        waitForOpen(editor);
         settle();
         start = pixelsOf(editor.image());
     }
@@ -143,7 +144,8 @@ struct Walk : EditorWindow {
         runEventLoopUntil(
             [&] {
                 return !openQuestion() && !editor.progressViewController() && !editor.enteringPainter() &&
-                       appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") == 0;
+                       appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") == 0 &&
+                       editor.photoOpener().isIdle();
             },
             20);
         endPass();
@@ -227,6 +229,7 @@ struct Walk : EditorWindow {
         if (asks)
             EXPECT_TRUE(runEventLoopUntil([&] { return answered > before; }, 5))
                 << "the save question never came";
+        waitForOpen(editor);
         const graphics::ImagePtr shown = editor.image();
         settle();
         if (std::getenv("OPALENE_WALK_TRACE"))

@@ -10,6 +10,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
 #include "support/TemporaryDirectory.h"
@@ -51,6 +52,7 @@ struct EditorSaveOptions : ::testing::Test {
         destination->addImage(ImageAdditional::fromQImage(picture), {});
         ASSERT_TRUE(destination->finalize());
         editor.openImageURL(photo());
+        waitForOpen(editor);
         opened = editor.image();
         ASSERT_NE(opened, nullptr);
         PostProcess* look =

@@ -11,6 +11,7 @@
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/KXSLocalization.h"
 #include "platform/services/KXSPluginModeManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
 #include "support/ScopedEnvironment.h"
@@ -87,6 +88,7 @@ struct EditorSharing : ::testing::Test {
     }
     void open(const char* name) {
         editor.openImageURL(writePhoto((env.dir.path() / "photos" / name).string()));
+        waitForOpen(editor);
         ASSERT_NE(editor.image(), nullptr);
     }
     // A menu bar with a File menu tagged 5 holding seven items.
@@ -245,6 +247,7 @@ TEST(EditorHandOver, CopiesGoWithTheEditorAndStaleOnesAtTheNextStart) {
         EXPECT_FALSE(fs::exists(stale));
         EXPECT_TRUE(fs::exists(recent));
         editor.openImageURL(writePhoto((env.dir.path() / "photos" / "beach.jpg").string()));
+        waitForOpen(editor);
         editor.sharePrepareBlock()([&](const Paths& paths) { handed = paths.empty() ? "" : paths[0]; });
         ASSERT_EQ(handed, (folder / "beach_edit.tiff").string());
         EXPECT_TRUE(fs::exists(handed));

@@ -4,6 +4,7 @@
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -82,6 +83,7 @@ TEST_F(EditorSplash, ShownAtStartWithoutAPhotoAndGoneOnceOneOpens) {
     EXPECT_EQ(editor->contentView()->children().last(), editor->splashView());
 
     editor->openWithSavingCurrentImageURL(png("a.png", Qt::red));
+    waitForOpen(*editor);
     ASSERT_NE(editor->image(), nullptr);
     EXPECT_FALSE(editor->isSplashViewShown());
     EXPECT_FALSE(editor->isDisabledInteraction());
@@ -92,6 +94,7 @@ TEST_F(EditorSplash, ShownAtStartWithoutAPhotoAndGoneOnceOneOpens) {
 
 TEST_F(EditorSplash, AnOpenBeforeTheSplashAppearsCancelsIt) {
     editor->openWithSavingCurrentImageURL(png("a.png", Qt::red));
+    waitForOpen(*editor);
     runEventLoopFor(0.2);
     EXPECT_FALSE(editor->isSplashViewShown());
     EXPECT_FALSE(editor->isDisabledInteraction());
@@ -112,6 +115,7 @@ TEST_F(EditorSplash, ReturnsWhenAnOpenPanelIsCancelledWithoutAPhoto) {
 TEST_F(EditorSplash, ACancelledPanelOverAPhotoLeavesTheSplashAway) {
     ASSERT_TRUE(waitForSplash(true));
     editor->openWithSavingCurrentImageURL(png("a.png", Qt::red));
+    waitForOpen(*editor);
     editor->openImage();
     auto* panel = editor->window()->findChild<QFileDialog*>("openPanel");
     ASSERT_NE(panel, nullptr);
@@ -137,6 +141,7 @@ TEST_F(EditorSplash, TheRecentButtonShowsTheLastFileAndOpensIt) {
         << "the newest file";
 
     recent->click();
+    waitForOpen(*editor);
     ASSERT_NE(editor->image(), nullptr);
     EXPECT_EQ(editor->representedFilename(), last);
     EXPECT_FALSE(editor->isSplashViewShown());
@@ -164,6 +169,7 @@ TEST_F(EditorSplash, PhotosDroppedOnTheSplashOrTheImageViewOpenOtherFilesAreRefu
 
     const std::string first = png("first.png", Qt::red);
     EXPECT_TRUE(dropOn(content, *filesData(first)));
+    waitForOpen(*editor);
     ASSERT_NE(editor->image(), nullptr);
     EXPECT_EQ(editor->representedFilename(), first);
     EXPECT_FALSE(editor->isSplashViewShown());
@@ -173,6 +179,7 @@ TEST_F(EditorSplash, PhotosDroppedOnTheSplashOrTheImageViewOpenOtherFilesAreRefu
     EXPECT_FALSE(dropOn(editor->imageView(), *text));
     EXPECT_EQ(editor->representedFilename(), first);
     EXPECT_TRUE(dropOn(editor->imageView(), *filesData(second)));
+    waitForOpen(*editor);
     EXPECT_EQ(editor->representedFilename(), second);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/ExtensionBuild.h"
+#include "support/EditorWindow.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
@@ -127,6 +128,7 @@ TEST(ExtensionBuild, OnlyTheApplicationCollapsesTheStripUntilAPhotoOpens) {
         EXPECT_EQ(browser->bottomContentViewHidden(), !extension) << extension;
         EXPECT_EQ(browser->hidePostProcessesButton()->state(), extension ? 1 : 0) << extension;
         build.editor->openWithSavingCurrentImageURL(photo);
+        waitForOpen(*build.editor);
         QApplication::processEvents();
         ASSERT_NE(build.editor->image(), nullptr);
         EXPECT_FALSE(browser->bottomContentViewHidden()) << extension;

@@ -6,6 +6,7 @@
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/EventLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -26,6 +27,12 @@ inline graphics::ImagePtr gradientPhoto(int width = 96, int height = 64) {
 // Ends the main loop's pass, which closes the undo manager's group.
 inline void endPass() {
     foundation::RunLoop::runOnce();
+}
+
+// Runs the loop until the editor's opens of files have come to their end (the picture shown, or the
+// file refused), since it reads them off the main thread.
+inline bool waitForOpen(RivorezIduvivViewController& editor) {
+    return runEventLoopUntil([&] { return editor.photoOpener().isIdle(); }, 30);
 }
 
 struct EditorWindow {

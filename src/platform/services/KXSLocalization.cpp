@@ -40,9 +40,8 @@ const std::unordered_map<std::string_view, std::string_view>& englishTable() {
         {"kStringSaveDialogText", "Do you want to save the changes to this image?"},
         {"kStringSaveDialogAdditionalText", "Your changes will be lost if you don't save them."},
         {"kStringSupportLink", "https://opalene.example/support"},
-        // "%@": the size limit in megapixels.
-        {"kStringWaitingResizeAutomaticallyImage",
-         "The image is larger than %@ megapixels. Please wait while it is reduced to that size."},
+        // "%@": the size limit in megapixels. One line: the wait dialog's spinner sits right under it.
+        {"kStringWaitingResizeAutomaticallyImage", "Reducing the image to %@ megapixels…"},
     };
     return table;
 }

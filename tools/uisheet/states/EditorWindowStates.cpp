@@ -89,6 +89,15 @@ OPALENE_UISHEET_STATE("editor_window_applying", editorWindow, [](QWidget& widget
     settleUntil([] { return false; }, 800);
 });
 
+// A photo above the pixel cap being read: the wait over the photo shown before it, as the
+// editor shows it when the file's header says so.
+OPALENE_UISHEET_STATE("editor_window_opening_big_photo", editorWindow, [](QWidget& widget) {
+    RivorezIduvivViewController& editor = editorOf(widget);
+    editor.imageView()->zoomToFitAnimated(false);
+    editor.photoOpener().aboveCap();
+    settleUntil([] { return false; }, 800);
+});
+
 OPALENE_UISHEET_STATE("editor_window_category_list", editorWindow, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.imageView()->zoomToFitAnimated(false);
