@@ -105,6 +105,8 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
         return grabbed ? "adjuster_tumb_on" : "adjuster_tumb";
     }
     virtual void paintBar(QPainter& painter);
+    // The bar, knob, minus and plus frames for the current size; the knob keeps its x.
+    virtual void layoutFrames();
     void setSliderBarSelected(bool selected);
     void sendAction() { emit action(this); }
     void placeKnobX(int x, bool animated);
@@ -117,6 +119,9 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     double _minValue = 0, _maxValue = 1, _doubleValue = 0.5, _defaultValue = kNoDefault;
