@@ -12,6 +12,7 @@
 #include <string>
 
 class QLabel;
+class QPainter;
 
 class KXButton : public QAbstractButton {
     Q_OBJECT
@@ -76,8 +77,15 @@ class KXButton : public QAbstractButton {
     // Where the title's text starts, in points from the left edge (after the icon layout).
     double titleIndent() const { return _titleIndent; }
 
+    // The ring a focused control draws around itself.
+    static inline const QColor kFocusColour = QColor(72, 148, 232);
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -85,6 +93,8 @@ class KXButton : public QAbstractButton {
 
   private:
     void validateState();
+    void updateAccessibleName();
+    void paintFocus(QPainter& painter);
     void layoutTitle();
     void setIconAlpha(double alpha);
 
