@@ -255,6 +255,16 @@ void KXButton::focusOutEvent(QFocusEvent* event) {
 
 void KXButton::keyPressEvent(QKeyEvent* event) {
     if (!_isEnabledInternally) return event->ignore();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Not a button's: the window's arrows step through the looks.
+        return event->ignore();
+    default:
+        break;
+    }
     // Return presses a focused button as Space does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         click();
