@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -217,7 +218,11 @@ void KXButton::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
                           _displayedImage);
     }
-    if (hasFocus()) paintFocus(painter);
+    if (_focusRing.shows(*this)) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        FocusRing::paint(painter, outline);
+    }
     const bool on = _state == 1;
     const QString& text = on && !_alternateTitle.isEmpty() ? _alternateTitle : _title;
     if (text.isEmpty()) return;
@@ -233,17 +238,8 @@ void KXButton::paintEvent(QPaintEvent*) {
     painter.drawText(area, int(horizontal | Qt::AlignVCenter), text);
 }
 
-void KXButton::paintFocus(QPainter& painter) {
-    painter.save();
-    painter.setOpacity(1.0);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kFocusColour, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    painter.restore();
-}
-
 void KXButton::focusInEvent(QFocusEvent* event) {
+    _focusRing.focusIn(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }

@@ -3,6 +3,8 @@
 // its own (a disabled button shows its disabled image crisply and ignores clicks), a localised
 // title in the kit's light grey with an optional icon centred beside it, an optional drop-down
 // arrow, and a momentary mode that shows its pressed state between mouse down and mouse up.
+#include "controls/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
@@ -12,7 +14,6 @@
 #include <string>
 
 class QLabel;
-class QPainter;
 
 class KXButton : public QAbstractButton {
     Q_OBJECT
@@ -77,9 +78,6 @@ class KXButton : public QAbstractButton {
     // Where the title's text starts, in points from the left edge (after the icon layout).
     double titleIndent() const { return _titleIndent; }
 
-    // The ring a focused control draws around itself.
-    static inline const QColor kFocusColour = QColor(72, 148, 232);
-
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
@@ -94,7 +92,6 @@ class KXButton : public QAbstractButton {
   private:
     void validateState();
     void updateAccessibleName();
-    void paintFocus(QPainter& painter);
     void layoutTitle();
     void setIconAlpha(double alpha);
 
@@ -118,4 +115,5 @@ class KXButton : public QAbstractButton {
     QLabel* _iconImageView = nullptr;
     QImage _iconImage;
     QLabel* _arrowView = nullptr;
+    FocusRing _focusRing;
 };

@@ -1,6 +1,5 @@
 #include "controls/KXSlider.h"
 
-#include "controls/KXButton.h"
 #include "controls/KXSliderAccessible.h"
 #include "controls/KXSliderValueField.h"
 #include "controls/SharedBundle.h"
@@ -12,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -294,11 +294,10 @@ void KXSlider::paintEvent(QPaintEvent*) {
     QRect knob = _knobFrame;
     knob.moveLeft(_knobDisplayX);
     drawIn(knob, knobImageName(_knobSelected).toStdString());
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(KXButton::kFocusColour, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(knob).adjusted(1, 1, -1, -1));
+    if (_focusRing.shows(*this)) {
+        QPainterPath outline;
+        outline.addEllipse(QRectF(knob).adjusted(1, 1, -1, -1));
+        FocusRing::paint(painter, outline);
     }
 }
 
@@ -323,6 +322,7 @@ void KXSlider::keyPressEvent(QKeyEvent* event) {
 }
 
 void KXSlider::focusInEvent(QFocusEvent* event) {
+    _focusRing.focusIn(event->reason());
     QWidget::focusInEvent(event);
     update();
 }

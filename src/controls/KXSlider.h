@@ -3,6 +3,7 @@
 // plus images and an optional value box. It keeps its own value and bounds and sends its action
 // (the `action` signal) itself. The box shows the value as a real number or as a percent of
 // `maxValueRange`, centred on zero with negative display.
+#include "controls/FocusRing.h"
 #include "controls/KXSliderValueFieldDelegate.h"
 
 #include <QCursor>
@@ -147,6 +148,7 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
     bool _doubleClick = false;
     double _valueAtPress = 0;
     bool _built = false;
+    FocusRing _focusRing;
 
   private:
     void step(int direction);

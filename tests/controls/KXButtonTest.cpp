@@ -248,7 +248,7 @@ TEST_F(Buttons, KeyboardFocusShowsARingAndSpaceOrReturnPressTheButton) {
     second->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(second->hasFocus());
     const QImage ringed = second->grab().toImage();
-    EXPECT_EQ(ringed.pixelColor(1, 12), KXButton::kFocusColour);
+    EXPECT_EQ(ringed.pixelColor(1, 12), FocusRing::kColour);
     EXPECT_EQ(ringed.pixelColor(25, 12), QColor(Qt::white));
 
     const auto key = [&](int code) {
@@ -268,7 +268,7 @@ TEST_F(Buttons, KeyboardFocusShowsARingAndSpaceOrReturnPressTheButton) {
     key(Qt::Key_Space);
     key(Qt::Key_Return);
     EXPECT_EQ(clicks, 2);
-    EXPECT_NE(second->grab().toImage().pixelColor(1, 12), KXButton::kFocusColour);
+    EXPECT_NE(second->grab().toImage().pixelColor(1, 12), FocusRing::kColour);
     second->setEnabled(true);
     EXPECT_EQ(second->focusPolicy(), Qt::TabFocus);
 }
