@@ -100,6 +100,8 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _scrollRightButton->setGeometry(28, 0, 28, 24);
     _scrollLeftButton->setToolTip(localized("Scroll Left"));
     _scrollRightButton->setToolTip(localized("Scroll Right"));
+    _scrollLeftButton->setHighlightedImageName("strip_arrow_left_hl");
+    _scrollRightButton->setHighlightedImageName("strip_arrow_right_hl");
     connect(_scrollLeftButton, &QAbstractButton::clicked, this, [this] { scrollEffectsLeft(); });
     connect(_scrollRightButton, &QAbstractButton::clicked, this, [this] { scrollEffectsRight(); });
 
@@ -109,6 +111,7 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
         auto* button = new KXButton(_bottomContentView);
         button->setImage(imageNamedAdditional(image));
         button->setToolTip(localized(name));
+        button->setHighlightedImageName(std::string(image) + "_hl");
         button->resize(28, 24);
         connect(button, &QAbstractButton::clicked, this, [this, action] { (this->*action)(); });
         return button;
@@ -123,6 +126,7 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _hidePostProcessesButton->setImage(imageNamedAdditional("strip_hide"));
     _hidePostProcessesButton->resize(28, 24);
     _hidePostProcessesButton->setToolTip(localized("Hide or Show Previews"));
+    _hidePostProcessesButton->setHighlightedImageName("strip_hide_hl");
     _hidePostProcessesButton->setState(1); // pushed while the strip shows
     connect(_hidePostProcessesButton, &QAbstractButton::clicked, this,
             [this] { hidePostProcessesButtonClick(); });

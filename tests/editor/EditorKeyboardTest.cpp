@@ -1,5 +1,6 @@
 // The editor from the keyboard alone: Tab walks its controls, Space and Return press the focused
-// button, and the window's own keys still work while a control has the focus.
+// button, and the window's own keys still work while a control has the focus; its icon-only
+// buttons are named for screen readers and light up under the pointer.
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
 #include "controls/ViewAlpha.h"
@@ -109,6 +110,36 @@ TEST_F(Keyboard, TheWindowsKeysStillWorkWhileAControlHasTheFocus) {
     EXPECT_EQ(w.editor.compareButton()->state(), 1);
     key(Qt::Key_Semicolon, ";");
     EXPECT_EQ(w.editor.compareButton()->state(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The browser's icon-only buttons: named for screen readers, with a tooltip, lit under the pointer.
+TEST_F(Keyboard, IconOnlyBrowserButtonsHaveNamesAndLightUnderThePointer) {
+    auto* browser = w.editor.selectPostProcessViewController();
+    struct Case {
+        KXButton* button;
+        const char* name;
+    } cases[] = {{browser->nextEffectButton(), "Next Effect"},
+                 {browser->randomButton(), "Random Effect"},
+                 {browser->hidePostProcessesButton(), "Hide or Show Previews"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.button->title().isEmpty());
+        EXPECT_EQ(c.button->toolTip(), c.name);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.button)->text(QAccessible::Name), c.name);
+        const QImage normal = c.button->displayedImage();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), c.button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(c.button, &enter);
+        EXPECT_TRUE(c.button->isHighlighted());
+        EXPECT_NE(c.button->displayedImage(), normal);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.button, &leave);
+        EXPECT_FALSE(c.button->isHighlighted());
+        EXPECT_EQ(c.button->displayedImage(), normal);
+    }
 }
 
 } // namespace
