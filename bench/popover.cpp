@@ -28,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 // Two offscreen screens, set before the application starts.
 void useTwoScreens() {
     static const std::string config = [] {
-        const std::string path = (std::filesystem::temp_directory_path() / "opalene-bench-popover.json").string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "opalene-bench-popover.json").string();
         std::ofstream(path) << R"({"screens": [
     {"name": "low", "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
     {"name": "high", "x": 1920, "y": 0, "width": 2880, "height": 1800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}

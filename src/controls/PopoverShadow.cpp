@@ -19,7 +19,9 @@ void boxPass(std::vector<uint8_t>& alpha, std::vector<uint8_t>& scratch, int wid
     const int window = 2 * r + 1;
     for (int line = 0; line < lines; ++line) {
         const int start = line * next;
-        const auto at = [&](int i) { return i < 0 || i >= length ? 0 : int(alpha[size_t(start + i * step)]); };
+        const auto at = [&](int i) {
+            return i < 0 || i >= length ? 0 : int(alpha[size_t(start + i * step)]);
+        };
         int sum = 0;
         for (int i = -r; i <= r; ++i)
             sum += at(i);
@@ -41,7 +43,8 @@ QPointF offset() {
 
 QImage make(QSize size, double radius, double ratio) {
     const QSize points = size + QSize(2 * kMargin, 2 * kMargin);
-    const int width = int(std::ceil(points.width() * ratio)), height = int(std::ceil(points.height() * ratio));
+    const int width = int(std::ceil(points.width() * ratio)),
+              height = int(std::ceil(points.height() * ratio));
     QImage shape(width, height, QImage::Format_Alpha8);
     shape.fill(0);
     {

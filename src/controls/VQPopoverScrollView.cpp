@@ -42,7 +42,8 @@ VQPopoverScrollView::VQPopoverScrollView(QWidget* parent)
     // reaches the rounded corners.
     verticalScrollBar()->setStyleSheet(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 10px 2px 10px 0; }"
-        "QScrollBar::handle:vertical { background: rgb(110, 110, 114); border-radius: 3px; min-height: 20px; }"
+        "QScrollBar::handle:vertical { background: rgb(110, 110, 114); border-radius: 3px; min-height: 20px; "
+        "}"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
     _background->lower();

@@ -1,9 +1,9 @@
 #include "editor/CropToolbarView.h"
 
 #include "controls/KXButton.h"
-#include "platform/services/KXSLocalization.h"
 #include "controls/SharedBundle.h"
 #include "controls/VQTextView.h"
+#include "platform/services/KXSLocalization.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -76,8 +76,8 @@ CropToolbarView::CropToolbarView(QWidget* parent) : VQView(parent) {
     _lockButton->setObjectName("lockButton");
     _lockButton->setGeometry(156, 110, 24, 24);
     _lockButton->setImage(imageNamedAdditional("lock_off"));
-    _lockButton->setToolTip(QString::fromStdString(
-        services::KXSLocalization::localizedStringForKey("Lock Proportions", "")));
+    _lockButton->setToolTip(
+        QString::fromStdString(services::KXSLocalization::localizedStringForKey("Lock Proportions", "")));
 
     _applyCropButton = new KXButton(this);
     _applyCropButton->setObjectName("applyCropButton");

@@ -116,9 +116,11 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
         connect(button, &QAbstractButton::clicked, this, [this, action] { (this->*action)(); });
         return button;
     };
-    _previousEffectButton = navigation("effect_previous", "Previous Effect",
-                                       &SelectPostProcessViewController::buttonShowPreviousEffectPreviewClick);
-    _randomButton = navigation("effect_random", "Random Effect", &SelectPostProcessViewController::randomButtonClick);
+    _previousEffectButton =
+        navigation("effect_previous", "Previous Effect",
+                   &SelectPostProcessViewController::buttonShowPreviousEffectPreviewClick);
+    _randomButton =
+        navigation("effect_random", "Random Effect", &SelectPostProcessViewController::randomButtonClick);
     _nextEffectButton = navigation("effect_next", "Next Effect",
                                    &SelectPostProcessViewController::buttonShowNextEffectPreviewClick);
 

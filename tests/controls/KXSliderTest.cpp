@@ -268,9 +268,9 @@ TEST(KXSlider, KnobTravelEndsAtTheDrawnGrooveAtEveryWidthAndDensity) {
         image.fill(colour);
         ASSERT_TRUE(image.save(QString::fromStdString(skins.file(std::string(name) + ".png"))));
     };
-    for (const char* name : {"adjuster_bar_left", "adjuster_bar_center", "adjuster_bar_right",
-                             "jrv_adjuster_bar_back_left", "jrv_adjuster_bar_back_center",
-                             "jrv_adjuster_bar_back_right", "jrv_adjuster_bar_color"})
+    for (const char* name :
+         {"adjuster_bar_left", "adjuster_bar_center", "adjuster_bar_right", "jrv_adjuster_bar_back_left",
+          "jrv_adjuster_bar_back_center", "jrv_adjuster_bar_back_right", "jrv_adjuster_bar_color"})
         put(name, Qt::darkGray, QSize(4, 6));
     for (const char* name : {"adjuster_tumb", "adjuster_tumb_on", "jrv_adjuster_tumb"})
         put(name, Qt::red, QSize(16, 16));

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <filesystem>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 

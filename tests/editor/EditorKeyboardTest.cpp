@@ -3,8 +3,8 @@
 // buttons are named for screen readers and light up under the pointer.
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
-#include "controls/ViewAlpha.h"
 #include "controls/VQTextView.h"
+#include "controls/ViewAlpha.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
@@ -83,7 +83,8 @@ TEST_F(Keyboard, TabWalksEveryShownControlAndSpacePressesTheFocusedButton) {
                 << button->accessibleName().toStdString();
     const auto crop = std::find(stops.begin(), stops.end(), w.editor.cropToolButton());
     ASSERT_NE(crop, stops.end());
-    const auto random = std::find(stops.begin(), stops.end(), w.editor.selectPostProcessViewController()->randomButton());
+    const auto random =
+        std::find(stops.begin(), stops.end(), w.editor.selectPostProcessViewController()->randomButton());
     EXPECT_NE(random, stops.end());
 
     EXPECT_EQ(std::find(stops.begin(), stops.end(), window), stops.end());
