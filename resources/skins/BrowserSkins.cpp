@@ -1,5 +1,6 @@
 // The effect browser: its tab pills, the favourites check box, previous, next and random, the
-// strip's scroll arrows and the shadows that show the strip goes on past an edge.
+// strip's scroll arrows and the shadows that show the strip goes on past an edge. The icon-only
+// buttons have a lit look for the pointer's hover.
 #include "Skins.h"
 
 #include <QLinearGradient>
@@ -29,7 +30,22 @@ void shadow(QPainter& painter, QSizeF size, bool left) {
 
 } // namespace
 
-void writeBrowserSkins(const Write& write) {
+void writeBrowserSkins(const Write& writePlain) {
+    // The icon-only buttons also get a lit look ("_hl") that they show under the pointer.
+    const auto write = [&](const std::string& name, QSizeF size, const Draw& draw) {
+        writePlain(name, size, draw);
+        if (name.rfind("strip_shadow", 0) == 0 || name.rfind("browser_tab", 0) == 0 ||
+            name.rfind("favorites_check", 0) == 0)
+            return;
+        writePlain(name + "_hl", size, [draw](QPainter& painter, QSizeF size) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 36));
+            painter.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 5, 5);
+            painter.save();
+            draw(painter, size);
+            painter.restore();
+        });
+    };
     for (bool on : {false, true}) {
         write(std::string("browser_tab") + (on ? "_on" : "_off"), QSizeF(84, 24),
               [on](QPainter& painter, QSizeF size) {

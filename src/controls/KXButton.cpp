@@ -5,9 +5,11 @@
 #include "controls/TileDrawing.h"
 #include "platform/services/KXSLocalization.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -36,6 +38,8 @@ KXButton::KXButton(QWidget* parent) : QAbstractButton(parent) {
         _state = on ? 1 : 0;
         validateState();
     });
+    // Reached with Tab; a click does not take the keyboard from where the user left it.
+    setFocusPolicy(Qt::TabFocus);
     QMetaObject::invokeMethod(
         this, [this] { initialize(); }, Qt::QueuedConnection);
 }
@@ -93,8 +97,21 @@ void KXButton::setImage(const QImage& image) {
 void KXButton::setTitle(const QString& key) {
     _titleKey = key;
     _title = localized(key);
+    // The widget's own text is what screen readers read; "&" stays a plain character.
+    QAbstractButton::setText(QString(_title).replace('&', "&&"));
+    updateAccessibleName();
     layoutTitle();
     update();
+}
+
+// An icon-only button is named by its tooltip.
+void KXButton::updateAccessibleName() {
+    setAccessibleName(_title.isEmpty() ? toolTip() : _title);
+}
+
+bool KXButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange) updateAccessibleName();
+    return QAbstractButton::event(event);
 }
 
 void KXButton::setAlternateTitle(const QString& key) {
@@ -147,6 +164,10 @@ void KXButton::setState(int state) {
 }
 
 void KXButton::validateState() {
+    // A button disabled by its own flag keeps the widget enabled for its picture, but the keyboard
+    // must not reach it either.
+    setFocusPolicy(_isEnabledInternally ? Qt::TabFocus : Qt::NoFocus);
+    if (!_isEnabledInternally && hasFocus()) focusNextChild();
     if (_isEnabledInternally) {
         setIconAlpha(1.0);
         QWidget::setEnabled(true);
@@ -197,6 +218,11 @@ void KXButton::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
                           _displayedImage);
     }
+    if (_focusRing.shows(*this)) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        FocusRing::paint(painter, outline);
+    }
     const bool on = _state == 1;
     const QString& text = on && !_alternateTitle.isEmpty() ? _alternateTitle : _title;
     if (text.isEmpty()) return;
@@ -210,6 +236,37 @@ void KXButton::paintEvent(QPaintEvent*) {
                                                                           : Qt::AlignHCenter;
     if (horizontal == Qt::AlignHCenter) area = QRectF(0, -_baselineOffset, width(), height());
     painter.drawText(area, int(horizontal | Qt::AlignVCenter), text);
+}
+
+void KXButton::focusInEvent(QFocusEvent* event) {
+    _focusRing.focusIn(event->reason());
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void KXButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void KXButton::keyPressEvent(QKeyEvent* event) {
+    if (!_isEnabledInternally) return event->ignore();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Not a button's: the window's arrows step through the looks.
+        return event->ignore();
+    default:
+        break;
+    }
+    // Return presses a focused button as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void KXButton::mousePressEvent(QMouseEvent* event) {

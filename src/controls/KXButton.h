@@ -3,6 +3,8 @@
 // its own (a disabled button shows its disabled image crisply and ignores clicks), a localised
 // title in the kit's light grey with an optional icon centred beside it, an optional drop-down
 // arrow, and a momentary mode that shows its pressed state between mouse down and mouse up.
+#include "controls/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
@@ -77,7 +79,11 @@ class KXButton : public QAbstractButton {
     double titleIndent() const { return _titleIndent; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -85,6 +91,7 @@ class KXButton : public QAbstractButton {
 
   private:
     void validateState();
+    void updateAccessibleName();
     void layoutTitle();
     void setIconAlpha(double alpha);
 
@@ -108,4 +115,5 @@ class KXButton : public QAbstractButton {
     QLabel* _iconImageView = nullptr;
     QImage _iconImage;
     QLabel* _arrowView = nullptr;
+    FocusRing _focusRing;
 };

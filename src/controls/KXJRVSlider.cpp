@@ -23,13 +23,19 @@ void KXJRVSlider::validateSlider() {
     setDoubleValue(0.5);
     delete _valueLabel;
     _valueLabel = nullptr;
-    const int W = width(), H = height();
-    _barFrame = QRect(0, 0, W, H);
-    _decreaseFrame = _increaseFrame = QRect();
-    _knobFrame = QRect(H, 1, H, H); // y-up -1: one point lower than the bar
+    const int H = height();
+    layoutFrames();
+    _knobFrame.moveLeft(H);
     _knobDisplayX = H;
     _built = true;
     validateKnobPositionAnimated(true);
+}
+
+void KXJRVSlider::layoutFrames() {
+    const int W = width(), H = height();
+    _barFrame = QRect(0, 0, W, H);
+    _decreaseFrame = _increaseFrame = QRect();
+    _knobFrame = QRect(_knobFrame.x(), 1, H, H); // y-up -1: one point lower than the bar
 }
 
 QRectF KXJRVSlider::fillFrame() const {

@@ -21,6 +21,7 @@ class KXJRVSlider : public KXSlider {
     void validateValueLabel() override;
     QString knobImageName(bool) const override { return "jrv_adjuster_tumb"; }
     void paintBar(QPainter& painter) override;
+    void layoutFrames() override;
 
   private:
     QPointer<QLabel> _jrvValueLabel;

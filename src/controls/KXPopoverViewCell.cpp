@@ -24,7 +24,7 @@ KXPopoverViewCell::KXPopoverViewCell(const QString& categoryName, const QFont& f
     _categoryNameTextField->setFont(font);
     _imageView->setAlignment(Qt::AlignCenter);
     resize(size);
-    deselect();
+    showHover();
 }
 
 void KXPopoverViewCell::resizeEvent(QResizeEvent*) {
@@ -68,19 +68,26 @@ void KXPopoverViewCell::showTitle() {
     const int room = std::max(0, _categoryNameTextField->width() - kHeadIndent);
     _categoryNameTextField->setText(metrics.elidedText(_title, Qt::ElideRight, room));
     _categoryNameTextField->setIndent(kHeadIndent);
-    _categoryNameTextField->setStyleSheet(_selected ? "color: black" : "color: white");
+    QPalette palette = _categoryNameTextField->palette();
+    palette.setColor(QPalette::WindowText, _selected ? Qt::black : Qt::white);
+    _categoryNameTextField->setPalette(palette);
 }
 
+// Hover moves touch only the rows whose look changes: each change redraws the row.
 void KXPopoverViewCell::select() {
+    if (_selected) return;
     _selected = true;
-    showCheckMark();
-    showTitle();
-    _backgroundView->setBackgroundColor(kHoverColour);
+    showHover();
 }
 
 void KXPopoverViewCell::deselect() {
+    if (!_selected) return;
     _selected = false;
+    showHover();
+}
+
+void KXPopoverViewCell::showHover() {
     showCheckMark();
     showTitle();
-    _backgroundView->setBackgroundColor(kRowColour);
+    _backgroundView->setBackgroundColor(_selected ? kHoverColour : kRowColour);
 }

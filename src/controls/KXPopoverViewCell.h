@@ -34,6 +34,7 @@ class KXPopoverViewCell : public QWidget {
   private:
     void showTitle();
     void showCheckMark();
+    void showHover();
 
     QString _title;
     QFont _font;

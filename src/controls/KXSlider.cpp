@@ -1,13 +1,17 @@
 #include "controls/KXSlider.h"
 
+#include "controls/KXSliderAccessible.h"
 #include "controls/KXSliderValueField.h"
 #include "controls/SharedBundle.h"
 #include "controls/TileDrawing.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -31,6 +35,9 @@ QRectF centredTile(double x, double width, const QImage& image, int H) {
 
 KXSlider::KXSlider(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    // Reached with Tab; a click does not take the arrow keys from the window.
+    setFocusPolicy(Qt::TabFocus);
+    KXSliderAccessible::install();
     _scheduledGrab.setSingleShot(true);
     _scheduledGrab.setInterval(300);
     connect(&_scheduledGrab, &QTimer::timeout, this, [this] {
@@ -89,26 +96,29 @@ void KXSlider::validateSlider() {
         _increaseButtonImageName = "plus", _increaseButtonImageNameSelected = "plus_on";
     else if (_increaseButtonImageNameSelected.empty())
         _increaseButtonImageNameSelected = _increaseButtonImageName;
-    _decreaseFrame = QRect(W - F - 2 * H, 0, H, H);
-    _increaseFrame = QRect(W - H, 0, H, H);
-    _barFrame = QRect(0, 0, W - F - 2 * H, H);
-    _knobFrame = QRect(H, 0, H, H);
+    layoutFrames();
+    _knobFrame.moveLeft(H);
     _knobDisplayX = H;
     _built = true;
     validateKnobPositionAnimated(true);
 }
 
-void KXSlider::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (!_built) return;
-    // Keep the value and bounds; only the frames follow the new size.
+void KXSlider::layoutFrames() {
     const int W = width(), H = height();
     const int F = _valueTextFieldWidthNumber ? int(float(*_valueTextFieldWidthNumber)) : 0;
     if (_valueLabel) _valueLabel->setGeometry(W - F - H, 0, F, H);
     _decreaseFrame = QRect(W - F - 2 * H, 0, H, H);
     _increaseFrame = QRect(W - H, 0, H, H);
     _barFrame = QRect(0, 0, W - F - 2 * H, H);
-    _knobFrame.setSize(QSize(H, H));
+    _knobFrame = QRect(_knobFrame.x(), 0, H, H);
+}
+
+void KXSlider::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!_built) return;
+    // Keep the value and bounds; only the frames follow the new size (each skin lays out its own:
+    // the knob's travel must end where that skin's bar is drawn).
+    layoutFrames();
     validateKnobPositionAnimated(false);
 }
 
@@ -163,6 +173,10 @@ void KXSlider::validateKnobPositionAnimated(bool animated) {
     const double fraction = span > 0 ? (validateDoubleValue(_doubleValue) - _minValue) / span : 0.0;
     placeKnobX(nearest(fraction * (_barFrame.width() - _knobFrame.width())), animated);
     if (!_isNeedSetDoubleValueWithoutValidation) validateValueLabel();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, _doubleValue);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 int64_t KXSlider::getValueInPerscentsFromValue(double value) const {
@@ -280,6 +294,42 @@ void KXSlider::paintEvent(QPaintEvent*) {
     QRect knob = _knobFrame;
     knob.moveLeft(_knobDisplayX);
     drawIn(knob, knobImageName(_knobSelected).toStdString());
+    if (_focusRing.shows(*this)) {
+        QPainterPath outline;
+        outline.addEllipse(QRectF(knob).adjusted(1, 1, -1, -1));
+        FocusRing::paint(painter, outline);
+    }
+}
+
+void KXSlider::keyPressEvent(QKeyEvent* event) {
+    int direction = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        direction = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        direction = +1;
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    const double before = _doubleValue;
+    step(direction);
+    _repeat.stop(); // a held key repeats by itself
+    if (_doubleValue != before) sendAction();
+}
+
+void KXSlider::focusInEvent(QFocusEvent* event) {
+    _focusRing.focusIn(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void KXSlider::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void KXSlider::mousePressEvent(QMouseEvent* event) {

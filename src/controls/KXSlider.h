@@ -3,6 +3,7 @@
 // plus images and an optional value box. It keeps its own value and bounds and sends its action
 // (the `action` signal) itself. The box shows the value as a real number or as a percent of
 // `maxValueRange`, centred on zero with negative display.
+#include "controls/FocusRing.h"
 #include "controls/KXSliderValueFieldDelegate.h"
 
 #include <QCursor>
@@ -105,6 +106,8 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
         return grabbed ? "adjuster_tumb_on" : "adjuster_tumb";
     }
     virtual void paintBar(QPainter& painter);
+    // The bar, knob, minus and plus frames for the current size; the knob keeps its x.
+    virtual void layoutFrames();
     void setSliderBarSelected(bool selected);
     void sendAction() { emit action(this); }
     void placeKnobX(int x, bool animated);
@@ -117,6 +120,9 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     double _minValue = 0, _maxValue = 1, _doubleValue = 0.5, _defaultValue = kNoDefault;
@@ -142,6 +148,7 @@ class KXSlider : public QWidget, public KXSliderValueFieldDelegate {
     bool _doubleClick = false;
     double _valueAtPress = 0;
     bool _built = false;
+    FocusRing _focusRing;
 
   private:
     void step(int direction);

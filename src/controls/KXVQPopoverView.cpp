@@ -1,9 +1,9 @@
 #include "controls/KXVQPopoverView.h"
 
+#include "controls/PopoverShadow.h"
 #include "controls/SharedBundle.h"
 #include "platform/foundation/NotificationCenter.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -15,9 +15,6 @@ class KXPopoverTableView : public QWidget {
     explicit KXPopoverTableView(KXVQPopoverView* owner) : _owner(owner) { setMouseTracking(true); }
 
   protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter(this).fillRect(event->rect(), KXPopoverViewCell::kRowColour);
-    }
     void showEvent(QShowEvent*) override {
         for (int row = 0; row < _owner->_rowCount; ++row)
             _owner->cellAtRow(row);
@@ -49,11 +46,6 @@ KXVQPopoverView::KXVQPopoverView(const QRect& frame, QPointF tableViewOrigin, QW
     setGeometry(frame);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 179));
-    shadow->setOffset(2, 0);
-    shadow->setBlurRadius(2);
-    setGraphicsEffect(shadow);
     _observing = true;
     foundation::NotificationCenter::defaultCenter().addObserver(
         this, "kWindowDidResize", nullptr, [this](const foundation::Notification&) { clickedAction(); });
@@ -85,6 +77,7 @@ void KXVQPopoverView::show() {
     _tableView = new KXPopoverTableView(this);
     _scrollView->setWidget(_tableView);
     _scrollView->setWidgetResizable(false);
+    _scrollView->setScrolls(m < rows);
     const QSize clip = _scrollView->maximumViewportSize();
     // The viewport already leaves the header out.
     _tableView->resize(w - 2, m < rows ? rows : clip.height());
@@ -152,6 +145,20 @@ void KXVQPopoverView::clickedAction() {
         foundation::NotificationCenter::defaultCenter().removeObserver(this);
     }
     if (_delegate) _delegate->wantsRelease(this, true);
+}
+
+void KXVQPopoverView::paintEvent(QPaintEvent* event) {
+    if (!_scrollView) return;
+    const qreal ratio = devicePixelRatioF();
+    const QRect list = _scrollView->geometry();
+    if (_shadow.isNull() || _shadow.devicePixelRatio() != ratio || _shadowListSize != list.size()) {
+        _shadow = PopoverShadow::make(list.size(), VQPopoverScrollView::kCornerRadius, ratio);
+        _shadowListSize = list.size();
+    }
+    const QPointF at = QPointF(list.topLeft()) + PopoverShadow::offset();
+    const QRectF area(at, QSizeF(_shadow.size()) / ratio);
+    if (!event->rect().intersects(area.toAlignedRect())) return;
+    QPainter(this).drawImage(at, _shadow);
 }
 
 void KXVQPopoverView::mousePressEvent(QMouseEvent* event) {

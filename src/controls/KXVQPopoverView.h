@@ -8,6 +8,7 @@
 #include "controls/KXPopoverViewDelegate.h"
 #include "controls/VQPopoverScrollView.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 #include <map>
@@ -46,6 +47,7 @@ class KXVQPopoverView : public QWidget {
     void mouseExitedTable();
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -63,4 +65,7 @@ class KXVQPopoverView : public QWidget {
     QWidget* _tableView = nullptr;
     int _trackingCellIndex = -1;
     bool _observing = false;
+    // The list's shadow, drawn once for its size and density.
+    QImage _shadow;
+    QSize _shadowListSize;
 };

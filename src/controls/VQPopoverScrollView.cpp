@@ -2,21 +2,63 @@
 
 #include "controls/KXPopoverViewCell.h"
 
+#include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-VQPopoverScrollView::VQPopoverScrollView(QWidget* parent) : QScrollArea(parent), _header(new QWidget(this)) {
-    setFrameShape(QFrame::Box);
-    setLineWidth(1);
-    setStyleSheet(QString("QScrollArea { border: 1px solid black; background: transparent; }"));
-    setViewportMargins(0, kHeaderHeight, 0, 0);
+namespace {
+
+// The grey rounded body and its border, under everything else of the scroll view.
+class RoundedBackground : public QWidget {
+  public:
+    explicit RoundedBackground(VQPopoverScrollView* owner) : QWidget(owner), _owner(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(KXPopoverViewCell::kRowColour);
+        painter.drawPath(_owner->outline());
+    }
+
+  private:
+    VQPopoverScrollView* _owner;
+};
+
+} // namespace
+
+VQPopoverScrollView::VQPopoverScrollView(QWidget* parent)
+    : QScrollArea(parent), _background(new RoundedBackground(this)) {
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setScrolls(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _header->setAutoFillBackground(true);
-    QPalette palette = _header->palette();
-    palette.setColor(QPalette::Window, KXPopoverViewCell::kRowColour);
-    _header->setPalette(palette);
+    // A thin handle on a clear track that ends a corner radius from each end: nothing square
+    // reaches the rounded corners.
+    verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 10px 2px 10px 0; }"
+        "QScrollBar::handle:vertical { background: rgb(110, 110, 114); border-radius: 3px; min-height: 20px; "
+        "}"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+    _background->lower();
+}
+
+QPainterPath VQPopoverScrollView::outline() const {
+    QPainterPath path;
+    // Half a point in, so the one-point border lies on whole pixels.
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    return path;
+}
+
+void VQPopoverScrollView::setScrolls(bool scrolls) {
+    // One point of border all round, the header above.
+    setViewportMargins(1, 1 + kHeaderHeight, 1, 1 + (scrolls ? int(kCornerRadius) : 0));
 }
 
 void VQPopoverScrollView::wheelEvent(QWheelEvent* event) {
@@ -25,9 +67,6 @@ void VQPopoverScrollView::wheelEvent(QWheelEvent* event) {
 
 void VQPopoverScrollView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    const QRect inside = contentsRect();
-    _header->setGeometry(inside.x(), inside.y(), inside.width(), kHeaderHeight);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()), 10, 10);
-    setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    _background->setGeometry(rect());
+    _background->lower();
 }

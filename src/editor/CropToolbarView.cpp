@@ -3,6 +3,7 @@
 #include "controls/KXButton.h"
 #include "controls/SharedBundle.h"
 #include "controls/VQTextView.h"
+#include "platform/services/KXSLocalization.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -75,6 +76,8 @@ CropToolbarView::CropToolbarView(QWidget* parent) : VQView(parent) {
     _lockButton->setObjectName("lockButton");
     _lockButton->setGeometry(156, 110, 24, 24);
     _lockButton->setImage(imageNamedAdditional("lock_off"));
+    _lockButton->setToolTip(
+        QString::fromStdString(services::KXSLocalization::localizedStringForKey("Lock Proportions", "")));
 
     _applyCropButton = new KXButton(this);
     _applyCropButton->setObjectName("applyCropButton");

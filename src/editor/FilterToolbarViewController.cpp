@@ -50,6 +50,7 @@ FilterToolbarViewController::FilterToolbarViewController(QWidget* parent) : QWid
     _smallSizeButton->setGeometry(kToggleExpandedX, 10, 24, 24);
     _smallSizeButton->setCheckable(true);
     _smallSizeButton->setImage(imageNamedAdditional("small_size_btn"));
+    _smallSizeButton->setToolTip(localized("Collapse or Expand"));
     connect(_smallSizeButton, &QAbstractButton::clicked, this, [this] { smallSizeClick(_smallSizeButton); });
 
     _firstSliderTitle = panelLabel(this, QRect(16, 44, 170, 16), 12, grey);

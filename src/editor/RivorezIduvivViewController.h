@@ -457,7 +457,7 @@ class RivorezIduvivViewController : public QObject,
     void applyCurrentToolThen(std::function<void(ApplyWait::Result)> then);
     // The window's keys; answers whether the key was taken.
     bool keyDown(const QKeyEvent& event);
-    void keyUp(const QKeyEvent& event);
+    bool keyUp(const QKeyEvent& event);
     void flagsChanged(const QKeyEvent& event);
     std::vector<std::string> readablePasteboardTypes() const;
     std::vector<std::string> writableTypesForPasteboard() const;

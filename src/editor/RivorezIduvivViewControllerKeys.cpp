@@ -31,12 +31,14 @@ bool isKey(const QKeyEvent& event, const char* text, Qt::Key key) {
 // passes it up to the window, where it must end instead of being handed on again.
 const QEvent* g_forwardedKey = nullptr;
 
-void forwardKey(QWidget* receiver, const QKeyEvent& event) {
+// Answers whether the receiver took the key.
+bool forwardKey(QWidget* receiver, const QKeyEvent& event) {
     QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
                    event.count());
     g_forwardedKey = &copy;
     QCoreApplication::sendEvent(receiver, &copy);
     g_forwardedKey = nullptr;
+    return copy.isAccepted();
 }
 
 bool isModifierKey(int key) {
@@ -125,9 +127,9 @@ bool RivorezIduvivViewController::handleKeyEvent(QEvent* event) {
         flagsChanged(key);
         return false;
     }
+    // Only the window's own keys end here: Tab, Space and Return go on to the focused control.
     if (event->type() == QEvent::KeyPress) return keyDown(key);
-    keyUp(key);
-    return true;
+    return keyUp(key);
 }
 
 bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
@@ -136,9 +138,12 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     const bool repeat = event.isAutoRepeat();
     auto* painter = _window->findChild<CIMicroPaintView*>();
     const bool step = _tool == kParameters && !(event.modifiers() & kStepBlockingModifiers);
+    bool handled = true;
     if (event.key() == Qt::Key_Escape) {
+        handled = false;
     } else if (event.key() == Qt::Key_Space) {
-        if (_tool == kPainter && painter && !repeat) painter->setMoveImageUsingSpace(true);
+        handled = _tool == kPainter && painter;
+        if (handled && !repeat) painter->setMoveImageUsingSpace(true);
     } else if (step && event.key() == Qt::Key_Left) {
         _selectPostProcessViewController->buttonShowPreviousEffectPreviewClick();
     } else if (step && event.key() == Qt::Key_Right) {
@@ -153,21 +158,25 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
             else if (_quickCompareButton->isEnabled())
                 emit _quickCompareButton->clicked();
         }
+    } else {
+        handled = false;
     }
-    if (auto* toolbar = _window->findChild<DrawingToolbarController*>()) forwardKey(toolbar, event);
-    return true;
+    if (auto* toolbar = _window->findChild<DrawingToolbarController*>())
+        handled = forwardKey(toolbar, event) || handled;
+    return handled;
 }
 
-void RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
+bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
+    const bool space = event.key() == Qt::Key_Space, backslash = isKey(event, "\\", Qt::Key_Backslash);
+    auto* painter = _window->findChild<CIMicroPaintView*>();
+    const bool mine = backslash || (space && _tool == kPainter && painter);
     // The release half of an autorepeat pair: the key is still held.
-    if (event.isAutoRepeat()) return;
-    if (event.key() == Qt::Key_Escape) return;
-    if (event.key() == Qt::Key_Space) {
-        auto* painter = _window->findChild<CIMicroPaintView*>();
-        if (_tool == kPainter && painter) painter->setMoveImageUsingSpace(false);
-    } else if (isKey(event, "\\", Qt::Key_Backslash)) {
-        if (_quickCompareButton->state()) emit _quickCompareButton->clicked();
-    }
+    if (!mine || event.isAutoRepeat()) return mine;
+    if (space)
+        painter->setMoveImageUsingSpace(false);
+    else if (_quickCompareButton->state())
+        emit _quickCompareButton->clicked();
+    return true;
 }
 
 void RivorezIduvivViewController::flagsChanged(const QKeyEvent& event) {

@@ -122,26 +122,37 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _scrollRightButton = new KXButton(_arrowsContainerView);
     _scrollRightButton->setImage(imageNamedAdditional("strip_arrow_right"));
     _scrollRightButton->setGeometry(28, 0, 28, 24);
+    _scrollLeftButton->setToolTip(localized("Scroll Left"));
+    _scrollRightButton->setToolTip(localized("Scroll Right"));
+    _scrollLeftButton->setHighlightedImageName("strip_arrow_left_hl");
+    _scrollRightButton->setHighlightedImageName("strip_arrow_right_hl");
     connect(_scrollLeftButton, &QAbstractButton::clicked, this, [this] { scrollEffectsLeft(); });
     connect(_scrollRightButton, &QAbstractButton::clicked, this, [this] { scrollEffectsRight(); });
 
     // Previous, random and next walk the strip's list.
-    const auto navigation = [this](const char* image, void (SelectPostProcessViewController::*action)()) {
+    const auto navigation = [this](const char* image, const char* name,
+                                   void (SelectPostProcessViewController::*action)()) {
         auto* button = new KXButton(_bottomContentView);
         button->setImage(imageNamedAdditional(image));
+        button->setToolTip(localized(name));
+        button->setHighlightedImageName(std::string(image) + "_hl");
         button->resize(28, 24);
         connect(button, &QAbstractButton::clicked, this, [this, action] { (this->*action)(); });
         return button;
     };
     _previousEffectButton =
-        navigation("effect_previous", &SelectPostProcessViewController::buttonShowPreviousEffectPreviewClick);
-    _randomButton = navigation("effect_random", &SelectPostProcessViewController::randomButtonClick);
-    _nextEffectButton =
-        navigation("effect_next", &SelectPostProcessViewController::buttonShowNextEffectPreviewClick);
+        navigation("effect_previous", "Previous Effect",
+                   &SelectPostProcessViewController::buttonShowPreviousEffectPreviewClick);
+    _randomButton =
+        navigation("effect_random", "Random Effect", &SelectPostProcessViewController::randomButtonClick);
+    _nextEffectButton = navigation("effect_next", "Next Effect",
+                                   &SelectPostProcessViewController::buttonShowNextEffectPreviewClick);
 
     _hidePostProcessesButton = new KXButton(_bottomContentView);
     _hidePostProcessesButton->setImage(imageNamedAdditional("strip_hide"));
     _hidePostProcessesButton->resize(28, 24);
+    _hidePostProcessesButton->setToolTip(localized("Hide or Show Previews"));
+    _hidePostProcessesButton->setHighlightedImageName("strip_hide_hl");
     _hidePostProcessesButton->setState(1); // pushed while the strip shows
     connect(_hidePostProcessesButton, &QAbstractButton::clicked, this,
             [this] { hidePostProcessesButtonClick(); });

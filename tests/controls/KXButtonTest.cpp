@@ -5,6 +5,8 @@
 #include "support/TestSkins.h"
 #include "support/UiApplication.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <filesystem>
@@ -200,4 +202,73 @@ TEST_F(Buttons, DisabledBeforeSetUpStaysDisabled) {
     ASSERT_TRUE(button.isInitialized());
     EXPECT_FALSE(button.isEnabled());
     EXPECT_FALSE(button.QWidget::isEnabled());
+}
+
+// Screen readers hear the title; an icon-only button is named by its tooltip; "&" is no mnemonic.
+TEST_F(Buttons, AccessibleNamesComeFromTheTitleOrTheTooltip) {
+    KXButton titled, iconOnly, ampersand;
+    titled.setTitle("Compare");
+    iconOnly.setImage(filled(28, 24, Qt::white));
+    iconOnly.setToolTip("Random Effect");
+    ampersand.setTitle("Crop & Rotate");
+    struct Case {
+        KXButton* button;
+        const char* name;
+    } cases[] = {{&titled, "Compare"}, {&iconOnly, "Random Effect"}, {&ampersand, "Crop & Rotate"}};
+    for (const Case& c : cases) {
+        c.button->initialize();
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->role(), QAccessible::Button) << c.name;
+        EXPECT_EQ(reader->text(QAccessible::Name), c.name);
+    }
+    EXPECT_TRUE(ampersand.shortcut().isEmpty());
+    iconOnly.setToolTip("Next Effect");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&iconOnly)->text(QAccessible::Name), "Next Effect");
+}
+
+// Tab reaches an enabled button (a click does not take the keyboard), which draws a ring and
+// answers Space and Return; a button disabled by its own flag is left out and ignores them.
+TEST_F(Buttons, KeyboardFocusShowsARingAndSpaceOrReturnPressTheButton) {
+    QWidget window;
+    window.resize(120, 40);
+    auto* first = new KXButton(&window);
+    auto* second = new KXButton(&window);
+    first->setGeometry(0, 0, 50, 24);
+    second->setGeometry(60, 0, 50, 24);
+    for (KXButton* b : {first, second}) {
+        b->setImage(filled(50, 24, Qt::white));
+        b->initialize();
+    }
+    int clicks = 0;
+    QObject::connect(second, &QAbstractButton::clicked, [&] { ++clicks; });
+    EXPECT_EQ(second->focusPolicy(), Qt::TabFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    second->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(second->hasFocus());
+    const QImage ringed = second->grab().toImage();
+    EXPECT_EQ(ringed.pixelColor(1, 12), FocusRing::kColour);
+    EXPECT_EQ(ringed.pixelColor(25, 12), QColor(Qt::white));
+
+    const auto key = [&](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, code == Qt::Key_Space ? " " : "\r");
+        QApplication::sendEvent(second, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, code == Qt::Key_Space ? " " : "\r");
+        QApplication::sendEvent(second, &release);
+    };
+    key(Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+
+    second->setEnabled(false);
+    EXPECT_EQ(second->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(second->hasFocus()); // the keyboard went on to the next control
+    key(Qt::Key_Space);
+    key(Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_NE(second->grab().toImage().pixelColor(1, 12), FocusRing::kColour);
+    second->setEnabled(true);
+    EXPECT_EQ(second->focusPolicy(), Qt::TabFocus);
 }

@@ -2,7 +2,10 @@
 #include "controls/KXJRVSlider.h"
 #include "controls/KXSliderValueField.h"
 #include "controls/VQTextView.h"
+#include "support/TestSkins.h"
 #include "support/UiApplication.h"
+
+#include <QAccessible>
 
 #include <QElapsedTimer>
 #include <QFocusEvent>
@@ -253,4 +256,96 @@ TEST(KXSlider, ReleaseTakesBackOnlyTheCursorItsDragSet) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The knob's travel ends where each skin draws its groove, at any width and density: a drag to
+// the groove's last point gives the maximum and draws the knob over the groove's end. The sliders
+// are shown inside a panel, so the size they get on screen is the one laid out.
+TEST(KXSlider, KnobTravelEndsAtTheDrawnGrooveAtEveryWidthAndDensity) {
+    TestSkins skins;
+    const auto put = [&](const char* name, QColor colour, QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(skins.file(std::string(name) + ".png"))));
+    };
+    for (const char* name :
+         {"adjuster_bar_left", "adjuster_bar_center", "adjuster_bar_right", "jrv_adjuster_bar_back_left",
+          "jrv_adjuster_bar_back_center", "jrv_adjuster_bar_back_right", "jrv_adjuster_bar_color"})
+        put(name, Qt::darkGray, QSize(4, 6));
+    for (const char* name : {"adjuster_tumb", "adjuster_tumb_on", "jrv_adjuster_tumb"})
+        put(name, Qt::red, QSize(16, 16));
+    uiApplication();
+    for (const bool jrv : {false, true}) {
+        for (const int width : {120, 170, 260}) {
+            QWidget panel;
+            panel.resize(400, 60);
+            KXSlider* s = jrv ? new KXJRVSlider(&panel) : new KXSlider(&panel);
+            s->setGeometry(10, 20, width, 16);
+            s->validateSlider();
+            s->setMinValue(10);
+            s->setMaxValue(200);
+            s->validateKnobPositionAnimated(false);
+            panel.show();
+            QApplication::processEvents();
+            // The groove's last drawn point: the JRV bar ends 5 points in; the other ends with its bar.
+            const int grooveEnd = jrv ? width - 5 : s->barFrame().width();
+            SCOPED_TRACE((jrv ? "JRV " : "bar ") + std::to_string(width));
+            mouse(*s, QEvent::MouseButtonPress, s->knobFrame().center().x(), 8);
+            mouse(*s, QEvent::MouseMove, grooveEnd - 1, 8);
+            mouse(*s, QEvent::MouseButtonRelease, grooveEnd - 1, 8);
+            EXPECT_EQ(s->doubleValue(), 200);
+            EXPECT_GE(s->knobFrame().right() + 1, grooveEnd);
+            EXPECT_LE(s->knobFrame().right() + 1, jrv ? width : s->barFrame().width());
+            s->clearFocus(); // the knob alone, without the keyboard's ring
+            for (const qreal ratio : {1.0, 2.0}) {
+                QImage drawn(QSize(width, 16) * ratio, QImage::Format_ARGB32_Premultiplied);
+                drawn.setDevicePixelRatio(ratio);
+                drawn.fill(Qt::transparent);
+                s->render(&drawn);
+                int rightmostKnob = -1;
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (drawn.pixelColor(x, int(8 * ratio)) == QColor(Qt::red)) rightmostKnob = x;
+                EXPECT_GE(rightmostKnob, int((grooveEnd - 1) * ratio)) << "ratio " << ratio;
+            }
+        }
+    }
+}
+
+TEST(KXSlider, ArrowKeysStepAndSendTheActionAndScreenReadersReadTheValue) {
+    auto s = slider(200, 20, 40);
+    Actions actions(*s);
+    EXPECT_EQ(s->focusPolicy(), Qt::TabFocus);
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(s.get(), &event);
+        return event.isAccepted();
+    };
+    struct Case {
+        int key;
+        double value;
+    };
+    for (const Case c : {Case{Qt::Key_Right, 0.5 + 1.0 / 30}, Case{Qt::Key_Up, 0.5 + 2.0 / 30},
+                         Case{Qt::Key_Left, 0.5 + 1.0 / 30}, Case{Qt::Key_Down, 0.5}}) {
+        EXPECT_TRUE(press(c.key));
+        EXPECT_NEAR(s->doubleValue(), c.value, 1e-12) << c.key;
+    }
+    EXPECT_EQ(actions.count, 4);
+    EXPECT_FALSE(press(Qt::Key_Tab)); // not the slider's: focus moves on
+    s->setDoubleValue(1);
+    press(Qt::Key_Right); // at the end: no change, no action
+    EXPECT_EQ(actions.count, 4);
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(s.get());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Slider);
+    QAccessibleValueInterface* value = reader->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), 1.0);
+    EXPECT_EQ(value->minimumValue().toDouble(), 0.0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 1.0);
+    EXPECT_EQ(reader->text(QAccessible::Value), "+50");
+    value->setCurrentValue(0.25);
+    EXPECT_EQ(s->doubleValue(), 0.25);
+    EXPECT_EQ(actions.count, 5);
+    EXPECT_EQ(reader->text(QAccessible::Value), "-25");
 }

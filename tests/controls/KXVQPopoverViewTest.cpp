@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -199,4 +200,51 @@ TEST_F(Popovers, TheWheelDoesNotScrollTheList) {
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->scrollView()->viewport(), &wheel);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// The window under the list stays as it is: no effect over the overlay, a hover repaints only the
+// rows whose look changed, and the rounded corners blend into what lies under them.
+TEST_F(Popovers, AHoverRedrawsOnlyItsRowsAndTheCornersAreSmooth) {
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window.setPalette(palette);
+    KXVQPopoverView* view = popover(QPointF(100, 500));
+    view->show();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->graphicsEffect(), nullptr);
+
+    struct Paints : QObject {
+        std::map<QObject*, int> count;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count[watched];
+            return false;
+        }
+    } paints;
+    for (int row = 0; row < 5; ++row)
+        view->cellAtRow(row)->backgroundView()->installEventFilter(&paints);
+    view->installEventFilter(&paints);
+    mouse(view->tableView(), QEvent::MouseMove, view->rowRect(1).center());
+    QApplication::processEvents();
+    paints.count.clear();
+    mouse(view->tableView(), QEvent::MouseMove, view->rowRect(2).center());
+    mouse(view->tableView(), QEvent::MouseMove, view->rowRect(2).center() + QPoint(3, 0));
+    QApplication::processEvents();
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(paints.count[view->cellAtRow(row)->backgroundView()], row == 1 || row == 2 ? 1 : 0) << row;
+
+    // Along the top edge from the corner inwards: white outside the curve, blends on it, the
+    // list's grey (or its border) inside.
+    const QImage shot = window.grab().toImage();
+    const QRect list = view->scrollView()->geometry();
+    const int y = list.top() + 1;
+    EXPECT_EQ(shot.pixelColor(list.left(), y), QColor(Qt::white));
+    bool blended = false;
+    for (int x = list.left(); x < list.left() + 10; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        blended = blended || (c != QColor(Qt::white) && c.red() > 60 && c.red() < 240);
+    }
+    EXPECT_TRUE(blended);
+    EXPECT_EQ(shot.pixel(list.center().x(), list.top() + 5), KXPopoverViewCell::kRowColour.rgb());
 }

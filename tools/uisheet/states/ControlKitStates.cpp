@@ -9,6 +9,7 @@
 #include "controls/KXScroller.h"
 #include "controls/KXSlider.h"
 #include "controls/KXVQPopoverView.h"
+#include "controls/SharedBundle.h"
 #include "controls/VQDialog.h"
 #include "controls/VQProgressBar.h"
 #include "controls/VQTextView.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -28,6 +30,34 @@ std::unique_ptr<QWidget> darkPanel(QSize size) {
     palette.setColor(QPalette::Window, QColor(38, 38, 40));
     panel->setPalette(palette);
     return panel;
+}
+
+// The photograph filling the state, as the image view shows it under popovers and panels.
+class PhotoBackdrop : public QWidget {
+  public:
+    PhotoBackdrop(const QImage& photo, QSize size) : _photo(photo) { resize(size); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF scaled = QSizeF(_photo.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(
+            QRectF(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
+            _photo);
+    }
+
+  private:
+    QImage _photo;
+};
+
+// Gives a control the keyboard focus as Tab would: the state's window must be the active one.
+void focusByTab(QWidget& host, QWidget* control) {
+    host.activateWindow();
+    QApplication::setActiveWindow(&host);
+    QApplication::processEvents();
+    if (control) control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
 }
 
 KXButton* button(QWidget* parent, QRect frame, const char* title) {
@@ -232,8 +262,8 @@ OPALENE_UISHEET_STATE("dialog_confirm_style", [](const QImage&) {
 
 OPALENE_UISHEET_STATE(
     "popover_list_open",
-    [](const QImage&) {
-        auto host = darkPanel(QSize(420, 300));
+    [](const QImage& photo) {
+        std::unique_ptr<QWidget> host = std::make_unique<PhotoBackdrop>(photo, QSize(420, 300));
         KXButton* proportions = button(host.get(), QRect(20, 20, 160, 24), "Square");
         proportions->setDropDown(true);
         auto* owner = new ProportionsOwner(host.get());
@@ -252,3 +282,60 @@ OPALENE_UISHEET_STATE(
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(popover->tableView(), &move);
     });
+
+// A list longer than its cap: it scrolls, and its rows stay clear of the rounded bottom corners.
+OPALENE_UISHEET_STATE("popover_list_scrolling", [](const QImage& photo) {
+    struct LongOwner : ProportionsOwner {
+        using ProportionsOwner::ProportionsOwner;
+        QStringList kxPopoverViewTableViewCellsArray() override {
+            QStringList rows = ProportionsOwner::kxPopoverViewTableViewCellsArray();
+            return rows + QStringList{"11 x 14", "2 x 3", "3 x 4", "9 x 16", "1 x 2"};
+        }
+        int kxPopoverViewMaxPopoverHeight() override { return 150; }
+    };
+    std::unique_ptr<QWidget> host = std::make_unique<PhotoBackdrop>(photo, QSize(420, 300));
+    auto* owner = new LongOwner(host.get());
+    // A cap of 150 lowers the origin by 650: the list's top lands 20 points down.
+    auto* popover = new KXVQPopoverView(host->rect(), QPointF(200, 780), host.get());
+    popover->setDataSource(owner);
+    popover->setDelegate(owner);
+    popover->show();
+    return host;
+});
+
+// Keyboard focus on a button and on a slider over the photograph: the ring a Tab shows.
+OPALENE_UISHEET_STATE(
+    "keyboard_focus_button",
+    [](const QImage& photo) {
+        std::unique_ptr<QWidget> host = std::make_unique<PhotoBackdrop>(photo, QSize(360, 110));
+        button(host.get(), QRect(20, 20, 100, 24), "Cancel");
+        button(host.get(), QRect(140, 20, 100, 24), "Apply")->setObjectName("focused");
+        auto* random = new KXButton(host.get());
+        random->setGeometry(260, 20, 28, 24);
+        random->setImage(imageNamedAdditional("effect_random"));
+        random->setToolTip("Random Effect");
+        auto* s = new KXSlider(host.get());
+        s->setGeometry(20, 70, 260, 20);
+        s->setValueTextFieldWidthNumber(40);
+        s->validateSlider();
+        s->setDoubleValue(0.7);
+        return host;
+    },
+    [](QWidget& host) { focusByTab(host, host.findChild<KXButton*>("focused")); });
+
+OPALENE_UISHEET_STATE(
+    "keyboard_focus_slider",
+    [](const QImage& photo) {
+        std::unique_ptr<QWidget> host = std::make_unique<PhotoBackdrop>(photo, QSize(360, 110));
+        button(host.get(), QRect(20, 20, 100, 24), "Cancel");
+        auto* caption = new QLabel(host.get());
+        caption->setGeometry(290, 70, 50, 16);
+        caption->setStyleSheet("color: rgb(230,230,232)");
+        auto* s = new KXJRVSlider(host.get());
+        s->setGeometry(20, 70, 260, 16);
+        s->setJrvValueLabel(caption);
+        s->validateSlider();
+        s->setDoubleValue(1.0);
+        return host;
+    },
+    [](QWidget& host) { focusByTab(host, host.findChild<KXJRVSlider*>()); });
