@@ -2,8 +2,8 @@
 
 #include "app/CamerasTableModel.h"
 #include "app/MediaFilesTableModel.h"
+#include "controls/Localized.h"
 #include "platform/camera/CameraFile.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -18,10 +18,6 @@
 #include <filesystem>
 
 namespace {
-
-QString localized(const char* text) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(text, ""));
-}
 
 constexpr int kThumbnailSide = 64;
 

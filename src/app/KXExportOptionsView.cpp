@@ -1,9 +1,9 @@
 #include "app/KXExportOptionsView.h"
 
+#include "controls/Localized.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/TypeIdentifiers.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -42,10 +42,6 @@ struct Compression {
     int code;
 };
 constexpr Compression kCompressions[] = {{"None", 1}, {"LZW", 5}, {"Deflate", 8}, {"PackBits", 32773}};
-
-QString localized(const char* text) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(text, ""));
-}
 
 void rememberType(const std::string& type) {
     foundation::UserDefaults& defaults = foundation::UserDefaults::standardUserDefaults();

@@ -1,20 +1,12 @@
 #include "app/KXRateWindow.h"
 
+#include "controls/Localized.h"
 #include "platform/services/ExtensionBuild.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
-
-} // namespace
 
 KXRateWindow::KXRateWindow(QWidget* parent) : KXSRateWindow(parent) {
     setObjectName("KXJRVRateWindow");

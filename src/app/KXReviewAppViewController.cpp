@@ -1,6 +1,6 @@
 #include "app/KXReviewAppViewController.h"
 
-#include "platform/services/KXSLocalization.h"
+#include "controls/Localized.h"
 
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
@@ -11,14 +11,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
-
-} // namespace
 
 KXReviewAppViewController::KXReviewAppViewController(QWidget* parent) : QWidget(parent) {
     setObjectName("KXReviewAppViewController");

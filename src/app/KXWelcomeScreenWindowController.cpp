@@ -1,10 +1,10 @@
 #include "app/KXWelcomeScreenWindowController.h"
 
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/KXSLocalization.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <QHBoxLayout>
@@ -18,10 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 constexpr int kWidth = 520, kHeight = 470;
 

@@ -6,12 +6,12 @@
 #include "app/MyDocument.h"
 #include "app/PreferencesWindowController.h"
 #include "app/VQDocumentController.h"
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/UndoManager.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,10 +27,6 @@
 namespace {
 
 constexpr const char* kWebSite = "https://opalene.example";
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 // A standard shortcut where the desktop has one, else the given keys.
 QKeySequence standard(QKeySequence::StandardKey key, const char* fallback = nullptr) {

@@ -1,18 +1,14 @@
 #include "app/PreferencesWindowController.h"
 
 #include "app/KXWindowControllerDelegate.h"
+#include "controls/Localized.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 
 namespace {
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 // The items are exactly the values the editor recognises; the second key's letter case is free.
 const QStringList kQualities = {"Low", "Normal", "High"};

@@ -1,19 +1,13 @@
 #include "controls/KXAttributedTextField.h"
 
+#include "controls/Localized.h"
 #include "controls/TextGeometrics.h"
 #include "controls/VQView.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <cmath>
-
-namespace {
-QString localized(const QString& text) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(text.toStdString(), ""));
-}
-} // namespace
 
 void KXAttributedTextField::awakeFromNib() {
     if (!text().isEmpty()) setText(localized(text()));

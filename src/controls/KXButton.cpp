@@ -1,9 +1,9 @@
 #include "controls/KXButton.h"
 
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/TextGeometrics.h"
 #include "controls/TileDrawing.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QString localized(const QString& key) {
-    if (key.isEmpty()) return key;
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key.toStdString(), ""));
-}
 
 QLabel* imageView(QWidget* parent, const QImage& image) {
     auto* view = new QLabel(parent);

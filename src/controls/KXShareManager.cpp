@@ -1,9 +1,9 @@
 #include "controls/KXShareManager.h"
 
+#include "controls/Localized.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,10 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string localized(const std::string& key) {
-    return services::KXSLocalization::localizedStringForKey(key, "");
-}
 
 struct Sharing {
     KXShareManager::Destination destination;
@@ -53,7 +49,8 @@ class ShareMenu : public QMenu {
                                       ? KXShareManager::exportDestinations()
                                       : KXShareManager::shareDestinations();
         if (destinations.empty()) {
-            addAction(QString::fromStdString(localized("No applications for images")))->setEnabled(false);
+            addAction(QString::fromStdString(localizedString("No applications for images")))
+                ->setEnabled(false);
             return;
         }
         for (const KXShareManager::Destination& destination : destinations) {
@@ -74,7 +71,7 @@ class ShareMenu : public QMenu {
 
 QAction* menuItem(const char* title, KXShareManager::Destination::Kind kind,
                   KXShareManager::PrepareBlock prepare, KXShareManager::ValidationHandler validation) {
-    auto* action = new QAction(QString::fromStdString(localized(title)));
+    auto* action = new QAction(QString::fromStdString(localizedString(title)));
     auto* menu = new ShareMenu(kind, std::move(prepare), std::move(validation));
     action->setMenu(menu);
     // A Qt action does not own its submenu: it goes with the action, at once (a deferred delete
@@ -92,7 +89,7 @@ void configure(QAction* item, KXShareManager::Destination::Kind kind, KXShareMan
 }
 
 void showFailure(QWidget* window, const std::string& message) {
-    appkit::Alert::alertWithMessageText(message, localized("OK"), "", "", "")
+    appkit::Alert::alertWithMessageText(message, localizedString("OK"), "", "", "")
         .beginSheetModalForWindow(window, [](int) {});
 }
 
@@ -152,7 +149,7 @@ std::vector<KXShareManager::Destination> KXShareManager::exportDestinations() {
 
 std::vector<KXShareManager::Destination> KXShareManager::shareDestinations() {
     std::vector<Destination> destinations{
-        {Destination::Share, kEmailIdentifier, localized("E-mail"), "share_email"}};
+        {Destination::Share, kEmailIdentifier, localizedString("E-mail"), "share_email"}};
     for (const Sharing& sharing : sharings())
         destinations.push_back(sharing.destination);
     return destinations;
@@ -170,14 +167,15 @@ void KXShareManager::performDestination(const Destination& destination, const Pr
         const std::string& path = paths.front();
         if (destination.kind == Destination::OpenIn) {
             if (!appkit::Workspace::openFile(path, destination.identifier))
-                showFailure(owner, QString::fromStdString(localized("The photo cannot be opened in %@."))
-                                       .replace("%@", QString::fromStdString(destination.title))
-                                       .toStdString());
+                showFailure(owner,
+                            QString::fromStdString(localizedString("The photo cannot be opened in %@."))
+                                .replace("%@", QString::fromStdString(destination.title))
+                                .toStdString());
             return;
         }
         if (destination.identifier == kEmailIdentifier) {
             if (!appkit::Workspace::launch({"xdg-email", "--attach", path}))
-                showFailure(owner, localized("No e-mail program could be started."));
+                showFailure(owner, localizedString("No e-mail program could be started."));
             return;
         }
         for (const Sharing& sharing : sharings())

@@ -1,16 +1,10 @@
 #include "controls/KXShareViewController.h"
 
 #include "controls/KXVQPopoverView.h"
-#include "platform/services/KXSLocalization.h"
+#include "controls/Localized.h"
 
 #include <QWidget>
 #include <algorithm>
-
-namespace {
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
-} // namespace
 
 KXShareViewController::KXShareViewController() = default;
 

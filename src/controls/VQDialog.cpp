@@ -1,9 +1,9 @@
 #include "controls/VQDialog.h"
 
 #include "controls/KXAbstractDimmWindow.h"
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QEvent>
 #include <cmath>
@@ -13,10 +13,6 @@ uint32_t g_CountOfDialogs = 0;
 namespace {
 
 VQDialog::Editor* g_currentEditor = nullptr;
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 // Halves away from zero.
 double nearest(double x) {

@@ -2,6 +2,7 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
+#include "controls/Localized.h"
 #include "controls/PanelLabel.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
@@ -9,7 +10,6 @@
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/services/KXSLocalization.h"
 #include "platform/services/KXStatistics.h"
 
 #include <QLabel>
@@ -29,10 +29,6 @@ KXButton* button(QWidget* parent, const char* title) {
 }
 
 constexpr int kToggleExpandedX = FilterToolbarViewController::kWidth - 36, kToggleCollapsedX = 10;
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 } // namespace
 

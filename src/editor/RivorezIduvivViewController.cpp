@@ -2,15 +2,18 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
+#include "controls/Localized.h"
 #include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
 #include "editor/OpenPanelFilters.h"
 #include "editor/ProgressViewController.h"
+#include "editor/ProportionsPopover.h"
 #include "editor/RecentDocuments.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/SplashScreen.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -25,8 +28,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/TypeIdentifiers.h"
+#include "platform/services/DesktopFeatures.h"
 #include "platform/services/ExtensionBuild.h"
-#include "platform/services/KXSLocalization.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <QApplication>
@@ -56,10 +59,6 @@ constexpr const char* kNeverShowReviewKey = "PictavoNeverShowReviewAppBoolValue"
 constexpr const char* kCropProportionsKey = "k_Crop_Proportions_Popover_Selected_Cell_Key";
 constexpr int kTopBarHeight = 42;
 
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
-
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -79,10 +78,13 @@ bool RivorezIduvivViewController::isValidTool(int32_t tool) {
 }
 
 RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager)
-    : terminate([](int status) { QCoreApplication::exit(status); }), _undoManager(undoManager) {
+    : terminate([](int status) { QCoreApplication::exit(status); }) {
+    _undoManager = undoManager;
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
+    _splash = std::make_unique<SplashScreen>(*this);
+    _proportions = std::make_unique<ProportionsPopover>(*this);
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
@@ -114,6 +116,7 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
 // view lies on the dark background.
 void RivorezIduvivViewController::buildWindow() {
     _window = std::make_unique<QMainWindow>();
+    _windowState = std::make_unique<WindowState>(*_window, *this);
     _window->setObjectName("MainOpalene");
     _window->setWindowTitle("Opalene");
     _window->setMinimumSize(900, 600);
@@ -214,7 +217,7 @@ void RivorezIduvivViewController::layoutContent() {
     _versionLabel->adjustSize();
     _versionLabel->move(width - _versionLabel->width() - 10, height - _versionLabel->height() - 6);
     layoutGeometryControls();
-    layoutSplashView();
+    _splash->layout();
 }
 
 bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -245,7 +248,7 @@ void RivorezIduvivViewController::awakeFromNib() {
                        [this](const foundation::Notification& n) { hideMaskButtonStateWasChanged(n); });
     _showingMask = true;
 
-    if (services::KXServiceUtils::currentVersionCompare("10.7.0") == 1)
+    if (services::desktopHasFullScreenAndOverlayScrollers())
         _quickCompareButton->hide();
     else
         _fullScreenButton->hide();
@@ -276,7 +279,6 @@ void RivorezIduvivViewController::awakeFromNib() {
     if (_undoManager) _undoManager->enableUndoRegistration();
     validateUndoRedoButtonsState();
     defaults.removeObjectForKey(kCropProportionsKey);
-    _isLiveResize = false;
     installWindowEvents();
     splashViewIsShown = [this] { return isSplashViewShown(); };
     scheduleSplashView();
@@ -535,7 +537,7 @@ void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation:
 // ---- Opening
 
 void RivorezIduvivViewController::openWithSavingCurrentImageURL(const std::string& path) {
-    if (_showSplashTimer) _showSplashTimer->stop();
+    _splash->cancelScheduled();
     if (needSaveDocument()) {
         _savedURL = path;
         saveDocumentIfUserNeededWithContinueSelector([this] {
@@ -1091,4 +1093,42 @@ void RivorezIduvivViewController::cancelButtonDidClick(FilterToolbarViewControll
 void RivorezIduvivViewController::frameButtonClick(FilterToolbarViewController* toolbar) {
     (void)toolbar;
     frameButtonClick();
+}
+
+// ---- Splash screen
+
+void RivorezIduvivViewController::scheduleSplashView() {
+    _splash->schedule();
+}
+
+void RivorezIduvivViewController::_showSplashView() {
+    _splash->show();
+}
+
+void RivorezIduvivViewController::_hideSplashView() {
+    _splash->hide();
+}
+
+void RivorezIduvivViewController::delayedAlphaAnimation() {
+    _splash->fadeIn();
+}
+
+void RivorezIduvivViewController::openImageFromSplashClick() {
+    _splash->openImageClick();
+}
+
+void RivorezIduvivViewController::openRecentFromSplashClick() {
+    _splash->openRecentClick();
+}
+
+void RivorezIduvivViewController::closeSplashClick() {
+    _splash->closeClick();
+}
+
+bool RivorezIduvivViewController::isSplashViewShown() const {
+    return _splash->isShown();
+}
+
+QWidget* RivorezIduvivViewController::splashView() const {
+    return _splash->view();
 }

@@ -4,8 +4,6 @@
 // kept for saving, the selection, the frame shown over the image and the current tool. Every
 // user-visible change of the image goes through `_setImage(image, animated)` so that it can be
 // undone; the frame state setters register their old values the same way.
-#include "controls/KXPopoverViewDataSource.h"
-#include "controls/KXPopoverViewDelegate.h"
 #include "controls/KXShareManager.h"
 #include "controls/KXVQPopoverView.h"
 #include "editor/ApplyWait.h"
@@ -13,9 +11,11 @@
 #include "editor/HandOverFiles.h"
 #include "editor/PhotoOpener.h"
 #include "editor/ProgressViewControllerControllerDelegate.h"
+#include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "editor/UndoPictures.h"
+#include "editor/WindowState.h"
 #include "engine/PostProcessesManagerDelegate.h"
 #include "imageview/CIMicroPaintViewOwner.h"
 #include "imageview/DrawingToolbarControllerDelegate.h"
@@ -61,7 +61,9 @@ class QMainWindow;
 class QMessageBox;
 class QShortcut;
 class QTimer;
+class ProportionsPopover;
 class RotationPanelView;
+class SplashScreen;
 class VQTextView;
 class QKeyEvent;
 class QLabel;
@@ -84,11 +86,10 @@ class RivorezIduvivViewController : public QObject,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
                                     public ProgressViewControllerControllerDelegate,
-                                    public KXPopoverViewDataSource,
-                                    public KXPopoverViewDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
                                     public DrawingToolbarControllerDelegate,
-                                    public CIMicroPaintViewOwner {
+                                    public CIMicroPaintViewOwner,
+                                    private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
     // Tool numbers; 3 is not used.
@@ -322,18 +323,16 @@ class RivorezIduvivViewController : public QObject,
     void updateProportion();
     void lockProportionsClick();
     void proportionsComboBoxDidChange();
-    const QStringList& proportionsList() const { return cropProportionsArray; }
-    KXVQPopoverView* proportionsPopover() const { return _popoverView; }
-    bool cropProportionsPopupActive() const { return _cropProportionsPopupActive; }
-    int kxPopoverViewTableCellHeight() override { return 20; }
-    int kxPopoverViewTableViewWidth() override;
-    QStringList kxPopoverViewTableViewCellsArray() override;
-    int kxPopoverViewSelectedCellIndex() override;
-    int kxPopoverViewMaxPopoverHeight() override { return 800; }
-    QFont kxPopoverViewFont() override;
-    void didSelectCellAtIndex(KXVQPopoverView* popover, int index) override;
-    void wantsRelease(KXVQPopoverView* popover, bool release) override;
-    bool hasBottomSeparatorAtIndex(KXVQPopoverView*, int) override { return false; }
+    const QStringList& proportionsList() const;
+    KXVQPopoverView* proportionsPopover() const;
+    bool cropProportionsPopupActive() const;
+    // The proportions list's answers (`ProportionsPopover` holds the list).
+    int kxPopoverViewTableViewWidth();
+    QStringList kxPopoverViewTableViewCellsArray();
+    int kxPopoverViewSelectedCellIndex();
+    QFont kxPopoverViewFont();
+    void didSelectCellAtIndex(KXVQPopoverView* popover, int index);
+    void wantsRelease(KXVQPopoverView* popover, bool release);
     void _windowMinimizationHandler();
 
     void zoomInClick();
@@ -367,9 +366,9 @@ class RivorezIduvivViewController : public QObject,
     QWidget* spinnerBackground() const { return _spinnerBackground; }
 
     // ---- Window events, full screen and the remembered window frame.
-    static constexpr const char* kSavedFrameName = "RivorezIduvivSavedFrame";
-    // Resize events are coalesced to one refit per frame; a pause this long ends a live resize.
-    static constexpr int kResizeCoalesceMs = 16, kLiveResizeEndMs = 200;
+    static constexpr const char* kSavedFrameName = WindowState::kSavedFrameName;
+    static constexpr int kResizeCoalesceMs = WindowState::kResizeCoalesceMs;
+    static constexpr int kLiveResizeEndMs = WindowState::kLiveResizeEndMs;
     // The painter's horizontal scroller, vertical scroller and corner square (y-up) from the image
     // view's width, the brush toolbar's width and the content height.
     static std::array<graphics::Rect, 3> painterScrollerFrames(double imageViewWidth, double toolbarWidth,
@@ -377,7 +376,7 @@ class RivorezIduvivViewController : public QObject,
     void windowWillStartLiveResize();
     void windowDidResize();
     void windowDidEndLiveResize();
-    bool isLiveResize() const { return _isLiveResize; }
+    bool isLiveResize() const { return _windowState->isLiveResize(); }
     // Full screen on Linux: the toolbars are hidden before the switch and rebuilt after it.
     void setWindowFullScreen(bool on);
     bool isWindowFullScreen() const;
@@ -392,7 +391,7 @@ class RivorezIduvivViewController : public QObject,
     void applicationDidUnhide();
     void restoreEscape();
     void escapeDetectorClick();
-    QShortcut* escapeDetector() const { return _escapeDetector; }
+    QShortcut* escapeDetector() const { return _windowState->escapeDetector(); }
     void rearrangeTopView();
     void delayedFit();
     void hideToolbars();
@@ -437,7 +436,7 @@ class RivorezIduvivViewController : public QObject,
     void validateBackgroundForIndex(int index);
     void onBackgroundMenuItemClick(int64_t tag);
 
-    bool isFullScreen() const { return fullScreen; }
+    bool isFullScreen() const { return _windowState->isProgramFullScreen(); }
     void toggleFullScreen() { enterFullScreenMode(); }
     // Enters or leaves the program's own full screen.
     void enterFullScreenMode();
@@ -626,8 +625,8 @@ class RivorezIduvivViewController : public QObject,
     void closeSplashClick();
     // Set-up's deferred show, which an open arriving first cancels.
     void scheduleSplashView();
-    bool isSplashViewShown() const { return _splashView != nullptr; }
-    QWidget* splashView() const { return _splashView; }
+    bool isSplashViewShown() const;
+    QWidget* splashView() const;
     bool respondsToReadDataFromPasteboard() const override { return true; }
     // The camera import the program offers on the splash screen; unset hides its button.
     std::function<void()> importFromCamera;
@@ -648,66 +647,6 @@ class RivorezIduvivViewController : public QObject,
     void showErrorSavingFile(const std::string& path, const std::string& reason);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    foundation::UndoManager* _undoManager;
-    std::unique_ptr<QMainWindow> _window;
-
-    graphics::ImagePtr _image;
-    graphics::ImagePtr _originalImage;
-    graphics::ImagePtr _savedImageWithoutFrame;
-    PostProcess* _currentFrameEffect = nullptr;
-    double _frameParametr = 0;
-    PostProcess* _savedFrameEffect = nullptr;
-    double _savedFrameParametr = 0;
-    foundation::Dictionary _imageProperties;
-    foundation::Dictionary _fileProperties;
-    std::string _imageUTType;
-    PostProcess* _selectedPostProcess = nullptr;
-    std::shared_ptr<CustomPreset> _selectedPreset;
-    std::unique_ptr<PostProcess> superFilter;
-    int32_t _tool = kBrowser;
-    int32_t _tempTool = kBrowser;
-    std::map<int, bool> _effectsSideBarStates{{0, false}, {1, false}, {2, false}};
-    bool _savedToolbarEffectIsSmallSize = false;
-    int _browserSelectedTab = 0;
-    bool _showingMask = true;
-    bool _hideShowFrameButtonClicked = false;
-    bool afterApplyingEffect = false;
-    bool _isDisabledInteraction = false;
-    bool _isLiveResize = false;
-    bool _cropProportionsPopupActive = false;
-    bool _isAlreadyLoaded = false;
-    bool fullScreen = false;
-    bool _validateButtonsPending = false;
-    std::string _representedFilename;
-    // The file named holds a save of this session, not the picture as opened: Revert then leaves
-    // the window differing from the file.
-    bool _fileHoldsSavedEdits = false;
-    std::string _savedURL;
-    graphics::ImagePtr _savedImage;
-
-    QWidget* _contentView = nullptr;
-    QWidget* _topBarView = nullptr;
-    QWidget* _backgroundView = nullptr;
-    KXImageView* _imageView = nullptr;
-    SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
-    FilterToolbarViewController* _filterToolbarController = nullptr;
-    double _browserHeight = 0;
-    bool _applying = false;
-    KXButton* _undoButton = nullptr;
-    KXButton* _redoButton = nullptr;
-    KXButton* _fxToolButton = nullptr;
-    KXButton* _cropToolButton = nullptr;
-    KXButton* _rotateToolButton = nullptr;
-    KXButton* _adjustButton = nullptr;
-    KXButton* _compareButton = nullptr;
-    KXButton* _quickCompareButton = nullptr;
-    KXButton* _fakeCompareButton = nullptr;
-    KXButton* _fullScreenButton = nullptr;
-    KXButton* _saveButton = nullptr;
-    KXButton* _shareButton = nullptr;
-    KXButton* _opentImageButton = nullptr;
-    QLabel* _versionLabel = nullptr;
-
     // Full-size apply.
     void startProgressPanel();
     void endProgressPanel();
@@ -717,15 +656,12 @@ class RivorezIduvivViewController : public QObject,
     void applyResult(PostProcess* effect, graphics::ImagePtr result, graphics::ImagePtr beforeFrame);
     void applyPresetResult(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
                            graphics::ImagePtr beforeFrame);
-    ProgressViewController* _progressViewController = nullptr;
-    VQDialog* _currentDialog = nullptr;
     // ---- Geometry and window events.
     void buildGeometryControls();
     void layoutGeometryControls();
     void installWindowEvents();
     void tearDownGeometry();
     void handleWindowEvent(QEvent* event);
-    void finishFullScreenSwitch();
     void setProportionsTitleIndex(int64_t index);
     void setLockImages(bool locked);
     void showRotationAngle(double degrees);
@@ -742,39 +678,6 @@ class RivorezIduvivViewController : public QObject,
     QWidget* brushToolbarView() const;
     KXButton* applyCropButton() const;
 
-    QWidget* _rotationView = nullptr;
-    QWidget* _cropToolbarView = nullptr;
-    int64_t _rotationSpeed = 0;
-    QStringList cropProportionsArray;
-    QPointer<KXVQPopoverView> _popoverView;
-    KXButton* _fitToScreenButton = nullptr;
-    KXButton* _actualSizeButton = nullptr;
-    KXButton* _zoomInButton = nullptr;
-    KXButton* _zoomOutButton = nullptr;
-    AMIndeterminateProgressIndicatorCell* _effectCenterProgress = nullptr;
-    QWidget* _spinnerBackground = nullptr;
-    QTimer* theTimer = nullptr;
-    QTimer* _resizeCoalesceTimer = nullptr;
-    QTimer* _liveResizeEndTimer = nullptr;
-    QShortcut* _escapeDetector = nullptr;
-    // Target of the undo steps of pending turns and flips, dropped once those are applied or dropped.
-    char _pendingGeometryUndoTarget = 0;
-    QRect _frameBeforeFullScreen;
-    bool _fullScreenSwitchPending = false;
-    // The full-screen state the next resize completes: 0 none, 1 entered, 2 left.
-    int _fullScreenDidStep = 0;
-    // ---- Menus
-    // The window as it was on entering full screen; a file opened or saved meanwhile replaces the
-    // path and title shown on leaving.
-    struct FullScreenSaved {
-        QByteArray geometry;
-        std::string path; // empty: no file
-        QString title;
-    };
-    std::optional<FullScreenSaved> _fullScreenSaved;
-    // Whether the clipboard holds a picture, asked once per clipboard change.
-    std::optional<bool> _pasteboardReadable;
-    bool _watchingClipboard = false;
     bool pasteboardReadable();
     // Shows a file's name as the title, or `untitled` when there is no file; in full screen the
     // pair waits for the leaving.
@@ -785,8 +688,6 @@ class RivorezIduvivViewController : public QObject,
     void endApplyWait(ApplyWait::Result result);
     bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
-    // Callers waiting for the apply in flight; main thread only.
-    std::vector<std::shared_ptr<ApplyWait>> _semaphore;
     // Extension build: saves counted for the review prompt.
     void countSaveInExtension();
     // The application starts with the effects strip collapsed and its hide-panel button out of
@@ -797,8 +698,6 @@ class RivorezIduvivViewController : public QObject,
     std::function<void()> exportActionForName(const std::string& name);
     void showExportAlert(const std::string& message, const std::string& informative);
     void openExportedIn(const std::string& identifier, const char* title);
-    std::string _exportPath;
-    std::unique_ptr<KXShareViewController> _shareViewController;
     // ---- Tools and painter
     void leaveTool(int32_t old, int32_t next);
     void enterTool(int32_t tool, int32_t old);
@@ -815,30 +714,18 @@ class RivorezIduvivViewController : public QObject,
     void layoutToolPanels();
     void syncScrollers();
     bool applyCropButtonEnabled() const;
-    // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
-    int _changeCount = 0;
+
+    // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
+    KXImageView* _imageView = nullptr;
+    SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
+    FilterToolbarViewController* _filterToolbarController = nullptr;
+    // Applied pictures of the undo history, in memory or in files of their own.
     UndoPictures _undoPictures;
     SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
     DrawingToolbarController* _drawingToolbar = nullptr;
-    CIMicroPaintView* _painterView = nullptr;
-    KXScroller* _hScroller = nullptr;
-    KXScroller* _vScroller = nullptr;
-    QWidget* _scrollerSquare = nullptr;
-    graphics::ImagePtr painterBackImage;
-    graphics::ImagePtr painterFrontImage;
-    bool isEnteringPainter = false;
-    bool _superFilterLaunching = false;
-    bool _askingToApplyCrop = false;
-    coreimage::ImagePtr _laterMaskApplying;
-    // ---- Splash screen
-    class SplashDropDelegate;
-    void buildSplashView();
-    void layoutSplashView();
-    void loadRecentThumbnail(const std::string& path);
-    QWidget* _splashView = nullptr;
-    QWidget* _splashViewContent = nullptr;
-    std::shared_ptr<SplashDropDelegate> _splashDropDelegate;
-    QTimer* _showSplashTimer = nullptr;
+    std::unique_ptr<SplashScreen> _splash;
+    std::unique_ptr<WindowState> _windowState;
+    std::unique_ptr<ProportionsPopover> _proportions;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();

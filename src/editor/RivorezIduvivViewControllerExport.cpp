@@ -1,6 +1,7 @@
 // Handing the working image to other applications, and backing up and restoring the presets.
 #include "editor/RivorezIduvivViewController.h"
 
+#include "controls/Localized.h"
 #include "editor/HandOverFiles.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
@@ -8,7 +9,6 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,10 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string localized(const char* key) {
-    return services::KXSLocalization::localizedStringForKey(key, "");
-}
 
 constexpr const char* kPhotoshopIdentifier = "com.adobe.Photoshop";
 constexpr const char* kPhotoshopElementsIdentifier = "com.adobe.PhotoshopElements";
@@ -108,7 +104,7 @@ void RivorezIduvivViewController::saveExportedImage() {
 
 void RivorezIduvivViewController::showExportAlert(const std::string& message,
                                                   const std::string& informative) {
-    appkit::Alert::alertWithMessageText(message, localized("OK"), "", "", informative)
+    appkit::Alert::alertWithMessageText(message, localizedString("OK"), "", "", informative)
         .beginSheetModalForWindow(_window.get(), [](int) {});
 }
 
@@ -116,8 +112,8 @@ void RivorezIduvivViewController::showExportAlert(const std::string& message,
 void RivorezIduvivViewController::openExportedIn(const std::string& identifier, const char* title) {
     if (identifier.empty()) return;
     if (!appkit::Workspace::openFile(exportPath(), identifier))
-        showExportAlert(QString::fromStdString(localized("The photo cannot be opened in %@."))
-                            .replace("%@", QString::fromStdString(localized(title)))
+        showExportAlert(QString::fromStdString(localizedString("The photo cannot be opened in %@."))
+                            .replace("%@", QString::fromStdString(localizedString(title)))
                             .toStdString(),
                         "");
 }
@@ -209,7 +205,7 @@ void RivorezIduvivViewController::exportToApertureItemClick() {
 // ---- Preset backup
 
 void RivorezIduvivViewController::backupPresetsClick() {
-    auto* panel = new QFileDialog(_window.get(), QString::fromStdString(localized("Backup Presets")));
+    auto* panel = new QFileDialog(_window.get(), QString::fromStdString(localizedString("Backup Presets")));
     panel->setObjectName("backupPanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
@@ -222,16 +218,16 @@ void RivorezIduvivViewController::backupPresetsClick() {
 void RivorezIduvivViewController::saveBackupPanelDidEnd(int returnCode, const std::string& path) {
     if (returnCode != 1 || path.empty()) return;
     if (!CustomPresetsManager::sharedCustomPresetsManager().savePresetsAtPaht(path))
-        showExportAlert(localized("kStringBackupPresetsFailedAlertText"),
-                        localized("kStringBackupPresetsFailedAlertAdditionalText"));
+        showExportAlert(localizedString("kStringBackupPresetsFailedAlertText"),
+                        localizedString("kStringBackupPresetsFailedAlertAdditionalText"));
 }
 
 void RivorezIduvivViewController::restorePresetsClick() {
-    auto* panel = new QFileDialog(_window.get(), QString::fromStdString(localized("Restore Presets")));
+    auto* panel = new QFileDialog(_window.get(), QString::fromStdString(localizedString("Restore Presets")));
     panel->setObjectName("restorePanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilter(QString::fromStdString(localized("Presets backup")) + " (*.backup)");
+    panel->setNameFilter(QString::fromStdString(localizedString("Presets backup")) + " (*.backup)");
     QObject::connect(panel, &QFileDialog::fileSelected, this,
                      [this](const QString& file) { openBackupPanelDidEnd(1, file.toStdString()); });
     panel->open();
@@ -250,9 +246,9 @@ void RivorezIduvivViewController::openBackupPanelDidEnd(int returnCode, const st
 }
 
 void RivorezIduvivViewController::showReplacingPresetsAlert() {
-    appkit::Alert::alertWithMessageText(localized("kStringReplacingPresetsAlertText"),
-                                        localized("Replace..."), localized("Cancel"), "",
-                                        localized("kStringReplacingPresetsAlertAdditionalText"))
+    appkit::Alert::alertWithMessageText(localizedString("kStringReplacingPresetsAlertText"),
+                                        localizedString("Replace..."), localizedString("Cancel"), "",
+                                        localizedString("kStringReplacingPresetsAlertAdditionalText"))
         .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
             if (guard) alertSavePresetsDidEnd(code);
         });
@@ -267,8 +263,8 @@ void RivorezIduvivViewController::alertSavePresetsDidEnd(int returnCode) {
 void RivorezIduvivViewController::restorePresetsWithURL(const std::string& path) {
     // The manager takes the whole file or nothing: a damaged or foreign one leaves the presets.
     if (!CustomPresetsManager::sharedCustomPresetsManager().restorePresetsFromPath(path)) {
-        showExportAlert(localized("kStringRestorePresetsFailedAlertText"),
-                        localized("kStringRestorePresetsFailedAlertAdditionalText"));
+        showExportAlert(localizedString("kStringRestorePresetsFailedAlertText"),
+                        localizedString("kStringRestorePresetsFailedAlertAdditionalText"));
         return;
     }
     // The chosen preset belonged to the replaced list: leave its parameters.

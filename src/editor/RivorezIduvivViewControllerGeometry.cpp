@@ -6,10 +6,13 @@
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/KXButton.h"
 #include "controls/KXVQPopoverView.h"
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/VQTextView.h"
 #include "controls/ViewAlpha.h"
 #include "editor/CropToolbarView.h"
+#include "editor/EditorDeferredCalls.h"
+#include "editor/ProportionsPopover.h"
 #include "editor/RotationPanelView.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
@@ -23,7 +26,6 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/SinglePrecision.h"
-#include "platform/services/KXSLocalization.h"
 #include "platform/services/KXStatistics.h"
 
 #include <QLineEdit>
@@ -33,27 +35,10 @@
 
 namespace {
 
-constexpr const char* kProportionsKey = "k_Crop_Proportions_Popover_Selected_Cell_Key";
 constexpr const char* kCancelChangesForRotationTab = "CancelChangesForRotationTab";
 constexpr int kProportionsConstraints[] = {0, 8, 1, 2, 3, 4, 5, 6, 7};
 
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
-
 // The stored row of the proportions list, when there is one.
-std::optional<int64_t> storedProportionsIndex() {
-    auto& defaults = foundation::UserDefaults::standardUserDefaults();
-    if (!defaults.objectForKey(kProportionsKey)) return std::nullopt;
-    return defaults.integerForKey(kProportionsKey);
-}
-
-void storeProportionsIndex(int64_t index) {
-    auto& defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.setInteger(index, kProportionsKey);
-    defaults.synchronize();
-}
-
 // A turn's result as a whole angle in [0, 360): the buttons' arithmetic adds 360 once, which
 // leaves angles below -90 negative.
 double wrapIntoTurn(double b) {
@@ -168,14 +153,13 @@ void RivorezIduvivViewController::buildGeometryControls() {
     });
     showRotationAngle(0);
 
-    cropProportionsArray = {
-        localized("Free"), localized("Image size"), "1x1", "2x3", "3x2", "3x4", "4x3", "9x16", "16x9"};
+    _proportions->build();
     KXButton* proportions = crop->proportionsComboBox();
     proportions->setButtonFontColor(Qt::white);
     QFont font("Helvetica");
     font.setPixelSize(14);
     proportions->setFont(font);
-    proportions->setTitle("   " + cropProportionsArray.front());
+    proportions->setTitle("   " + _proportions->titles().front());
     connect(proportions, &QAbstractButton::clicked, this, [this] { proportionsComboBoxDidChange(); });
     connect(crop->lockButton(), &QAbstractButton::clicked, this, [this] { lockProportionsClick(); });
     connect(crop->applyCropButton(), &QAbstractButton::clicked, this, [this] { applyCropClick(); });
@@ -249,8 +233,9 @@ void RivorezIduvivViewController::showRotationAngle(double degrees) {
 void RivorezIduvivViewController::countRotationClick() {
     ++_rotationSpeed;
     const QObject* self = this;
-    appkit::DeferredCall::cancelPreviousPerformRequests(self, "resetRotationSpeed");
-    appkit::DeferredCall::perform(self, "resetRotationSpeed", 0.1, [this] { resetRotationSpeed(); });
+    appkit::DeferredCall::cancelPreviousPerformRequests(self, EditorDeferredCalls::kResetRotationSpeed);
+    appkit::DeferredCall::perform(self, EditorDeferredCalls::kResetRotationSpeed, 0.1,
+                                  [this] { resetRotationSpeed(); });
 }
 
 void RivorezIduvivViewController::resetRotationSpeed() {
@@ -361,7 +346,8 @@ void RivorezIduvivViewController::blockRotateControlsOnTime(double seconds) {
     for (KXButton* b : {panel->rotateLeftButton(), panel->rotateRightButton(),
                         panel->flipHorizontallyButton(), panel->flipVerticallyButton()})
         b->setEnabled(false);
-    appkit::DeferredCall::perform(static_cast<const QObject*>(this), "unblockRotateControls", seconds,
+    appkit::DeferredCall::perform(static_cast<const QObject*>(this),
+                                  EditorDeferredCalls::kUnblockRotateControls, seconds,
                                   [this] { unblockRotateControls(); });
 }
 
@@ -431,12 +417,11 @@ void RivorezIduvivViewController::setLockImages(bool locked) {
 }
 
 void RivorezIduvivViewController::setProportionsTitleIndex(int64_t index) {
-    if (index < 0 || index >= cropProportionsArray.size()) return;
-    cropToolbar()->proportionsComboBox()->setTitle("    " + cropProportionsArray.at(int(index)));
+    _proportions->showTitleIndex(index);
 }
 
 void RivorezIduvivViewController::updateProportion() {
-    const std::optional<int64_t> stored = storedProportionsIndex();
+    const std::optional<int64_t> stored = ProportionsPopover::storedIndex();
     const int constraint = stored ? proportionsConstraintForIndex(*stored) : 0;
     if (constraint <= 0) {
         _imageView->setProportionsConstrain(0);
@@ -455,74 +440,55 @@ void RivorezIduvivViewController::lockProportionsClick() {
         return;
     }
     setLockImages(true);
-    const std::optional<int64_t> stored = storedProportionsIndex();
-    if (!stored || *stored == 0 || proportionsConstraintForIndex(*stored) < 0) storeProportionsIndex(1);
+    const std::optional<int64_t> stored = ProportionsPopover::storedIndex();
+    if (!stored || *stored == 0 || proportionsConstraintForIndex(*stored) < 0)
+        ProportionsPopover::storeIndex(1);
     updateProportion();
-    setProportionsTitleIndex(storedProportionsIndex().value_or(1));
+    setProportionsTitleIndex(ProportionsPopover::storedIndex().value_or(1));
 }
 
 void RivorezIduvivViewController::proportionsComboBoxDidChange() {
-    _cropProportionsPopupActive = !_cropProportionsPopupActive;
-    if (!_cropProportionsPopupActive) {
-        if (_popoverView) _popoverView->deleteLater();
-        _popoverView = nullptr;
-        return;
-    }
-    // The list hangs below the button; the popover takes y-up points in the content view.
-    const QRect toolbar = _cropToolbarView->geometry();
-    const QRect button = cropToolbar()->proportionsComboBox()->geometry();
-    const double contentHeight = _contentView->height();
-    const double toolbarY = contentHeight - (toolbar.y() + toolbar.height());
-    const double buttonY = toolbar.height() - (button.y() + button.height());
-    const QPointF origin(toolbar.x() + button.x(), toolbarY + buttonY - button.height() - 160);
-    auto* popover = new KXVQPopoverView(_contentView->rect(), origin, _contentView);
-    popover->setObjectName("proportionsPopover");
-    popover->setDelegate(this);
-    popover->setDataSource(this);
-    _popoverView = popover;
-    popover->raise();
-    popover->show();
+    _proportions->toggle();
 }
 
 int RivorezIduvivViewController::kxPopoverViewTableViewWidth() {
-    return cropToolbar()->proportionsComboBox()->width();
+    return _proportions->kxPopoverViewTableViewWidth();
 }
 
 QStringList RivorezIduvivViewController::kxPopoverViewTableViewCellsArray() {
-    return _cropProportionsPopupActive ? cropProportionsArray : QStringList();
+    return _proportions->kxPopoverViewTableViewCellsArray();
 }
 
 int RivorezIduvivViewController::kxPopoverViewSelectedCellIndex() {
-    const std::optional<int64_t> stored = storedProportionsIndex();
-    if (stored && _imageView->proportionsConstrain() != 0 && proportionsConstraintForIndex(*stored) >= 0)
-        return int(*stored);
-    return 0;
+    return _proportions->kxPopoverViewSelectedCellIndex();
 }
 
 QFont RivorezIduvivViewController::kxPopoverViewFont() {
-    QFont font("Helvetica");
-    font.setPixelSize(13);
-    return font;
+    return _proportions->kxPopoverViewFont();
 }
 
 void RivorezIduvivViewController::didSelectCellAtIndex(KXVQPopoverView* popover, int index) {
-    const bool fromProportions = popover ? popover == _popoverView : !_popoverView;
-    if (!fromProportions || proportionsConstraintForIndex(index) < 0) return;
-    storeProportionsIndex(index);
-    setProportionsTitleIndex(index);
-    updateProportion();
+    _proportions->didSelectCellAtIndex(popover, index);
 }
 
-void RivorezIduvivViewController::wantsRelease(KXVQPopoverView* popover, bool) {
-    if (popover) popover->deleteLater();
-    if (popover == _popoverView) _popoverView = nullptr;
-    _cropProportionsPopupActive = false;
+void RivorezIduvivViewController::wantsRelease(KXVQPopoverView* popover, bool release) {
+    _proportions->wantsRelease(popover, release);
+}
+
+const QStringList& RivorezIduvivViewController::proportionsList() const {
+    return _proportions->titles();
+}
+
+KXVQPopoverView* RivorezIduvivViewController::proportionsPopover() const {
+    return _proportions->popover();
+}
+
+bool RivorezIduvivViewController::cropProportionsPopupActive() const {
+    return _proportions->isActive();
 }
 
 void RivorezIduvivViewController::_windowMinimizationHandler() {
-    if (_popoverView) _popoverView->deleteLater();
-    _popoverView = nullptr;
-    _cropProportionsPopupActive = false;
+    _proportions->close();
 }
 
 // ---- Crop fields and the image view's callbacks

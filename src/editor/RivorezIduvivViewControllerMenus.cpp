@@ -2,6 +2,7 @@
 // the program's own full screen and the small commands behind the menus.
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "editor/BatchImageProcessor.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -39,10 +40,6 @@ constexpr std::array<Background, RivorezIduvivViewController::kBackgroundCount> 
     {"Medium Gray", "back_medium_grey"},
     {"Light Gray", "back_light_grey"},
 }};
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 bool buttonEnabled(const KXButton* button) {
     return button && button->isEnabled();
@@ -283,36 +280,11 @@ void RivorezIduvivViewController::onBackgroundMenuItemClick(int64_t tag) {
 void RivorezIduvivViewController::showTitleForPath(const std::string& path, const QString& untitled) {
     const QString title =
         path.empty() ? untitled + "[*]" : QFileInfo(QString::fromStdString(path)).fileName() + "[*]";
-    if (_fullScreenSaved) {
-        _fullScreenSaved->path = path;
-        _fullScreenSaved->title = title;
-        return;
-    }
-    _window->setWindowTitle(title);
-    _window->setWindowFilePath(QString::fromStdString(path));
+    _windowState->showTitle(path, title);
 }
 
-// One saved state holds the file as a path (or none) and the title to show; the edited mark is
-// the window's own and outlives full screen, so work done meanwhile still counts as unsaved.
 void RivorezIduvivViewController::enterFullScreenMode() {
-    fullScreen = !fullScreen;
-    if (fullScreen) {
-        _fullScreenSaved = FullScreenSaved{_window->saveGeometry(), _window->windowFilePath().toStdString(),
-                                           _window->windowTitle()};
-        setWindowFullScreen(true);
-        _window->raise();
-        _window->activateWindow();
-        _fullScreenButton->setState(1);
-    } else {
-        FullScreenSaved saved = _fullScreenSaved ? std::move(*_fullScreenSaved) : FullScreenSaved{};
-        _fullScreenSaved.reset();
-        _fullScreenButton->setState(0);
-        setWindowFullScreen(false);
-        if (!saved.geometry.isEmpty()) _window->restoreGeometry(saved.geometry);
-        if (!saved.title.isEmpty()) _window->setWindowTitle(saved.title);
-        _window->setWindowFilePath(QString::fromStdString(saved.path));
-        _window->activateWindow();
-    }
+    _fullScreenButton->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
     layoutContent();
 }
 

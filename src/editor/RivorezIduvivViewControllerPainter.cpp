@@ -8,6 +8,7 @@
 #include "controls/KXScroller.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
+#include "editor/EditorDeferredCalls.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
@@ -106,7 +107,8 @@ void RivorezIduvivViewController::_finalizeEnterPainter() {
     _painterView->zoomToFitRect(graphics::Rect(0, 0, 0, 0));
     syncScrollers();
     _imageView->setDisabled(true);
-    appkit::DeferredCall::perform(this, "hideImageView", 0.3, [this] { hideImageView(); });
+    appkit::DeferredCall::perform(this, EditorDeferredCalls::kHideImageView, 0.3,
+                                  [this] { hideImageView(); });
     validateResizebleButtons();
 }
 

@@ -6,8 +6,10 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
+#include "editor/EditorDeferredCalls.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
@@ -23,7 +25,6 @@
 #include "platform/appkit/DeferredCall.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -36,10 +37,6 @@ constexpr int kTopBarHeight = 42;
 constexpr int kRotationTop = 140, kCropTop = 140, kAdjustTop = 130, kSidebarTop = 190;
 constexpr int kSlideMilliseconds = 250;
 constexpr double kRemovalDelay = 0.3, kKnobDelay = 0.33;
-
-std::string localized(const char* key) {
-    return services::KXSLocalization::localizedStringForKey(key, "");
-}
 
 // The animator's frame change: at once while nothing is on screen.
 void slideTo(QWidget* view, const QRect& target, bool animated) {
@@ -94,10 +91,11 @@ void RivorezIduvivViewController::setTool(int32_t tool) {
         // A switch replayed by undo or redo must not ask: the answer's crop would land in the replay.
         const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
         const int answer =
-            replaying ? appkit::Alert::AlternateReturn
-                      : appkit::Alert::alertWithMessageText(localized("Apply Transform Changes?"),
-                                                            localized("Yes"), localized("No"), "", "")
-                            .runModal();
+            replaying
+                ? appkit::Alert::AlternateReturn
+                : appkit::Alert::alertWithMessageText(localizedString("Apply Transform Changes?"),
+                                                      localizedString("Yes"), localizedString("No"), "", "")
+                      .runModal();
         // Applying sets a new image, which may itself switch tools: that inner switch must not ask
         // again, and this one goes on from wherever it left the window.
         _askingToApplyCrop = true;
@@ -138,7 +136,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         if (QImage off = imageNamedAdditional("rotate_off"); !off.isNull()) _rotateToolButton->setImage(off);
         _rotateToolButton->setState(0);
         if (inContentView(_rotationView, _contentView))
-            slideOutPanel(_rotationView, "removeRotationView", false);
+            slideOutPanel(_rotationView, EditorDeferredCalls::kRemoveRotationView, false);
         break;
     case kCrop:
         _imageView->setRightMargin(0);
@@ -182,12 +180,13 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         ViewAlpha::setAlpha(_imageView, 1);
         _imageView->setDisabled(false);
         if (_drawingToolbar) {
-            slideOutPanel(_drawingToolbar, "removeDrawingToolbar", true);
+            slideOutPanel(_drawingToolbar, EditorDeferredCalls::kRemoveDrawingToolbar, true);
             _drawingToolbar = nullptr;
         }
         _selectPostProcessViewController->hidePostProcessesButtonClick();
         _selectPostProcessViewController->hidePostProcessesButtonClick();
-        appkit::DeferredCall::perform(this, "_beginLeavePainter", 0, [this] { _beginLeavePainter(); });
+        appkit::DeferredCall::perform(this, EditorDeferredCalls::kBeginLeavePainter, 0,
+                                      [this] { _beginLeavePainter(); });
         break;
     case kAdjust:
         stopEffectCenterProgress();
@@ -227,11 +226,11 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         validateResizebleButtons();
         break;
     case kRotate:
-        appkit::DeferredCall::cancelPreviousPerformRequests(this, "removeRotationView");
+        appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveRotationView);
         if (QImage on = imageNamedAdditional("rotate_on"); !on.isNull()) _rotateToolButton->setImage(on);
         _rotateToolButton->setState(1);
         if (_rotationView) {
-            slideInPanel(_rotationView, kRotationTop, "redrawRotationView");
+            slideInPanel(_rotationView, kRotationTop, EditorDeferredCalls::kRedrawRotationView);
             _imageView->setRightMargin(_rotationView->width());
         }
         if (_image) _imageView->zoomToFitAnimated(true);
@@ -239,12 +238,12 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         _selectPostProcessViewController->setBottomContentViewHidden(true);
         break;
     case kCrop:
-        appkit::DeferredCall::cancelPreviousPerformRequests(this, "removeCropToolbar");
+        appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveCropToolbar);
         setToolButton(_cropToolButton, true);
         setToolButton(_fxToolButton, false);
         setToolButton(_adjustButton, false);
         if (_cropToolbarView) {
-            slideInPanel(_cropToolbarView, kCropTop, "redrawCropToolbar");
+            slideInPanel(_cropToolbarView, kCropTop, EditorDeferredCalls::kRedrawCropToolbar);
             _imageView->setRightMargin(_cropToolbarView->width());
         }
         _imageView->setImage(savedImageWithoutFrame(), false);
@@ -288,8 +287,9 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         _imageView->commitChangesAnimated(true);
         // A painter left and entered again in one pass clears up the old one now, not after the
         // new one has begun.
-        if (appkit::DeferredCall::pendingCount(this, "_beginLeavePainter") > 0) {
-            appkit::DeferredCall::cancelPreviousPerformRequests(this, "_beginLeavePainter");
+        if (appkit::DeferredCall::pendingCount(this, EditorDeferredCalls::kBeginLeavePainter) > 0) {
+            appkit::DeferredCall::cancelPreviousPerformRequests(this,
+                                                                EditorDeferredCalls::kBeginLeavePainter);
             _beginLeavePainter();
         }
         _beginEnterPainter();
@@ -369,7 +369,7 @@ void RivorezIduvivViewController::buttonPaintClick() {
             if (_undoManager) _undoManager->beginUndoGrouping();
             _setImage(result, false);
             if (_undoManager) {
-                _undoManager->setActionName(localized("Apply Drawing"));
+                _undoManager->setActionName(localizedString("Apply Drawing"));
                 _undoManager->endUndoGrouping();
             }
             _selectPostProcessViewController->cleanSelectedItems();
@@ -440,7 +440,7 @@ SuperFilterToolbarViewController* RivorezIduvivViewController::makeSuperFilterTo
     toolbar->validateButtons();
     // Made on entering the tool and again after a full screen switch: both count the picture.
     toolbar->reloadHistogram();
-    slideInPanel(toolbar, kAdjustTop, "redrawSuperFilterToolbar");
+    slideInPanel(toolbar, kAdjustTop, EditorDeferredCalls::kRedrawSuperFilterToolbar);
     return toolbar;
 }
 
@@ -509,7 +509,7 @@ void RivorezIduvivViewController::showEffectsSidebar() {
         if (_image) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
     }
-    appkit::DeferredCall::perform(this, "validateSidebarKnobs", kKnobDelay,
+    appkit::DeferredCall::perform(this, EditorDeferredCalls::kValidateSidebarKnobs, kKnobDelay,
                                   [toolbar = QPointer<FilterToolbarViewController>(toolbar)] {
                                       if (!toolbar) return;
                                       toolbar->firstSlider()->validateKnobPositionAnimated(true);
@@ -553,7 +553,7 @@ void RivorezIduvivViewController::configureFilterToolbar() {
 void RivorezIduvivViewController::hideEffectSidebarAnimated(bool animated) {
     if (!_filterToolbarController) return;
     if (animated)
-        slideOutPanel(_filterToolbarController, "removeEffectSidebar", true);
+        slideOutPanel(_filterToolbarController, EditorDeferredCalls::kRemoveEffectSidebar, true);
     else
         removeFromSuperviewSubview(_filterToolbarController);
     _filterToolbarController = nullptr;
@@ -562,7 +562,7 @@ void RivorezIduvivViewController::hideEffectSidebarAnimated(bool animated) {
 void RivorezIduvivViewController::hideSuperfilterToolbarAnimated(bool animated) {
     if (!_superFilterToolbarController) return;
     if (animated)
-        slideOutPanel(_superFilterToolbarController, "removeSuperFilterToolbar", true);
+        slideOutPanel(_superFilterToolbarController, EditorDeferredCalls::kRemoveSuperFilterToolbar, true);
     else
         removeFromSuperviewSubview(_superFilterToolbarController);
     _superFilterToolbarController = nullptr;
@@ -571,7 +571,7 @@ void RivorezIduvivViewController::hideSuperfilterToolbarAnimated(bool animated) 
 void RivorezIduvivViewController::hideCropToolbarAnimated(bool animated) {
     if (!_cropToolbarView) return;
     if (animated)
-        slideOutPanel(_cropToolbarView, "removeCropToolbar", false);
+        slideOutPanel(_cropToolbarView, EditorDeferredCalls::kRemoveCropToolbar, false);
     else
         _cropToolbarView->hide();
 }

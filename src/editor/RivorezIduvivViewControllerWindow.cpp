@@ -1,6 +1,6 @@
-// The editor window's events as Qt reports them: resizes (a pause ends a "live" resize, which
-// Linux does not report), full screen with the panels hidden before and rebuilt after, minimising,
-// activation, the Escape detector and the remembered window frame.
+// What the editor does at the window's events: a refit after resizes, the panels hidden before a
+// full-screen switch and rebuilt after it, minimising and activation. The events themselves and
+// the window's own state are `WindowState`'s.
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/KXButton.h"
@@ -9,7 +9,6 @@
 #include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
-#include "editor/WindowFit.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
@@ -19,12 +18,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/KXServiceUtils.h"
+#include "platform/services/DesktopFeatures.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -38,98 +36,26 @@ constexpr int kPanelTop = 140;
 } // namespace
 
 void RivorezIduvivViewController::installWindowEvents() {
-    _resizeCoalesceTimer = new QTimer(this);
-    _resizeCoalesceTimer->setSingleShot(true);
-    _resizeCoalesceTimer->setInterval(kResizeCoalesceMs);
-    connect(_resizeCoalesceTimer, &QTimer::timeout, this, [this] { windowDidResize(); });
-    _liveResizeEndTimer = new QTimer(this);
-    _liveResizeEndTimer->setSingleShot(true);
-    _liveResizeEndTimer->setInterval(kLiveResizeEndMs);
-    connect(_liveResizeEndTimer, &QTimer::timeout, this, [this] { windowDidEndLiveResize(); });
-
-    _escapeDetector = new QShortcut(_window.get());
-    _escapeDetector->setObjectName("escapeDetector");
-    connect(_escapeDetector, &QShortcut::activated, this, [this] { escapeDetectorClick(); });
-    restoreEscape();
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) applicationDidUnhide();
-    });
-    restoreSavedWindowFrame();
+    _windowState->install();
     _window->installEventFilter(this);
 }
 
 void RivorezIduvivViewController::tearDownGeometry() {
     if (_window) _window->removeEventFilter(this);
-    if (_window && _window->isVisible()) saveWindowFrame();
-    for (QTimer* timer : {theTimer, _resizeCoalesceTimer, _liveResizeEndTimer})
-        if (timer) timer->stop();
+    _windowState->tearDown();
+    if (theTimer) theTimer->stop();
     appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const QObject*>(this));
-    if (_popoverView) delete _popoverView.data();
     if (_undoManager) _undoManager->removeAllActionsWithTarget(&_pendingGeometryUndoTarget);
 }
 
 void RivorezIduvivViewController::handleWindowEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Resize:
-        if (_fullScreenDidStep) {
-            const QObject* self = this;
-            appkit::DeferredCall::cancelPreviousPerformRequests(self, "finishFullScreenSwitch");
-            appkit::DeferredCall::perform(self, "finishFullScreenSwitch", 0,
-                                          [this] { finishFullScreenSwitch(); });
-        }
-        if (!_isLiveResize && !_fullScreenSwitchPending) windowWillStartLiveResize();
-        _resizeCoalesceTimer->start();
-        if (_isLiveResize) _liveResizeEndTimer->start();
-        break;
-    case QEvent::Show:
-        WindowFit::keepOnScreen(_window.get());
-        break;
-    case QEvent::Move:
-        if (!_isLiveResize && !_fullScreenSwitchPending && _window->isVisible()) saveWindowFrame();
-        break;
-    case QEvent::WindowActivate:
-        windowDidBecomeKey();
-        windowDidBecomeMain();
-        break;
-    case QEvent::WindowStateChange: {
-        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-        const Qt::WindowStates now = _window->windowState();
-        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) windowDidMiniaturize();
-        if (!(now & Qt::WindowMinimized) && (before & Qt::WindowMinimized)) windowDidDeminiaturize();
-        const bool full = now & Qt::WindowFullScreen, wasFull = before & Qt::WindowFullScreen;
-        if (full == wasFull) break;
-        // A switch the window manager made has had no "will" step yet.
-        if (!_fullScreenSwitchPending) {
-            _fullScreenSwitchPending = true;
-            if (full)
-                windowWillEnterFullScreen();
-            else
-                windowWillExitFullScreen();
-        }
-        // The "did" step follows the resize the switch brings, or a short wait when none comes.
-        _fullScreenDidStep = full ? 1 : 2;
-        appkit::DeferredCall::perform(static_cast<const QObject*>(this), "finishFullScreenSwitch", 0.25,
-                                      [this] { finishFullScreenSwitch(); });
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void RivorezIduvivViewController::finishFullScreenSwitch() {
-    const int step = _fullScreenDidStep;
-    _fullScreenDidStep = 0;
-    _fullScreenSwitchPending = false;
-    if (step == 1) windowDidEnterFullScreen();
-    if (step == 2) windowDidExitFullScreen();
+    _windowState->handleEvent(event);
 }
 
 // ---- Resizing
 
 void RivorezIduvivViewController::windowWillStartLiveResize() {
-    foundation::NotificationCenter::defaultCenter().postNotificationName(kWindowDidResize);
-    _isLiveResize = true;
+    _windowState->startLiveResize();
 }
 
 std::array<graphics::Rect, 3>
@@ -156,9 +82,8 @@ void RivorezIduvivViewController::windowDidResize() {
         if (CIMicroPaintView* canvas = painterCanvas()) canvas->zoomToFitRect(graphics::Rect());
         const double toolbarWidth = brushToolbarView() ? brushToolbarView()->width() : 0;
         const double contentHeight = _contentView->height();
-        const auto frames =
-            painterScrollerFrames(_imageView->width(), toolbarWidth, contentHeight,
-                                  services::KXServiceUtils::currentVersionCompare("10.7.0") == 1);
+        const auto frames = painterScrollerFrames(_imageView->width(), toolbarWidth, contentHeight,
+                                                  services::desktopHasFullScreenAndOverlayScrollers());
         const char* names[] = {"hScroller", "vScroller", "scrollerSquare"};
         for (int i = 0; i < 3; ++i)
             if (auto* view = _contentView->findChild<QWidget*>(names[i], Qt::FindDirectChildrenOnly))
@@ -170,16 +95,12 @@ void RivorezIduvivViewController::windowDidResize() {
     }
     _selectPostProcessViewController->reloadEffectsTableView();
     validateResizebleButtons();
-    if (!_isLiveResize) {
-        _imageView->commitChangesAnimated(false);
-        _isLiveResize = false;
-    }
+    if (!_windowState->isLiveResize()) _imageView->commitChangesAnimated(false);
 }
 
 void RivorezIduvivViewController::windowDidEndLiveResize() {
     if (!_imageView->isCompareMode()) _imageView->commitChangesAnimated(false);
-    _isLiveResize = false;
-    if (_window->isVisible()) saveWindowFrame();
+    _windowState->endLiveResize();
 }
 
 void RivorezIduvivViewController::delayedFit() {
@@ -194,20 +115,11 @@ void RivorezIduvivViewController::delayedFit() {
 // ---- Full screen
 
 bool RivorezIduvivViewController::isWindowFullScreen() const {
-    return _window->windowState() & Qt::WindowFullScreen;
+    return _windowState->isWindowFullScreen();
 }
 
 void RivorezIduvivViewController::setWindowFullScreen(bool on) {
-    if (on == isWindowFullScreen()) return;
-    _fullScreenSwitchPending = true;
-    if (on) {
-        _frameBeforeFullScreen = _window->geometry();
-        windowWillEnterFullScreen();
-        _window->showFullScreen();
-    } else {
-        windowWillExitFullScreen();
-        _window->showNormal();
-    }
+    _windowState->setWindowFullScreen(on);
 }
 
 void RivorezIduvivViewController::windowWillEnterFullScreen() {
@@ -236,8 +148,7 @@ void RivorezIduvivViewController::windowDidEnterFullScreen() {
 }
 
 void RivorezIduvivViewController::windowDidExitFullScreen() {
-    // The frame the window had before, whatever the platform restored.
-    if (_frameBeforeFullScreen.isValid()) _window->setGeometry(_frameBeforeFullScreen);
+    _windowState->restoreFrameBeforeFullScreen();
     windowDidEnterFullScreen();
 }
 
@@ -282,14 +193,12 @@ void RivorezIduvivViewController::showToolbars() {
 }
 
 void RivorezIduvivViewController::restoreEscape() {
-    _escapeDetector->setKey(QKeySequence(Qt::Key_Escape));
-    // Escape only means something in full screen; elsewhere it stays with the focused view.
-    _escapeDetector->setEnabled(isWindowFullScreen());
+    _windowState->restoreEscape();
 }
 
 void RivorezIduvivViewController::escapeDetectorClick() {
     // The menu's full screen keeps the title and file to restore: leave through it.
-    if (fullScreen)
+    if (_windowState->isProgramFullScreen())
         enterFullScreenMode();
     else if (isWindowFullScreen())
         setWindowFullScreen(false);
@@ -340,34 +249,10 @@ void RivorezIduvivViewController::setDisabledInteraction(bool disabled) {
     _isDisabledInteraction = disabled;
 }
 
-// ---- The remembered frame: "x y width height" of the normal window, in screen pixels.
-
 void RivorezIduvivViewController::saveWindowFrame() {
-    if (_window->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized | Qt::WindowMaximized)) return;
-    const QRect frame = _window->geometry();
-    std::ostringstream text;
-    text << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
-    foundation::UserDefaults::standardUserDefaults().setObject(foundation::Value(text.str()),
-                                                               kSavedFrameName);
+    _windowState->saveFrame();
 }
 
 bool RivorezIduvivViewController::restoreSavedWindowFrame() {
-    const std::optional<std::string> stored =
-        foundation::UserDefaults::standardUserDefaults().stringForKey(kSavedFrameName);
-    if (!stored) return false;
-    std::istringstream text(*stored);
-    long x = 0, y = 0, width = 0, height = 0;
-    std::string rest;
-    if (!(text >> x >> y >> width >> height) || (text >> rest)) return false;
-    // A damaged or foreign value keeps the window's own frame.
-    constexpr long kLimit = 100000;
-    if (width < _window->minimumWidth() || height < _window->minimumHeight() || width > kLimit ||
-        height > kLimit || std::labs(x) > kLimit || std::labs(y) > kLimit)
-        return false;
-    // Saved on a screen that is gone or smaller now: brought onto the one nearest its centre.
-    const QRect frame{int(x), int(y), int(width), int(height)};
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen) screen = _window->screen();
-    _window->setGeometry(WindowFit::fitted(frame, screen->availableGeometry(), _window->minimumSize()));
-    return true;
+    return _windowState->restoreSavedFrame();
 }

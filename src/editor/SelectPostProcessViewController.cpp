@@ -3,6 +3,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXVQPopoverView.h"
+#include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/VQDialog.h"
 #include "controls/VQTextView.h"
@@ -18,7 +19,6 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/Drawing.h"
 #include "platform/services/ExtensionBuild.h"
-#include "platform/services/KXSLocalization.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -27,10 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 KXButton* tabButton(QWidget* parent, const char* title) {
     auto* button = new KXButton(parent);

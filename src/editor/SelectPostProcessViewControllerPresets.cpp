@@ -1,5 +1,6 @@
 // The effect browser's dialogs for custom presets: naming a new preset, renaming and deleting one.
 #include "controls/KXButton.h"
+#include "controls/Localized.h"
 #include "controls/VQDialog.h"
 #include "controls/VQTextView.h"
 #include "editor/SelectPostProcessViewController.h"
@@ -8,7 +9,6 @@
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/appkit/Coordinates.h"
-#include "platform/services/KXSLocalization.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <QLabel>
@@ -17,10 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 CustomPresetsManager& presets() {
     return CustomPresetsManager::sharedCustomPresetsManager();

@@ -2,7 +2,7 @@
 // wheel and trackpad gestures that pan and zoom it.
 #include "controls/KXScroller.h"
 #include "imageview/CIMicroPaintView.h"
-#include "platform/services/KXServiceUtils.h"
+#include "platform/services/DesktopFeatures.h"
 
 #include <QEvent>
 
@@ -72,7 +72,7 @@ void CIMicroPaintView::setControlVerticalScroller(KXScroller* vertical, KXScroll
         if (square) square->hide();
     }
     _geometry.widthMargin =
-        services::KXServiceUtils::currentVersionCompare("10.7.0") == 1 ? kOverlappingScrollersMargin : 0;
+        services::desktopHasFullScreenAndOverlayScrollers() ? kOverlappingScrollersMargin : 0;
 }
 
 void CIMicroPaintView::horizontalScroll(KXScroller* scroller) {

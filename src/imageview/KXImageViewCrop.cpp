@@ -3,6 +3,7 @@
 #include "imageview/KXImageView.h"
 
 #include "imageview/CIFilterSetAlpha.h"
+#include "imageview/KXImageViewDeferredCalls.h"
 #include "platform/appkit/DeferredCall.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Image.h"
@@ -62,7 +63,8 @@ void KXImageView::setCropToolOn(bool on) {
     }
     validateCropButton();
     invalidateCursorRects();
-    appkit::DeferredCall::perform(static_cast<const QObject*>(this), "updateCropFields", 0.3,
+    appkit::DeferredCall::perform(static_cast<const QObject*>(this),
+                                  KXImageViewDeferredCalls::kUpdateCropFields, 0.3,
                                   [this] { updateCropFields(); });
 }
 
@@ -269,7 +271,8 @@ void KXImageView::rotateImageForCropToAngle(double degrees, bool) {
     _haveChanges = true;
     _rotationAngle = degrees / 180 * -kPiF32;
     setImageLayerTransformNow(pendingTransform());
-    appkit::DeferredCall::perform(static_cast<const QObject*>(this), "validateCropButton", 0.1,
+    appkit::DeferredCall::perform(static_cast<const QObject*>(this),
+                                  KXImageViewDeferredCalls::kValidateCropButton, 0.1,
                                   [this] { validateCropButton(); });
 }
 

@@ -3,6 +3,7 @@
 // gesture, cursor rectangles and dropped photos.
 #include "imageview/KXImageView.h"
 
+#include "imageview/KXImageViewDeferredCalls.h"
 #include "imageview/LayerScopes.h"
 #include "platform/appkit/CursorRects.h"
 #include "platform/appkit/DeferredCall.h"
@@ -380,10 +381,12 @@ void KXImageView::zoomOutAnimated(bool animated, double factor) {
 
 void KXImageView::delayedSetNeedDisplayForImageLayer() {
     const QObject* target = this;
-    appkit::DeferredCall::cancelPreviousPerformRequests(target, "delayedSetNeedDisplayForImageLayer");
-    appkit::DeferredCall::perform(target, "delayedSetNeedDisplayForImageLayer", 0.1, [this] {
-        if (_imageLayer) _imageLayer->setNeedsDisplay();
-    });
+    appkit::DeferredCall::cancelPreviousPerformRequests(
+        target, KXImageViewDeferredCalls::kDelayedSetNeedDisplayForImageLayer);
+    appkit::DeferredCall::perform(target, KXImageViewDeferredCalls::kDelayedSetNeedDisplayForImageLayer, 0.1,
+                                  [this] {
+                                      if (_imageLayer) _imageLayer->setNeedsDisplay();
+                                  });
 }
 
 void KXImageView::rotateWithEvent(const Event& e) {

@@ -1,6 +1,7 @@
 // Turning the working photo: the turned copy, the layer's turn animation and its end.
 #include "imageview/KXImageView.h"
 
+#include "imageview/KXImageViewDeferredCalls.h"
 #include "platform/appkit/DeferredCall.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Image.h"
@@ -67,7 +68,8 @@ void KXImageView::animationDidStop(quartz::Animation*, bool finished) {
     // A turn replaced by the next one ends on the next pass, as the platform reports it, so the
     // new turn's bookkeeping is in place first.
     if (!finished) {
-        appkit::DeferredCall::perform(static_cast<const QObject*>(this), "animationDidStop", 0,
+        appkit::DeferredCall::perform(static_cast<const QObject*>(this),
+                                      KXImageViewDeferredCalls::kAnimationDidStop, 0,
                                       [this] { animationDidStop(nullptr, true); });
         return;
     }
@@ -81,7 +83,8 @@ void KXImageView::animationDidStop(quartz::Animation*, bool finished) {
     imageLayer().setFrame(Rect(c.x - sw / 2, c.y - sh / 2, sw, sh));
     _imageLayer->setNeedsDisplay();
     if (_countRotations == 0)
-        appkit::DeferredCall::perform(static_cast<const QObject*>(this), "zoom", 0, [this] { zoom(); });
+        appkit::DeferredCall::perform(static_cast<const QObject*>(this), KXImageViewDeferredCalls::kZoom, 0,
+                                      [this] { zoom(); });
 }
 
 void KXImageView::zoom() {
@@ -116,7 +119,8 @@ double KXImageView::validateAngleForRightRotationFromAngle(double a) {
 double KXImageView::rotateLeftAnimated(bool animated) {
     const double angle = validateAngleForLeftRotationFromAngle(rotationAngle()) + 90;
     setRotationAngle(angle, Point{0, 0}, animated);
-    appkit::DeferredCall::perform(static_cast<const QObject*>(this), "validateCropButton", 0.5,
+    appkit::DeferredCall::perform(static_cast<const QObject*>(this),
+                                  KXImageViewDeferredCalls::kValidateCropButton, 0.5,
                                   [this] { validateCropButton(); });
     return angle;
 }
@@ -124,7 +128,8 @@ double KXImageView::rotateLeftAnimated(bool animated) {
 double KXImageView::rotateRightAnimated(bool animated) {
     const double angle = validateAngleForRightRotationFromAngle(rotationAngle()) - 90;
     setRotationAngle(angle, Point{0, 0}, animated);
-    appkit::DeferredCall::perform(static_cast<const QObject*>(this), "validateCropButton", 0.5,
+    appkit::DeferredCall::perform(static_cast<const QObject*>(this),
+                                  KXImageViewDeferredCalls::kValidateCropButton, 0.5,
                                   [this] { validateCropButton(); });
     return angle;
 }

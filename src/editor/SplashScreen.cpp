@@ -1,14 +1,14 @@
-// The splash screen shown while no photo is open: open, open recent (with a thumbnail of the
-// newest file), camera import, and a drop area. Photos dropped on it or on the image view open.
+#include "editor/SplashScreen.h"
+
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
+#include "controls/Localized.h"
 #include "controls/VQDropView.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "imageview/KXImageView.h"
 #include "platform/imageio/ImageSource.h"
-#include "platform/services/KXSLocalization.h"
-#include "platform/services/KXServiceUtils.h"
+#include "platform/services/DesktopFeatures.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -30,10 +30,6 @@ constexpr int kContentHeight = 420;
 constexpr int kThumbnailSide = 160;
 constexpr int kFadeMilliseconds = 250;
 constexpr int kRemoveAfterMilliseconds = 300;
-
-QString localized(const char* key) {
-    return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const char* style) {
     auto* l = new QLabel(text, parent);
@@ -69,78 +65,74 @@ class DragImageView : public QWidget {
 
 } // namespace
 
-// The drop view asks the editor through the kit's delegate interface.
-class RivorezIduvivViewController::SplashDropDelegate : public controls::KXImageViewDelegate {
-  public:
-    explicit SplashDropDelegate(RivorezIduvivViewController* editor) : _editor(editor) {}
-    void showCropErrorWithMessage(const std::string&, const std::string&) override {}
-    void setStateForCropButton(bool) override {}
-    bool canReadDataFromPasteboard(const QMimeData* pasteboard) override {
-        return _editor->canReadDataFromPasteboard(pasteboard);
-    }
-    bool respondsToReadDataFromPasteboard() const override { return true; }
-    void readDataFromPasteboard(const QMimeData* pasteboard) override {
-        _editor->readDataFromPasteboard(pasteboard);
-    }
+SplashScreen::SplashScreen(RivorezIduvivViewController& editor) : _editor(editor) {}
 
-  private:
-    RivorezIduvivViewController* _editor;
-};
-
-void RivorezIduvivViewController::scheduleSplashView() {
-    if (!_showSplashTimer) {
-        _showSplashTimer = new QTimer(this);
-        _showSplashTimer->setSingleShot(true);
-        _showSplashTimer->setInterval(0);
-        QObject::connect(_showSplashTimer, &QTimer::timeout, this, [this] { _showSplashView(); });
-    }
-    _showSplashTimer->start();
+bool SplashScreen::canReadDataFromPasteboard(const QMimeData* pasteboard) {
+    return _editor.canReadDataFromPasteboard(pasteboard);
 }
 
-void RivorezIduvivViewController::_showSplashView() {
-    if (_image || _splashView) return;
-    setDisabledInteraction(true);
-    buildSplashView();
+void SplashScreen::readDataFromPasteboard(const QMimeData* pasteboard) {
+    _editor.readDataFromPasteboard(pasteboard);
+}
+
+void SplashScreen::schedule() {
+    if (!_showTimer) {
+        _showTimer = new QTimer(this);
+        _showTimer->setSingleShot(true);
+        _showTimer->setInterval(0);
+        QObject::connect(_showTimer, &QTimer::timeout, this, [this] { show(); });
+    }
+    _showTimer->start();
+}
+
+void SplashScreen::cancelScheduled() {
+    if (_showTimer) _showTimer->stop();
+}
+
+void SplashScreen::show() {
+    if (_editor.image() || _view) return;
+    _editor.setDisabledInteraction(true);
+    build();
     const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
-    auto* recentsImage = _splashView->findChild<QLabel*>("recentsButtonImageView");
-    auto* recentButton = _splashView->findChild<KXButton*>("splashOpenRecentButton");
+    auto* recentsImage = _view->findChild<QLabel*>("recentsButtonImageView");
+    auto* recentButton = _view->findChild<KXButton*>("splashOpenRecentButton");
     recentsImage->setVisible(!recent.empty());
     recentButton->setVisible(!recent.empty());
-    _splashView->findChild<KXButton*>("splashImportPhotoButton")->setVisible(bool(importFromCamera));
-    layoutSplashView();
+    _view->findChild<KXButton*>("splashImportPhotoButton")->setVisible(bool(_editor.importFromCamera));
+    layout();
 
-    auto* fade = new QGraphicsOpacityEffect(_splashView);
+    auto* fade = new QGraphicsOpacityEffect(_view);
     fade->setOpacity(0);
-    _splashView->setGraphicsEffect(fade);
-    _splashView->show();
-    _splashView->raise();
-    QTimer::singleShot(0, _splashView, [this] { delayedAlphaAnimation(); });
+    _view->setGraphicsEffect(fade);
+    _view->show();
+    _view->raise();
+    QTimer::singleShot(0, _view, [this] { fadeIn(); });
 
     if (!recent.empty()) loadRecentThumbnail(recent.front());
     // Drops go to the splash while it is up.
-    _imageView->setAcceptDrops(false);
-    setDocumentEdited(false);
+    _editor.imageView()->setAcceptDrops(false);
+    _editor.setDocumentEdited(false);
 }
 
-void RivorezIduvivViewController::delayedAlphaAnimation() {
-    if (!_splashView) return;
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(_splashView->graphicsEffect());
+void SplashScreen::fadeIn() {
+    if (!_view) return;
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(_view->graphicsEffect());
     if (!fade) return;
     auto* animation = new QPropertyAnimation(fade, "opacity", fade);
     animation->setDuration(kFadeMilliseconds);
     animation->setEndValue(1.0);
     // Opaque, the view draws without the effect's off-screen pass.
-    QObject::connect(animation, &QPropertyAnimation::finished, _splashView,
-                     [view = _splashView] { view->setGraphicsEffect(nullptr); });
+    QObject::connect(animation, &QPropertyAnimation::finished, _view,
+                     [view = _view] { view->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void RivorezIduvivViewController::_hideSplashView() {
-    _imageView->setAcceptDrops(true);
-    if (!_splashView) return;
-    QWidget* view = _splashView;
-    _splashView = nullptr;
-    _splashViewContent = nullptr;
+void SplashScreen::hide() {
+    _editor.imageView()->setAcceptDrops(true);
+    if (!_view) return;
+    QWidget* view = _view;
+    _view = nullptr;
+    _content = nullptr;
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->setAcceptDrops(false);
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
@@ -153,34 +145,34 @@ void RivorezIduvivViewController::_hideSplashView() {
     animation->setEndValue(0.0);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     QTimer::singleShot(kRemoveAfterMilliseconds, view, [view] { view->deleteLater(); });
-    setDisabledInteraction(false);
+    _editor.setDisabledInteraction(false);
 }
 
-void RivorezIduvivViewController::openImageFromSplashClick() {
-    setDocumentEdited(false);
-    openImage();
+void SplashScreen::openImageClick() {
+    _editor.setDocumentEdited(false);
+    _editor.openImage();
 }
 
-void RivorezIduvivViewController::openRecentFromSplashClick() {
+void SplashScreen::openRecentClick() {
     const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
-    _hideSplashView();
+    hide();
     if (recent.empty()) {
-        scheduleSplashView();
+        schedule();
         return;
     }
-    if (services::KXServiceUtils::currentVersionCompare("10.7.0") == 1)
-        openImageURL(recent.front());
+    if (services::desktopHasFullScreenAndOverlayScrollers())
+        _editor.openImageURL(recent.front());
     else
-        openWithSavingCurrentImageURL(recent.front());
+        _editor.openWithSavingCurrentImageURL(recent.front());
 }
 
-void RivorezIduvivViewController::closeSplashClick() {
-    _hideSplashView();
+void SplashScreen::closeClick() {
+    hide();
 }
 
 // Made off the main thread; handed back only while the splash that asked is still up.
-void RivorezIduvivViewController::loadRecentThumbnail(const std::string& path) {
-    QPointer<QWidget> target = _splashView->findChild<QLabel*>("recentsButtonImageView");
+void SplashScreen::loadRecentThumbnail(const std::string& path) {
+    QPointer<QWidget> target = _view->findChild<QLabel*>("recentsButtonImageView");
     QThreadPool::globalInstance()->start(
         [target, path] {
             QImage thumbnail;
@@ -201,18 +193,17 @@ void RivorezIduvivViewController::loadRecentThumbnail(const std::string& path) {
         QThread::LowestPriority);
 }
 
-void RivorezIduvivViewController::buildSplashView() {
-    _splashView = new QWidget(_contentView);
-    _splashView->setObjectName("splashView");
-    _splashView->setStyleSheet("QWidget#splashView { background: black; }");
-    _splashView->setAttribute(Qt::WA_StyledBackground);
+void SplashScreen::build() {
+    _view = new QWidget(_editor.contentView());
+    _view->setObjectName("splashView");
+    _view->setStyleSheet("QWidget#splashView { background: black; }");
+    _view->setAttribute(Qt::WA_StyledBackground);
 
-    auto* content = new VQDropView(_splashView);
+    auto* content = new VQDropView(_view);
     content->setObjectName("splashViewContent");
     content->setBackgroundColor(QColor(30, 34, 40));
-    if (!_splashDropDelegate) _splashDropDelegate = std::make_shared<SplashDropDelegate>(this);
-    content->setDelegate(_splashDropDelegate.get());
-    _splashViewContent = content;
+    content->setDelegate(this);
+    _content = content;
 
     label(content, "appName", "Opalene", "color: white; font: bold 34px 'Helvetica';");
     label(content, "textFieldWelcome", localized("Photo effects for your pictures"),
@@ -237,24 +228,25 @@ void RivorezIduvivViewController::buildSplashView() {
     KXButton* recent = button("splashOpenRecentButton", "Open Recent", 120);
     KXButton* import = button("splashImportPhotoButton", "Import from Camera", 160);
     KXButton* close = button("splashCloseButton", "Close", 64);
-    QObject::connect(open, &QAbstractButton::clicked, this, [this] { openImageFromSplashClick(); });
-    QObject::connect(recent, &QAbstractButton::clicked, this, [this] { openRecentFromSplashClick(); });
+    QObject::connect(open, &QAbstractButton::clicked, this, [this] { openImageClick(); });
+    QObject::connect(recent, &QAbstractButton::clicked, this, [this] { openRecentClick(); });
     QObject::connect(import, &QAbstractButton::clicked, this, [this] {
-        if (importFromCamera) importFromCamera();
+        if (_editor.importFromCamera) _editor.importFromCamera();
     });
-    QObject::connect(close, &QAbstractButton::clicked, this, [this] { closeSplashClick(); });
+    QObject::connect(close, &QAbstractButton::clicked, this, [this] { closeClick(); });
     label(content, "splashVersionLabel", QString("version ") + OPALENE_VERSION,
           "color: rgb(110, 118, 128); font: 11px 'Helvetica';");
 }
 
-void RivorezIduvivViewController::layoutSplashView() {
-    if (!_splashView) return;
+void SplashScreen::layout() {
+    if (!_view) return;
     // Over everything: the top bar and the browser raise themselves on each layout.
-    _splashView->setGeometry(_contentView->rect());
-    _splashView->raise();
-    QWidget* content = _splashViewContent;
-    content->setGeometry((_contentView->width() - kContentWidth) / 2,
-                         (_contentView->height() - kContentHeight) / 2, kContentWidth, kContentHeight);
+    _view->setGeometry(_editor.contentView()->rect());
+    _view->raise();
+    QWidget* content = _content;
+    content->setGeometry((_editor.contentView()->width() - kContentWidth) / 2,
+                         (_editor.contentView()->height() - kContentHeight) / 2, kContentWidth,
+                         kContentHeight);
     auto child = [content](const char* name) { return content->findChild<QWidget*>(name); };
     child("appName")->setGeometry(0, 30, kContentWidth, 44);
     child("textFieldWelcome")->setGeometry(0, 76, kContentWidth, 22);

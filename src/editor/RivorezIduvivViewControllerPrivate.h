@@ -1,0 +1,120 @@
+#pragma once
+// The editor window controller's own state, kept out of its public header: the working image and
+// its file, the frame and selection, the current tool, the top bar's buttons and the panels the
+// controller places. Only `RivorezIduvivViewController` derives from it (privately); its files read
+// these fields directly.
+#include "editor/ApplyWait.h"
+#include "platform/coreimage/Image.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AMIndeterminateProgressIndicatorCell;
+class CIMicroPaintView;
+class CustomPreset;
+class KXButton;
+class KXScroller;
+class KXShareViewController;
+class PostProcess;
+class ProgressViewController;
+class QLabel;
+class QMainWindow;
+class QTimer;
+class QWidget;
+class VQDialog;
+namespace foundation {
+class UndoManager;
+} // namespace foundation
+
+struct RivorezIduvivViewControllerState {
+    foundation::UndoManager* _undoManager = nullptr;
+    std::unique_ptr<QMainWindow> _window;
+    graphics::ImagePtr _image;
+    graphics::ImagePtr _originalImage;
+    graphics::ImagePtr _savedImageWithoutFrame;
+    PostProcess* _currentFrameEffect = nullptr;
+    double _frameParametr = 0;
+    PostProcess* _savedFrameEffect = nullptr;
+    double _savedFrameParametr = 0;
+    foundation::Dictionary _imageProperties;
+    foundation::Dictionary _fileProperties;
+    std::string _imageUTType;
+    PostProcess* _selectedPostProcess = nullptr;
+    std::shared_ptr<CustomPreset> _selectedPreset;
+    std::unique_ptr<PostProcess> superFilter;
+    int32_t _tool = 0; // the browser
+    int32_t _tempTool = 0;
+    std::map<int, bool> _effectsSideBarStates{{0, false}, {1, false}, {2, false}};
+    bool _savedToolbarEffectIsSmallSize = false;
+    int _browserSelectedTab = 0;
+    bool _showingMask = true;
+    bool _hideShowFrameButtonClicked = false;
+    bool afterApplyingEffect = false;
+    bool _isDisabledInteraction = false;
+    bool _isAlreadyLoaded = false;
+    bool _validateButtonsPending = false;
+    std::string _representedFilename;
+    // The file named holds a save of this session, not the picture as opened: Revert then leaves
+    // the window differing from the file.
+    bool _fileHoldsSavedEdits = false;
+    std::string _savedURL;
+    graphics::ImagePtr _savedImage;
+    QWidget* _contentView = nullptr;
+    QWidget* _topBarView = nullptr;
+    QWidget* _backgroundView = nullptr;
+    double _browserHeight = 0;
+    bool _applying = false;
+    KXButton* _undoButton = nullptr;
+    KXButton* _redoButton = nullptr;
+    KXButton* _fxToolButton = nullptr;
+    KXButton* _cropToolButton = nullptr;
+    KXButton* _rotateToolButton = nullptr;
+    KXButton* _adjustButton = nullptr;
+    KXButton* _compareButton = nullptr;
+    KXButton* _quickCompareButton = nullptr;
+    KXButton* _fakeCompareButton = nullptr;
+    KXButton* _fullScreenButton = nullptr;
+    KXButton* _saveButton = nullptr;
+    KXButton* _shareButton = nullptr;
+    KXButton* _opentImageButton = nullptr;
+    QLabel* _versionLabel = nullptr;
+    ProgressViewController* _progressViewController = nullptr;
+    VQDialog* _currentDialog = nullptr;
+    QWidget* _rotationView = nullptr;
+    QWidget* _cropToolbarView = nullptr;
+    int64_t _rotationSpeed = 0;
+    KXButton* _fitToScreenButton = nullptr;
+    KXButton* _actualSizeButton = nullptr;
+    KXButton* _zoomInButton = nullptr;
+    KXButton* _zoomOutButton = nullptr;
+    AMIndeterminateProgressIndicatorCell* _effectCenterProgress = nullptr;
+    QWidget* _spinnerBackground = nullptr;
+    QTimer* theTimer = nullptr;
+    // Target of the undo steps of pending turns and flips, dropped once those are applied or dropped.
+    char _pendingGeometryUndoTarget = 0;
+    // Whether the clipboard holds a picture, asked once per clipboard change.
+    std::optional<bool> _pasteboardReadable;
+    bool _watchingClipboard = false;
+    // Callers waiting for the apply in flight; main thread only.
+    std::vector<std::shared_ptr<ApplyWait>> _semaphore;
+    std::string _exportPath;
+    std::unique_ptr<KXShareViewController> _shareViewController;
+    // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
+    int _changeCount = 0;
+    CIMicroPaintView* _painterView = nullptr;
+    KXScroller* _hScroller = nullptr;
+    KXScroller* _vScroller = nullptr;
+    QWidget* _scrollerSquare = nullptr;
+    graphics::ImagePtr painterBackImage;
+    graphics::ImagePtr painterFrontImage;
+    bool isEnteringPainter = false;
+    bool _superFilterLaunching = false;
+    bool _askingToApplyCrop = false;
+    coreimage::ImagePtr _laterMaskApplying;
+};
