@@ -14,6 +14,7 @@
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/StubEffects.h"
 #include "support/TemporaryDirectory.h"
@@ -505,6 +506,7 @@ TEST_F(Clipboard, PasteOpensImageDataOrTheFirstFileAndIgnoresText) {
                                                QUrl::fromLocalFile(QString::fromStdString(second))}));
     ASSERT_TRUE(editor.canReadDataFromPasteboard(files.get()));
     editor.readDataFromPasteboard(files.get());
+    waitForOpen(editor); // a file opens on a worker
     ASSERT_NE(editor.image(), nullptr);
     EXPECT_EQ(editor.representedFilename(), first);
     EXPECT_EQ(centre(editor.image()), QColor(Qt::red));

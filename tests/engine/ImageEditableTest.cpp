@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -287,7 +289,9 @@ TEST(ImageEditable, TextureFromANamedImageKeepsItsSizeAndByteOrder) {
 }
 
 // A bundled picture whose decode runs out of memory throws, failing the run; a missing one passes
-// on as null, drawn without. Every allocation of a PNG's and a JPEG's load is failed in turn.
+// on as null, drawn without. Every allocation of a PNG's and a JPEG's load is failed in turn. An
+// allocation that only a file's optional part needed (the decoder's copy of its sRGB profile) may
+// fail without harm, but then the picture is whole: never partial, never missing.
 TEST(ImageEditableChecked, OutOfMemoryThrowsWhereAMissingPictureIsNull) {
     TestBundle bundle;
     TestBundle::writePicture(bundle.shared() / "paper.png", 6, 4, 10, 20, 30);
@@ -296,7 +300,20 @@ TEST(ImageEditableChecked, OutOfMemoryThrowsWhereAMissingPictureIsNull) {
     EXPECT_FALSE(imageio::lastLoadRanOutOfMemory());
     for (const char* name : {"paper.png", "grain.jpg"}) {
         SCOPED_TRACE(name);
-        ASSERT_NE(imageio::imageNamedAdditional(name), nullptr); // libraries set up outside the count
+        const graphics::ImagePtr whole =
+            imageio::imageNamedAdditional(name); // libraries set up outside the count
+        ASSERT_NE(whole, nullptr);
+        const auto sameAsWhole = [&](const graphics::ImagePtr& image) {
+            if (!image || image->width() != whole->width() || image->height() != whole->height() ||
+                image->format() != whole->format())
+                return false;
+            const size_t row = size_t(image->width()) * size_t(image->format().bytesPerPixel());
+            for (int y = 0; y < image->height(); ++y)
+                if (std::memcmp(image->data() + size_t(y) * image->rowBytes(),
+                                whole->data() + size_t(y) * whole->rowBytes(), row) != 0)
+                    return false;
+            return true;
+        };
         int64_t allocations = 0;
         {
             const ArmedAllocator armed;
@@ -304,16 +321,17 @@ TEST(ImageEditableChecked, OutOfMemoryThrowsWhereAMissingPictureIsNull) {
         }
         ASSERT_GT(allocations, 0);
         for (int64_t k = 0; k < allocations; ++k) {
-            bool threw = false, image = false;
+            bool threw = false;
+            graphics::ImagePtr image;
             {
                 const ArmedAllocator armed(k);
                 try {
-                    image = ImageEditable::checked(imageio::imageNamedAdditional(name)) != nullptr;
+                    image = ImageEditable::checked(imageio::imageNamedAdditional(name));
                 } catch (const std::bad_alloc&) {
                     threw = true;
                 }
             }
-            EXPECT_TRUE(threw && !image) << "allocation " << k << " of " << allocations;
+            EXPECT_TRUE(threw ? !image : sameAsWhole(image)) << "allocation " << k << " of " << allocations;
         }
         EXPECT_NE(ImageEditable::checked(imageio::imageNamedAdditional(name)), nullptr);
         EXPECT_FALSE(imageio::lastLoadRanOutOfMemory());

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -251,8 +252,9 @@ bool hasForeignProfile(jpeg_decompress_struct* info) {
     JOCTET* data = nullptr;
     unsigned int length = 0;
     if (!jpeg_read_icc_profile(info, &data, &length)) return false;
+    // Freed also when the copy runs out of memory.
+    const std::unique_ptr<JOCTET, decltype(&std::free)> owned(data, &std::free);
     const std::vector<uint8_t> icc(data, data + length);
-    std::free(data);
     return !isSRGBProfile(icc);
 }
 
