@@ -3,6 +3,7 @@
 #include "UiSheetRegistry.h"
 #include "app/ProgramPalette.h"
 #include "platform/appkit/MainQueuePump.h"
+#include "support/OffscreenDesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,10 +30,10 @@ static void settleEvents(int milliseconds) {
 }
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ProgramPalette::apply(app);      // the states in the program's own look
-    appkit::MainQueuePump mainQueue; // main-queue posts of the states run in Qt's loop
+    // Room for the 1440x900 states also at twice the density (QT_SCALE_FACTOR=2).
+    const std::unique_ptr<QApplication> application = applicationOnOffscreenDesktop(argc, argv, 3840, 2400);
+    ProgramPalette::apply(*application); // the states in the program's own look
+    appkit::MainQueuePump mainQueue;     // main-queue posts of the states run in Qt's loop
     // States choose categories, favourites and presets: never in the user's own settings, and the
     // same starting point on every run.
     QTemporaryDir settings;
