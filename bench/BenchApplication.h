@@ -1,6 +1,6 @@
 #pragma once
-// The one offscreen QApplication of an interface benchmark, made on first use, and a wait that
-// turns its event loop. Header only.
+// The one offscreen QApplication of an interface benchmark, made on first use, a wait that
+// turns its event loop, and wall-clock milliseconds since a moment. Header only.
 #include <QApplication>
 
 #include <chrono>
@@ -27,6 +27,10 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
+}
+
+inline double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace bench

@@ -44,9 +44,7 @@ using bench::application;
 using bench::pumpUntil;
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::msSince;
 
 double loadAverage() {
     std::ifstream in("/proc/loadavg");

@@ -30,9 +30,7 @@ using bench::application;
 using bench::pumpUntil;
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::msSince;
 
 // A line of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
 double statusMegabytes(const char* key) {
