@@ -173,13 +173,19 @@ TEST_P(PP_BrushStrokesPainting, IsTheKernelsPaintingOfTheWorkingImage) {
                                      int(brushes.size()), 0.2947f));
         const int s = step ? step : 1;
         int wrong = 0;
+        std::string first;
         for (int j = 0; j < run.h; ++j)
             for (int i = 0; i < run.w; ++i) {
                 const uint8_t* p = &painting[(size_t(j * s) * w + size_t(i * s)) * 4];
                 const Rgb got = run.at(i, j);
-                wrong += got.r != p[1] || got.g != p[2] || got.b != p[3];
+                if (got.r == p[1] && got.g == p[2] && got.b == p[3]) continue;
+                if (!wrong++)
+                    first = "first at (" + std::to_string(i) + ", " + std::to_string(j) +
+                            "): " + std::to_string(got.r) + " " + std::to_string(got.g) + " " +
+                            std::to_string(got.b) + " for " + std::to_string(p[1]) + " " +
+                            std::to_string(p[2]) + " " + std::to_string(p[3]);
             }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrong, 0) << first;
     }
 }
 
