@@ -262,6 +262,12 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
     }
 }
 
+void FilterToolbarViewController::setSmallSize(bool small) {
+    if (small == _smallSize) return;
+    _smallSizeButton->setState(small ? 1 : 0);
+    smallSizeClick(nullptr);
+}
+
 void FilterToolbarViewController::firstSliderValueChanged() {
     if (!_param1) return;
     _param1->setValue(_firstSlider->doubleValue());

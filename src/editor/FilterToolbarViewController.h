@@ -54,6 +54,9 @@ class FilterToolbarViewController : public QWidget {
     void secondSliderValueChanged();
 
     bool smallSize() const { return _smallSize; }
+    // Collapses or expands the panel as its toggle would, without telling the browser's tab: the
+    // size a tab remembers is put back, not chosen again.
+    void setSmallSize(bool small);
     KXJRVSlider* firstSlider() const { return _firstSlider; }
     KXJRVSlider* secondSlider() const { return _secondSlider; }
     QLabel* firstSliderTitle() const { return _firstSliderTitle; }

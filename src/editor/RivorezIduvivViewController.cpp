@@ -14,6 +14,7 @@
 #include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SplashScreen.h"
+#include "editor/StripAutohide.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -414,6 +415,7 @@ void RivorezIduvivViewController::frameButtonClick() {
     _hideShowFrameButtonClicked = true;
     foundation::UndoManager* undo = _undoManager;
     if (_currentFrameEffect) {
+        _selectPostProcessViewController->selectedItemsNames().erase("Frames");
         if (undo) undo->beginUndoGrouping();
         _setImage(savedImageWithoutFrame(), true);
         setSavedImageWithoutFrame(nullptr);
@@ -429,6 +431,8 @@ void RivorezIduvivViewController::frameButtonClick() {
             _selectedPostProcess->freeMemory();
             _selectedPostProcess = nullptr;
             setTool(kBrowser);
+        } else {
+            reloadPreview(); // the preview still wears the frame
         }
     } else if (_savedFrameEffect) {
         if (undo) undo->beginUndoGrouping();
@@ -449,7 +453,21 @@ void RivorezIduvivViewController::frameButtonClick() {
             undo->setActionName(localized("Show frame").toStdString());
             undo->endUndoGrouping();
         }
+        if ((_tool == kBrowser || _tool == kParameters) && _browserSelectedTab == 1)
+            selectShownFrameInParametersTool();
+        else
+            reloadPreview();
+        SelectPostProcessViewController* browser = _selectPostProcessViewController;
+        browser->selectedItemsNames()["Frames"] = frame->get_name();
+        browser->didSelectCellAtIndex(nullptr, int(browser->selectedCategoryIndex()));
     }
+}
+
+void RivorezIduvivViewController::selectShownFrameInParametersTool() {
+    setTool(kBrowser);
+    _selectedPostProcess = _currentFrameEffect;
+    if (auto* first = _currentFrameEffect->param_1()) first->setValue(_frameParametr);
+    setTool(kParameters);
 }
 
 void RivorezIduvivViewController::validateTools() {
@@ -458,10 +476,7 @@ void RivorezIduvivViewController::validateTools() {
     } else if ((_tool == kBrowser || _tool == kParameters) && _currentFrameEffect &&
                _browserSelectedTab == 1) {
         if (_undoManager) _undoManager->disableUndoRegistration();
-        setTool(kBrowser);
-        _selectedPostProcess = _currentFrameEffect;
-        if (auto* first = _currentFrameEffect->param_1()) first->setValue(_frameParametr);
-        setTool(kParameters);
+        selectShownFrameInParametersTool();
         if (_undoManager) _undoManager->enableUndoRegistration();
     }
 }
@@ -527,6 +542,7 @@ void RivorezIduvivViewController::_validateDoubleClickActionParameter() {
 void RivorezIduvivViewController::newTabSelected(int32_t tab) {
     _browserSelectedTab = tab;
     _savedToolbarEffectIsSmallSize = _effectsSideBarStates[tab];
+    if (_filterToolbarController) _filterToolbarController->setSmallSize(_savedToolbarEffectIsSmallSize);
 }
 
 void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation::Notification& notification) {
@@ -1077,7 +1093,18 @@ void RivorezIduvivViewController::zoomImageViewToFit(bool animated) {
 
 void RivorezIduvivViewController::applyButtonDidClick(FilterToolbarViewController* toolbar) {
     (void)toolbar;
-    if (!_applying) generateImageForSelectedPostProcessOrPreset();
+    if (_applying) return;
+    if (const double delay =
+            StripAutohide::prepareApply(*_selectPostProcessViewController, afterApplyingEffect))
+        // A choice dropped meanwhile (Escape, another tool) has nothing left to apply.
+        foundation::MainQueue::after(delay, [guard = QPointer<QObject>(this), this] {
+            if (guard && !_applying && (_selectedPostProcess || _selectedPreset))
+                generateImageForSelectedPostProcessOrPreset();
+        });
+    else
+        generateImageForSelectedPostProcessOrPreset();
+    _selectPostProcessViewController->cleanSelectedItems();
+    showEffectsToolbar();
 }
 
 void RivorezIduvivViewController::slidersDidChange(FilterToolbarViewController* toolbar) {

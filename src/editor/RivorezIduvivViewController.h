@@ -704,6 +704,8 @@ class RivorezIduvivViewController : public QObject,
     void configureFilterToolbar();
     FilterToolbarViewController* makeFilterToolbar();
     void showChoiceInParametersTool();
+    // The shown frame becomes the choice of the parameter tool, at the width it was drawn with.
+    void selectShownFrameInParametersTool();
     SuperFilterToolbarViewController* makeSuperFilterToolbar();
     // Tool buttons take clicks only with a photo to use them on, and never in the painter.
     void validateToolButtons();

@@ -131,7 +131,6 @@ void RivorezIduvivViewController::applyResult(PostProcess* effect, graphics::Ima
     _setImage(std::move(result), true);
     if (_undoManager) _undoManager->endUndoGrouping();
     setDocumentEdited(true);
-    afterApplyingEffect = true;
     runContinuation(this, _window.get());
 }
 
@@ -148,6 +147,5 @@ void RivorezIduvivViewController::applyPresetResult(const std::shared_ptr<Custom
     _setImage(std::move(result), true);
     if (_undoManager) _undoManager->endUndoGrouping();
     setDocumentEdited(true);
-    afterApplyingEffect = true;
     runContinuation(this, _window.get());
 }

@@ -6,6 +6,7 @@
 #include "controls/SharedBundle.h"
 #include "editor/BatchImageProcessor.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
@@ -121,6 +122,8 @@ bool RivorezIduvivViewController::validateUserInterfaceItem(UserInterfaceItem& i
     }
     if (action == "paste:") return this->pasteboardReadable();
     if (action == "copy:") return _tool == kBrowser && _image != nullptr;
+    if (action == "exportPresetMenuItemClick:")
+        return _selectPostProcessViewController->isPresetExportValid();
     if (action == "backupPresetsClick:")
         return CustomPresetsManager::sharedCustomPresetsManager().presetsCount() > 0;
     if (action == "saveMenuItemClick:") return needSaveDocument() && buttonEnabled(_saveButton);
@@ -202,6 +205,8 @@ void RivorezIduvivViewController::wireMenuCommands() {
     menuCommands["zoomToFitClick:"] = {[this] { zoomToFitClick(); }, button(_fitToScreenButton)};
     menuCommands["buttonShareClick:"] = {[this] { buttonShareClick(); }, nullptr};
     menuCommands["batchProcessingButtonPressed:"] = {[this] { batchProcessingButtonPressed(); }, nullptr};
+    menuCommands["exportPresetMenuItemClick:"] = {
+        [this] { _selectPostProcessViewController->exportPresetMenuItemClick(); }, nullptr};
     menuCommands["backupPresetsClick:"] = {[this] { backupPresetsClick(); }, nullptr};
     menuCommands["restorePresetsClick:"] = {[this] { restorePresetsClick(); }, nullptr};
     menuCommands["showLayerMaskClick:"] = {[this] {

@@ -176,6 +176,8 @@ class SelectPostProcessViewController : public QWidget,
     VQDialog* createDialogWithStyle(int style);
     void closeCurrentDialog();
     bool isPresetExportValid() const;
+    // Export Preset: the selected preset to a file of the user's choice.
+    void exportPresetMenuItemClick();
     void deletePreset(KXFilterTableViewCell* cell, std::shared_ptr<CustomPreset> preset) override;
     void sharePresetButtonClickWithPreset(KXFilterTableViewCell* cell,
                                           std::shared_ptr<CustomPreset> preset) override;

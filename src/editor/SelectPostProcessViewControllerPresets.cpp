@@ -3,6 +3,7 @@
 #include "controls/Localized.h"
 #include "controls/VQDialog.h"
 #include "controls/VQTextView.h"
+#include "editor/PresetExportPanel.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
@@ -208,6 +209,10 @@ void SelectPostProcessViewController::destructiveButtonClickInDialog(VQDialog* d
 
 bool SelectPostProcessViewController::isPresetExportValid() const {
     return _selectedCell && _selectedCell->customPreset() != nullptr;
+}
+
+void SelectPostProcessViewController::exportPresetMenuItemClick() {
+    if (isPresetExportValid()) PresetExportPanel::open(window(), _selectedCell->customPreset());
 }
 
 void SelectPostProcessViewController::deletePreset(KXFilterTableViewCell* cell,

@@ -346,11 +346,18 @@ void SelectPostProcessViewController::hidePostProcessesPreviewsAnimated(bool ani
 }
 
 void SelectPostProcessViewController::showPostProcessesPreviewsAnimated(bool animated) {
-    _bottomContentViewHidden = false;
-    moveBottomContentView(0, animated);
-    if (_owner) {
-        _owner->setImageViewBottomMargin(_bottomContentView->height());
-        _owner->zoomImageViewToFit(animated);
+    // The hide button let go is the user's collapsed strip: it stays collapsed until that button
+    // brings it back.
+    if (_hidePostProcessesButton->state() == 0) {
+        _bottomContentViewHidden = true;
+        hidePostProcessesPreviewsAnimated(true, false);
+    } else {
+        _bottomContentViewHidden = false;
+        moveBottomContentView(0, animated);
+        if (_owner) {
+            _owner->setImageViewBottomMargin(_bottomContentView->height());
+            _owner->zoomImageViewToFit(animated);
+        }
     }
     validateChainEffectsButtons();
     reloadEffectsTableView();

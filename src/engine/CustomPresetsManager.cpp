@@ -247,6 +247,18 @@ bool CustomPresetsManager::savePresetsAtPaht(const std::string& path) {
     return text && foundation::writeFileAtomically(path, *text);
 }
 
+bool CustomPresetsManager::savePresetAtPath(const std::shared_ptr<CustomPreset>& preset,
+                                            const std::string& path, std::string* error) {
+    if (!preset) return false;
+    registerForArchiving();
+    std::optional<std::string> text = KeyedArchiver::archivedDataWithRootObject(listValue({preset}));
+    if (!text) {
+        if (error) *error = "the preset could not be archived";
+        return false;
+    }
+    return foundation::writeFileAtomically(path, *text, error);
+}
+
 bool CustomPresetsManager::restorePresetsFromPath(const std::string& path) {
     registerForArchiving();
     std::error_code ec;

@@ -71,6 +71,9 @@ class CustomPresetsManager {
     bool savePresets();
     // Export to a file of the user's choice.
     bool savePresetsAtPaht(const std::string& path);
+    // One preset alone, in the same form, so that a restore reads it back. Null writes nothing.
+    bool savePresetAtPath(const std::shared_ptr<CustomPreset>& preset, const std::string& path,
+                          std::string* error = nullptr);
     // Import: the file must hold a non-empty list of whole presets, or nothing changes. The new
     // list counts only once saved.
     bool restorePresetsFromPath(const std::string& path);

@@ -129,6 +129,8 @@ TEST_F(Menus, ValidationTableAcrossTheEditorStates) {
         {"printDocument:", {false, true, true, true, true, true}},
         // No custom preset exists in the test's settings.
         {"backupPresetsClick:", {false, false, false, false, false, false}},
+        // Nor is one chosen in the strip to export.
+        {"exportPresetMenuItemClick:", {false, false, false, false, false, false}},
         // The clipboard holds nothing readable.
         {"paste:", {false, false, false, false, false, false}},
         // The installed-application questions belong to their commands, not set here.
@@ -183,7 +185,7 @@ TEST_F(Menus, ValidationTableAcrossTheEditorStates) {
 
 TEST_F(Menus, CommandsOfTheEditorsOtherPartsRunFromTheMenus) {
     openPhoto();
-    // A command nothing carries stays disabled and does not run.
+    // Export Preset waits for a preset chosen in the strip: disabled, it does not run.
     EXPECT_FALSE(enabled("exportPresetMenuItemClick:"));
     EXPECT_FALSE(menu->perform("exportPresetMenuItemClick:"));
     // The tool switches reach the editor's own commands.

@@ -1,6 +1,7 @@
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/ImageAdditional.h"
+#include "editor/PresetExportPanel.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
@@ -396,6 +397,68 @@ TEST_F(PresetBackup, AFailedBackupIsSaid) {
     answer(alert, 1);
     editor.saveBackupPanelDidEnd(0, backup); // cancelled: nothing written
     EXPECT_FALSE(fs::exists(backup));
+}
+
+// ---- Export Preset
+
+TEST_F(PresetBackup, ExportPresetWritesTheSelectedPresetAloneForARestoreToReadBack) {
+    add("Warm", "Cool Blue");
+    add("Old", "Aged");
+    openEdited("beach.jpg", "public.jpeg");
+    RivorezIduvivViewController::UserInterfaceItem item{"exportPresetMenuItemClick:"};
+    EXPECT_FALSE(editor.validateUserInterfaceItem(item)) << "no preset chosen";
+
+    SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+    browser->presetsTabButtonClick();
+    browser->didSelectColumnAtIndex(browser->postProcessesTableView(), 1); // "Old"
+    ASSERT_TRUE(browser->isPresetExportValid());
+    EXPECT_TRUE(editor.validateUserInterfaceItem(item));
+
+    ASSERT_TRUE(editor.performMenuAction("exportPresetMenuItemClick:"));
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return (panel = editor.window()->findChild<QFileDialog*>(PresetExportPanel::kObjectName)) &&
+                   panel->isVisible();
+        },
+        2.0));
+    EXPECT_EQ(panel->selectedFiles().value(0).section('/', -1), "Old.backup");
+    const std::string exported = env.dir.file("Old.backup");
+    panel->setDirectory(QString::fromStdString(env.dir.path().string()));
+    panel->selectFile("Old.backup");
+    QMetaObject::invokeMethod(panel, "accept");
+    ASSERT_TRUE(runEventLoopUntil([&] { return fs::exists(exported); }, 2.0));
+
+    editor.restorePresetsWithURL(exported);
+    EXPECT_EQ(presetNames(), std::vector<std::string>{"Old"});
+    const auto& effects = presets.presetWithIndex(0)->ppStackArray();
+    ASSERT_EQ(effects.size(), 1u);
+    const std::string* effect = effects[0].at(CustomPresetEffectNameKey).getString();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(*effect, "Aged");
+}
+
+TEST_F(PresetBackup, AnExportedPresetIsNamedForAFileAndAFailedWriteNamesTheFileAndWhy) {
+    const struct {
+        const char* preset;
+        const char* file;
+    } names[] = {{"Warm", "Warm.backup"},
+                 {"a/b", "a-b.backup"},
+                 {"  ", "preset.backup"},
+                 {".hid", "preset.hid.backup"}};
+    for (const auto& n : names)
+        EXPECT_EQ(PresetExportPanel::fileNameFor(CustomPreset({record("Aged")}, n.preset)), n.file)
+            << n.preset;
+
+    auto preset = std::make_shared<CustomPreset>(std::vector<EffectRecord>{record("Aged")}, "Warm");
+    EXPECT_FALSE(
+        PresetExportPanel::write(editor.window(), preset, env.dir.file("no/such/folder/Warm.backup")));
+    QMessageBox* alert = shownAlert(editor.window());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().contains(QString::fromUtf8("\u201CWarm.backup\u201D\n")))
+        << alert->informativeText().toStdString();
+    EXPECT_GT(alert->informativeText().section('\n', 1).size(), 0) << "the reason follows the name";
+    answer(alert, 1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "support/EventLoop.h"
 #include "support/StubEffects.h"
+#include "support/StubFrame.h"
 #include "support/UiApplication.h"
 
 #include <QLineEdit>
@@ -46,22 +47,6 @@ QMessageBox* visibleAlert(QWidget* window) {
         if (box->isVisible()) return box;
     return nullptr;
 }
-
-// A frame that paints the picture's border white, keeping its size.
-struct BorderFrame : StubWholeImageEffect {
-    BorderFrame() {
-        make = [](const graphics::ImagePtr& source) {
-            QImage framed = ImageAdditional::toQImage(source);
-            QPainter painter(&framed);
-            painter.setPen(QPen(Qt::white, 2));
-            painter.drawRect(framed.rect().adjusted(0, 0, -1, -1));
-            painter.end();
-            return ImageAdditional::fromQImage(framed);
-        };
-    }
-    bool isFrame() override { return true; }
-    bool smallPreview() const { return m_small_preview; }
-};
 
 TEST(EditorGeometryNumbers, QuarterTurnsComposeWithTheStraighten) {
     struct Case {

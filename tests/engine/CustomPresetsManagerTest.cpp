@@ -344,6 +344,25 @@ TEST_F(PresetsStore, ExportThenImportReplacesTheList) {
     EXPECT_EQ(namesOf(*fresh()), (std::vector<std::string>{"One", "Two"}));
 }
 
+TEST_F(PresetsStore, OnePresetExportedAloneImportsAsAListOfItself) {
+    auto manager = fresh();
+    manager->addPreset(preset("One", {record("Aged")}));
+    manager->addPreset(preset("Two", {record("Napa"), record("Derby")}));
+    const std::string exported = dir.file("two.backup");
+    ASSERT_TRUE(manager->savePresetAtPath(manager->presetWithIndex(1), exported));
+    EXPECT_FALSE(manager->savePresetAtPath(nullptr, dir.file("none.backup")));
+    EXPECT_FALSE(fs::exists(dir.file("none.backup")));
+    std::string reason;
+    EXPECT_FALSE(
+        manager->savePresetAtPath(manager->presetWithIndex(0), dir.file("missing/folder/x"), &reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(namesOf(*manager), (std::vector<std::string>{"One", "Two"})) << "the list is left as it is";
+
+    ASSERT_TRUE(manager->restorePresetsFromPath(exported));
+    EXPECT_EQ(namesOf(*manager), std::vector<std::string>{"Two"});
+    EXPECT_EQ(manager->presetWithIndex(0)->ppStackArray().size(), 2u);
+}
+
 TEST_F(PresetsStore, DamagedImportsAreRefusedAndChangeNothing) {
     auto manager = fresh();
     manager->addPreset(preset("Kept", {record("Aged")}));

@@ -6,13 +6,16 @@
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/quartz/Clock.h"
 #include "support/EventLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
+#include "support/VirtualClock.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <chrono>
 #include <filesystem>
 
 // A small photo with a different colour in every pixel, so that any look changes it visibly.
@@ -35,11 +38,19 @@ inline bool waitForOpen(RivorezIduvivViewController& editor) {
     return runEventLoopUntil([&] { return editor.photoOpener().isIdle(); }, 30);
 }
 
+// The main queue's delayed tasks measured on the layer kit's clock: the real clock, or a test's
+// VirtualClock made before the window, which then holds them until the test advances it.
+inline appkit::MainQueuePump::Clock::time_point layerClockTime() {
+    using namespace std::chrono;
+    return steady_clock::time_point(
+        duration_cast<steady_clock::duration>(duration<double>(quartz::Clock::now())));
+}
+
 struct EditorWindow {
     QApplication& app = uiApplication();
     TemporaryDirectory dir;
     ScopedEnvironment environment;
-    appkit::MainQueuePump mainQueue;
+    appkit::MainQueuePump mainQueue{&layerClockTime};
     foundation::UndoManager undo;
     std::unique_ptr<RivorezIduvivViewController> owned;
     RivorezIduvivViewController& editor;
@@ -58,6 +69,13 @@ struct EditorWindow {
         editor.terminate = [](int) {};
         if (!size.isEmpty()) editor.window()->resize(size);
         editor.window()->show();
+    }
+    // Moves the virtual clock on and runs every main-queue task that became due, in due order.
+    void advance(VirtualClock& clock, double seconds) {
+        clock.advance(seconds);
+        bool reached = false; // due now, so it runs after everything due before
+        foundation::MainQueue::after(0, [&reached] { reached = true; });
+        runEventLoopUntil([&] { return reached; }, 5);
     }
     void openPhoto(graphics::ImagePtr photo = gradientPhoto()) {
         editor.openNewImage(std::move(photo), "Photo");

@@ -1,10 +1,15 @@
 // The editor's own save panel as the document sets it up: the export options under the file controls;
-// the question before a completed name replaces a file; the open panel with every readable format.
+// the question before a completed name replaces a file; the open panel with every readable format;
+// Export Preset's panel for the preset chosen in the strip.
 #include "UiSheetRegistry.h"
 #include "app/MyDocument.h"
 #include "controls/ImageAdditional.h"
+#include "editor/PresetExportPanel.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/SelectPostProcessViewController.h"
+#include "engine/CustomPreset.h"
+#include "engine/CustomPresetsManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -25,12 +31,13 @@ struct EditorSavePanelHost : QWidget {
 };
 
 // One of the editor's panels as the document sets it up.
-std::unique_ptr<QWidget> editorPanel(const QImage& photo, void (RivorezIduvivViewController::*show)(),
+std::unique_ptr<QWidget> editorPanel(const QImage& photo,
+                                     const std::function<void(RivorezIduvivViewController&)>& show,
                                      const char* name) {
     auto host = std::make_unique<EditorSavePanelHost>();
     RivorezIduvivViewController* editor = host->document.rivorezIduvivViewController();
     editor->openWithSavingCurrentImageNewImage(ImageAdditional::fromQImage(photo));
-    (editor->*show)();
+    show(*editor);
     auto* panel = editor->window()->findChild<QFileDialog*>(name);
     if (!panel) return host;
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -70,13 +77,34 @@ void settleFileList(QWidget&) {
 OPALENE_UISHEET_STATE(
     "editor_save_panel_options",
     [](const QImage& photo) {
-        return editorPanel(photo, &RivorezIduvivViewController::saveImage, "savePanel");
+        return editorPanel(
+            photo, [](RivorezIduvivViewController& editor) { editor.saveImage(); }, "savePanel");
     },
     settleFileList);
 OPALENE_UISHEET_STATE("editor_replace_question", replaceQuestion);
 OPALENE_UISHEET_STATE(
     "editor_open_panel_formats",
     [](const QImage& photo) {
-        return editorPanel(photo, &RivorezIduvivViewController::openImage, "openPanel");
+        return editorPanel(
+            photo, [](RivorezIduvivViewController& editor) { editor.openImage(); }, "openPanel");
+    },
+    settleFileList);
+OPALENE_UISHEET_STATE(
+    "editor_export_preset_panel",
+    [](const QImage& photo) {
+        auto& presets = CustomPresetsManager::sharedCustomPresetsManager();
+        if (!presets.presetWithName("Cool Evening"))
+            presets.addPreset(std::make_shared<CustomPreset>(
+                std::vector<EffectRecord>{{{CustomPresetEffectNameKey, foundation::Value("Cool Blue")}}},
+                "Cool Evening"));
+        return editorPanel(
+            photo,
+            [](RivorezIduvivViewController& editor) {
+                SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+                browser->presetsTabButtonClick();
+                browser->didSelectColumnAtIndex(browser->postProcessesTableView(), 0);
+                editor.performMenuAction("exportPresetMenuItemClick:");
+            },
+            PresetExportPanel::kObjectName);
     },
     settleFileList);

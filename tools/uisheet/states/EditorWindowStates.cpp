@@ -10,11 +10,13 @@
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/StripAutohide.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/KXImageView.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,6 +89,22 @@ OPALENE_UISHEET_STATE("editor_window_applying", editorWindow, [](QWidget& widget
     PostProcessesManager::sharedPostProcessesManager().cancelGeneratingImage();
     if (ProgressViewController* panel = editor.progressViewController()) panel->updateProgress(45);
     settleUntil([] { return false; }, 800);
+});
+
+// A look applied with the strip set to hide itself: the photo over the strip lowered to its bar.
+OPALENE_UISHEET_STATE("editor_window_applied_strip_autohidden", editorWindow, [](QWidget& widget) {
+    RivorezIduvivViewController& editor = editorOf(widget);
+    auto& defaults = foundation::UserDefaults::standardUserDefaults();
+    defaults.setBool(true, StripAutohide::kKey);
+    editor.selectPostProcess(
+        PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
+    settleUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 15000);
+    const graphics::ImagePtr before = editor.image();
+    if (FilterToolbarViewController* toolbar = editor.filterToolbarController())
+        toolbar->applyButton()->click();
+    settleUntil([&] { return editor.image() != before && !editor.progressViewController(); }, 30000);
+    defaults.removeObjectForKey(StripAutohide::kKey);
+    settleUntil([] { return false; }, 1000);
 });
 
 // A photo above the pixel cap being read: the wait over the photo shown before it, as the

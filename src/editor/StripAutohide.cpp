@@ -1,0 +1,18 @@
+#include "editor/StripAutohide.h"
+
+#include "controls/KXButton.h"
+#include "editor/SelectPostProcessViewController.h"
+#include "platform/foundation/UserDefaults.h"
+
+bool StripAutohide::isOn() {
+    return foundation::UserDefaults::standardUserDefaults().boolForKey(kKey);
+}
+
+double StripAutohide::prepareApply(SelectPostProcessViewController& browser, bool& stripHiddenForApply) {
+    browser.hidePostProcessesButton()->setState(1);
+    if (isOn()) {
+        browser.hidePostProcessesButtonClick();
+        stripHiddenForApply = true;
+    }
+    return stripHiddenForApply ? kRenderDelay : 0;
+}
