@@ -1,8 +1,9 @@
 // The undo history of the editor on a 16-megapixel photo: 30 applies of looks, each a step the
 // history keeps, then the last 10 steps undone and redone one by one. "peak_MB" is the process's
 // resident peak (VmHWM) over the whole run, "rss_MB" the resident size after the 30 applies;
-// "undoN_ms" / "redoN_ms" time each step from the command to its return, and "files" counts the
-// pictures then kept in files rather than in memory. Times are wall clock.
+// "undoN_ms" / "redoN_ms" time each step from the command to its return, "undoN_shown_ms" /
+// "redoN_shown_ms" until the image view has painted it (what the user waits for), and "files"
+// counts the pictures then kept in files rather than in memory. Times are wall clock.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/PixelConversion.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <benchmark/benchmark.h>
 
@@ -21,7 +23,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +35,29 @@ using bench::pumpUntil;
 using Clock = std::chrono::steady_clock;
 
 using bench::msSince;
+
+// Counts the paints of one widget.
+class PaintCount : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Runs `step`, then turns the event loop until the view has painted once after it. Answers the
+// time of the step alone and of the step with everything until that paint has ended.
+std::pair<double, double> timeStepUntilPainted(PaintCount& count, const std::function<void()>& step) {
+    const int before = count.paints;
+    const auto start = Clock::now();
+    step();
+    const double returned = msSince(start);
+    // The paint's event is handled whole by the pass that delivers it.
+    while (count.paints == before && msSince(start) < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    return {returned, msSince(start)};
+}
 
 // A line of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
 double statusMegabytes(const char* key) {
@@ -86,25 +113,33 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
         editor.undoPictures().waitForWrites();
         state.counters["rss_MB"] = statusMegabytes("VmRSS:");
         state.counters["files"] = double(editor.undoPictures().picturesInFiles());
-        std::vector<double> undos, redos;
+        PaintCount paints;
+        editor.imageView()->installEventFilter(&paints);
+        std::vector<double> undos, redos, undosShown, redosShown;
         for (int i = 0; i < 10; ++i) {
-            const auto start = Clock::now();
-            editor.buttonUndoClick();
-            undos.push_back(msSince(start));
+            const auto [returned, shown] = timeStepUntilPainted(paints, [&] { editor.buttonUndoClick(); });
+            undos.push_back(returned);
+            undosShown.push_back(shown);
             pumpUntil([] { return false; }, 0.05);
         }
         for (int i = 0; i < 10; ++i) {
-            const auto start = Clock::now();
-            editor.buttonRedoClick();
-            redos.push_back(msSince(start));
+            const auto [returned, shown] = timeStepUntilPainted(paints, [&] { editor.buttonRedoClick(); });
+            redos.push_back(returned);
+            redosShown.push_back(shown);
             pumpUntil([] { return false; }, 0.05);
         }
+        editor.imageView()->removeEventFilter(&paints);
         for (size_t i = 0; i < undos.size(); ++i) {
-            state.counters["undo" + std::to_string(i + 1) + "_ms"] = undos[i];
-            state.counters["redo" + std::to_string(i + 1) + "_ms"] = redos[i];
+            const std::string n = std::to_string(i + 1);
+            state.counters["undo" + n + "_ms"] = undos[i];
+            state.counters["redo" + n + "_ms"] = redos[i];
+            state.counters["undo" + n + "_shown_ms"] = undosShown[i];
+            state.counters["redo" + n + "_shown_ms"] = redosShown[i];
         }
         state.counters["undo_max_ms"] = *std::max_element(undos.begin(), undos.end());
         state.counters["redo_max_ms"] = *std::max_element(redos.begin(), redos.end());
+        state.counters["undo_shown_max_ms"] = *std::max_element(undosShown.begin(), undosShown.end());
+        state.counters["redo_shown_max_ms"] = *std::max_element(redosShown.begin(), redosShown.end());
     }
     state.counters["peak_MB"] = statusMegabytes("VmHWM:");
     undo.removeAllActions();

@@ -105,6 +105,7 @@ void RivorezIduvivViewController::applyResult(PostProcess* effect, graphics::Ima
                                               graphics::ImagePtr beforeFrame) {
     const bool frame = effect && effect->isFrame();
     const bool adjustments = effect && effect == superFilter.get();
+    std::vector<double> adjusted = adjustments ? AppliedSliders::values(*effect) : std::vector<double>();
     if (_tool == kAdjust) {
         if (_superFilterToolbarController) _superFilterToolbarController->restoreDefaults();
         restoreSuperFilterDefaults();
@@ -117,6 +118,7 @@ void RivorezIduvivViewController::applyResult(PostProcess* effect, graphics::Ima
     if (_undoManager) {
         _undoManager->beginUndoGrouping();
         if (effect) _undoManager->setActionName(effect->get_name());
+        if (adjustments) AppliedSliders::registerUndo(*_undoManager, this, effect, std::move(adjusted));
     }
     if (effect && !adjustments && !frame)
         CustomPresetsManager::sharedCustomPresetsManager().pushEffect(effect);

@@ -195,6 +195,54 @@ TEST_F(Adjustments, ApplyMakesOneUndoStep) {
     EXPECT_EQ(undo.canUndo(), couldUndo);
 }
 
+// Undoing an apply gives the photo back with the values it was applied with, redo takes them away
+// again; the tool, opened after the undo, shows them as a change still to apply and previews it.
+TEST_F(Adjustments, UndoingAnApplyGivesBackTheValuesItWasAppliedWith) {
+    ASSERT_NE(toolbar(), nullptr);
+    const int moved[] = {Toolbar::kExposureSlider, Toolbar::kSaturationSlider};
+    for (int index : moved) {
+        KXSlider* slider = toolbar()->slider(index);
+        slider->setDoubleValue(slider->minValue() + (slider->maxValue() - slider->minValue()) / 4);
+        toolbar()->sliderValueChanged(index);
+    }
+    const std::vector<double> chosen = values();
+    std::vector<double> defaults;
+    for (const auto& p : adjust()->params())
+        defaults.push_back(p->default_value());
+    ASSERT_NE(chosen, defaults);
+    endPass();
+    editor.applyButtonDidClick(toolbar());
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != original; }, 20));
+    endPass();
+    const graphics::ImagePtr applied = editor.image();
+    EXPECT_EQ(values(), defaults);
+
+    editor.buttonUndoClick();
+    endPass();
+    EXPECT_EQ(editor.image(), original);
+    EXPECT_EQ(values(), chosen);
+    editor.buttonRedoClick();
+    endPass();
+    EXPECT_EQ(editor.image(), applied);
+    EXPECT_EQ(values(), defaults);
+    editor.buttonUndoClick();
+    endPass();
+    EXPECT_EQ(editor.image(), original);
+    EXPECT_EQ(values(), chosen);
+
+    if (editor.tool() != Editor::kAdjust) editor.buttonAdjustClick();
+    endPass();
+    ASSERT_EQ(editor.tool(), Editor::kAdjust);
+    ASSERT_NE(toolbar(), nullptr);
+    for (int index : moved)
+        EXPECT_DOUBLE_EQ(toolbar()->slider(index)->doubleValue(),
+                         chosen[size_t(index == Toolbar::kExposureSlider ? PP_SuperFilter::kExposure
+                                                                         : PP_SuperFilter::kSaturation)]);
+    EXPECT_TRUE(toolbar()->applyButton()->isEnabled());
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20));
+    EXPECT_NE(pixels(editor.imageView()->previewImage()), pixels(original));
+}
+
 TEST_F(Adjustments, ACancelledApplyKeepsThePhotoAndRendersThePreviewAgainUnderTheSpinner) {
     ASSERT_NE(toolbar(), nullptr);
     KXSlider* exposure = toolbar()->slider(Toolbar::kExposureSlider);

@@ -3,6 +3,7 @@
 #include "platform/graphics/ParallelRows.h"
 #include "platform/quartz/Layer.h"
 #include "platform/quartz/LayerRenderCache.h"
+#include "platform/quartz/PictureMemory.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -26,9 +27,9 @@ bool sameContents(const std::weak_ptr<const QImage>& kept, const Contents& conte
 // averaged alone, so opaque R,G,B,X stays R,G,B,X.
 QImage halved(const QImage& source) {
     const int w = std::max(1, source.width() / 2), h = std::max(1, source.height() / 2);
-    QImage out(w, h,
-               source.format() == QImage::Format_RGBX8888 ? source.format()
-                                                          : QImage::Format_ARGB32_Premultiplied);
+    QImage out = newPicture(w, h,
+                            source.format() == QImage::Format_RGBX8888 ? source.format()
+                                                                       : QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
     const int sw = source.width(), sh = source.height();
     const uchar* from = source.constBits();
@@ -160,7 +161,12 @@ void drawShadow(QPainter& painter, const Layer& layer, const QRectF& r, const QT
     if (!stretch && (!sameShape || cache.shadowSize != size || cache.shadowRadius != radius)) {
         const int box = int(std::lround(radius / 2));
         const int pad = 3 * box + 1;
-        QImage shadow(size.width() + 2 * pad, size.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        const QSize padded(size.width() + 2 * pad, size.height() + 2 * pad);
+        // The kept shadow's memory serves again at the same size (a new picture of the same photo's
+        // size), rather than fresh memory to fault in.
+        QImage shadow = std::move(cache.shadow);
+        if (shadow.size() != padded || !shadow.isDetached())
+            shadow = QImage(padded, QImage::Format_ARGB32_Premultiplied);
         if (shadow.isNull()) return;
         shadow.fill(Qt::transparent);
         {

@@ -48,6 +48,11 @@ TEST(PixelConversion, Table) {
          xrgb,
          {255, 100, 50, 25, 255, 1, 2, 3}},
         {"no alpha becomes opaque", xrgb, {0, 1, 2, 3, 0, 4, 5, 6}, argbPre, {255, 1, 2, 3, 255, 4, 5, 6}},
+        {"premultiplied to premultiplied keeps colour and alpha",
+         argbPre,
+         {128, 100, 50, 25, 0, 0, 0, 0},
+         PixelFormat{8, {B, G, R, A}, true},
+         {25, 50, 100, 128, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,4 +79,29 @@ TEST(PixelConversion, RowsInPlaceAndRefusals) {
     EXPECT_FALSE(convertPixels(buffer.data(), 8, xrgb, out.data(), 8, bgrx, 0, 2));
     EXPECT_FALSE(convertPixels(nullptr, 8, xrgb, out.data(), 8, bgrx, 1, 2));
     EXPECT_EQ(out, before);
+}
+
+// Long rows go through the conversion in whole runs of pixels: every pixel of a row whose length
+// is no multiple of a run, in every layout pair that only moves bytes, lands where it belongs.
+TEST(PixelConversion, LongRowsMoveEveryPixel) {
+    using enum Channel;
+    const PixelFormat formats[] = {{8, {X, R, G, B}, false}, {8, {B, G, R, X}, false},
+                                   {8, {R, G, B, X}, false}, {8, {A, R, G, B}, true},
+                                   {8, {B, G, R, A}, true},  {8, {R, G, B, A}, true}};
+    constexpr int kWidth = 67, kHeight = 3;
+    Bytes in(size_t(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = uint8_t(i * 37 + i / 4);
+    for (const PixelFormat& from : formats)
+        for (const PixelFormat& to : formats) {
+            Bytes out(in.size(), 0xEE);
+            ASSERT_TRUE(
+                convertPixels(in.data(), kWidth * 4, from, out.data(), kWidth * 4, to, kWidth, kHeight));
+            for (size_t p = 0; p < in.size(); p += 4)
+                for (int i = 0; i < 4; ++i) {
+                    const int source = to.order[size_t(i)] == X ? -1 : from.indexOf(to.order[size_t(i)]);
+                    const uint8_t expected = source < 0 ? 255 : in[p + size_t(source)];
+                    ASSERT_EQ(out[p + size_t(i)], expected) << "pixel " << p / 4 << " byte " << i;
+                }
+        }
 }
