@@ -35,6 +35,16 @@ uint8_t* allocatePreview(int32_t w, int32_t h) {
     return static_cast<uint8_t*>(std::malloc((size_t(w) + 1) * 4 * (size_t(h) + 1)));
 }
 
+// The working image's size and layout: 8-bit channels, 4 bytes a pixel, rows without padding.
+void setWorkingLayout(int32_t w, int32_t h) {
+    PostProcess::g_width = w;
+    PostProcess::g_height = h;
+    PostProcess::g_bpp = 32;
+    PostProcess::g_bpp_dv = 4;
+    PostProcess::g_bypr = 4 * w;
+    PostProcess::g_bpc = 8;
+}
+
 } // namespace
 
 // ---- Class side ----
@@ -73,12 +83,7 @@ bool PostProcess::global_pre_init(const graphics::ImagePtr& image) {
     }
 
     gp_data = data;
-    g_width = w;
-    g_height = h;
-    g_bpp = 32;
-    g_bpp_dv = 4;
-    g_bypr = 4 * w;
-    g_bpc = 8;
+    setWorkingLayout(w, h);
     gp_preview_buf = preview;
     g_preview_w = previewW;
     g_preview_h = previewH;
@@ -135,12 +140,7 @@ bool PostProcess::updateContextForData(uint8_t* buffer) {
     release_preview_sources();
     if (preview) gp_preview_buf = nullptr;
     if (small) gp_small_preview_buf = nullptr;
-    g_width = w;
-    g_height = h;
-    g_bpp = 32;
-    g_bpp_dv = 4;
-    g_bypr = 4 * w;
-    g_bpc = 8;
+    setWorkingLayout(w, h);
     g_cgctx = std::move(ctx);
     ++g_data_generation;
     return true;

@@ -2,12 +2,12 @@
 #include "controls/KXJRVSlider.h"
 #include "controls/KXSliderValueField.h"
 #include "controls/VQTextView.h"
+#include "support/SyntheticEvents.h"
 #include "support/TestSkins.h"
 #include "support/UiApplication.h"
 
 #include <QAccessible>
 
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,9 +16,16 @@
 
 namespace {
 
-std::unique_ptr<KXSlider> slider(int w, int h, std::optional<double> box) {
+// The slider with its two timers in reach: a test delivers their time-outs itself instead of
+// waiting for them.
+struct TimedSlider : KXSlider {
+    using KXSlider::_repeat;
+    using KXSlider::_scheduledGrab;
+};
+
+std::unique_ptr<TimedSlider> slider(int w, int h, std::optional<double> box) {
     uiApplication();
-    auto s = std::make_unique<KXSlider>();
+    auto s = std::make_unique<TimedSlider>();
     s->resize(w, h);
     s->setValueTextFieldWidthNumber(box);
     s->validateSlider();
@@ -30,13 +37,6 @@ void mouse(QWidget& w, QEvent::Type type, int x, int y = 10) {
     QMouseEvent event(type, QPointF(x, y), w.mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons,
                       Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
-}
-
-void wait(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 struct Actions {
@@ -121,17 +121,22 @@ TEST(KXSlider, ABarClickJumpsAtOnceAndSendsOneActionOnRelease) {
     mouse(*s, QEvent::MouseButtonPress, 90);
     EXPECT_DOUBLE_EQ(s->doubleValue(), 0.8);
     EXPECT_EQ(actions.count, 0);
+    EXPECT_TRUE(s->_scheduledGrab.isActive());
     mouse(*s, QEvent::MouseMove, 30); // before 0.3 s the knob is not grabbed
     EXPECT_DOUBLE_EQ(s->doubleValue(), 0.8);
     mouse(*s, QEvent::MouseButtonRelease, 30);
     EXPECT_EQ(actions.count, 1);
+    EXPECT_FALSE(s->_scheduledGrab.isActive()) << "a release before the wait grabs nothing";
 }
 
 TEST(KXSlider, AHeldBarPressGrabsTheKnobAfterATenthsWait) {
     auto s = slider(200, 20, 40);
     Actions actions(*s);
     mouse(*s, QEvent::MouseButtonPress, 90);
-    wait(400);
+    EXPECT_FALSE(s->knobSelected());
+    EXPECT_EQ(s->_scheduledGrab.interval(), 300);
+    EXPECT_TRUE(s->_scheduledGrab.isSingleShot());
+    ASSERT_TRUE(synthetic::timeOut(s->_scheduledGrab));
     EXPECT_TRUE(s->knobSelected());
     mouse(*s, QEvent::MouseMove, 60);
     EXPECT_DOUBLE_EQ(s->doubleValue(), 0.5);
@@ -172,13 +177,21 @@ TEST(KXSlider, PlusAndMinusStepByAThirtiethWhileHeld) {
     Actions actions(*s);
     mouse(*s, QEvent::MouseButtonPress, 190);
     EXPECT_DOUBLE_EQ(s->doubleValue(), 0.5 + 1.0 / 30);
-    wait(250);
-    EXPECT_GT(s->doubleValue(), 0.5 + 1.5 / 30); // repeating while held
+    EXPECT_EQ(s->_repeat.interval(), 100);
+    for (const int steps : {2, 3}) { // repeating while held, a step each tenth of a second
+        ASSERT_TRUE(synthetic::timeOut(s->_repeat));
+        EXPECT_NEAR(s->doubleValue(), 0.5 + steps / 30.0, 1e-12);
+    }
+    EXPECT_EQ(actions.count, 0);
     mouse(*s, QEvent::MouseButtonRelease, 190);
-    const double released = s->doubleValue();
     EXPECT_EQ(actions.count, 1);
-    wait(250);
-    EXPECT_EQ(s->doubleValue(), released);
+    EXPECT_FALSE(s->_repeat.isActive()) << "no step after the release";
+    mouse(*s, QEvent::MouseButtonPress, 130); // minus
+    EXPECT_NEAR(s->doubleValue(), 0.5 + 2 / 30.0, 1e-12);
+    ASSERT_TRUE(synthetic::timeOut(s->_repeat));
+    EXPECT_NEAR(s->doubleValue(), 0.5 + 1 / 30.0, 1e-12);
+    mouse(*s, QEvent::MouseButtonRelease, 130);
+    EXPECT_EQ(actions.count, 2);
     s->setDoubleValue(0);
     s->decrease();
     EXPECT_EQ(s->doubleValue(), 0);
@@ -211,8 +224,7 @@ TEST(KXSlider, TypedPercentSetsTheValueAndReturnCommitsIt) {
     EXPECT_EQ(actions.count, 2);
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
     QApplication::sendEvent(box, &out);
-    wait(50);
-    EXPECT_GE(actions.count, 3); // the commit sends once more
+    EXPECT_EQ(actions.count, 3); // the commit sends once more
     box->clear();
     for (const char* digit : {"8", "0"}) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, digit);

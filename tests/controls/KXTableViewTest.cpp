@@ -1,8 +1,8 @@
 #include "controls/KXTableView.h"
 #include "support/UiApplication.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -10,13 +10,6 @@
 #include <memory>
 
 namespace {
-
-void settle() { // scroll steps animate over 0.2 s
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 350)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 struct Columns : KXTableViewDataSource, KXTableViewDelegate {
     int64_t count = 10, width = 100;
@@ -57,6 +50,19 @@ struct Strip {
     QWidget host;
     QScrollArea* area = nullptr;
     KXTableView* strip = nullptr;
+
+    // Brings the running scroll animations to their end, as their 0.2 s would; answers how many
+    // were running.
+    int finishScrolling() {
+        int running = 0;
+        for (QPropertyAnimation* step : area->horizontalScrollBar()->findChildren<QPropertyAnimation*>()) {
+            if (step->state() != QAbstractAnimation::Running) continue;
+            ++running;
+            EXPECT_EQ(step->duration(), 200);
+            step->setCurrentTime(step->duration());
+        }
+        return running;
+    }
 };
 
 } // namespace
@@ -103,12 +109,12 @@ TEST(KXTableView, AWheelUpScrollsLeftByOneColumn) {
     QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(s.strip, &up);
-    settle();
+    EXPECT_EQ(s.finishScrolling(), 1);
     EXPECT_EQ(s.strip->scrollPosition(), 200);
     QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(s.strip, &down);
-    settle();
+    EXPECT_EQ(s.finishScrolling(), 1);
     EXPECT_EQ(s.strip->scrollPosition(), 300);
 }
 
@@ -129,10 +135,10 @@ TEST(KXTableView, ANewScrollSupersedesOneStillRunning) {
     Strip s(&columns);
     s.strip->setScrollPosition(500, true);
     s.strip->setScrollPosition(100, true);
-    settle();
+    EXPECT_EQ(s.finishScrolling(), 1) << "the first scroll stopped";
     EXPECT_EQ(s.strip->scrollPosition(), 100);
     s.strip->setScrollPosition(400, true);
     s.strip->setScrollPosition(0, false);
-    settle();
+    EXPECT_EQ(s.finishScrolling(), 0) << "nothing moves it after the plain scroll";
     EXPECT_EQ(s.strip->scrollPosition(), 0);
 }

@@ -2,9 +2,9 @@
 #include "controls/VQButton.h"
 #include "controls/VQTextViewTextDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/EventLoop.h"
 #include "support/UiApplication.h"
 
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -44,12 +44,6 @@ void key(QWidget& w, int k) {
 void focus(QWidget& w, bool in) {
     QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::MouseFocusReason);
     QApplication::sendEvent(&w, &event);
-}
-void wait(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace
@@ -165,7 +159,7 @@ TEST(VQTextView, SliderBoxCommitsAPassedBoundAfterATenthOfASecond) {
     type(view, "8-0");
     EXPECT_EQ(view.text(), "50");
     EXPECT_EQ(commits.count, 0);
-    wait(250);
+    EXPECT_TRUE(runEventLoopUntil([&] { return commits.count > 0; }, 10)); // committed a moment later
     EXPECT_EQ(commits.count, 1);
     EXPECT_GT(delegate.changes, 0);
 }

@@ -4,7 +4,6 @@
 #include "controls/KXButton.h"
 #include "controls/VQDialog.h"
 #include "controls/VQTextView.h"
-#include "editor/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -14,6 +13,7 @@
 #include "platform/services/KXSLocalization.h"
 #include "support/EmptySharedPresets.h"
 #include "support/EventLoop.h"
+#include "support/QuietBrowserOwner.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -30,27 +30,11 @@ std::string localized(const char* key) {
     return services::KXSLocalization::localizedStringForKey(key, "");
 }
 
-struct Owner : SelectPostProcessViewControllerOwner {
-    graphics::ImagePtr picture;
+struct Owner : QuietBrowserOwner {
     std::vector<int32_t> tools;
     std::vector<std::string> selections;
-    graphics::ImagePtr image() const override { return picture; }
-    void validateUndoRedoButtonsState() override {}
-    void newTabSelected(int32_t) override {}
     void setTool(int32_t tool) override { tools.push_back(tool); }
-    PostProcess* currentFrameEffect() const override { return nullptr; }
-    void selectPostProcess(PostProcess*) override {}
     void selectPreset(std::shared_ptr<CustomPreset> preset) override { selections.push_back(preset->name()); }
-    void showEffectsSidebar() override {}
-    void frameButtonClick() override {}
-    bool imageViewIsDisabled() const override { return false; }
-    void clearPreviewImage() override {}
-    void forceCustomCursorSet() override {}
-    void stopEffectCenterProgress() override {}
-    void startEffectCenterProgress() override {}
-    void slidersDidChange() override {}
-    void setImageViewBottomMargin(double) override {}
-    void zoomImageViewToFit(bool) override {}
 };
 
 class PresetDialogs : public ::testing::Test {

@@ -11,7 +11,6 @@
 #include "support/EventLoop.h"
 #include "support/UiApplication.h"
 
-#include <QElapsedTimer>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -49,13 +48,6 @@ struct Toolbar {
     Recorder recorder;
     SuperFilterToolbarViewController view;
 };
-
-void wait(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 } // namespace
 
@@ -110,7 +102,7 @@ TEST(SuperFilterToolbar, NoiseReductionFirstResetsSharpeningThenReportsOnTheNext
     emit denoise->action(denoise);
     EXPECT_EQ(t.recorder.renders, (std::vector<int64_t>{15, 16}));
     EXPECT_EQ(sharpen->doubleValue(), t.params[14]->default_value());
-    wait(20);
+    EXPECT_TRUE(runEventLoopUntil([&] { return t.recorder.renders.size() == 3; }, 10));
     EXPECT_EQ(t.recorder.renders, (std::vector<int64_t>{15, 16, 18}));
     // And sharpening resets noise reduction at once.
     t.recorder.renders.clear();

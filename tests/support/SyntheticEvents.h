@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QInputEvent>
 #include <QPointingDevice>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 
 namespace synthetic {
@@ -93,6 +95,16 @@ inline bool gesture(QWidget& view, Qt::NativeGestureType type, graphics::Point p
     QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at.local, at.scene,
                               at.global, value, QPointF());
     return QApplication::sendEvent(&view, &event);
+}
+
+// A running timer's time-out, delivered now as Qt's loop delivers it once the interval has passed
+// (a single-shot timer stops first). Answers false, delivering nothing, when the timer is not
+// running: nothing would have come.
+inline bool timeOut(QTimer& timer) {
+    if (!timer.isActive()) return false;
+    QTimerEvent event(timer.timerId());
+    QApplication::sendEvent(&timer, &event);
+    return true;
 }
 
 } // namespace synthetic

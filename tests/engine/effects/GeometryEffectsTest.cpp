@@ -1,6 +1,5 @@
-// Geometry, blur and texture looks: names, categories and parameters of every class and type; the
-// symmetry mirrors, the pencil looks and the median filter against their formulas at full size
-// and in preview.
+// Geometry, blur and texture looks: the symmetry mirrors, the pencil looks and the median filter
+// against their formulas at full size and in preview.
 #include "engine/Neighbourhood.h"
 #include "engine/effects/blur/PP_RadialBlur.h"
 #include "engine/effects/blur/PP_TestScanner.h"
@@ -31,119 +30,6 @@ template <typename Effect, int Type = 0> std::unique_ptr<PostProcess> make() {
     auto e = std::make_unique<Effect>();
     e->set_type(Type);
     return e;
-}
-
-TEST(GeometryEffects, NamesCategoriesAndParameters) {
-    struct Case {
-        Factory factory;
-        const char* className;
-        const char* name;
-        const char* category;
-        bool centre;
-        ParamSpec p1, p2;
-    };
-    const ParamSpec linocutInner{"Inner Radius", 0.0, 20.0, 3.0},
-        linocutOuter{"Outer Radius", 7.0, 200.0, 10.0};
-    const ParamSpec range{"Range", 0.005, 0.5, 0.04};
-    const auto pixelization = [](double def) { return ParamSpec{"Pixelization", 10.0, 300.0, def}; };
-    const Case cases[] = {
-        {make<PP_Linocut, 0>, "PP_Linocut", "Linocut", "Art", false, linocutInner, linocutOuter},
-        {make<PP_Linocut, 1>, "PP_Linocut", "Linocut 2", "Art", false, linocutInner, linocutOuter},
-        {make<PP_Linocut, 5>, "PP_Linocut", "Linocut 2", "Art", false, linocutInner, linocutOuter},
-        {make<PP_LinocutInv>,
-         "PP_LinocutInv",
-         "Linocut 2",
-         "Art",
-         false,
-         {"Inner Radius", 1.0, 3.0, 1.5},
-         {"Outer Radius", 3.0, 12.0, 3.2}},
-        {make<PP_Mosaic1, 0>, "PP_Mosaic1", "Mosaic 1", "SFX", false, pixelization(182), {}},
-        {make<PP_Mosaic1, 1>, "PP_Mosaic1", "Pixelate 1", "Art", false, pixelization(130), {}},
-        {make<PP_Mosaic1, 2>, "PP_Mosaic1", "Pixelate", "SFX", false, pixelization(200), {}},
-        {make<PP_Mosaic1, 3>, "PP_Mosaic1", "Pixelate 3", "Art", false, pixelization(40), {}},
-        {make<PP_Mosaic1, 4>, "PP_Mosaic1", "Mosaic 1", "Art", false, pixelization(10), {}},
-        {make<PP_Mosaic1, -1>, "PP_Mosaic1", "Mosaic 1", "Art", false, pixelization(10), {}},
-        {make<PP_OldCamera>,
-         "PP_OldCamera",
-         "Old Photo",
-         "Vintage",
-         false,
-         {"Contrast", 0.4, 2.0, 1.2},
-         {"Brightness", 0.0, 1.0, 0.5}},
-        {make<PP_PencilPaint>,
-         "PP_PencilPaint",
-         "Pencil Paint",
-         "Art",
-         false,
-         {"Edges", 1.0, 7.0, 3.0},
-         {"Amount", 0.3, 1.0, 0.6}},
-        {make<PP_PencilPaint2>,
-         "PP_PencilPaint2",
-         "Pencil Paint 2",
-         "Art",
-         false,
-         {"Edges", 1.0, 3.0, 1.0},
-         {}},
-        {make<PP_RadialBlur, 0>,
-         "PP_RadialBlur",
-         "Radial Blur",
-         "Blur",
-         true,
-         {"Amount", 0.0, 0.5, 0.45},
-         range},
-        {make<PP_RadialBlur, 1>,
-         "PP_RadialBlur",
-         "Tilt-Shift",
-         "Blur",
-         true,
-         {"Amount", 0.0, 0.5, 0.32},
-         range},
-        {make<PP_RadialBlur, 2>,
-         "PP_RadialBlur",
-         "Upper Tilt-Shift",
-         "Blur",
-         false,
-         {"Amount", 0.0, 0.5, 0.32},
-         range},
-        {make<PP_RadialBlur, 3>,
-         "PP_RadialBlur",
-         "Upper Tilt-Shift",
-         "Blur",
-         false,
-         {"Amount", 0.0, 0.5, 0.32},
-         range},
-        {make<PP_RadialBlur, 4>,
-         "PP_RadialBlur",
-         "AAAProblem!",
-         "Blur",
-         false,
-         {"Amount", 0.0, 0.5, 0.32},
-         range},
-        {make<PP_SimmetryHorizontal>,
-         "PP_SimmetryHorizontal",
-         "Symmetry Horizontal",
-         "Symmetry",
-         false,
-         {},
-         {}},
-        {make<PP_SimmetryVertical>, "PP_SimmetryVertical", "Symmetry Vertical", "Symmetry", false, {}, {}},
-        {make<PP_SimmetryQuad>, "PP_SimmetryQuad", "Symmetry Quad", "Symmetry", false, {}, {}},
-        {make<PP_TestScanner>, "PP_TestScanner", "Test Scanner", "Test Scanner", false, {}, {}},
-    };
-    for (const Case& c : cases) {
-        const std::unique_ptr<PostProcess> effect = c.factory();
-        SCOPED_TRACE(std::string(c.className) + " " + c.name);
-        EXPECT_EQ(effect->class_name(), c.className);
-        EXPECT_EQ(effect->get_name(), c.name);
-        EXPECT_EQ(effect->get_categorie(), c.category);
-        EXPECT_EQ(effect->isCenterSupported(), c.centre);
-        EXPECT_EQ(effect->this_filter_is_simply_color_modify(), std::string(c.className) == "PP_OldCamera");
-        EXPECT_EQ(effect->passes(), 1u);
-        EXPECT_FALSE(effect->isCanDifferResult());
-        expectParameter(effect->param_1(), c.p1, "param_1");
-        expectParameter(effect->param_2(), c.p2, "param_2");
-        EXPECT_EQ(effect->param_1(), effect->param_1());
-    }
 }
 
 // Which source row or column each output row or column shows.

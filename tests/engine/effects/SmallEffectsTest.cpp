@@ -1,6 +1,6 @@
 // The small per-pixel effects: neon edges, posterize, noise, two grey conversions, the three blurs,
-// brightness and burnt colours. Names and parameters, the bytes each formula makes of known colours
-// at full size and in preview, the seeded noise, and what the blurs spread where.
+// brightness and burnt colours: the bytes each formula makes of known colours at full size and in
+// preview, the seeded noise, and what the blurs spread where.
 #include "engine/effects/blur/PP_Blur.h"
 #include "engine/effects/colour/PP_BW.h"
 #include "engine/effects/colour/PP_BlackAndWhite.h"
@@ -36,92 +36,6 @@ template <typename Effect> Factory make(int type = 0) {
         e->set_type(type);
         return std::unique_ptr<PostProcess>(std::move(e));
     };
-}
-
-TEST(SmallEffects, NamesCategoriesAndParameters) {
-    struct Case {
-        Factory factory;
-        const char* className;
-        const char* name;
-        const char* category;
-        bool colourOnly, independent;
-        ParamSpec p1, p2;
-    };
-    const Case cases[] = {
-        {make<PP_ArtFilter3>(),
-         "PP_ArtFilter3",
-         "Neon Light",
-         "Glow",
-         false,
-         true,
-         {"Brightness", 1.0, 5.0, 3.4},
-         {"Blur", 0.5, 1.0, 0.7}},
-        {make<PP_ArtFilter4>(),
-         "PP_ArtFilter4",
-         "Posterize",
-         "Art",
-         false,
-         true,
-         {"Amount", 2.0, 8.0, 5.0},
-         {}},
-        {make<PP_ArtNoise>(),
-         "PP_ArtNoise",
-         "Noise",
-         "SFX",
-         false,
-         false,
-         {"Amount", 1.0, 40.0, 4.8},
-         {"Gamma", 0.0, 0.6, 0.2}},
-        {make<PP_BlackAndWhite>(),
-         "PP_BlackAndWhite",
-         "Grayscale",
-         "Black&White",
-         true,
-         true,
-         {"Contrast", 0.4, 2.0, 1.0},
-         {}},
-        {make<PP_Blur>(0), "PP_Blur", "Blur", "Blur", false, true, {"Amount", 0.05, 1.0, 0.5}, {}},
-        {make<PP_Blur>(1), "PP_Blur", "Horizontal Blur", "Blur", false, true, {"Amount", 0.05, 1.0, 0.5}, {}},
-        {make<PP_Blur>(2), "PP_Blur", "Vertical Blur", "Blur", false, true, {"Amount", 0.05, 1.0, 0.5}, {}},
-        {make<PP_Blur>(3), "PP_Blur", "none", "Blur", false, true, {"Amount", 0.05, 1.0, 0.5}, {}},
-        {make<PP_BrighterImage>(),
-         "PP_BrighterImage",
-         "Brightness",
-         "Trash",
-         true,
-         true,
-         {"Brightness", 0.1, 3.0, 1.4},
-         {}},
-        {make<PP_BurntColors>(),
-         "PP_BurntColors",
-         "Burnt Colors",
-         "Color Fantasy",
-         true,
-         true,
-         {"Amount", 0.3, 1.5, 1.0},
-         {"Brightness", 0.0, 0.5, 0.0}},
-        {make<PP_BW>(),
-         "PP_BW",
-         "Black and White",
-         "Black&White",
-         true,
-         true,
-         {"Contrast", 0.5, 5.0, 4.0},
-         {"Brightness", 1.0, 5.0, 3.0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<PostProcess> e = c.factory();
-        EXPECT_EQ(e->class_name(), c.className);
-        EXPECT_EQ(e->get_name(), c.name);
-        EXPECT_EQ(e->get_categorie(), c.category);
-        EXPECT_EQ(e->this_filter_is_simply_color_modify(), c.colourOnly);
-        EXPECT_EQ(e->pixels_are_independent(), c.independent);
-        EXPECT_FALSE(e->isCenterSupported());
-        EXPECT_EQ(e->passes(), 1u);
-        expectParameter(e->param_1(), c.p1, "param_1");
-        expectParameter(e->param_2(), c.p2, "param_2");
-    }
 }
 
 constexpr float kByte = 1.0f / 255.0f;

@@ -5,12 +5,12 @@
 #include "controls/VQDialog.h"
 #include "controls/VQTextView.h"
 #include "editor/SelectPostProcessViewController.h"
-#include "editor/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/QuietBrowserOwner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,27 +19,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-struct SheetOwner : SelectPostProcessViewControllerOwner {
-    graphics::ImagePtr picture;
-    graphics::ImagePtr image() const override { return picture; }
-    void validateUndoRedoButtonsState() override {}
-    void newTabSelected(int32_t) override {}
-    void setTool(int32_t) override {}
-    PostProcess* currentFrameEffect() const override { return nullptr; }
-    void selectPostProcess(PostProcess*) override {}
-    void selectPreset(std::shared_ptr<CustomPreset>) override {}
-    void showEffectsSidebar() override {}
-    void frameButtonClick() override {}
-    bool imageViewIsDisabled() const override { return false; }
-    void clearPreviewImage() override {}
-    void forceCustomCursorSet() override {}
-    void stopEffectCenterProgress() override {}
-    void startEffectCenterProgress() override {}
-    void slidersDidChange() override {}
-    void setImageViewBottomMargin(double) override {}
-    void zoomImageViewToFit(bool) override {}
-};
 
 void click(QWidget* widget) {
     const QPointF at = QRectF(widget->rect()).center();
@@ -69,7 +48,7 @@ void thumbnailsInView(SelectPostProcessViewController& browser, const graphics::
 // `act` drives the browser by its controls once it is on screen.
 std::unique_ptr<QWidget> browserUnderPhoto(const QImage& photo,
                                            std::function<void(SelectPostProcessViewController&)> act) {
-    static SheetOwner owner;
+    static QuietBrowserOwner owner;
     // Every state starts on the whole list, whatever an earlier state chose.
     for (const char* key :
          {"k_Categories_Popover_Selected_Cell_Key", "kCategoriesPopoverSelectedCellFramesKey"})

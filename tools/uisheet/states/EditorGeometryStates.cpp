@@ -1,36 +1,22 @@
 // The editor's rotate and crop panels in the window: the rotate tool with a fine angle, the crop
 // tool with 3x2 kept, and its proportions list open.
+#include "EditorHost.h"
 #include "UiSheetRegistry.h"
-#include "controls/ImageAdditional.h"
 #include "editor/CropToolbarView.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/RotationPanelView.h"
 #include "imageview/KXImageView.h"
-#include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
 
 namespace {
-
-struct EditorHost : QWidget {
-    foundation::UndoManager undo;
-    std::unique_ptr<RivorezIduvivViewController> editor;
-};
 
 std::unique_ptr<QWidget> editorWindow(const QImage& photo) {
     foundation::UserDefaults::standardUserDefaults().removeObjectForKey(
         "k_Crop_Proportions_Popover_Selected_Cell_Key");
-    auto host = std::make_unique<EditorHost>();
-    host->resize(1440, 900);
-    host->editor = std::make_unique<RivorezIduvivViewController>(&host->undo);
-    QMainWindow* window = host->editor->window();
-    window->setParent(host.get(), Qt::Widget);
-    window->setGeometry(0, 0, 1440, 900);
-    host->editor->openNewImage(ImageAdditional::fromQImage(photo), "Photo");
-    return host;
+    return editorHost(photo);
 }
 
 void settleFor(int milliseconds) {
@@ -38,10 +24,6 @@ void settleFor(int milliseconds) {
     timer.start();
     while (timer.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-RivorezIduvivViewController& editorOf(QWidget& widget) {
-    return *static_cast<EditorHost&>(widget).editor;
 }
 
 // The side panel as the tool switch leaves it: at the right edge, 140 points below the top.

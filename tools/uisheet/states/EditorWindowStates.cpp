@@ -1,8 +1,8 @@
 // The editor window at its opening size: a photo in the image view over the effect browser, the
 // same with a look previewed and its parameter toolbar, that look being applied, the category
 // list open, and the window in each tool.
+#include "EditorHost.h"
 #include "UiSheetRegistry.h"
-#include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
 #include "editor/FilterToolbarViewController.h"
@@ -15,32 +15,13 @@
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/KXImageView.h"
-#include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMainWindow>
 
 namespace {
-
-// The controller owns its window; the host keeps both for the sheet and goes after them.
-struct EditorHost : QWidget {
-    foundation::UndoManager undo;
-    std::unique_ptr<RivorezIduvivViewController> editor;
-};
-
-std::unique_ptr<QWidget> editorWindow(const QImage& photo) {
-    auto host = std::make_unique<EditorHost>();
-    host->resize(1440, 900);
-    host->editor = std::make_unique<RivorezIduvivViewController>(&host->undo);
-    QMainWindow* window = host->editor->window();
-    window->setParent(host.get(), Qt::Widget);
-    window->setGeometry(0, 0, 1440, 900);
-    host->editor->openNewImage(ImageAdditional::fromQImage(photo), "Photo");
-    return host;
-}
 
 void settleUntil(const std::function<bool()>& done, int milliseconds) {
     QElapsedTimer timer;
@@ -49,16 +30,12 @@ void settleUntil(const std::function<bool()>& done, int milliseconds) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-RivorezIduvivViewController& editorOf(QWidget& widget) {
-    return *static_cast<EditorHost&>(widget).editor;
-}
-
-OPALENE_UISHEET_STATE("editor_window_photo", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_photo", editorHost, [](QWidget& widget) {
     editorOf(widget).imageView()->zoomToFitAnimated(false);
     settleUntil([] { return false; }, 1500); // thumbnails of the strip
 });
 
-OPALENE_UISHEET_STATE("editor_window_look_previewed", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_look_previewed", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.selectPostProcess(
         PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
@@ -67,7 +44,7 @@ OPALENE_UISHEET_STATE("editor_window_look_previewed", editorWindow, [](QWidget& 
 });
 
 // The look's panel collapsed to the strip with its toggle, and the effect strip lowered to its bar.
-OPALENE_UISHEET_STATE("editor_window_look_panel_collapsed_strip_lowered", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_look_panel_collapsed_strip_lowered", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.selectPostProcess(
         PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
@@ -79,7 +56,7 @@ OPALENE_UISHEET_STATE("editor_window_look_panel_collapsed_strip_lowered", editor
     settleUntil([] { return false; }, 1000);
 });
 
-OPALENE_UISHEET_STATE("editor_window_applying", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_applying", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.selectPostProcess(
         PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
@@ -92,7 +69,7 @@ OPALENE_UISHEET_STATE("editor_window_applying", editorWindow, [](QWidget& widget
 });
 
 // A look applied with the strip set to hide itself: the photo over the strip lowered to its bar.
-OPALENE_UISHEET_STATE("editor_window_applied_strip_autohidden", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_applied_strip_autohidden", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
     defaults.setBool(true, StripAutohide::kKey);
@@ -109,14 +86,14 @@ OPALENE_UISHEET_STATE("editor_window_applied_strip_autohidden", editorWindow, []
 
 // A photo above the pixel cap being read: the wait over the photo shown before it, as the
 // editor shows it when the file's header says so.
-OPALENE_UISHEET_STATE("editor_window_opening_big_photo", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_opening_big_photo", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.imageView()->zoomToFitAnimated(false);
     editor.photoOpener().aboveCap();
     settleUntil([] { return false; }, 800);
 });
 
-OPALENE_UISHEET_STATE("editor_window_category_list", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_category_list", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.imageView()->zoomToFitAnimated(false);
     editor.selectPostProcessViewController()->categoriesPopupButton()->click();
@@ -124,23 +101,23 @@ OPALENE_UISHEET_STATE("editor_window_category_list", editorWindow, [](QWidget& w
 });
 
 // Each tool's window once its panel has slid in.
-OPALENE_UISHEET_STATE("editor_window_tool_rotate", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_tool_rotate", editorHost, [](QWidget& widget) {
     editorOf(widget).enterRotationMode();
     settleUntil([] { return false; }, 1200);
 });
 
-OPALENE_UISHEET_STATE("editor_window_tool_crop", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_tool_crop", editorHost, [](QWidget& widget) {
     editorOf(widget).buttonCropClick();
     settleUntil([] { return false; }, 1200);
 });
 
-OPALENE_UISHEET_STATE("editor_window_tool_adjustments", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_tool_adjustments", editorHost, [](QWidget& widget) {
     editorOf(widget).buttonAdjustClick();
     settleUntil([] { return false; }, 1200);
 });
 
 // The Levels tab of the adjustments as the editor fills it: the photo's histogram under the handles.
-OPALENE_UISHEET_STATE("editor_window_adjustments_levels", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_adjustments_levels", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.buttonAdjustClick();
     if (SuperFilterToolbarViewController* toolbar = editor.superFilterToolbarController()) {
@@ -151,7 +128,7 @@ OPALENE_UISHEET_STATE("editor_window_adjustments_levels", editorWindow, [](QWidg
 });
 
 // The adjustments with the saturation slider pulled down and its preview shown.
-OPALENE_UISHEET_STATE("editor_window_adjustments_moved", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_adjustments_moved", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.buttonAdjustClick();
     settleUntil([] { return false; }, 1200);
@@ -166,7 +143,7 @@ OPALENE_UISHEET_STATE("editor_window_adjustments_moved", editorWindow, [](QWidge
 });
 
 // Painter mode over a look, with a stroke painted across the middle.
-OPALENE_UISHEET_STATE("editor_window_tool_painter", editorWindow, [](QWidget& widget) {
+OPALENE_UISHEET_STATE("editor_window_tool_painter", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
     editor.selectPostProcess(PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Aged"));
     settleUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 15000);
@@ -190,13 +167,8 @@ std::unique_ptr<QWidget> editorAtStart(const QImage& photo) {
     photo.save(QString::fromStdString(recent), "PNG");
     RecentDocuments::clearRecentDocuments();
     RecentDocuments::noteNewRecentDocumentURL(recent);
-    auto host = std::make_unique<EditorHost>();
-    host->resize(1440, 900);
-    host->editor = std::make_unique<RivorezIduvivViewController>(&host->undo);
+    auto host = emptyEditorHost();
     host->editor->importFromCamera = [] {};
-    QMainWindow* window = host->editor->window();
-    window->setParent(host.get(), Qt::Widget);
-    window->setGeometry(0, 0, 1440, 900);
     settleUntil([&] { return host->editor->isSplashViewShown(); }, 2000);
     return host;
 }

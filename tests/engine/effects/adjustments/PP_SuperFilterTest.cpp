@@ -1,4 +1,4 @@
-// The adjustments effect: parameters, every stage against known pixels, the pre-pass caches
+// The adjustments effect: its own sliders, every stage against known pixels, the pre-pass caches
 // between runs, noise reduction and the cancel handshake with the editor.
 #include "engine/effects/adjustments/PP_SuperFilter.h"
 
@@ -75,12 +75,10 @@ void runOnce(PostProcess& effect, bool preview) {
     effect.process();
 }
 
-TEST(PP_SuperFilter, NamesCategoryAndParameters) {
+// The adjustments' own sliders, beside the two every look has: named, bounded and kept once made.
+TEST(PP_SuperFilter, AdjustmentSlidersInTheirOrder) {
     SF effect;
     effect.init({}, 42);
-    EXPECT_EQ(effect.class_name(), "PP_SuperFilter");
-    EXPECT_EQ(effect.get_name(), "Super Filter");
-    EXPECT_EQ(effect.get_categorie(), "Super");
     EXPECT_EQ(effect.get_index(), 42);
     const ParamSpec specs[] = {
         {"R", 0, 2, 1},
@@ -111,8 +109,6 @@ TEST(PP_SuperFilter, NamesCategoryAndParameters) {
     effect.params()[0]->setValue(0.3);
     EXPECT_EQ(effect.params()[0].get(), first) << "made once and kept";
     EXPECT_EQ(effect.params()[0]->value(), 0.3);
-    expectParameter(effect.param_1(), {"Gamma", 0.1, 1.9, 1.0}, "param_1");
-    expectParameter(effect.param_2(), {"Brightness", 0.3, 2.0, 1.0}, "param_2");
 }
 
 TEST(PP_SuperFilter, DefaultsLeaveEveryPixelAsItIs) {

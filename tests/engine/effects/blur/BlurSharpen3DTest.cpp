@@ -22,50 +22,6 @@ std::unique_ptr<PP_GaussianBlur> makeBlur(int type) {
     return blur;
 }
 
-void expectParameter(PostProcessParameter* p, const char* name, double min, double max, double def) {
-    ASSERT_NE(p, nullptr) << name;
-    EXPECT_EQ(p->name(), name);
-    EXPECT_EQ(p->min_value(), min);
-    EXPECT_EQ(p->max_value(), max);
-    EXPECT_EQ(p->default_value(), def);
-}
-
-TEST(BlurSharpen3D, NamesCategoriesAndParameters) {
-    const char* names[] = {"Blur", "Radial Blur", "Tilt-Shift", "none"};
-    for (int type = 0; type < 4; ++type) {
-        SCOPED_TRACE(type);
-        auto blur = makeBlur(type);
-        EXPECT_EQ(blur->get_name(), names[type]);
-        EXPECT_EQ(blur->get_categorie(), "Blur");
-        EXPECT_EQ(blur->class_name(), "PP_GaussianBlur");
-        EXPECT_EQ(blur->passes(), 2u);
-        EXPECT_EQ(blur->isCenterSupported(), type == 1 || type == 2);
-        EXPECT_FALSE(blur->this_filter_is_simply_color_modify());
-        expectParameter(blur->param_1(), "Amount", 1.0, 25.0, 12.0);
-        if (type == 0)
-            EXPECT_EQ(blur->param_2(), nullptr);
-        else
-            expectParameter(blur->param_2(), "Radius", 0.01, 1.0, 0.01);
-    }
-    PP_Sharpen sharpen;
-    EXPECT_EQ(sharpen.get_name(), "Sharpen");
-    EXPECT_EQ(sharpen.get_categorie(), "Sharpen");
-    EXPECT_EQ(sharpen.class_name(), "PP_Sharpen");
-    EXPECT_TRUE(sharpen.this_filter_is_simply_color_modify());
-    EXPECT_EQ(sharpen.passes(), 1u);
-    expectParameter(sharpen.param_1(), "Radius", 1.0, 5.0, 1.0);
-    expectParameter(sharpen.param_2(), "Amount", 0.0, 15.0, 1.0);
-
-    PP_3DEffect offset;
-    EXPECT_EQ(offset.get_name(), "3D Effect");
-    EXPECT_EQ(offset.get_categorie(), "SFX");
-    EXPECT_EQ(offset.class_name(), "PP_3DEffect");
-    EXPECT_TRUE(offset.this_filter_is_simply_color_modify());
-    EXPECT_EQ(offset.passes(), 1u);
-    expectParameter(offset.param_1(), "Amount", 0.0, 1.0, 0.5);
-    EXPECT_EQ(offset.param_2(), nullptr);
-}
-
 // Type 0 is the shared two-pass gaussian at trunc(W x Amount / 1000), W the rendered width,
 // clamped to 1..100.
 TEST(GaussianBlurEffect, RadiusFollowsTheRenderedWidth) {

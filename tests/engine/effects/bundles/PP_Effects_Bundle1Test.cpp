@@ -1,4 +1,4 @@
-// The nineteen overlay looks of PP_Effects_Bundle1: names and parameters, every look's formula on
+// The nineteen overlay looks of PP_Effects_Bundle1: every look's formula on
 // known pixels under a uniform overlay made in the test (the hook's float output, then the stored
 // bytes at full size and in preview), the neutral step when the overlay is missing, orientation,
 // the overlay's life across preview and full-size runs, and runs over the generated artwork.
@@ -100,52 +100,6 @@ void expectRow(PP_Effects_Bundle1& effect, const std::vector<Rgb>& inputs,
         cases.push_back({inputs[i], bytesOf(outputs[i])});
     WorkingImageGuard guard;
     expectPixels(effect, cases);
-}
-
-struct ParamCase {
-    int type;
-    const char* name;
-    const char* category;
-    ParamSpec p1, p2;
-};
-
-TEST(PP_Effects_Bundle1, NamesCategoriesAndParameters) {
-    const ParamSpec contrast{"Contrast", 1.0, 20.0, 10.0}, brightness{"Brightness", 0.0, 0.4, 0.0}, none{};
-    const ParamCase cases[] = {
-        {0, "Stencil Poster Red", "Grunge", contrast, brightness},
-        {1, "Stencil Poster Blue", "Grunge", contrast, brightness},
-        {2, "Stencil Poster Green", "Grunge", contrast, brightness},
-        {3, "Stencil Poster", "Grunge", contrast, brightness},
-        {4, "Grunge Rays Sepia", "Grunge", contrast, brightness},
-        {5, "Grunge Rays Blue", "Grunge", contrast, brightness},
-        {6, "Grunge Rays Green", "Grunge", contrast, brightness},
-        {7, "Grunge Rays", "Grunge", {"Contrast", 1.0, 20.0, 7.65}, {"Brightness", 0.0, 0.4, 0.188}},
-        {8, "Stencil Graffiti Black", "Grunge", contrast, brightness},
-        {9, "Stencil Graffiti Red", "Grunge", contrast, brightness},
-        {10, "Stencil Graffiti Green", "Grunge", contrast, brightness},
-        {11, "Stencil Graffiti Blue", "Grunge", contrast, brightness},
-        {12, "Derby", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 1.18}, {"Overlay", 0.5, 0.9, 0.755}},
-        {13, "Turin", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 2.0}, none},
-        {14, "Napa", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 1.54}, {"Color", 0.2, 0.9, 0.4}},
-        {15, "Ancona", "Groovy Lo-Fi", {"Contrast", 1.0, 3.0, 2.2}, {"Brightness", 1.0, 3.0, 2.0}},
-        {16, "Bilbao", "Groovy Lo-Fi", {"Amount", 1.0, 3.0, 1.4}, none},
-        {17, "Ensley", "Groovy Lo-Fi", {"Contrast", 1.0, 8.0, 2.4}, {"Brightness", 0.2, 1.5, 0.5}},
-        {18, "Lantana", "Groovy Lo-Fi", {"Contrast", 1.5, 4.0, 2.5}, none},
-        {19, "Test1", "Test", none, none},
-        {-1, "Test1", "Test", none, none},
-    };
-    for (const ParamCase& c : cases) {
-        SCOPED_TRACE(c.type);
-        auto effect = look(c.type);
-        EXPECT_EQ(effect->class_name(), "PP_Effects_Bundle1");
-        EXPECT_EQ(effect->get_name(), c.name);
-        EXPECT_EQ(effect->get_categorie(), c.category);
-        EXPECT_TRUE(effect->this_filter_is_simply_color_modify());
-        expectParameter(effect->param_1(), c.p1, "param_1");
-        expectParameter(effect->param_2(), c.p2, "param_2");
-        // Made once, then kept.
-        EXPECT_EQ(effect->param_1(), effect->param_1());
-    }
 }
 
 // Each look on the same six pixels under the overlay colour kTexel; no parameters means defaults.

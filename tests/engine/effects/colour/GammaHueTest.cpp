@@ -1,5 +1,5 @@
 // The per-pixel colour looks: "Gamma", the fixed hue shifts of PP_Hue and the "Test1" identity.
-// Names and sliders, the formulas by known pixels, and runs at full size and in preview.
+// The formulas by known pixels, and runs at full size and in preview.
 #include "engine/effects/colour/PP_Gamma.h"
 #include "engine/effects/colour/PP_Hue.h"
 #include "engine/effects/test/PP_Eff1.h"
@@ -71,22 +71,6 @@ TEST(PP_Gamma, ReadsTheSliderAtEveryPixel) {
     EXPECT_NEAR(effect.process_pixel_x(0, 0, 0).r, c * c, 1e-6f);
 }
 
-TEST(PP_Hue, NamesCategoryAndSliderOfEveryType) {
-    const char* const names[] = {"Hue Blue",   "Hue Green",  "Hue Pink", "Hue Turquoise",
-                                 "Hue Purple", "Hue Yellow", "Hue Red",  "none"};
-    for (int type = 0; type <= 7; ++type) {
-        SCOPED_TRACE(type);
-        PP_Hue effect;
-        effect.set_type(type);
-        EXPECT_EQ(effect.class_name(), "PP_Hue");
-        EXPECT_EQ(effect.get_name(), names[type]);
-        EXPECT_EQ(effect.get_categorie(), "Hue");
-        EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
-        expectParameter(effect.param_1(), {"Amount", 0.1, 2.0, 1.0}, "param_1");
-        expectParameter(effect.param_2(), {}, "param_2");
-    }
-}
-
 // Expected values from the textbook HSL rotation in double precision: the hue turned by the
 // type's offset, then mixed with the source by Amount (past it above 1).
 TEST(PP_Hue, TurnsTheHueByTheTypesOffsetAndMixesByAmount) {
@@ -153,12 +137,6 @@ TEST(PP_Hue, RunsStoreTheHookAtFullSizeAndInPreview) {
 
 TEST(PP_Eff1, ReturnsEveryPixelUnchangedWhateverItsAmount) {
     PP_Eff1 effect;
-    EXPECT_EQ(effect.class_name(), "PP_Eff1");
-    EXPECT_EQ(effect.get_name(), "Test1");
-    EXPECT_EQ(effect.get_categorie(), "Test");
-    EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
-    expectParameter(effect.param_1(), {"Amount", 0.0, 1.0, 1.0}, "param_1");
-    expectParameter(effect.param_2(), {}, "param_2");
     std::vector<PixelCase> same;
     for (const Rgb& c : kColours)
         same.push_back({c, c});

@@ -11,30 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-TEST(PP_BWGrained, NamesCategoryAndSliders) {
-    PP_BWGrained effect;
-    EXPECT_EQ(effect.class_name(), "PP_BWGrained");
-    EXPECT_EQ(effect.get_name(), "B&W Grained");
-    EXPECT_EQ(effect.get_categorie(), "Black&White");
-    EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
-    EXPECT_EQ(effect.passes(), 1u);
-    struct Case {
-        const PostProcessParameter* p;
-        const char* name;
-        double def;
-    };
-    const Case cases[] = {{effect.param_1(), "Grain", double(0.28f)},
-                          {effect.param_2(), "Contrast", double(0.55f)}};
-    for (const Case& c : cases) {
-        ASSERT_NE(c.p, nullptr);
-        EXPECT_EQ(c.p->name(), c.name);
-        EXPECT_EQ(c.p->min_value(), 0.0);
-        EXPECT_EQ(c.p->max_value(), 1.0);
-        EXPECT_EQ(c.p->default_value(), c.def) << "the single-precision default, widened";
-    }
-    EXPECT_EQ(effect.param_1(), cases[0].p);
-}
-
 namespace {
 
 // The value at (0, 0) of a one-colour picture.

@@ -1,4 +1,4 @@
-// Colour strokes: identity and defaults per type, each target's pixel table, the threshold
+// Colour strokes: each target's pixel table, the threshold
 // boundary, and settings that stay with their own effect.
 #include "engine/effects/colour/PP_CS.h"
 
@@ -9,23 +9,6 @@
 #include <cmath>
 
 namespace {
-
-TEST(PP_CS, NamesCategoryAndParametersPerType) {
-    const char* const names[] = {"Red Stroke",     "Green Stroke", "Blue Stroke", "Yellow Stroke",
-                                 "Magenta Stroke", "Cyan Stroke",  "CS",          "CS"};
-    for (int type = -1; type < 7; ++type) {
-        SCOPED_TRACE("type " + std::to_string(type));
-        PP_CS effect;
-        effect.set_type(type);
-        EXPECT_EQ(effect.class_name(), "PP_CS");
-        EXPECT_EQ(effect.get_name(), names[type < 0 ? 7 : type]);
-        EXPECT_EQ(effect.get_categorie(), "Color Strokes");
-        EXPECT_FALSE(effect.this_filter_is_simply_color_modify());
-        const bool red = type == 0;
-        expectParameter(effect.param_1(), {"Saturation", 1.7, 4.0, red ? 3.08 : 2.1}, "param_1");
-        expectParameter(effect.param_2(), {"Color Range", 0.6, 1.4, red ? 1.16 : 1.0}, "param_2");
-    }
-}
 
 TEST(PP_CS, StrokesAtTheirDefaults) {
     // Shared by every target: black, white and colours far from all six targets go grey.

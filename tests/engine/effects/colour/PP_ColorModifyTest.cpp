@@ -1,4 +1,4 @@
-// Colour-modify looks: identity per type, the per-type formulas against bytes worked out by hand
+// Colour-modify looks: the per-type formulas against bytes worked out by hand
 // in single and double precision as each step prescribes, and the randomised contour drawing.
 #include "engine/effects/colour/PP_ColorModify.h"
 
@@ -10,39 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(PP_ColorModify, NamesCategoriesAndParametersPerType) {
-    struct Case {
-        int type;
-        const char* name;
-        const char* category;
-        ParamSpec p1, p2;
-        bool simple;
-    };
-    const Case cases[] = {
-        {0, "Color Reprint", "Art", {"Amount", 0.7, 2.0, 1.0}, {}, true},
-        {1, "Abstract Contours", "Art", {"Scale", 2.0, 20.0, 4.0}, {}, false},
-        {2, "B&W Magazine", "Black&White", {"Contrast", 1.2, 3.0, 1.7}, {}, true},
-        {3, "Amsterdam", "Photo Styles", {"Contrast", 1.2, 3.0, 1.7}, {"Saturation", 0.1, 0.7, 0.5}, true},
-        {4, "Hippie", "Photo Styles", {"Contrast", 1.2, 3.0, 1.506}, {"Saturation", 1.0, 3.0, 1.5}, true},
-        {5, "none", "none", {"Scale", 1.5, 3.0, 2.0}, {}, true},
-        {8, "none", "none", {"Scale", 1.5, 3.0, 2.0}, {}, true},
-        {9, "none", "none", {}, {}, true},
-        {-1, "none", "none", {}, {}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type));
-        PP_ColorModify effect;
-        effect.set_type(c.type);
-        EXPECT_EQ(effect.class_name(), "PP_ColorModify");
-        EXPECT_EQ(effect.get_name(), c.name);
-        EXPECT_EQ(effect.get_categorie(), c.category);
-        EXPECT_EQ(effect.this_filter_is_simply_color_modify(), c.simple);
-        expectParameter(effect.param_1(), c.p1, "param_1");
-        expectParameter(effect.param_2(), c.p2, "param_2");
-        EXPECT_EQ(effect.param_1(), effect.param_1()) << "made once";
-    }
-}
 
 TEST(PP_ColorModify, LooksAtTheirDefaults) {
     struct Case {

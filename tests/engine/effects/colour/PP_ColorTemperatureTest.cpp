@@ -1,4 +1,4 @@
-// Colour-temperature looks: identity, the gains each type takes from its black-body colour, and
+// Colour-temperature looks: the gains each type takes from its black-body colour, and
 // the blend with "Amount".
 #include "engine/effects/colour/PP_ColorTemperature.h"
 
@@ -7,22 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(PP_ColorTemperature, NamesCategoryAndParameter) {
-    const char* const names[] = {"Cold Blue",   "Cool Blue",  "Cool", "Warm",
-                                 "Warm Yellow", "Hot Yellow", "none", "none"};
-    for (int type = -1; type < 7; ++type) {
-        SCOPED_TRACE("type " + std::to_string(type));
-        PP_ColorTemperature effect;
-        effect.set_type(type);
-        EXPECT_EQ(effect.class_name(), "PP_ColorTemperature");
-        EXPECT_EQ(effect.get_name(), names[type < 0 ? 7 : type]);
-        EXPECT_EQ(effect.get_categorie(), "Color Temperature");
-        EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
-        expectParameter(effect.param_1(), {"Amount", 0.1, 2.0, 1.0}, "param_1");
-        expectParameter(effect.param_2(), {}, "param_2");
-    }
-}
 
 // The gains are 1 / component over the smallest of those: (1.4440, 1.3294, 1) for "Warm
 // Yellow", so grey 128 becomes (184, 170, 128).

@@ -1,4 +1,4 @@
-// The six glow looks: names and sliders, colours on flat photos, the blur radius, the edge mask
+// The six glow looks: colours on flat photos, the blur radius, the edge mask
 // radius and the working image left alone.
 #include "engine/effects/glow/PP_Bloom1.h"
 
@@ -29,45 +29,6 @@ bool near(Rgb got, Rgb want, int slack) {
 
 std::string str(Rgb c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-TEST(Glow, NamesParametersAndPassesByType) {
-    struct Case {
-        int type;
-        const char* name;
-        double brightness, glow;
-        uint64_t passes;
-    };
-    const Case cases[] = {{0, "Glow Vivid Color", 0.6, 0.76, 2}, {1, "Glow Grayscale", 0.7, 0.4, 2},
-                          {2, "Glowing Edges", 0.7, 0.6, 1},     {3, "Sepia Glow", 0.784, 0.6, 2},
-                          {4, "Yellow Glow", 0.7, 0.6, 2},       {5, "Pink Glow", 0.7, 0.6, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto glow = makeGlow(c.type);
-        EXPECT_EQ(glow->get_name(), c.name);
-        EXPECT_EQ(glow->get_categorie(), "Glow");
-        EXPECT_EQ(glow->class_name(), "PP_Bloom1");
-        EXPECT_EQ(glow->passes(), c.passes);
-        EXPECT_FALSE(glow->isCenterSupported());
-        EXPECT_FALSE(glow->this_filter_is_simply_color_modify());
-        PostProcessParameter* p1 = glow->param_1();
-        PostProcessParameter* p2 = glow->param_2();
-        ASSERT_TRUE(p1 && p2);
-        EXPECT_EQ(p1, glow->param_1()); // kept once made
-        EXPECT_EQ(p1->name(), "Brightness");
-        EXPECT_EQ(p2->name(), "Glow Amount");
-        for (PostProcessParameter* p : {p1, p2}) {
-            EXPECT_EQ(p->min_value(), 0.1);
-            EXPECT_EQ(p->max_value(), 1.0);
-        }
-        EXPECT_EQ(p1->default_value(), c.brightness);
-        EXPECT_EQ(p2->default_value(), c.glow);
-    }
-    auto none = makeGlow(6);
-    EXPECT_EQ(none->get_name(), "none");
-    EXPECT_EQ(none->param_1(), nullptr);
-    EXPECT_EQ(none->param_2(), nullptr);
-    EXPECT_EQ(none->passes(), 2u);
 }
 
 // Flat photos: the glow is the photo itself, so every look reduces to its colour formula. Values

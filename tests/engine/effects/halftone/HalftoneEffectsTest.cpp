@@ -1,4 +1,4 @@
-// The halftone and posterize looks: identity and parameters, known pixels, each look against its
+// The halftone and posterize looks: known pixels, each look against its
 // formula at full size and in preview, and how the preview scales the dot screen.
 #include "engine/PostProcessParameter.h"
 #include "engine/effects/halftone/PP_ColorHalftone.h"
@@ -186,51 +186,6 @@ Rgb scene(int x, int y) {
     if (x > 60 && x < 70) return {250, 240, 100};
     if (y > 50) return {uint8_t(((x / 3) & 1) ? 200 : 60), uint8_t(120 + y), 30};
     return {uint8_t(100 + x), uint8_t(180 - y), uint8_t(x * 2)};
-}
-
-TEST(HalftoneEffects, IdentityAndParameters) {
-    struct Expect {
-        std::unique_ptr<PostProcess> effect;
-        const char *cls, *name, *category;
-        const char* p1;
-        double min1, max1, def1;
-        const char* p2; // null: none
-        double min2, max2, def2;
-    };
-    Expect cases[] = {
-        {std::make_unique<PP_ComixHalftone>(), "PP_ComixHalftone", "Comix Halftone", "Art", "Colors", 0, 1,
-         0.8100000023841858, "Size", 0, 1, 0.699999988079071},
-        {std::make_unique<PP_ColorHalftone>(), "PP_ColorHalftone", "Color Halftone", "Art", "Size", 0, 0.3,
-         0.10000000149011612, nullptr, 0, 0, 0},
-        {std::make_unique<PP_GrayHalftone>(), "PP_GrayHalftone", "Gray Halftone", "Art", "Size", 0, 0.3,
-         0.10000000149011612, nullptr, 0, 0, 0},
-        {std::make_unique<PP_SmartPosterize>(), "PP_SmartPosterize", "Smart Posterize", "Hidden", "Colors", 0,
-         1, 0.5, "Softness", 0, 1, 0.5},
-    };
-    for (Expect& e : cases) {
-        SCOPED_TRACE(e.cls);
-        PostProcess& fx = *e.effect;
-        EXPECT_EQ(fx.class_name(), e.cls);
-        EXPECT_EQ(fx.get_name(), e.name);
-        EXPECT_EQ(fx.get_categorie(), e.category);
-        EXPECT_TRUE(fx.this_filter_is_simply_color_modify());
-        EXPECT_EQ(fx.passes(), 1u);
-        ASSERT_NE(fx.param_1(), nullptr);
-        EXPECT_EQ(fx.param_1(), fx.param_1()) << "made once";
-        EXPECT_EQ(fx.param_1()->name(), e.p1);
-        EXPECT_EQ(fx.param_1()->min_value(), e.min1);
-        EXPECT_EQ(fx.param_1()->max_value(), e.max1);
-        EXPECT_EQ(fx.param_1()->default_value(), e.def1);
-        if (!e.p2) {
-            EXPECT_EQ(fx.param_2(), nullptr);
-            continue;
-        }
-        ASSERT_NE(fx.param_2(), nullptr);
-        EXPECT_EQ(fx.param_2()->name(), e.p2);
-        EXPECT_EQ(fx.param_2()->min_value(), e.min2);
-        EXPECT_EQ(fx.param_2()->max_value(), e.max2);
-        EXPECT_EQ(fx.param_2()->default_value(), e.def2);
-    }
 }
 
 TEST(HalftoneEffects, SharedFormulasOnKnownPixels) {

@@ -1,4 +1,4 @@
-// The Hollywood FX film looks: names and parameters, each look's formula on known pixels (the
+// The Hollywood FX film looks: each look's formula on known pixels (the
 // hook's float output, then the stored bytes at full size and in preview), the palette helpers.
 #include "engine/effects/hollywood/HollywoodFX.h"
 #include "engine/effects/hollywood/PP_HFX_Avatar.h"
@@ -105,82 +105,6 @@ template <typename Effect> void expectLook(const std::vector<LookCase>& cases) {
             EXPECT_EQ(out[2], want[1]);
             EXPECT_EQ(out[3], want[2]);
         }
-    }
-}
-
-struct ParamSpec {
-    const char* name; // null: no such parameter
-    double min, max, def;
-};
-
-TEST(HollywoodFX, NamesCategoriesAndParameters) {
-    struct Case {
-        std::shared_ptr<PostProcess> effect;
-        const char* className;
-        const char* name;
-        const char* category;
-        ParamSpec p1, p2;
-    };
-    const Case cases[] = {
-        {std::make_shared<PP_HFX_Avatar>(),
-         "PP_HFX_Avatar",
-         "Alien Skin",
-         "Hollywood FX",
-         {"Contrast", 1.1, 2.0, 1.35},
-         {}},
-        {std::make_shared<PP_HFX_Sparta>(),
-         "PP_HFX_Sparta",
-         "Sparta",
-         "Hollywood FX",
-         {"Contrast", 1.2, 2.0, 1.35},
-         {"Brightness", 1.0, 2.0, 1.2}},
-        {std::make_shared<PP_HFX_Twilight>(),
-         "PP_HFX_Twilight",
-         "Twilight",
-         "Hollywood FX",
-         {"Brightness", 1.0, 2.0, 1.15},
-         {}},
-        {std::make_shared<PP_HFX_BWComics>(),
-         "PP_HFX_BWComics",
-         "B&W Comics",
-         "Hollywood FX",
-         {"Contrast", 1.5, 3.0, 2.5},
-         {}},
-        {std::make_shared<PP_HFX_ColorComics>(),
-         "PP_HFX_ColorComics",
-         "Color Comics",
-         "Hollywood FX",
-         {"Posterize", 3.0, 16.0, 12.0},
-         {"Contrast", 1.2, 3.0, 1.3}},
-        {std::make_shared<PP_HFX_SinCity>(),
-         "PP_HFX_SinCity",
-         "B&W&Red Comics",
-         "Hollywood FX",
-         {"Contrast", 1.0, 3.0, 1.7},
-         {"Saturation", 1.0, 3.0, 2.0}},
-        {std::make_shared<PP_HFX_Predator>(), "PP_HFX_Predator", "Predator Vision", "SFX", {}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.className);
-        EXPECT_EQ(c.effect->class_name(), c.className);
-        EXPECT_EQ(c.effect->get_name(), c.name);
-        EXPECT_EQ(c.effect->get_categorie(), c.category);
-        EXPECT_FALSE(c.effect->this_filter_is_simply_color_modify());
-        const std::pair<PostProcessParameter*, ParamSpec> params[] = {{c.effect->param_1(), c.p1},
-                                                                      {c.effect->param_2(), c.p2}};
-        for (const auto& [p, spec] : params) {
-            if (!spec.name) {
-                EXPECT_EQ(p, nullptr);
-                continue;
-            }
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->name(), spec.name);
-            EXPECT_DOUBLE_EQ(p->min_value(), spec.min);
-            EXPECT_DOUBLE_EQ(p->max_value(), spec.max);
-            EXPECT_DOUBLE_EQ(p->default_value(), spec.def);
-        }
-        EXPECT_EQ(c.effect->param_1(), params[0].first) << "made once, then kept";
-        EXPECT_EQ(c.effect->param_2(), params[1].first);
     }
 }
 

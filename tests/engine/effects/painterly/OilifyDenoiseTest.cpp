@@ -1,4 +1,4 @@
-// The oil-paint and denoise looks: identity and parameters, known pixels, each against its kernel
+// The oil-paint and denoise looks: known pixels, each against its kernel
 // at full size and in preview, and the denoiser's progress and cancel through the run.
 #include "engine/PostProcessParameter.h"
 #include "engine/effects/blur/PP_Denoise.h"
@@ -27,34 +27,6 @@ Rgb noisy(int x, int y) {
     const auto ch = [n](int v) { return uint8_t(std::clamp(v + n, 0, 255)); };
     const bool disc = (x - 40) * (x - 40) + (y - 30) * (y - 30) < 400;
     return disc ? Rgb{ch(200), ch(60), ch(50)} : Rgb{ch(60 + x % 80), ch(120), ch(180 - y % 60)};
-}
-
-TEST(OilifyDenoise, IdentityAndParameters) {
-    PP_Oilify oil;
-    EXPECT_EQ(oil.class_name(), "PP_Oilify");
-    EXPECT_EQ(oil.get_name(), "Oilify");
-    EXPECT_EQ(oil.get_categorie(), "_research");
-    EXPECT_TRUE(oil.this_filter_is_simply_color_modify());
-    EXPECT_EQ(oil.passes(), 1u);
-    ASSERT_NE(oil.param_1(), nullptr);
-    EXPECT_EQ(oil.param_1()->name(), "Size");
-    EXPECT_EQ(oil.param_1()->min_value(), 0.0);
-    EXPECT_EQ(oil.param_1()->max_value(), 1.0);
-    EXPECT_EQ(oil.param_1()->default_value(), double(0.2f));
-    EXPECT_EQ(oil.param_2(), nullptr);
-
-    PP_Denoise denoiser;
-    EXPECT_EQ(denoiser.class_name(), "PP_Denoise");
-    EXPECT_EQ(denoiser.get_name(), "Denoise");
-    EXPECT_EQ(denoiser.get_categorie(), "Denoise");
-    EXPECT_TRUE(denoiser.this_filter_is_simply_color_modify());
-    EXPECT_EQ(denoiser.passes(), 1u);
-    ASSERT_NE(denoiser.param_1(), nullptr);
-    EXPECT_EQ(denoiser.param_1()->name(), "Amount");
-    EXPECT_EQ(denoiser.param_1()->min_value(), 0.0);
-    EXPECT_EQ(denoiser.param_1()->max_value(), 10.0);
-    EXPECT_EQ(denoiser.param_1()->default_value(), 1.0);
-    EXPECT_EQ(denoiser.param_2(), nullptr);
 }
 
 // A flat area is one class everywhere: the weighted mean comes out one level darker (the weight

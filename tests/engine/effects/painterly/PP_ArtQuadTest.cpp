@@ -1,4 +1,4 @@
-// Art quads: names and parameter, the colour each type makes in each quarter, the frame, which
+// Art quads: the colour each type makes in each quarter, the frame, which
 // source pixel each quarter shows, and the edge variant.
 #include "engine/effects/painterly/PP_ArtQuad.h"
 
@@ -21,23 +21,6 @@ std::unique_ptr<PP_ArtQuad> makeQuad(int type) {
     auto quad = std::make_unique<PP_ArtQuad>();
     quad->set_type(type);
     return quad;
-}
-
-TEST(ArtQuad, NamesCategoryAndParameter) {
-    for (int type = -1; type <= 10; ++type) {
-        SCOPED_TRACE(type);
-        auto quad = makeQuad(type);
-        const std::string name = type >= 0 && type <= 9 ? "Art Quad " + std::to_string(type + 1) : "none";
-        EXPECT_EQ(quad->get_name(), name);
-        EXPECT_EQ(quad->get_categorie(), "Art Quads");
-        EXPECT_EQ(quad->class_name(), "PP_ArtQuad");
-        EXPECT_FALSE(quad->this_filter_is_simply_color_modify());
-        EXPECT_FALSE(quad->isCenterSupported());
-        EXPECT_EQ(quad->passes(), 1u);
-        expectParameter(quad->param_1(), {"Width", 5.0, 30.0, 10.0}, "param_1");
-        expectParameter(quad->param_2(), {}, "param_2");
-    }
-    EXPECT_EQ(make_pixel(0.25f, 0.5f, 2.0f).b, 2.0f);
 }
 
 // Quarter colours as numerators of n/256: Q1 top left, Q2 top right, Q3 bottom right, Q4 bottom left.

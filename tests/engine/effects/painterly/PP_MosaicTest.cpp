@@ -1,4 +1,4 @@
-// The Voronoi mosaic: identity and parameter, runs against the mosaic written out from its
+// The Voronoi mosaic: runs against the mosaic written out from its
 // formula (seeded generator) at full size and in preview, the texture builder's edge cases and
 // when the kept preview mosaic is freed.
 #include "engine/effects/painterly/PP_Mosaic.h"
@@ -126,18 +126,6 @@ EffectOutput runMosaic(const graphics::ImagePtr& image, double size, int preview
     EffectOutput out = runEffect(m, image, previewStep);
     graphics::setParallelThreads(0);
     return out;
-}
-
-TEST(PP_Mosaic, IdentityAndParameter) {
-    PP_Mosaic m;
-    m.init({}, 0);
-    EXPECT_EQ(m.class_name(), "PP_Mosaic");
-    EXPECT_EQ(m.get_name(), "Mosaic 2");
-    EXPECT_EQ(m.get_categorie(), "SFX");
-    EXPECT_TRUE(m.this_filter_is_simply_color_modify());
-    EXPECT_TRUE(m.pixels_are_independent());
-    expectParameter(m.param_1(), {"Size", 0.0, 1.0, double(0.1f)}, "param_1");
-    expectParameter(m.param_2(), {}, "param_2");
 }
 
 // Size value -> cell side trunc(value x 50 + 4); values off the slider are held to its ends.

@@ -165,20 +165,6 @@ Rgb scene(int x, int y) {
 
 } // namespace
 
-// Names and sliders are pinned in LookRegistryTest; every sketch look is one colour pass with two
-// sliders, each made once.
-TEST(Sketch, EveryLookIsOneColourPassWithTwoSliders) {
-    for (const Identity& e : identities()) {
-        SCOPED_TRACE(e.cls);
-        const std::unique_ptr<PostProcess> fx = e.make();
-        EXPECT_TRUE(fx->this_filter_is_simply_color_modify());
-        EXPECT_EQ(fx->passes(), 1u);
-        ASSERT_NE(fx->param_1(), nullptr);
-        ASSERT_NE(fx->param_2(), nullptr);
-        EXPECT_EQ(fx->param_1(), fx->param_1()) << "made once";
-    }
-}
-
 // Uniform 4 x 2 pictures, so the edge term is 1; the hook at (x, y).
 TEST(Sketch, FormulasOnKnownPixels) {
     FixtureBundle bundle;

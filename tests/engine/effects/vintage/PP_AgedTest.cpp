@@ -6,16 +6,6 @@
 
 #include <gtest/gtest.h>
 
-// Its name and slider are pinned in LookRegistryTest.
-TEST(PP_Aged, OneColourPassWithOneSliderMadeOnce) {
-    PP_Aged effect;
-    EXPECT_TRUE(effect.this_filter_is_simply_color_modify());
-    EXPECT_EQ(effect.passes(), 1u);
-    ASSERT_NE(effect.param_1(), nullptr);
-    EXPECT_EQ(effect.param_1(), effect.param_1());
-    EXPECT_EQ(effect.param_2(), nullptr);
-}
-
 TEST(PP_Aged, WarmGreyDarkenedTowardsTheBorder) {
     struct Case {
         const char* what;
