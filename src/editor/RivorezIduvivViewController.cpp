@@ -5,10 +5,11 @@
 #include "controls/Localized.h"
 #include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/GeometryPanel.h"
 #include "editor/ImageOpening.h"
 #include "editor/OpenPanelFilters.h"
+#include "editor/PainterSession.h"
 #include "editor/ProgressViewController.h"
-#include "editor/ProportionsPopover.h"
 #include "editor/RecentDocuments.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/ResizeWaitDialog.h"
@@ -85,7 +86,8 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
     _splash = std::make_unique<SplashScreen>(*this);
-    _proportions = std::make_unique<ProportionsPopover>(*this);
+    _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
+    _painter = std::make_unique<PainterSession>(*this, undoManager);
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
@@ -107,10 +109,7 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
     if (manager.delegate() == this) manager.setDelegate(nullptr);
     if (manager.undoManager() == _undoManager) manager.setUndoManager(nullptr);
     if (manager.superFilter() == superFilter.get()) manager.setSuperFilter(nullptr);
-    if (_undoManager) {
-        _undoManager->removeAllActionsWithTarget(this);
-        _undoManager->removeAllActionsWithTarget(static_cast<CIMicroPaintViewOwner*>(this));
-    }
+    if (_undoManager) _undoManager->removeAllActionsWithTarget(this);
 }
 
 // The window in code: the top bar with the tool buttons over the content area, where the image
@@ -247,7 +246,7 @@ void RivorezIduvivViewController::awakeFromNib() {
                            [this](const foundation::Notification&) { validateUndoRedoButtonsState(); });
     center.addObserver(this, PostProcessesManagerHideMaskDidChange, nullptr,
                        [this](const foundation::Notification& n) { hideMaskButtonStateWasChanged(n); });
-    _showingMask = true;
+    _painter->setShowingMask(true);
 
     if (services::desktopHasFullScreenAndOverlayScrollers())
         _quickCompareButton->hide();
@@ -1037,11 +1036,10 @@ void RivorezIduvivViewController::finishPostProcess(PostProcessesManager& manage
     if (_filterToolbarController) _filterToolbarController->setEnabledStateForButtons(true);
     // The panel goes whatever the outcome: a failed run must not leave the window blocked.
     if (_progressViewController) _progressViewController->processFinish();
-    if (isEnteringPainter) {
+    if (_painter->isEntering()) {
         // The effect at full size without the mask: the canvas paints it in over the photo.
         manager.setGenerateWithoutMask(false);
-        painterFrontImage = beforeFrame ? beforeFrame : result;
-        _finalizeEnterPainter();
+        _painter->takeRenderedLook(beforeFrame ? beforeFrame : result);
         return;
     }
     // A run that could not make a picture leaves the photo as it was, with nothing to undo.

@@ -17,9 +17,8 @@
 #include "editor/UndoPictures.h"
 #include "editor/WindowState.h"
 #include "engine/PostProcessesManagerDelegate.h"
-#include "imageview/CIMicroPaintViewOwner.h"
-#include "imageview/DrawingToolbarControllerDelegate.h"
 #include "imageview/KXImageViewDelegate.h"
+#include "platform/coreimage/Image.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Rect.h"
@@ -29,6 +28,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -61,7 +61,6 @@ class QMainWindow;
 class QMessageBox;
 class QShortcut;
 class QTimer;
-class ProportionsPopover;
 class RotationPanelView;
 class SplashScreen;
 class VQTextView;
@@ -69,6 +68,8 @@ class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QMimeData;
+class GeometryPanel;
+class PainterSession;
 class QWidget;
 class VQDialog;
 namespace foundation {
@@ -87,8 +88,6 @@ class RivorezIduvivViewController : public QObject,
                                     public FilterToolbarViewControllerDelegate,
                                     public ProgressViewControllerControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
-                                    public DrawingToolbarControllerDelegate,
-                                    public CIMicroPaintViewOwner,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
@@ -288,7 +287,8 @@ class RivorezIduvivViewController : public QObject,
     ProgressViewController* progressViewController() const { return _progressViewController; }
     VQDialog* currentDialog() const { return _currentDialog; }
 
-    // ---- Geometry: the rotation panel and crop toolbar, turns, flips, crop, zoom and compare.
+    // ---- Geometry: the rotation panel and crop toolbar, turns, flips, crop, zoom and compare
+    // (`GeometryPanel` holds the panels and decides turns, flips and crops; these forward to it).
     // Quarter turn targets from an angle in degrees (each lands on a multiple of 90 in [0, 360)).
     static double leftQuarterTurnFrom(double angle);
     static double rightQuarterTurnFrom(double angle);
@@ -310,8 +310,8 @@ class RivorezIduvivViewController : public QObject,
     void cropRotate(int64_t degrees);
     void rotateByDegrees(double degrees);
     void resetRotationSpeed();
-    double degreesForCurrentSpeed() const { return degreesForSpeed(_rotationSpeed); }
-    int64_t rotationSpeed() const { return _rotationSpeed; }
+    double degreesForCurrentSpeed() const;
+    int64_t rotationSpeed() const;
     void validateRotationAngleLabel();
     void rotationAngleFieldDidChange();
     void flipHorizontalClick();
@@ -354,6 +354,9 @@ class RivorezIduvivViewController : public QObject,
     void cropResolutionHeightFieldDidChange();
     void setCropSize(int64_t width, int64_t height);
     void finalizeRotationGesture() override;
+    // The image view's baked picture (a crop, or the rotate tool's turns and flips) becomes the
+    // working image as one undo step, reframed when a frame is shown.
+    void takeTransformedImage(const char* actionName);
 
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
@@ -543,21 +546,22 @@ class RivorezIduvivViewController : public QObject,
     void hideImageView();
     void changeEnabledStateForCompareButton(bool enabled) override;
     // The kept rotation and crop panels: made by their commands' owner and handed in.
-    QWidget* rotationView() const { return _rotationView; }
-    void setRotationView(QWidget* view) { _rotationView = view; }
-    QWidget* cropToolbarView() const { return _cropToolbarView; }
-    void setCropToolbarView(QWidget* view) { _cropToolbarView = view; }
+    QWidget* rotationView() const;
+    void setRotationView(QWidget* view);
+    QWidget* cropToolbarView() const;
+    void setCropToolbarView(QWidget* view);
     SuperFilterToolbarViewController* superFilterToolbarController() const {
         return _superFilterToolbarController;
     }
-    DrawingToolbarController* drawingToolbar() const { return _drawingToolbar; }
-    CIMicroPaintView* painterView() const { return _painterView; }
-    KXScroller* hScroller() const { return _hScroller; }
-    KXScroller* vScroller() const { return _vScroller; }
-    QWidget* scrollerSquare() const { return _scrollerSquare; }
+    // The painter's state is `PainterSession`'s.
+    DrawingToolbarController* drawingToolbar() const;
+    CIMicroPaintView* painterView() const;
+    KXScroller* hScroller() const;
+    KXScroller* vScroller() const;
+    QWidget* scrollerSquare() const;
     PostProcess* superFilterEffect() const { return superFilter.get(); }
-    bool enteringPainter() const { return isEnteringPainter; }
-    const graphics::ImagePtr& painterFrontImageForCanvas() const { return painterFrontImage; }
+    bool enteringPainter() const;
+    const graphics::ImagePtr& painterFrontImageForCanvas() const;
 
     // The adjustments toolbar.
     graphics::ImagePtr imageForHistogram() override;
@@ -569,24 +573,25 @@ class RivorezIduvivViewController : public QObject,
     void hideMaskButtonDidClick(SuperFilterToolbarViewController* toolbar) override;
 
     // ---- Painter: leaving by apply or cancel, their undo, the brush toolbar's messages
-    void applyButtonDidClick(DrawingToolbarController* toolbar) override;
-    void cancelButtonDidClick(DrawingToolbarController* toolbar) override;
-    void invertMaskForDrawingToolbarController(DrawingToolbarController* toolbar) override;
-    void showMask(DrawingToolbarController* toolbar, bool show) override;
-    void eraseMask(DrawingToolbarController* toolbar, bool erase) override;
-    void moveImage(DrawingToolbarController* toolbar, bool move) override;
-    void clearMaskForDrawingToolbarController(DrawingToolbarController* toolbar) override;
-    void brushSizeDidChange(DrawingToolbarController* toolbar, double size) override;
-    void softnessDidChange(DrawingToolbarController* toolbar, double softness) override;
-    void opacityDidChange(DrawingToolbarController* toolbar, double opacity) override;
+    // (`PainterSession` is the brush toolbar's delegate and the canvas's owner; these forward to it).
+    void applyButtonDidClick(DrawingToolbarController* toolbar);
+    void cancelButtonDidClick(DrawingToolbarController* toolbar);
+    void invertMaskForDrawingToolbarController(DrawingToolbarController* toolbar);
+    void showMask(DrawingToolbarController* toolbar, bool show);
+    void eraseMask(DrawingToolbarController* toolbar, bool erase);
+    void moveImage(DrawingToolbarController* toolbar, bool move);
+    void clearMaskForDrawingToolbarController(DrawingToolbarController* toolbar);
+    void brushSizeDidChange(DrawingToolbarController* toolbar, double size);
+    void softnessDidChange(DrawingToolbarController* toolbar, double softness);
+    void opacityDidChange(DrawingToolbarController* toolbar, double opacity);
     graphics::ImagePtr previewImageForDrawingToolbarController(DrawingToolbarController* toolbar, QSize size,
                                                                double brushSize, double brushSoftness,
-                                                               double brushOpacity) override;
-    void applyMask(DrawingToolbarController* toolbar, coreimage::ImagePtr mask) override;
-    void applyMask(coreimage::ImagePtr mask) override;
-    coreimage::ImagePtr laterMaskApplying() const override { return _laterMaskApplying; }
-    void setLaterMaskApplying(coreimage::ImagePtr mask) override { _laterMaskApplying = std::move(mask); }
-    void setToolbarBrushSize(double size) override;
+                                                               double brushOpacity);
+    void applyMask(DrawingToolbarController* toolbar, coreimage::ImagePtr mask);
+    void applyMask(coreimage::ImagePtr mask);
+    coreimage::ImagePtr laterMaskApplying() const;
+    void setLaterMaskApplying(coreimage::ImagePtr mask);
+    void setToolbarBrushSize(double size);
     void exitFromPainter();
     void cancelFromPainter();
     void enterToPainterWithEffect(PostProcess* effect);
@@ -594,7 +599,7 @@ class RivorezIduvivViewController : public QObject,
     void drawButtonDidClick();
     void hideMaskButtonDidClick();
     void hideMaskButtonStateWasChanged(const foundation::Notification& notification);
-    bool showingMask() const { return _showingMask; }
+    bool showingMask() const;
     // ---- Save panel options
     // What the save panel's options chose: the type to write and the properties handed to the writer.
     struct SaveOptions {
@@ -662,18 +667,8 @@ class RivorezIduvivViewController : public QObject,
     void installWindowEvents();
     void tearDownGeometry();
     void handleWindowEvent(QEvent* event);
-    void setProportionsTitleIndex(int64_t index);
-    void setLockImages(bool locked);
-    void showRotationAngle(double degrees);
-    void countRotationClick();
-    void setPendingRotationAngle(double degrees, const graphics::ImagePtr& shownImage);
-    void flipPending(bool horizontal, const graphics::ImagePtr& shownImage);
-    void dropPendingGeometrySteps();
     // Leaving the rotate tool: what it shows becomes the photo, as one undo step.
     void applyPendingTurnsAndFlips();
-    // The image view's baked picture becomes the working image (reframed when a frame is shown).
-    void takeTransformedImage(const char* actionName);
-    void cropFieldDidChange(bool widthChanged);
     CIMicroPaintView* painterCanvas() const;
     QWidget* brushToolbarView() const;
     KXButton* applyCropButton() const;
@@ -712,9 +707,7 @@ class RivorezIduvivViewController : public QObject,
     void slideInPanel(QWidget* panel, int top, const char* removal);
     void slideOutPanel(QWidget* panel, const char* removal, bool release);
     void setToolButton(KXButton* button, bool current);
-    void placePainterControls();
     void layoutToolPanels();
-    void syncScrollers();
     bool applyCropButtonEnabled() const;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
@@ -724,10 +717,11 @@ class RivorezIduvivViewController : public QObject,
     // Applied pictures of the undo history, in memory or in files of their own.
     UndoPictures _undoPictures;
     SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
-    DrawingToolbarController* _drawingToolbar = nullptr;
+    std::unique_ptr<PainterSession> _painter;
     std::unique_ptr<SplashScreen> _splash;
     std::unique_ptr<WindowState> _windowState;
-    std::unique_ptr<ProportionsPopover> _proportions;
+    // The rotate and crop tools' panels, the proportions list and the pending turns.
+    std::unique_ptr<GeometryPanel> _geometry;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();

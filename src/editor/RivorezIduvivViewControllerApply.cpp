@@ -3,6 +3,7 @@
 #include "controls/VQDialog.h"
 #include "editor/AppliedSliders.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/PainterSession.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
@@ -46,14 +47,14 @@ void RivorezIduvivViewController::modalViewControllerDidFinish(QObject* controll
         _applying = false;
         if (_filterToolbarController) _filterToolbarController->setEnabledStateForButtons(true);
         _continueAfterApplyingSelector = nullptr;
-        const bool enteringPainter = isEnteringPainter;
-        isEnteringPainter = false;
+        const bool enteringPainter = _painter->isEntering();
+        _painter->dropEntering();
         auto& center = foundation::NotificationCenter::defaultCenter();
         center.postNotificationName("processingAreCanceled");
         PostProcessesManager::sharedPostProcessesManager().cancelGeneratingImage();
         endApplyWait(ApplyWait::Result::Cancelled);
         // The painter never got its canvas: back to the look's own tool, as its Cancel does.
-        if (enteringPainter && _tool == kPainter && !_painterView) cancelButtonDidClick(_drawingToolbar);
+        if (enteringPainter && _tool == kPainter && !painterView()) cancelButtonDidClick(drawingToolbar());
         if (_selectedPostProcess && _selectedPostProcess == superFilter.get()) showAdjustmentsSpinner();
         if (_selectedPostProcess || _selectedPreset) reloadPreview();
     }

@@ -1,187 +1,93 @@
-// The editor's geometry commands: quarter and fine turns, flips, the crop with its proportions
-// list and size fields, zoom, compare and the effect-centre spinner. The image view does the
-// geometry; these decide the numbers it gets, the undo steps and the controls' states.
+// The editor's geometry commands: the rotate and crop tools' names for what `GeometryPanel`
+// does, the baked picture taken as the working image, zoom, compare and the effect-centre spinner.
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/KXButton.h"
-#include "controls/KXVQPopoverView.h"
 #include "controls/Localized.h"
-#include "controls/SharedBundle.h"
-#include "controls/VQTextView.h"
-#include "controls/ViewAlpha.h"
-#include "editor/CropToolbarView.h"
-#include "editor/EditorDeferredCalls.h"
+#include "editor/GeometryPanel.h"
 #include "editor/ProportionsPopover.h"
-#include "editor/RotationPanelView.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/KXImageView.h"
-#include "platform/appkit/Alert.h"
 #include "platform/appkit/Coordinates.h"
-#include "platform/appkit/DeferredCall.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/SinglePrecision.h"
-#include "platform/services/KXStatistics.h"
 
-#include <QLineEdit>
-#include <QMainWindow>
 #include <QTimer>
 #include <cmath>
 
-namespace {
-
-constexpr const char* kCancelChangesForRotationTab = "CancelChangesForRotationTab";
-constexpr int kProportionsConstraints[] = {0, 8, 1, 2, 3, 4, 5, 6, 7};
-
-// The stored row of the proportions list, when there is one.
-// A turn's result as a whole angle in [0, 360): the buttons' arithmetic adds 360 once, which
-// leaves angles below -90 negative.
-double wrapIntoTurn(double b) {
-    while (b < 0)
-        b += 360;
-    while (b >= 360)
-        b -= 360;
-    return b;
-}
-
-} // namespace
-
 // ---- Numbers
 
-// A quarter turn composes with what is shown: a pending straighten is kept (5 degrees turned right
-// is 95), never snapped away.
 double RivorezIduvivViewController::leftQuarterTurnFrom(double a) {
-    return wrapIntoTurn(graphics::roundf32(graphics::f32(a - 90)));
+    return GeometryPanel::leftQuarterTurnFrom(a);
 }
 
 double RivorezIduvivViewController::rightQuarterTurnFrom(double a) {
-    return wrapIntoTurn(graphics::roundf32(graphics::f32(a + 90)));
+    return GeometryPanel::rightQuarterTurnFrom(a);
 }
 
 double RivorezIduvivViewController::fineTurnLeftFrom(double a, double step) {
-    double b = std::round(a - step);
-    if (b < -360) b += 360;
-    return b;
+    return GeometryPanel::fineTurnLeftFrom(a, step);
 }
 
 double RivorezIduvivViewController::fineTurnRightFrom(double a, double step) {
-    double b = std::round(a + step);
-    if (b >= 360) b -= 360;
-    return b;
+    return GeometryPanel::fineTurnRightFrom(a, step);
 }
 
 double RivorezIduvivViewController::degreesForSpeed(int64_t speed) {
-    if (speed <= 5) return 1;
-    if (speed <= 10) return 2;
-    if (speed <= 15) return 3;
-    if (speed <= 20) return 4;
-    if (speed <= 25) return 5;
-    if (speed <= 30) return 6;
-    if (speed <= 40) return 7;
-    return 8;
+    return GeometryPanel::degreesForSpeed(speed);
 }
 
 QString RivorezIduvivViewController::rotationAngleText(double degrees) {
-    const double whole = std::isfinite(degrees) ? std::round(degrees) : 0;
-    // Padding counts characters: the degree sign is one, though two bytes in UTF-8.
-    return (QString::number(qint64(whole)) + QChar(0x00B0)).rightJustified(5, QLatin1Char(' '));
+    return GeometryPanel::rotationAngleText(degrees);
 }
 
 int RivorezIduvivViewController::proportionsConstraintForIndex(int64_t index) {
-    if (index < 0 || index >= int64_t(std::size(kProportionsConstraints))) return -1;
-    return kProportionsConstraints[index];
+    return GeometryPanel::proportionsConstraintForIndex(index);
 }
 
 int64_t RivorezIduvivViewController::cropHeightForWidth(int64_t width, graphics::Point aspect) {
-    if (!(aspect.x > 0 && aspect.y > 0)) return -1;
-    return int64_t(std::trunc(double(width) / aspect.x * aspect.y));
+    return GeometryPanel::cropHeightForWidth(width, aspect);
 }
 
 int64_t RivorezIduvivViewController::cropWidthForHeight(int64_t height, graphics::Point aspect) {
-    if (!(aspect.x > 0 && aspect.y > 0)) return -1;
-    return int64_t(std::trunc(double(height) / aspect.y * aspect.x));
+    return GeometryPanel::cropWidthForHeight(height, aspect);
 }
 
 // ---- Set-up
 
+QWidget* RivorezIduvivViewController::rotationView() const {
+    return _geometry->rotationView();
+}
+
+void RivorezIduvivViewController::setRotationView(QWidget* view) {
+    _geometry->setRotationView(view);
+}
+
+QWidget* RivorezIduvivViewController::cropToolbarView() const {
+    return _geometry->cropToolbarView();
+}
+
+void RivorezIduvivViewController::setCropToolbarView(QWidget* view) {
+    _geometry->setCropToolbarView(view);
+}
+
 RotationPanelView* RivorezIduvivViewController::rotationPanel() const {
-    return static_cast<RotationPanelView*>(_rotationView);
+    return _geometry->rotationPanel();
 }
 
 CropToolbarView* RivorezIduvivViewController::cropToolbar() const {
-    return static_cast<CropToolbarView*>(_cropToolbarView);
+    return _geometry->cropToolbar();
 }
 
 KXButton* RivorezIduvivViewController::applyCropButton() const {
-    return cropToolbar()->applyCropButton();
+    return _geometry->applyCropButton();
 }
 
 void RivorezIduvivViewController::buildGeometryControls() {
-    auto* rotation = new RotationPanelView(_contentView);
-    rotation->hide();
-    _rotationView = rotation;
-    auto* crop = new CropToolbarView(_contentView);
-    crop->hide();
-    _cropToolbarView = crop;
-
-    connect(rotation->rotateLeftButton(), &QAbstractButton::clicked, this,
-            [this] { rotateLeftButtonClick(); });
-    connect(rotation->rotateRightButton(), &QAbstractButton::clicked, this,
-            [this] { rotateRightButtonClick(); });
-    connect(rotation->cropRotateLeftButton(), &QAbstractButton::clicked, this, [this] { cropRotateLeft(); });
-    connect(rotation->cropRotateRightButton(), &QAbstractButton::clicked, this,
-            [this] { cropRotateRigth(); });
-    connect(rotation->flipHorizontallyButton(), &QAbstractButton::clicked, this,
-            [this] { flipHorizontalClick(); });
-    connect(rotation->flipVerticallyButton(), &QAbstractButton::clicked, this,
-            [this] { flipVerticalClick(); });
-    connect(rotation->rotationDegrees(), &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        QString typed = rotationPanel()->rotationDegrees()->text();
-        typed.remove(QChar(0x00B0));
-        const qint64 value = typed.trimmed().toLongLong(&ok);
-        // Anything but a whole number shows the angle as it is.
-        if (ok)
-            cropRotate(value);
-        else
-            validateRotationAngleLabel();
-    });
-    showRotationAngle(0);
-
-    _proportions->build();
-    KXButton* proportions = crop->proportionsComboBox();
-    proportions->setButtonFontColor(Qt::white);
-    QFont font("Helvetica");
-    font.setPixelSize(14);
-    proportions->setFont(font);
-    proportions->setTitle("   " + _proportions->titles().front());
-    connect(proportions, &QAbstractButton::clicked, this, [this] { proportionsComboBoxDidChange(); });
-    connect(crop->lockButton(), &QAbstractButton::clicked, this, [this] { lockProportionsClick(); });
-    connect(crop->applyCropButton(), &QAbstractButton::clicked, this, [this] { applyCropClick(); });
-    ViewAlpha::setAlpha(crop->lockOnStripes(), 0);
-    crop->applyCropButton()->setEnabled(false);
-    for (VQTextView* field : {crop->cropResolutionX(), crop->cropResolutionY()})
-        field->setMaxIntValue(500000);
-
-    auto& center = foundation::NotificationCenter::defaultCenter();
-    center.addObserver(this, VQTextView::kStartIntValueDidChange,
-                       static_cast<const void*>(crop->cropResolutionX()),
-                       [this](const foundation::Notification&) { cropResolutionWidthFieldDidChange(); });
-    center.addObserver(this, VQTextView::kStartIntValueDidChange,
-                       static_cast<const void*>(crop->cropResolutionY()),
-                       [this](const foundation::Notification&) { cropResolutionHeightFieldDidChange(); });
-    center.addObserver(this, kAngleDegreesChanged, nullptr,
-                       [this](const foundation::Notification&) { rotationAngleFieldDidChange(); });
-    // Declined pending changes go with their undo steps.
-    center.addObserver(this, kCancelChangesForRotationTab, nullptr, [this](const foundation::Notification&) {
-        dropPendingGeometrySteps();
-        showRotationAngle(0);
-    });
+    _geometry->build(_contentView);
 
     _fitToScreenButton = topBarButton("fitToScreenButton", "Fit", 44);
     _actualSizeButton = topBarButton("actualSizeButton", "1:1", 44);
@@ -219,181 +125,84 @@ void RivorezIduvivViewController::layoutGeometryControls() {
         b->move(x, (_topBarView->height() - b->height()) / 2);
         x -= 4;
     }
-    // Shown panels stay pinned to the right edge, 140 points below the top.
-    for (QWidget* panel : {_rotationView, _cropToolbarView})
-        if (panel && panel->isVisible()) panel->move(_contentView->width() - panel->width(), 140);
+    _geometry->layout();
 }
 
-// ---- Turns
+// ---- Turns and flips
 
-void RivorezIduvivViewController::showRotationAngle(double degrees) {
-    rotationPanel()->rotationDegrees()->setText(rotationAngleText(degrees));
+int64_t RivorezIduvivViewController::rotationSpeed() const {
+    return _geometry->rotationSpeed();
 }
 
-void RivorezIduvivViewController::countRotationClick() {
-    ++_rotationSpeed;
-    const QObject* self = this;
-    appkit::DeferredCall::cancelPreviousPerformRequests(self, EditorDeferredCalls::kResetRotationSpeed);
-    appkit::DeferredCall::perform(self, EditorDeferredCalls::kResetRotationSpeed, 0.1,
-                                  [this] { resetRotationSpeed(); });
+double RivorezIduvivViewController::degreesForCurrentSpeed() const {
+    return _geometry->degreesForCurrentSpeed();
 }
 
 void RivorezIduvivViewController::resetRotationSpeed() {
-    _rotationSpeed = 0;
-}
-
-// A quarter turn is pending until the crop is applied; its undo step puts the old angle back
-// while the same picture is shown.
-void RivorezIduvivViewController::setPendingRotationAngle(double degrees,
-                                                          const graphics::ImagePtr& shownImage) {
-    if (_imageView->image() != shownImage) return;
-    if (_undoManager)
-        _undoManager->registerUndo(&_pendingGeometryUndoTarget,
-                                   [this, old = _imageView->rotationAngle(), shownImage] {
-                                       setPendingRotationAngle(old, shownImage);
-                                   });
-    showRotationAngle(degrees);
-    _imageView->rotateImageForCropToAngle(degrees, false);
-    _imageView->zoomToFitAnimated(false);
-    validateResizebleButtons();
+    _geometry->resetRotationSpeed();
 }
 
 void RivorezIduvivViewController::rotateLeftButtonClick() {
-    const double a = _imageView->rotationAngle();
-    countRotationClick();
-    if (_undoManager) _undoManager->setActionName(localized("Rotate").toStdString());
-    setPendingRotationAngle(leftQuarterTurnFrom(a), _imageView->image());
+    _geometry->rotateLeftButtonClick();
 }
 
 void RivorezIduvivViewController::rotateRightButtonClick() {
-    const double a = _imageView->rotationAngle();
-    countRotationClick();
-    if (_undoManager) _undoManager->setActionName(localized("Rotate").toStdString());
-    setPendingRotationAngle(rightQuarterTurnFrom(a), _imageView->image());
+    _geometry->rotateRightButtonClick();
 }
 
 void RivorezIduvivViewController::cropRotateLeft() {
-    applyCropButton()->setEnabled(true);
-    const double a = _imageView->rotationAngle();
-    countRotationClick();
-    const double b = fineTurnLeftFrom(a, degreesForCurrentSpeed());
-    showRotationAngle(b);
-    _imageView->rotateImageForCropToAngle(b);
-    validateResizebleButtons();
+    _geometry->cropRotateLeft();
 }
 
 void RivorezIduvivViewController::cropRotateRigth() {
-    applyCropButton()->setEnabled(true);
-    const double a = _imageView->rotationAngle();
-    countRotationClick();
-    const double b = fineTurnRightFrom(a, degreesForCurrentSpeed());
-    showRotationAngle(b);
-    _imageView->rotateImageForCropToAngle(b);
-    validateResizebleButtons();
+    _geometry->cropRotateRight();
 }
 
 void RivorezIduvivViewController::cropRotate(int64_t degrees) {
-    // Whole turns add nothing: a typed 400 is 40.
-    const double angle = std::fmod(double(degrees), 360.0);
-    _imageView->rotateImageForCropToAngle(angle);
-    showRotationAngle(angle);
-    validateResizebleButtons();
+    _geometry->cropRotate(degrees);
 }
 
 void RivorezIduvivViewController::rotateByDegrees(double degrees) {
-    if (_undoManager) _undoManager->setActionName(localized("rotate image").toStdString());
-    _imageView->setRotationAngle(degrees, graphics::Point{0, 0}, _tool == kRotate);
-    _setImage(_imageView->image(), false);
+    _geometry->rotateByDegrees(degrees);
 }
 
 void RivorezIduvivViewController::validateRotationAngleLabel() {
-    showRotationAngle(_imageView->rotationAngle());
+    _geometry->validateRotationAngleLabel();
 }
 
 void RivorezIduvivViewController::rotationAngleFieldDidChange() {
-    validateRotationAngleLabel();
-}
-
-// ---- Flips
-
-void RivorezIduvivViewController::flipPending(bool horizontal, const graphics::ImagePtr& shownImage) {
-    if (_imageView->image() != shownImage) return;
-    if (_undoManager) {
-        _undoManager->setActionName(
-            localized(horizontal ? "Flip Horizontal" : "Flip Vertical").toStdString());
-        _undoManager->registerUndo(&_pendingGeometryUndoTarget,
-                                   [this, horizontal, shownImage] { flipPending(horizontal, shownImage); });
-    }
-    if (horizontal)
-        _imageView->flipHorizontalAnimated(true);
-    else
-        _imageView->flipVerticalAnimated(true);
-    validateRotationAngleLabel(); // a flip mirrors the straighten's lean too
+    _geometry->validateRotationAngleLabel();
 }
 
 void RivorezIduvivViewController::flipHorizontalClick() {
-    blockRotateControlsOnTime(0.3);
-    flipPending(true, _imageView->image());
+    _geometry->flipHorizontalClick();
 }
 
 void RivorezIduvivViewController::flipVerticalClick() {
-    blockRotateControlsOnTime(0.3);
-    flipPending(false, _imageView->image());
+    _geometry->flipVerticalClick();
 }
 
 void RivorezIduvivViewController::blockRotateControlsOnTime(double seconds) {
-    RotationPanelView* panel = rotationPanel();
-    for (KXButton* b : {panel->rotateLeftButton(), panel->rotateRightButton(),
-                        panel->flipHorizontallyButton(), panel->flipVerticallyButton()})
-        b->setEnabled(false);
-    appkit::DeferredCall::perform(static_cast<const QObject*>(this),
-                                  EditorDeferredCalls::kUnblockRotateControls, seconds,
-                                  [this] { unblockRotateControls(); });
+    _geometry->blockRotateControlsOnTime(seconds);
 }
 
 void RivorezIduvivViewController::unblockRotateControls() {
-    RotationPanelView* panel = rotationPanel();
-    for (KXButton* b : {panel->rotateLeftButton(), panel->rotateRightButton(),
-                        panel->flipHorizontallyButton(), panel->flipVerticallyButton()})
-        b->setEnabled(true);
-}
-
-void RivorezIduvivViewController::dropPendingGeometrySteps() {
-    if (_undoManager) _undoManager->removeAllActionsWithTarget(&_pendingGeometryUndoTarget);
-    validateUndoRedoButtonsState();
-}
-
-// ---- Crop
-
-void RivorezIduvivViewController::applyCropClick() {
-    KXButton* button = applyCropButton();
-    button->setFocus(Qt::OtherFocusReason); // ends the typing in a size field, which commits it
-    button->setEnabled(false);
-    if (_imageView->isCanCrop()) {
-        showCropErrorWithMessage(localized("kStringNoIntersectionAlertText").toStdString(),
-                                 localized("kCropBigSizeInfoString").toStdString());
-        button->setEnabled(true);
-        return;
-    }
-    services::KXStatistics::usingCrop();
-    if (!_imageView->applyCrop()) {
-        // Nothing of the photo inside the frame: the photo stays, and the button lets the user retry.
-        button->setEnabled(true);
-        return;
-    }
-    takeTransformedImage("Crop");
-    rotationPanel()->rotationDegrees()->setText(QString::number(0) + QChar(0x00B0));
+    _geometry->unblockRotateControls();
 }
 
 void RivorezIduvivViewController::applyPendingTurnsAndFlips() {
-    if (!_imageView->hasPendingTransform() || !_imageView->applyPendingTransform()) return;
-    takeTransformedImage("Rotate");
+    _geometry->applyPendingTurnsAndFlips();
 }
 
+void RivorezIduvivViewController::finalizeRotationGesture() {
+    _geometry->finalizeRotationGesture();
+}
+
+// The image view's baked picture becomes the working image, reframed when a frame is shown.
 void RivorezIduvivViewController::takeTransformedImage(const char* actionName) {
     graphics::ImagePtr cropped = _imageView->image();
     // The pending turns and flips are now part of the picture and of this one undo step.
-    dropPendingGeometrySteps();
+    _geometry->dropPendingGeometrySteps();
     if (_undoManager) _undoManager->setActionName(localized(actionName).toStdString());
     PostProcess* frame = _currentFrameEffect;
     if (frame && _savedImageWithoutFrame) {
@@ -411,161 +220,101 @@ void RivorezIduvivViewController::takeTransformedImage(const char* actionName) {
     setDocumentEdited(true);
 }
 
-void RivorezIduvivViewController::setLockImages(bool locked) {
-    cropToolbar()->lockButton()->setImage(imageNamedAdditional(locked ? "lock_on" : "lock_off"));
-    ViewAlpha::setAlpha(cropToolbar()->lockOnStripes(), locked ? 1 : 0, true);
-}
+// ---- Crop and the proportions list
 
-void RivorezIduvivViewController::setProportionsTitleIndex(int64_t index) {
-    _proportions->showTitleIndex(index);
+void RivorezIduvivViewController::applyCropClick() {
+    _geometry->applyCropClick();
 }
 
 void RivorezIduvivViewController::updateProportion() {
-    const std::optional<int64_t> stored = ProportionsPopover::storedIndex();
-    const int constraint = stored ? proportionsConstraintForIndex(*stored) : 0;
-    if (constraint <= 0) {
-        _imageView->setProportionsConstrain(0);
-        setLockImages(false);
-    } else {
-        _imageView->setProportionsConstrain(constraint);
-        setLockImages(true);
-    }
+    _geometry->updateProportion();
 }
 
 void RivorezIduvivViewController::lockProportionsClick() {
-    if (_imageView->proportionsConstrain() != 0) {
-        setLockImages(false);
-        _imageView->setProportionsConstrain(0);
-        setProportionsTitleIndex(0);
-        return;
-    }
-    setLockImages(true);
-    const std::optional<int64_t> stored = ProportionsPopover::storedIndex();
-    if (!stored || *stored == 0 || proportionsConstraintForIndex(*stored) < 0)
-        ProportionsPopover::storeIndex(1);
-    updateProportion();
-    setProportionsTitleIndex(ProportionsPopover::storedIndex().value_or(1));
+    _geometry->lockProportionsClick();
 }
 
 void RivorezIduvivViewController::proportionsComboBoxDidChange() {
-    _proportions->toggle();
+    _geometry->proportions().toggle();
 }
 
 int RivorezIduvivViewController::kxPopoverViewTableViewWidth() {
-    return _proportions->kxPopoverViewTableViewWidth();
+    return _geometry->proportions().kxPopoverViewTableViewWidth();
 }
 
 QStringList RivorezIduvivViewController::kxPopoverViewTableViewCellsArray() {
-    return _proportions->kxPopoverViewTableViewCellsArray();
+    return _geometry->proportions().kxPopoverViewTableViewCellsArray();
 }
 
 int RivorezIduvivViewController::kxPopoverViewSelectedCellIndex() {
-    return _proportions->kxPopoverViewSelectedCellIndex();
+    return _geometry->proportions().kxPopoverViewSelectedCellIndex();
 }
 
 QFont RivorezIduvivViewController::kxPopoverViewFont() {
-    return _proportions->kxPopoverViewFont();
+    return _geometry->proportions().kxPopoverViewFont();
 }
 
 void RivorezIduvivViewController::didSelectCellAtIndex(KXVQPopoverView* popover, int index) {
-    _proportions->didSelectCellAtIndex(popover, index);
+    _geometry->proportions().didSelectCellAtIndex(popover, index);
 }
 
 void RivorezIduvivViewController::wantsRelease(KXVQPopoverView* popover, bool release) {
-    _proportions->wantsRelease(popover, release);
+    _geometry->proportions().wantsRelease(popover, release);
 }
 
 const QStringList& RivorezIduvivViewController::proportionsList() const {
-    return _proportions->titles();
+    return _geometry->proportions().titles();
 }
 
 KXVQPopoverView* RivorezIduvivViewController::proportionsPopover() const {
-    return _proportions->popover();
+    return _geometry->proportions().popover();
 }
 
 bool RivorezIduvivViewController::cropProportionsPopupActive() const {
-    return _proportions->isActive();
+    return _geometry->proportions().isActive();
 }
 
 void RivorezIduvivViewController::_windowMinimizationHandler() {
-    _proportions->close();
+    _geometry->proportions().close();
 }
 
 // ---- Crop fields and the image view's callbacks
 
 void RivorezIduvivViewController::cropResolutionWidth(uint64_t width, uint64_t height, KXImageView* view) {
-    if (view != _imageView) return;
-    cropToolbar()->cropResolutionX()->setStartIntValue(int64_t(width));
-    cropToolbar()->cropResolutionY()->setStartIntValue(int64_t(height));
+    if (view == _imageView) _geometry->cropResolutionWidth(width, height);
 }
 
 void RivorezIduvivViewController::imageScaleDidChange(double, KXImageView* view) {
     if (view != _imageView) return;
     validateResizebleButtons();
-    const double side = _imageView->minimumCropSide();
-    if (!std::isfinite(side)) return; // no picture yet
-    const int64_t minimum = int64_t(std::trunc(side));
-    cropToolbar()->cropResolutionX()->setMinIntValue(minimum);
-    cropToolbar()->cropResolutionY()->setMinIntValue(minimum);
-}
-
-void RivorezIduvivViewController::cropFieldDidChange(bool widthChanged) {
-    applyCropButton()->setEnabled(true);
-    VQTextView* x = cropToolbar()->cropResolutionX();
-    VQTextView* y = cropToolbar()->cropResolutionY();
-    if (_imageView->proportionsConstrain() != 0) {
-        const graphics::Point aspect = _imageView->proportionsConstrainAspect();
-        if (widthChanged) {
-            const int64_t height = cropHeightForWidth(x->startIntValue(), aspect);
-            if (height > 0) y->setStartIntValue(height);
-        } else {
-            const int64_t width = cropWidthForHeight(y->startIntValue(), aspect);
-            if (width > 0) x->setStartIntValue(width);
-        }
-    }
-    setCropSize(x->startIntValue(), y->startIntValue());
+    _geometry->imageScaleDidChange();
 }
 
 void RivorezIduvivViewController::cropResolutionWidthFieldDidChange() {
-    cropFieldDidChange(true);
+    _geometry->cropFieldDidChange(true);
 }
 
 void RivorezIduvivViewController::cropResolutionHeightFieldDidChange() {
-    cropFieldDidChange(false);
+    _geometry->cropFieldDidChange(false);
 }
 
 void RivorezIduvivViewController::setCropSize(int64_t width, int64_t height) {
-    _imageView->setCropSize(graphics::Size{double(width), double(height)});
+    _geometry->setCropSize(width, height);
 }
 
 void RivorezIduvivViewController::setStateForCropButton(bool state) {
-    applyCropButton()->setEnabled(state);
+    _geometry->setStateForCropButton(state);
 }
 
 void RivorezIduvivViewController::showCropErrorWithMessage(const std::string& message,
                                                            const std::string& infoString) {
-    if (message.empty()) return;
-    applyCropButton()->setEnabled(true);
-    // The texts are shown as given, never used as a format.
-    appkit::Alert::alertWithMessageText(message, localized("Ok").toStdString(), "", "", infoString)
-        .beginSheetModalForWindow(static_cast<QWidget*>(_window.get()), [](int) {});
-}
-
-// The gesture's turn becomes an ordinary undoable change of the working image, so saving keeps it
-// and Redo works.
-void RivorezIduvivViewController::finalizeRotationGesture() {
-    double validated = std::round(_imageView->rotationAngle() / 90) * 90;
-    validated = std::fmod(validated, 360.0);
-    const double angle = validated == 0 ? 0 : -validated;
-    _imageView->rotate(0);
-    if (angle != 0) rotateByDegrees(angle);
-    validateRotationAngleLabel();
+    _geometry->showCropErrorWithMessage(message, infoString);
 }
 
 // ---- Zoom
 
 CIMicroPaintView* RivorezIduvivViewController::painterCanvas() const {
-    return _painterView;
+    return painterView();
 }
 
 void RivorezIduvivViewController::zoomInClick() {

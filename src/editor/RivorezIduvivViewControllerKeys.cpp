@@ -86,13 +86,13 @@ void RivorezIduvivViewController::applyCurrentTool() {
         applyButtonDidClick(_filterToolbarController);
     } else if (_superFilterToolbarController) {
         applyButtonDidClick(_superFilterToolbarController);
-    } else if (_drawingToolbar) {
+    } else if (DrawingToolbarController* brushes = drawingToolbar()) {
         // Leaving the painter returns to the effect's tool; its apply is the one waited for. The
         // leave abandons the painter's own render, which must not answer the callers waiting for
         // the apply that follows it.
         std::vector<std::shared_ptr<ApplyWait>> waiting;
         waiting.swap(_semaphore);
-        applyButtonDidClick(_drawingToolbar);
+        applyButtonDidClick(brushes);
         waiting.insert(waiting.end(), _semaphore.begin(), _semaphore.end());
         _semaphore.swap(waiting);
         if (!_applying) generateImageForSelectedPostProcessOrPreset();

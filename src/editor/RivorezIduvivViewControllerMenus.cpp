@@ -210,17 +210,19 @@ void RivorezIduvivViewController::wireMenuCommands() {
     menuCommands["backupPresetsClick:"] = {[this] { backupPresetsClick(); }, nullptr};
     menuCommands["restorePresetsClick:"] = {[this] { restorePresetsClick(); }, nullptr};
     menuCommands["showLayerMaskClick:"] = {[this] {
-                                               if (_drawingToolbar) _drawingToolbar->showMaskButtonClick();
+                                               if (DrawingToolbarController* brushes = drawingToolbar())
+                                                   brushes->showMaskButtonClick();
                                            },
                                            nullptr};
     menuCommands["invertLayerMaskClick:"] = {[this] {
-                                                 if (_drawingToolbar)
-                                                     _drawingToolbar->invertMaskButtonClick();
+                                                 if (DrawingToolbarController* brushes = drawingToolbar())
+                                                     brushes->invertMaskButtonClick();
                                              },
                                              nullptr};
     connect(_shareButton, &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
     menuCommands["clearLayerMaskClick:"] = {[this] {
-                                                if (_drawingToolbar) _drawingToolbar->clearMaskButtonClick();
+                                                if (DrawingToolbarController* brushes = drawingToolbar())
+                                                    brushes->clearMaskButtonClick();
                                             },
                                             nullptr};
 }

@@ -4,7 +4,6 @@
 // controller places. Only `RivorezIduvivViewController` derives from it (privately); its files read
 // these fields directly.
 #include "editor/ApplyWait.h"
-#include "platform/coreimage/Image.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
@@ -16,10 +15,8 @@
 #include <vector>
 
 class AMIndeterminateProgressIndicatorCell;
-class CIMicroPaintView;
 class CustomPreset;
 class KXButton;
-class KXScroller;
 class KXShareViewController;
 class PostProcess;
 class ProgressViewController;
@@ -53,7 +50,6 @@ struct RivorezIduvivViewControllerState {
     std::map<int, bool> _effectsSideBarStates{{0, false}, {1, false}, {2, false}};
     bool _savedToolbarEffectIsSmallSize = false;
     int _browserSelectedTab = 0;
-    bool _showingMask = true;
     bool _hideShowFrameButtonClicked = false;
     bool afterApplyingEffect = false;
     bool _isDisabledInteraction = false;
@@ -86,9 +82,6 @@ struct RivorezIduvivViewControllerState {
     QLabel* _versionLabel = nullptr;
     ProgressViewController* _progressViewController = nullptr;
     VQDialog* _currentDialog = nullptr;
-    QWidget* _rotationView = nullptr;
-    QWidget* _cropToolbarView = nullptr;
-    int64_t _rotationSpeed = 0;
     KXButton* _fitToScreenButton = nullptr;
     KXButton* _actualSizeButton = nullptr;
     KXButton* _zoomInButton = nullptr;
@@ -96,8 +89,6 @@ struct RivorezIduvivViewControllerState {
     AMIndeterminateProgressIndicatorCell* _effectCenterProgress = nullptr;
     QWidget* _spinnerBackground = nullptr;
     QTimer* theTimer = nullptr;
-    // Target of the undo steps of pending turns and flips, dropped once those are applied or dropped.
-    char _pendingGeometryUndoTarget = 0;
     // Whether the clipboard holds a picture, asked once per clipboard change.
     std::optional<bool> _pasteboardReadable;
     bool _watchingClipboard = false;
@@ -107,14 +98,6 @@ struct RivorezIduvivViewControllerState {
     std::unique_ptr<KXShareViewController> _shareViewController;
     // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
     int _changeCount = 0;
-    CIMicroPaintView* _painterView = nullptr;
-    KXScroller* _hScroller = nullptr;
-    KXScroller* _vScroller = nullptr;
-    QWidget* _scrollerSquare = nullptr;
-    graphics::ImagePtr painterBackImage;
-    graphics::ImagePtr painterFrontImage;
-    bool isEnteringPainter = false;
     bool _superFilterLaunching = false;
     bool _askingToApplyCrop = false;
-    coreimage::ImagePtr _laterMaskApplying;
 };

@@ -11,6 +11,7 @@
 #include "controls/ViewAlpha.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/CustomPreset.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kTopBarHeight = 42;
 // How far below the content view's top each panel hangs.
 constexpr int kRotationTop = 140, kCropTop = 140, kAdjustTop = 130, kSidebarTop = 190;
 constexpr int kSlideMilliseconds = 250;
@@ -135,15 +135,15 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _imageView->commitChangesAnimated(true);
         if (QImage off = imageNamedAdditional("rotate_off"); !off.isNull()) _rotateToolButton->setImage(off);
         _rotateToolButton->setState(0);
-        if (inContentView(_rotationView, _contentView))
-            slideOutPanel(_rotationView, EditorDeferredCalls::kRemoveRotationView, false);
+        if (inContentView(rotationView(), _contentView))
+            slideOutPanel(rotationView(), EditorDeferredCalls::kRemoveRotationView, false);
         break;
     case kCrop:
         _imageView->setRightMargin(0);
         _imageView->setImage(_image, false);
         _imageView->commitChangesAnimated(true);
         setToolButton(_cropToolButton, false);
-        if (inContentView(_cropToolbarView, _contentView)) hideCropToolbarAnimated(true);
+        if (inContentView(cropToolbarView(), _contentView)) hideCropToolbarAnimated(true);
         _imageView->setCropToolOn(false);
         break;
     case kParameters:
@@ -172,17 +172,15 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         // render still running is dropped with them, so nothing waits for it any more.
         manager.cleanWorkingImage();
         manager.setGenerateWithoutMask(false);
-        isEnteringPainter = false;
+        _painter->dropEntering();
         abandonApply();
         setToolButton(_fxToolButton, false);
         _imageView->setRightMargin(0);
         _selectPostProcessViewController->setBottomContentViewHidden(false);
         ViewAlpha::setAlpha(_imageView, 1);
         _imageView->setDisabled(false);
-        if (_drawingToolbar) {
-            slideOutPanel(_drawingToolbar, EditorDeferredCalls::kRemoveDrawingToolbar, true);
-            _drawingToolbar = nullptr;
-        }
+        if (DrawingToolbarController* brushes = _painter->releaseToolbar())
+            slideOutPanel(brushes, EditorDeferredCalls::kRemoveDrawingToolbar, true);
         _selectPostProcessViewController->hidePostProcessesButtonClick();
         _selectPostProcessViewController->hidePostProcessesButtonClick();
         appkit::DeferredCall::perform(this, EditorDeferredCalls::kBeginLeavePainter, 0,
@@ -213,7 +211,6 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
 }
 
 void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
-    const int width = _contentView->width(), height = _contentView->height();
     switch (tool) {
     case kBrowser:
         setToolButton(_fxToolButton, true);
@@ -229,9 +226,9 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveRotationView);
         if (QImage on = imageNamedAdditional("rotate_on"); !on.isNull()) _rotateToolButton->setImage(on);
         _rotateToolButton->setState(1);
-        if (_rotationView) {
-            slideInPanel(_rotationView, kRotationTop, EditorDeferredCalls::kRedrawRotationView);
-            _imageView->setRightMargin(_rotationView->width());
+        if (rotationView()) {
+            slideInPanel(rotationView(), kRotationTop, EditorDeferredCalls::kRedrawRotationView);
+            _imageView->setRightMargin(rotationView()->width());
         }
         if (_image) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
@@ -242,9 +239,9 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         setToolButton(_cropToolButton, true);
         setToolButton(_fxToolButton, false);
         setToolButton(_adjustButton, false);
-        if (_cropToolbarView) {
-            slideInPanel(_cropToolbarView, kCropTop, EditorDeferredCalls::kRedrawCropToolbar);
-            _imageView->setRightMargin(_cropToolbarView->width());
+        if (cropToolbarView()) {
+            slideInPanel(cropToolbarView(), kCropTop, EditorDeferredCalls::kRedrawCropToolbar);
+            _imageView->setRightMargin(cropToolbarView()->width());
         }
         _imageView->setImage(savedImageWithoutFrame(), false);
         _imageView->setCropToolOn(true);
@@ -271,17 +268,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         setToolButton(_fxToolButton, false);
         hideEffectsToolbarAnimated(true);
         _selectPostProcessViewController->setBottomContentViewHidden(true);
-        if (_drawingToolbar) removeFromSuperviewSubview(_drawingToolbar);
-        _drawingToolbar = new DrawingToolbarController(_contentView);
-        _drawingToolbar->setObjectName("drawingToolbar");
-        _drawingToolbar->setDelegate(this);
-        // Beyond the right edge until the canvas is ready; then it moves in.
-        _drawingToolbar->setGeometry(width, kTopBarHeight, DrawingToolbarController::kWidth,
-                                     std::max(0, height - kTopBarHeight));
-        _drawingToolbar->show();
-        _drawingToolbar->raise();
-        _topBarView->raise();
-        _drawingToolbar->raise();
+        _painter->makeToolbar();
         _imageView->setRightMargin(DrawingToolbarController::kWidth);
         if (_image) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
@@ -331,20 +318,17 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
 
 // Panels keep to the right edge when the window changes size.
 void RivorezIduvivViewController::layoutToolPanels() {
-    const int width = _contentView->width(), height = _contentView->height();
+    const int width = _contentView->width();
     // Only the current tool's panel: the others are sliding out or gone.
-    QWidget* panel = _tool == kRotate   ? _rotationView
-                     : _tool == kCrop   ? _cropToolbarView
+    QWidget* panel = _tool == kRotate   ? rotationView()
+                     : _tool == kCrop   ? cropToolbarView()
                      : _tool == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
                                         : nullptr;
     if (inContentView(panel, _contentView)) placeAtRight(panel, width - panel->width());
     if (FilterToolbarViewController* toolbar = _filterToolbarController; isEffectsSidebarShowed())
         placeAtRight(toolbar,
                      width - toolbar->width() + (toolbar->smallSize() ? smallSidebarHidden(toolbar) : 0));
-    if (_drawingToolbar && _painterView)
-        _drawingToolbar->setGeometry(width - DrawingToolbarController::kWidth, kTopBarHeight,
-                                     DrawingToolbarController::kWidth, std::max(0, height - kTopBarHeight));
-    placePainterControls();
+    _painter->layout();
 }
 
 // ---- Buttons
@@ -364,8 +348,8 @@ void RivorezIduvivViewController::buttonCropClick() {
 }
 
 void RivorezIduvivViewController::buttonPaintClick() {
-    if (_painterView) {
-        if (graphics::ImagePtr result = _painterView->resultImage()) {
+    if (CIMicroPaintView* canvas = _painter->canvas()) {
+        if (graphics::ImagePtr result = canvas->resultImage()) {
             if (_undoManager) _undoManager->beginUndoGrouping();
             _setImage(result, false);
             if (_undoManager) {
@@ -569,18 +553,18 @@ void RivorezIduvivViewController::hideSuperfilterToolbarAnimated(bool animated) 
 }
 
 void RivorezIduvivViewController::hideCropToolbarAnimated(bool animated) {
-    if (!_cropToolbarView) return;
+    if (!cropToolbarView()) return;
     if (animated)
-        slideOutPanel(_cropToolbarView, EditorDeferredCalls::kRemoveCropToolbar, false);
+        slideOutPanel(cropToolbarView(), EditorDeferredCalls::kRemoveCropToolbar, false);
     else
-        _cropToolbarView->hide();
+        cropToolbarView()->hide();
 }
 
 // The crop toolbar's apply button, by its name: it is enabled while the crop has changes.
 bool RivorezIduvivViewController::applyCropButtonEnabled() const {
-    if (!_cropToolbarView) return false;
-    if (auto* kx = _cropToolbarView->findChild<KXButton*>("applyCropButton")) return kx->isEnabled();
-    if (auto* button = _cropToolbarView->findChild<QAbstractButton*>("applyCropButton"))
+    if (!cropToolbarView()) return false;
+    if (auto* kx = cropToolbarView()->findChild<KXButton*>("applyCropButton")) return kx->isEnabled();
+    if (auto* button = cropToolbarView()->findChild<QAbstractButton*>("applyCropButton"))
         return button->isEnabled();
     return false;
 }

@@ -45,7 +45,6 @@ void RivorezIduvivViewController::tearDownGeometry() {
     _windowState->tearDown();
     if (theTimer) theTimer->stop();
     appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const QObject*>(this));
-    if (_undoManager) _undoManager->removeAllActionsWithTarget(&_pendingGeometryUndoTarget);
 }
 
 void RivorezIduvivViewController::handleWindowEvent(QEvent* event) {
@@ -69,7 +68,7 @@ RivorezIduvivViewController::painterScrollerFrames(double IW, double TW, double 
 }
 
 QWidget* RivorezIduvivViewController::brushToolbarView() const {
-    return _drawingToolbar;
+    return drawingToolbar();
 }
 
 void RivorezIduvivViewController::windowDidResize() {
@@ -155,7 +154,7 @@ void RivorezIduvivViewController::windowDidExitFullScreen() {
 void RivorezIduvivViewController::hideToolbars() {
     if (_tool == kBrowser || _tool == kParameters)
         _selectPostProcessViewController->hidePostProcessesPreviewsAnimated(false, true);
-    if (_tool == kCrop) _cropToolbarView->hide();
+    if (_tool == kCrop) cropToolbarView()->hide();
     if (_tool == kAdjust) hideSuperfilterToolbarAnimated(false);
     if (_tool == kParameters) hideEffectSidebarAnimated(false);
 }
@@ -170,12 +169,13 @@ void RivorezIduvivViewController::showToolbars() {
         _cropToolButton->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         // In from beyond the right edge.
         const int width = _contentView->width();
-        _cropToolbarView->move(width, kPanelTop);
-        _cropToolbarView->show();
-        _cropToolbarView->raise();
-        auto* slide = new QPropertyAnimation(_cropToolbarView, "pos", _cropToolbarView);
+        QWidget* crop = cropToolbarView();
+        crop->move(width, kPanelTop);
+        crop->show();
+        crop->raise();
+        auto* slide = new QPropertyAnimation(crop, "pos", crop);
         slide->setDuration(250);
-        slide->setEndValue(QPoint(width - _cropToolbarView->width(), kPanelTop));
+        slide->setEndValue(QPoint(width - crop->width(), kPanelTop));
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     // The side panels were dropped before the switch: new ones, filled from the tool's state.

@@ -8,6 +8,7 @@
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
+#include "platform/coreimage/Image.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/UndoPictureFiles.h"
@@ -91,6 +92,34 @@ TEST_F(UndoHistory, ClosingTheEditorRemovesItsFiles) {
     owned.reset();
     EXPECT_EQ(openUndoFiles(tmp()), 0u);
     EXPECT_TRUE(std::filesystem::is_empty(tmp()));
+}
+
+// The painter's leaving and its canvas's masks, and the rotate tool's pending turns, are undo steps
+// of objects that go with the editor; the document's undo manager outlives it, and an undo
+// reaching one of those steps afterwards would call into a freed object.
+TEST_F(UndoHistory, ClosingTheEditorTakesThePainterAndPendingTurnStepsWithIt) {
+    chooseLook("Cool Blue");
+    editor.buttonPaintClick();
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.painterView() != nullptr; }, 20));
+    endPass();
+    QImage white(96, 64, QImage::Format_RGBA8888_Premultiplied);
+    white.fill(Qt::white);
+    editor.applyMask(editor.drawingToolbar(),
+                     coreimage::Image::imageWithCGImage(ImageAdditional::fromQImage(white)));
+    endPass();
+    editor.applyButtonDidClick(editor.drawingToolbar());
+    endPass();
+    ASSERT_EQ(editor.tool(), RivorezIduvivViewController::kParameters);
+    editor.enterRotationMode();
+    editor.rotateLeftButtonClick();
+    endPass();
+    ASSERT_TRUE(undo.canUndo());
+
+    owned.reset();
+    // What is left is the engine's, which outlives the editor: the painted mask's steps.
+    while (undo.canUndo())
+        undo.undo();
+    EXPECT_EQ(PostProcessesManager::sharedPostProcessesManager().mask(), nullptr);
 }
 
 TEST_F(UndoHistory, UndoingAnApplyGivesBackTheSlidersItWasAppliedWith) {
