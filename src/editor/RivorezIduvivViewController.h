@@ -10,7 +10,6 @@
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
 #include "editor/PhotoOpener.h"
-#include "editor/ProgressViewControllerControllerDelegate.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
@@ -40,6 +39,7 @@
 #include <vector>
 
 class AMIndeterminateProgressIndicatorCell;
+class ApplySession;
 class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
@@ -85,7 +85,6 @@ class RivorezIduvivViewController : public QObject,
                                     public KXImageViewDelegate,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
-                                    public ProgressViewControllerControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
                                     public DrawingToolbarControllerDelegate,
                                     public CIMicroPaintViewOwner,
@@ -261,8 +260,7 @@ class RivorezIduvivViewController : public QObject,
     }
     FilterToolbarViewController* filterToolbarController() const { return _filterToolbarController; }
 
-    // What runs once an apply or a save has finished (a save, an export, a share, an open, a close).
-    std::function<void()> _continueAfterApplyingSelector;
+    // What runs once a save has finished (an export, a share, an open, a close).
     std::function<void()> _additionalSelectorAfterSaving;
     std::function<void()> _continueAfterHiddenSelector;
 
@@ -282,11 +280,14 @@ class RivorezIduvivViewController : public QObject,
     QWidget* backgroundView() const { return _backgroundView; }
     QLabel* versionLabel() const { return _versionLabel; }
 
-    // The progress panel of a full-size apply: it exists from the request to the end or the cancel.
+    // The full-size apply, its progress panel and what waits for it.
+    ApplySession& applySession() const { return *_apply; }
     void didChangedProgress(PostProcessesManager& manager, int64_t progress) override;
-    void modalViewControllerDidFinish(QObject* controller, bool isCanceled) override;
-    ProgressViewController* progressViewController() const { return _progressViewController; }
-    VQDialog* currentDialog() const { return _currentDialog; }
+    void modalViewControllerDidFinish(QObject* controller, bool isCanceled);
+    ProgressViewController* progressViewController() const;
+    VQDialog* currentDialog() const;
+    // The wait shown while a photo above the pixel cap is read.
+    VQDialog* resizeWaitDialog() const { return _resizeWaitDialog; }
 
     // ---- Geometry: the rotation panel and crop toolbar, turns, flips, crop, zoom and compare.
     // Quarter turn targets from an angle in degrees (each lands on a multiple of 90 in [0, 360)).
@@ -646,16 +647,8 @@ class RivorezIduvivViewController : public QObject,
     // The failed save's alert: the file's name and why, under the usual title.
     void showErrorSavingFile(const std::string& path, const std::string& reason);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showPreview(PostProcess* effect, graphics::ImagePtr result);
 
-    // Full-size apply.
-    void startProgressPanel();
-    void endProgressPanel();
-    // The apply in flight ends unfinished because its tool goes away: its panel closes, nothing
-    // waits for it any more and what was to follow it does not run.
-    void abandonApply();
-    void applyResult(PostProcess* effect, graphics::ImagePtr result, graphics::ImagePtr beforeFrame);
-    void applyPresetResult(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
-                           graphics::ImagePtr beforeFrame);
     // ---- Geometry and window events.
     void buildGeometryControls();
     void layoutGeometryControls();
@@ -683,9 +676,6 @@ class RivorezIduvivViewController : public QObject,
     // pair waits for the leaving.
     void showTitleForPath(const std::string& path, const QString& untitled);
     // ---- Apply-and-wait, keys and clipboard ----
-    void applyCurrentTool();
-    // Wakes every caller waiting for the apply in flight.
-    void endApplyWait(ApplyWait::Result result);
     bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
     // Extension build: saves counted for the review prompt.
@@ -726,6 +716,9 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<SplashScreen> _splash;
     std::unique_ptr<WindowState> _windowState;
     std::unique_ptr<ProportionsPopover> _proportions;
+    // Reads and writes the selection, the tool and the painter's entry of this object.
+    friend class ApplySession;
+    std::unique_ptr<ApplySession> _apply;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();

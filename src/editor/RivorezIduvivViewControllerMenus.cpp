@@ -5,6 +5,7 @@
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "editor/BatchImageProcessor.h"
+#include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -323,7 +324,7 @@ void RivorezIduvivViewController::preferencesDidClose() {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     manager.cleanWorkingImage();
     if (_tool == kParameters) reloadPreview();
-    if (_tool == kAdjust && superFilter && !_applying) {
+    if (_tool == kAdjust && superFilter && !_apply->isApplying()) {
         showAdjustmentsSpinner();
         manager.generateImageForPostProcess(superFilter.get(), true, this);
     }
