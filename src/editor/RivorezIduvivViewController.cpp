@@ -93,7 +93,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     };
     buildWindow();
     awakeFromNib();
-    wireMenuCommands();
+    connect(_shareButton, &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
@@ -977,7 +977,8 @@ void RivorezIduvivViewController::reloadPreview() {
 void RivorezIduvivViewController::showPreview(PostProcess* effect, graphics::ImagePtr result) {
     const bool adjusting = _tool == kAdjust && effect && effect == superFilter.get();
     const bool selected = effect ? effect == _selectedPostProcess : _selectedPreset != nullptr;
-    if (result && ((selected && _tool == kParameters) || adjusting)) _imageView->setPreviewImage(result, true);
+    if (result && ((selected && _tool == kParameters) || adjusting))
+        _imageView->setPreviewImage(result, true);
 }
 
 bool RivorezIduvivViewController::imageViewIsDisabled() const {

@@ -7,6 +7,7 @@
 #include "controls/KXShareManager.h"
 #include "controls/KXVQPopoverView.h"
 #include "editor/ApplyWait.h"
+#include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
 #include "editor/PhotoOpener.h"
@@ -400,26 +401,13 @@ class RivorezIduvivViewController : public QObject,
     void saveWindowFrame();
     bool restoreSavedWindowFrame();
     // ---- Menus: which commands may run, backgrounds, the program's own full screen
-    struct UserInterfaceItem {
-        std::string action; // the command's selector name, "copy:"
-        int64_t tag = 0;
-        int state = 0; // the check mark, set by validation where the item has one
-    };
+    using UserInterfaceItem = EditorCommands::Item;
     // Whether the command may run now; decided afresh at every call.
     bool validateUserInterfaceItem(UserInterfaceItem& item);
-    // Whether the editor has the command: one of its own, or one set in `menuCommands`.
+    // Whether the editor runs the command itself.
     bool respondsToMenuAction(const std::string& action) const;
     // Runs the command only when it exists and validation allows it now; false when it did not run.
     bool performMenuAction(const std::string& action, int64_t tag = 0);
-    // Commands other parts of the editor own, by selector name. Until one is set its item stays
-    // disabled. `enabled` answers where the rule asks about a control that owner holds (zoom).
-    struct MenuCommand {
-        std::function<void()> run;
-        std::function<bool()> enabled;
-    };
-    std::map<std::string, MenuCommand> menuCommands;
-    // Sets `menuCommands` for the commands the editor's other parts carry.
-    void wireMenuCommands();
     void buttonShareClick();
     // Whether the splash screen is up; unset means never.
     std::function<bool()> splashViewIsShown;
@@ -718,6 +706,8 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<ProportionsPopover> _proportions;
     // Reads and writes the selection, the tool and the painter's entry of this object.
     friend class ApplySession;
+    // Its rules read the top bar's buttons and the tool.
+    friend class EditorCommands;
     std::unique_ptr<ApplySession> _apply;
     // ---- Batch processing from the menu.
   public:
