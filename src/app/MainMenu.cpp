@@ -8,6 +8,7 @@
 #include "app/VQDocumentController.h"
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
+#include "editor/EditorCommands.h"
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/Alert.h"
@@ -28,12 +29,7 @@ namespace {
 
 constexpr const char* kWebSite = "https://opalene.example";
 
-// A standard shortcut where the desktop has one, else the given keys.
-QKeySequence standard(QKeySequence::StandardKey key, const char* fallback = nullptr) {
-    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    if (!keys.isEmpty()) return keys.first();
-    return fallback ? QKeySequence(fallback) : QKeySequence();
-}
+using C = EditorCommands;
 
 // The 20 x 20 point swatch of a background pattern; the chosen one carries a tick, since an
 // item's picture takes the place of its check mark.
@@ -85,21 +81,21 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     }
 
     QMenu* file = addMenu(localized("&File"), kFileMenuTag,
-                          {{"&Open…", "openImage:", 0, standard(QKeySequence::Open)},
-                           {"Open &Recent", ""},
-                           {"&Import from Camera…", "importItemClick:"},
-                           {"", ""},
-                           {"&Save", "saveMenuItemClick:", 0, standard(QKeySequence::Save)},
-                           {"Save &As…", "saveImage:", 0, standard(QKeySequence::SaveAs, "Ctrl+Shift+S")},
-                           {"Re&vert to Original…", "revertImageToOriginal:"},
-                           {"", ""},
-                           {"&Export To", ""},
-                           {"", ""},
-                           {"&Print…", "printDocument:", 0, standard(QKeySequence::Print)},
-                           {"", ""},
+                          {{C::kOpenImage},
+                           {"", 0, "Open &Recent"},
+                           {C::kImportItemClick},
+                           {""},
+                           {C::kSaveMenuItemClick},
+                           {C::kSaveImage},
+                           {C::kRevertImageToOriginal},
+                           {""},
+                           {"", 0, "&Export To"},
+                           {""},
+                           {C::kPrintDocument},
+                           {""},
                            // One window, one document: closing it ends the program as Quit does.
-                           {"&Close", "closeApplication:", 0, QKeySequence("Ctrl+W")},
-                           {"&Quit", "closeApplication:", 0, standard(QKeySequence::Quit, "Ctrl+Q")}});
+                           {C::kCloseApplication, 0, "&Close", "Ctrl+W"},
+                           {C::kCloseApplication}});
     _recentMenu = replaceWithMenu(file, "Open &Recent", "recentMenu");
     connect(_recentMenu, &QMenu::aboutToShow, this, [this] {
         rebuildRecentMenu();
@@ -109,49 +105,42 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     // The desktop's applications are the share manager's "Open In"; these are the named ones,
     // shown only where the desktop has them.
     _exportMenu = replaceWithMenu(file, "&Export To", "openInMenu");
-    QMenu* openIn = _exportMenu;
-    for (const Item& item : std::vector<Item>{{"Photo Library", "exportToIPhotoItemClick:"},
-                                              {"Photo Organiser", "exportToApertureItemClick:"},
-                                              {"Image Editor", "exportToPhotoshopItemClick:"},
-                                              {"Image Editor (Home)", "exportToPhotoshopElementsItemClick:"},
-                                              {"Photo Workflow", "exportToLightroomItemClick:"}})
-        addItem(openIn, item);
+    for (const char* command :
+         {C::kExportToIPhotoItemClick, C::kExportToApertureItemClick, C::kExportToPhotoshopItemClick,
+          C::kExportToPhotoshopElementsItemClick, C::kExportToLightroomItemClick})
+        addItem(_exportMenu, {command});
 
-    addMenu(
-        localized("&Edit"), 0,
-        {{"&Undo", "buttonUndoClick:", 0, standard(QKeySequence::Undo)},
-         {"&Redo", "buttonRedoClick:", 0, standard(QKeySequence::Redo, "Ctrl+Shift+Z")},
-         {"", ""},
-         {"&Copy", "copy:", 0, standard(QKeySequence::Copy)},
-         {"&Paste", "paste:", 0, standard(QKeySequence::Paste)},
-         {"", ""},
-         {"&Show Mask", "showLayerMaskClick:"},
-         {"&Invert Mask", "invertLayerMaskClick:"},
-         {"C&lear Mask", "clearLayerMaskClick:"},
-         {"", ""},
-         {"Pr&eferences…", "preferencesMenuItemClick:", 0, standard(QKeySequence::Preferences, "Ctrl+,")}});
+    addMenu(localized("&Edit"), 0,
+            {{C::kButtonUndoClick},
+             {C::kButtonRedoClick},
+             {""},
+             {C::kCopy},
+             {C::kPaste},
+             {""},
+             {C::kShowLayerMaskClick},
+             {C::kInvertLayerMaskClick},
+             {C::kClearLayerMaskClick},
+             {""},
+             {C::kPreferencesMenuItemClick}});
     addMenu(localized("&Image"), kImageMenuTag,
-            {{"&Effects", "fxToolButtonClick:"},
-             {"&Crop", "buttonCropClick:", kCropItemTag},
-             {"&Rotate", "enterRotationMode:"},
-             {"&Adjust", "buttonAdjustClick:"},
-             {"", ""},
-             {"C&ompare", "buttonCompareClick:"},
-             {"Show &Metadata", "showEXIFInfoForCurrentImage:", 0, QKeySequence("Ctrl+Shift+I")},
-             {"", ""},
-             {"&Batch Processing…", "batchProcessingButtonPressed:"}});
+            {{C::kFxToolButtonClick},
+             {C::kButtonCropClick, kCropItemTag},
+             {C::kEnterRotationMode},
+             {C::kButtonAdjustClick},
+             {""},
+             {C::kButtonCompareClick},
+             {C::kShowEXIFInfoForCurrentImage},
+             {""},
+             {C::kBatchProcessingButtonPressed}});
     addMenu(localized("&Presets"), 0,
-            {{"&Export Preset…", "exportPresetMenuItemClick:"},
-             {"&Back Up Presets…", "backupPresetsClick:"},
-             {"&Restore Presets…", "restorePresetsClick:"}});
-    QMenu* view =
-        addMenu(localized("&View"), kViewMenuTag,
-                {{"Zoom &In", "zoomInClick:", 0, standard(QKeySequence::ZoomIn, "Ctrl++")},
-                 {"Zoom &Out", "zoomOutClick:", 0, standard(QKeySequence::ZoomOut, "Ctrl+-")},
-                 {"&Actual Size", "zoomToActualSizeClick:", 0, QKeySequence("Ctrl+0")},
-                 {"Zoom to &Fit", "zoomToFitClick:"},
-                 {"", ""},
-                 {"F&ull Screen", "toggleFullScreen:", 0, standard(QKeySequence::FullScreen, "F11")}});
+            {{C::kExportPresetMenuItemClick}, {C::kBackupPresetsClick}, {C::kRestorePresetsClick}});
+    QMenu* view = addMenu(localized("&View"), kViewMenuTag,
+                          {{C::kZoomInClick},
+                           {C::kZoomOutClick},
+                           {C::kZoomToActualSizeClick},
+                           {C::kZoomToFitClick},
+                           {""},
+                           {C::kToggleFullScreen}});
     _backgroundMenu = new QMenu(localized("&Background"), view);
     _backgroundMenu->setObjectName("backgroundMenu");
     _backgroundMenu->menuAction()->setData(QVariant::fromValue<qint64>(kBackgroundsItemTag));
@@ -161,13 +150,13 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     connect(_backgroundMenu, &QMenu::aboutToShow, this, &MainMenu::updateActions);
 
     _helpMenu = addMenu(localized("&Help"), kHelpMenuTag,
-                        {{"&Support…", "supportMenuItemClick:"},
-                         {"&Video Tutorials…", "showWatchVideoTutorials:"},
-                         {"C&ustomer Support…", "showCustomerSupport:"},
-                         {"Cr&op Help Video…", "cropHelpVideoClick:"},
-                         {"", ""},
-                         {"Ac&knowledgements…", "acknowledgementsMenuItemClick:"},
-                         {"&About Opalene", "aboutMenuItemClick:"}});
+                        {{C::kSupportMenuItemClick},
+                         {C::kShowWatchVideoTutorials},
+                         {C::kShowCustomerSupport},
+                         {C::kCropHelpVideoClick},
+                         {""},
+                         {C::kAcknowledgementsMenuItemClick},
+                         {C::kAboutMenuItemClick}});
 
     // The export and share items go into the File menu.
     if (editor) editor->createSharingMenu();
@@ -196,28 +185,28 @@ RivorezIduvivViewController* MainMenu::editor() const {
 
 void MainMenu::registerCommands() {
     auto always = [] { return true; };
-    auto open = [this](const std::string& action) {
-        return Command{[this, action](int64_t) { openAddress(helpAddress(action)); }, nullptr};
+    auto open = [this](const char* command) {
+        return Command{[this, command](int64_t) { openAddress(helpAddress(command)); }, nullptr};
     };
-    for (const char* link : {"otherProductsMenuItemClick:", "allProductsMenuItemClick:"})
+    for (const char* link : {C::kOtherProductsMenuItemClick, C::kAllProductsMenuItemClick})
         _commands[link] = open(link);
-    for (const char* help : {"showZarvelHelp:", "showWatchVideoTutorials:", "showCustomerSupport:"}) {
+    for (const char* help : {C::kShowZarvelHelp, C::kShowWatchVideoTutorials, C::kShowCustomerSupport}) {
         _commands[help] = open(help);
         _commands[help].enabled = always;
     }
-    _commands["closeApplication:"] = {[this](int64_t) {
-                                          if (_controller.applicationShouldTerminate())
-                                              QCoreApplication::quit();
-                                      },
-                                      nullptr};
-    _commands["preferencesMenuItemClick:"] = {[this](int64_t) { preferencesMenuItemClick(); }, nullptr};
-    _commands["acknowledgementsMenuItemClick:"] = {[this](int64_t) { acknowledgementsMenuItemClick(); },
-                                                   nullptr};
-    _commands["importItemClick:"] = {[this](int64_t) { importItemClick(); }, nullptr};
-    _commands["showEXIFInfoForCurrentImage:"] = {
+    _commands[C::kCloseApplication] = {[this](int64_t) {
+                                           if (_controller.applicationShouldTerminate())
+                                               QCoreApplication::quit();
+                                       },
+                                       nullptr};
+    _commands[C::kPreferencesMenuItemClick] = {[this](int64_t) { preferencesMenuItemClick(); }, nullptr};
+    _commands[C::kAcknowledgementsMenuItemClick] = {[this](int64_t) { acknowledgementsMenuItemClick(); },
+                                                    nullptr};
+    _commands[C::kImportItemClick] = {[this](int64_t) { importItemClick(); }, nullptr};
+    _commands[C::kShowEXIFInfoForCurrentImage] = {
         [this](int64_t) { _exifViewController->showEXIFInfo(); },
         [this] { return _exifViewController && editor() && editor()->image(); }};
-    _commands["recentItemClick:"] = {
+    _commands[C::kRecentItemClick] = {
         [this](int64_t tag) {
             const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
             if (tag >= 0 && size_t(tag) < recent.size())
@@ -225,14 +214,14 @@ void MainMenu::registerCommands() {
         },
         nullptr};
     // Printing is the document's: it is offered while the editor has an image.
-    _commands["printDocument:"] = {[this](int64_t) {
-                                       if (MyDocument* document = _controller.currentDocument())
-                                           document->printOperationWithSettings(nullptr);
-                                   },
-                                   [this] {
-                                       MyDocument* document = _controller.currentDocument();
-                                       return document && document->validateUserInterfaceItem();
-                                   }};
+    _commands[C::kPrintDocument] = {[this](int64_t) {
+                                        if (MyDocument* document = _controller.currentDocument())
+                                            document->printOperationWithSettings(nullptr);
+                                    },
+                                    [this] {
+                                        MyDocument* document = _controller.currentDocument();
+                                        return document && document->validateUserInterfaceItem();
+                                    }};
 }
 
 void MainMenu::openAddress(const std::string& address) {
@@ -245,11 +234,11 @@ void MainMenu::openAddress(const std::string& address) {
 
 std::string MainMenu::helpAddress(const std::string& action) {
     const std::string site = kWebSite;
-    if (action == "showZarvelHelp:") return "https://help.opalene.example/AL";
-    if (action == "showWatchVideoTutorials:") return site + "/webinar?product=zv_installer";
-    if (action == "showCustomerSupport:") return site + "/contact?product=zv_installer";
-    if (action == "otherProductsMenuItemClick:") return site + "/products";
-    if (action == "allProductsMenuItemClick:") return site + "/store";
+    if (action == C::kShowZarvelHelp) return "https://help.opalene.example/AL";
+    if (action == C::kShowWatchVideoTutorials) return site + "/webinar?product=zv_installer";
+    if (action == C::kShowCustomerSupport) return site + "/contact?product=zv_installer";
+    if (action == C::kOtherProductsMenuItemClick) return site + "/products";
+    if (action == C::kAllProductsMenuItemClick) return site + "/store";
     return "";
 }
 
@@ -263,17 +252,18 @@ QMenu* MainMenu::addMenu(const QString& title, int64_t tag, const std::vector<It
 }
 
 QAction* MainMenu::addItem(QMenu* menu, const Item& item) {
-    if (!*item.action) {
-        if (!*item.title) return menu->addSeparator();
+    if (!*item.command) {
+        if (!item.title) return menu->addSeparator();
         return menu->addAction(localized(item.title)); // a place for a submenu
     }
-    QAction* action = menu->addAction(localized(item.title));
-    const std::string selector = item.action;
+    const EditorCommands::Command* command = EditorCommands::find(item.command);
+    const char* title = item.title ? item.title : command->title;
+    QAction* action = menu->addAction(*title ? localized(title) : QString());
+    const std::string selector = item.command;
     action->setObjectName(QString::fromStdString(selector));
     action->setData(QVariant::fromValue<qint64>(item.tag));
-    if (!item.shortcut.isEmpty()) {
-        action->setShortcut(item.shortcut);
-    }
+    const QKeySequence shortcut = item.keys ? QKeySequence(item.keys) : EditorCommands::shortcut(*command);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this,
             [this, action, selector] { perform(selector, action->data().value<qint64>()); });
     _actions[selector].push_back(action);
@@ -296,7 +286,7 @@ QMenu* MainMenu::replaceWithMenu(QMenu* menu, const char* title, const char* obj
 
 void MainMenu::rebuildRecentMenu() {
     for (QAction* old : _recentMenu->actions()) {
-        auto& list = _actions["recentItemClick:"];
+        auto& list = _actions[C::kRecentItemClick];
         list.erase(std::remove(list.begin(), list.end(), old), list.end());
     }
     _recentMenu->clear();
@@ -305,18 +295,18 @@ void MainMenu::rebuildRecentMenu() {
         const std::string title = QFileInfo(QString::fromStdString(recent[i])).fileName().toStdString();
         // An ampersand in a file name is shown, not taken for a mnemonic.
         QAction* action = _recentMenu->addAction(QString::fromStdString(title).replace('&', "&&"));
-        action->setObjectName("recentItemClick:");
+        action->setObjectName(C::kRecentItemClick);
         action->setToolTip(QString::fromStdString(recent[i]));
         action->setData(QVariant::fromValue<qint64>(qint64(i)));
-        connect(action, &QAction::triggered, this, [this, i] { perform("recentItemClick:", qint64(i)); });
-        _actions["recentItemClick:"].push_back(action);
+        connect(action, &QAction::triggered, this, [this, i] { perform(C::kRecentItemClick, qint64(i)); });
+        _actions[C::kRecentItemClick].push_back(action);
     }
 }
 
 void MainMenu::buildBackgroundMenu() {
     for (int index = 0; index < RivorezIduvivViewController::kBackgroundCount; ++index) {
         const std::string name = RivorezIduvivViewController::backgroundName(index);
-        QAction* action = addItem(_backgroundMenu, Item{name.c_str(), "onBackgroundMenuItemClick:", index});
+        QAction* action = addItem(_backgroundMenu, Item{C::kOnBackgroundMenuItemClick, index});
         action->setText(localized(name.c_str()));
         action->setCheckable(true);
         action->setIcon(swatch(index));
@@ -326,15 +316,11 @@ void MainMenu::buildBackgroundMenu() {
 void MainMenu::configureHelpMenu() {
     const QString name = QCoreApplication::applicationName().isEmpty() ? QString("Opalene")
                                                                        : QCoreApplication::applicationName();
-    Item help{"", "showZarvelHelp:", 0, standard(QKeySequence::HelpContents, "F1")};
-    const std::string title = localized("%@ Help").replace("%@", name).toStdString();
-    help.title = title.c_str();
-    QAction* item = addItem(_helpMenu, help);
-    item->setText(QString::fromStdString(title));
+    const QString title = localized("%@ Help").replace("%@", name);
+    addItem(_helpMenu, {C::kShowZarvelHelp})->setText(title);
     _helpMenu->addSeparator();
-    for (const Item& link : std::vector<Item>{{"Other Products…", "otherProductsMenuItemClick:"},
-                                              {"Our Store…", "allProductsMenuItemClick:"}})
-        addItem(_helpMenu, link);
+    for (const char* link : {C::kOtherProductsMenuItemClick, C::kAllProductsMenuItemClick})
+        addItem(_helpMenu, {link});
     updateActions();
 }
 
@@ -392,15 +378,17 @@ void MainMenu::updateActions() {
     }
     // Undo and Redo name the step they would take, as the undo manager names it.
     foundation::UndoManager* undo = editor() ? editor()->undoManager() : nullptr;
-    const auto titled = [](const char* key, bool can, const std::string& name) {
-        QString title = localized(key);
+    const auto titled = [](const char* command, bool can, const std::string& name) {
+        QString title = localized(EditorCommands::find(command)->title);
         if (can && !name.empty()) title += ' ' + QString::fromStdString(name).replace('&', "&&");
         return title;
     };
-    for (QAction* item : itemsWithAction("buttonUndoClick:"))
-        item->setText(titled("&Undo", undo && undo->canUndo(), undo ? undo->undoActionName() : ""));
-    for (QAction* item : itemsWithAction("buttonRedoClick:"))
-        item->setText(titled("&Redo", undo && undo->canRedo(), undo ? undo->redoActionName() : ""));
+    for (QAction* item : itemsWithAction(C::kButtonUndoClick))
+        item->setText(
+            titled(C::kButtonUndoClick, undo && undo->canUndo(), undo ? undo->undoActionName() : ""));
+    for (QAction* item : itemsWithAction(C::kButtonRedoClick))
+        item->setText(
+            titled(C::kButtonRedoClick, undo && undo->canRedo(), undo ? undo->redoActionName() : ""));
     // An export to an application the desktop lacks could never be chosen: it is not shown.
     bool anyExport = false;
     for (QAction* action : _exportMenu->actions()) {

@@ -1,10 +1,10 @@
 #pragma once
-// The menu bar of the editor's window. Every item names its command by selector ("copy:") and
-// may carry a 64-bit tag; the editor's validation decides whether it is enabled. Items are
-// refreshed when a menu opens and before any shortcut is matched, and every command checks its
-// rule again when it runs, so a stale state can neither run nor block a command. The menu also
-// owns the small child windows (preferences, acknowledgements, camera import) and hears their
-// release.
+// The menu bar of the editor's window. Every item names its command by selector ("copy:"), whose
+// title, keys and rule are in `EditorCommands`, and may carry a 64-bit tag; the editor's validation
+// decides whether it is enabled. Items are refreshed when a menu opens and before any shortcut is
+// matched, and every command checks its rule again when it runs, so a stale state can neither run nor block a
+// command. The menu also owns the small child windows (preferences, acknowledgements, camera import) and
+// hears their release.
 #ifndef Q_MOC_RUN
 #include "app/KXWindowControllerDelegate.h"
 #endif
@@ -92,11 +92,13 @@ class MainMenu : public QObject, public KXWindowControllerDelegate {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // An item of a command, titled and keyed as the command is unless given here; without a
+    // command, a separator or (titled) the place of a submenu.
     struct Item {
-        const char* title;
-        const char* action; // empty: a separator
+        const char* command;
         int64_t tag = 0;
-        QKeySequence shortcut = {};
+        const char* title = nullptr;
+        const char* keys = nullptr;
     };
     // Commands of the program itself, with their own rule or, without one, the editor's.
     struct Command {

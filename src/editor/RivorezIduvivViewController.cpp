@@ -3,6 +3,7 @@
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
 #include "controls/Localized.h"
+#include "editor/ApplySession.h"
 #include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/GeometryPanel.h"
@@ -88,17 +89,18 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     _splash = std::make_unique<SplashScreen>(*this);
     _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
     _painter = std::make_unique<PainterSession>(*this, undoManager);
+    _apply = std::make_unique<ApplySession>(*this);
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
     };
     buildWindow();
     awakeFromNib();
-    wireMenuCommands();
+    connect(_shareButton, &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
-    endApplyWait(ApplyWait::Result::Cancelled);
+    _apply->endApplyWait(ApplyWait::Result::Cancelled);
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     tearDownGeometry();
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
@@ -609,7 +611,7 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
             : QDir::cleanPath(QFileInfo(QString::fromStdString(given)).absoluteFilePath()).toStdString();
     revealCollapsedStrip();
     _hideSplashView();
-    if (_applying && _progressViewController) modalViewControllerDidFinish(_progressViewController, true);
+    _apply->cancel();
     _photoOpener->open(path);
 }
 
@@ -630,21 +632,19 @@ void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
 }
 
 void RivorezIduvivViewController::showResizeWaitDialog() {
-    if (_currentDialog) {
-        _currentDialog->setDelegate(nullptr);
-        _currentDialog->hideDialogWithoutAnimation();
-        _currentDialog->deleteLater();
+    if (_resizeWaitDialog) {
+        _resizeWaitDialog->hideDialogWithoutAnimation();
+        _resizeWaitDialog->deleteLater();
     }
-    _currentDialog = new ResizeWaitDialog(_photoOpener->maxPixels(), this);
-    _currentDialog->showInView(_contentView);
+    _resizeWaitDialog = new ResizeWaitDialog(_photoOpener->maxPixels(), this);
+    _resizeWaitDialog->showInView(_contentView);
 }
 
-// Only the wait dialog: a dialog opened since (a question, an apply's panel) stays.
 void RivorezIduvivViewController::hideResizeWaitDialog() {
-    if (!dynamic_cast<ResizeWaitDialog*>(_currentDialog)) return;
-    _currentDialog->hideDialogWithoutAnimation();
-    _currentDialog->deleteLater();
-    _currentDialog = nullptr;
+    if (!_resizeWaitDialog) return;
+    _resizeWaitDialog->hideDialogWithoutAnimation();
+    _resizeWaitDialog->deleteLater();
+    _resizeWaitDialog = nullptr;
 }
 
 void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
@@ -980,7 +980,7 @@ void RivorezIduvivViewController::showChoiceInParametersTool() {
 
 void RivorezIduvivViewController::reloadPreview() {
     // A preview run would replace the apply in flight, which then never finishes.
-    if (_applying) return;
+    if (_apply->isApplying()) return;
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     if (_selectedPostProcess)
         manager.generateImageForPostProcess(_selectedPostProcess, true, this);
@@ -988,88 +988,12 @@ void RivorezIduvivViewController::reloadPreview() {
         manager.generateImageForPreset(_selectedPreset, true, this);
 }
 
-void RivorezIduvivViewController::generateImageForSelectedPostProcessOrPreset() {
-    if ((!_selectedPostProcess && !_selectedPreset) || !_image) {
-        appkit::Alert::alertWithMessageText(localized("kStringNoFilterSelected").toStdString(),
-                                            localized("OK").toStdString(), "", "", "")
-            .beginSheetModalForWindow(_window.get(), [](int) {});
-        return;
-    }
-    auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    _applying = true;
-    if (_filterToolbarController) _filterToolbarController->setEnabledStateForButtons(false);
-    startProgressPanel();
-    // The render is requested first, the title set right after.
-    if (_selectedPostProcess) {
-        PostProcess* effect = _selectedPostProcess;
-        manager.generateImageForPostProcess(effect, false, this);
-        if (_progressViewController)
-            _progressViewController->setTitle(
-                _tool == kAdjust ? localized("Applying changes")
-                                 : localized("Applying %@ filter")
-                                       .replace("%@", QString::fromStdString(effect->get_name())));
-    } else {
-        std::shared_ptr<CustomPreset> preset = _selectedPreset;
-        manager.generateImageForPreset(preset, false, this);
-        if (_progressViewController)
-            _progressViewController->setTitle(
-                localized("Applying %@ preset").replace("%@", QString::fromStdString(preset->name())));
-    }
-}
-
-void RivorezIduvivViewController::finishPostProcess(PostProcessesManager& manager, PostProcess* effect,
-                                                    graphics::ImagePtr result, graphics::ImagePtr beforeFrame,
-                                                    bool isPreview) {
-    // Every finish, whatever its path, ends with the levels control counting what is shown.
-    const auto tail = qScopeGuard([this] { updateHistogram(); });
-    hideAdjustmentsSpinner();
-    if (isPreview) {
-        const bool adjusting = _tool == kAdjust && effect && effect == superFilter.get();
-        const bool selected = effect ? effect == _selectedPostProcess : _selectedPreset != nullptr;
-        if (result && ((selected && _tool == kParameters) || adjusting))
-            _imageView->setPreviewImage(result, true);
-        return;
-    }
-    // The finish of an apply the user cancelled may already have been on its way.
-    if (!_applying) return;
-    _applying = false;
-    if (_filterToolbarController) _filterToolbarController->setEnabledStateForButtons(true);
-    // The panel goes whatever the outcome: a failed run must not leave the window blocked.
-    if (_progressViewController) _progressViewController->processFinish();
-    if (_painter->isEntering()) {
-        // The effect at full size without the mask: the canvas paints it in over the photo.
-        manager.setGenerateWithoutMask(false);
-        _painter->takeRenderedLook(beforeFrame ? beforeFrame : result);
-        return;
-    }
-    // A run that could not make a picture leaves the photo as it was, with nothing to undo.
-    if (!result) {
-        endApplyWait(ApplyWait::Result::Failed);
-        return;
-    }
-    applyResult(effect, std::move(result), std::move(beforeFrame));
-    endApplyWait(ApplyWait::Result::Applied);
-}
-
-void RivorezIduvivViewController::finishPreset(PostProcessesManager& manager,
-                                               const std::shared_ptr<CustomPreset>& preset,
-                                               graphics::ImagePtr result, graphics::ImagePtr beforeFrame,
-                                               bool isPreview) {
-    if (isPreview) {
-        if (preset == _selectedPreset)
-            finishPostProcess(manager, nullptr, std::move(result), std::move(beforeFrame), true);
-        return;
-    }
-    if (!_applying) return;
-    _applying = false;
-    if (_filterToolbarController) _filterToolbarController->setEnabledStateForButtons(true);
-    if (_progressViewController) _progressViewController->processFinish();
-    if (!result) {
-        endApplyWait(ApplyWait::Result::Failed);
-        return;
-    }
-    applyPresetResult(preset, std::move(result), std::move(beforeFrame));
-    endApplyWait(ApplyWait::Result::Applied);
+// A preview shows in the parameters tool for the selection, in the adjustments tool for its own.
+void RivorezIduvivViewController::showPreview(PostProcess* effect, graphics::ImagePtr result) {
+    const bool adjusting = _tool == kAdjust && effect && effect == superFilter.get();
+    const bool selected = effect ? effect == _selectedPostProcess : _selectedPreset != nullptr;
+    if (result && ((selected && _tool == kParameters) || adjusting))
+        _imageView->setPreviewImage(result, true);
 }
 
 bool RivorezIduvivViewController::imageViewIsDisabled() const {
@@ -1087,22 +1011,6 @@ void RivorezIduvivViewController::setImageViewBottomMargin(double margin) {
 
 void RivorezIduvivViewController::zoomImageViewToFit(bool animated) {
     _imageView->zoomToFitAnimated(animated);
-}
-
-void RivorezIduvivViewController::applyButtonDidClick(FilterToolbarViewController* toolbar) {
-    (void)toolbar;
-    if (_applying) return;
-    if (const double delay =
-            StripAutohide::prepareApply(*_selectPostProcessViewController, afterApplyingEffect))
-        // A choice dropped meanwhile (Escape, another tool) has nothing left to apply.
-        foundation::MainQueue::after(delay, [guard = QPointer<QObject>(this), this] {
-            if (guard && !_applying && (_selectedPostProcess || _selectedPreset))
-                generateImageForSelectedPostProcessOrPreset();
-        });
-    else
-        generateImageForSelectedPostProcessOrPreset();
-    _selectPostProcessViewController->cleanSelectedItems();
-    showEffectsToolbar();
 }
 
 void RivorezIduvivViewController::slidersDidChange(FilterToolbarViewController* toolbar) {

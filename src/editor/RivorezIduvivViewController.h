@@ -7,10 +7,10 @@
 #include "controls/KXShareManager.h"
 #include "controls/KXVQPopoverView.h"
 #include "editor/ApplyWait.h"
+#include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
 #include "editor/PhotoOpener.h"
-#include "editor/ProgressViewControllerControllerDelegate.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
@@ -40,6 +40,7 @@
 #include <vector>
 
 class AMIndeterminateProgressIndicatorCell;
+class ApplySession;
 class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
@@ -86,7 +87,6 @@ class RivorezIduvivViewController : public QObject,
                                     public KXImageViewDelegate,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
-                                    public ProgressViewControllerControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
@@ -260,8 +260,7 @@ class RivorezIduvivViewController : public QObject,
     }
     FilterToolbarViewController* filterToolbarController() const { return _filterToolbarController; }
 
-    // What runs once an apply or a save has finished (a save, an export, a share, an open, a close).
-    std::function<void()> _continueAfterApplyingSelector;
+    // What runs once a save has finished (an export, a share, an open, a close).
     std::function<void()> _additionalSelectorAfterSaving;
     std::function<void()> _continueAfterHiddenSelector;
 
@@ -281,11 +280,14 @@ class RivorezIduvivViewController : public QObject,
     QWidget* backgroundView() const { return _backgroundView; }
     QLabel* versionLabel() const { return _versionLabel; }
 
-    // The progress panel of a full-size apply: it exists from the request to the end or the cancel.
+    // The full-size apply, its progress panel and what waits for it.
+    ApplySession& applySession() const { return *_apply; }
     void didChangedProgress(PostProcessesManager& manager, int64_t progress) override;
-    void modalViewControllerDidFinish(QObject* controller, bool isCanceled) override;
-    ProgressViewController* progressViewController() const { return _progressViewController; }
-    VQDialog* currentDialog() const { return _currentDialog; }
+    void modalViewControllerDidFinish(QObject* controller, bool isCanceled);
+    ProgressViewController* progressViewController() const;
+    VQDialog* currentDialog() const;
+    // The wait shown while a photo above the pixel cap is read.
+    VQDialog* resizeWaitDialog() const { return _resizeWaitDialog; }
 
     // ---- Geometry: the rotation panel and crop toolbar, turns, flips, crop, zoom and compare
     // (`GeometryPanel` holds the panels and decides turns, flips and crops; these forward to it).
@@ -402,26 +404,13 @@ class RivorezIduvivViewController : public QObject,
     void saveWindowFrame();
     bool restoreSavedWindowFrame();
     // ---- Menus: which commands may run, backgrounds, the program's own full screen
-    struct UserInterfaceItem {
-        std::string action; // the command's selector name, "copy:"
-        int64_t tag = 0;
-        int state = 0; // the check mark, set by validation where the item has one
-    };
+    using UserInterfaceItem = EditorCommands::Item;
     // Whether the command may run now; decided afresh at every call.
     bool validateUserInterfaceItem(UserInterfaceItem& item);
-    // Whether the editor has the command: one of its own, or one set in `menuCommands`.
+    // Whether the editor runs the command itself.
     bool respondsToMenuAction(const std::string& action) const;
     // Runs the command only when it exists and validation allows it now; false when it did not run.
     bool performMenuAction(const std::string& action, int64_t tag = 0);
-    // Commands other parts of the editor own, by selector name. Until one is set its item stays
-    // disabled. `enabled` answers where the rule asks about a control that owner holds (zoom).
-    struct MenuCommand {
-        std::function<void()> run;
-        std::function<bool()> enabled;
-    };
-    std::map<std::string, MenuCommand> menuCommands;
-    // Sets `menuCommands` for the commands the editor's other parts carry.
-    void wireMenuCommands();
     void buttonShareClick();
     // Whether the splash screen is up; unset means never.
     std::function<bool()> splashViewIsShown;
@@ -651,16 +640,8 @@ class RivorezIduvivViewController : public QObject,
     // The failed save's alert: the file's name and why, under the usual title.
     void showErrorSavingFile(const std::string& path, const std::string& reason);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showPreview(PostProcess* effect, graphics::ImagePtr result);
 
-    // Full-size apply.
-    void startProgressPanel();
-    void endProgressPanel();
-    // The apply in flight ends unfinished because its tool goes away: its panel closes, nothing
-    // waits for it any more and what was to follow it does not run.
-    void abandonApply();
-    void applyResult(PostProcess* effect, graphics::ImagePtr result, graphics::ImagePtr beforeFrame);
-    void applyPresetResult(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
-                           graphics::ImagePtr beforeFrame);
     // ---- Geometry and window events.
     void buildGeometryControls();
     void layoutGeometryControls();
@@ -678,9 +659,6 @@ class RivorezIduvivViewController : public QObject,
     // pair waits for the leaving.
     void showTitleForPath(const std::string& path, const QString& untitled);
     // ---- Apply-and-wait, keys and clipboard ----
-    void applyCurrentTool();
-    // Wakes every caller waiting for the apply in flight.
-    void endApplyWait(ApplyWait::Result result);
     bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
     // Extension build: saves counted for the review prompt.
@@ -722,6 +700,11 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
+    // Reads and writes the selection, the tool and the painter's entry of this object.
+    friend class ApplySession;
+    // Its rules read the top bar's buttons and the tool.
+    friend class EditorCommands;
+    std::unique_ptr<ApplySession> _apply;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();

@@ -3,6 +3,7 @@
 // renders, and Apply and Cancel end the tool's changes.
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/KXSlider.h"
+#include "editor/ApplySession.h"
 #include "editor/HistogramSlider.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
@@ -127,14 +128,14 @@ void RivorezIduvivViewController::slidersDidChange(SuperFilterToolbarViewControl
     toolbar->disableApplyCancel(false);
     showAdjustmentsSpinner();
     // A preview request now would take the running apply's place, which would then never finish.
-    if (!_applying)
+    if (!_apply->isApplying())
         PostProcessesManager::sharedPostProcessesManager().generateImageForPostProcess(superFilter.get(),
                                                                                        true, this);
     toolbar->validateButtons();
 }
 
 void RivorezIduvivViewController::applyButtonDidClick(SuperFilterToolbarViewController* toolbar) {
-    if (toolbar != _superFilterToolbarController || !superFilter || _applying) return;
+    if (toolbar != _superFilterToolbarController || !superFilter || _apply->isApplying()) return;
     hideAdjustmentsSpinner();
     _selectedPostProcess = superFilter.get();
     generateImageForSelectedPostProcessOrPreset();
@@ -147,7 +148,8 @@ void RivorezIduvivViewController::cancelButtonDidClick(SuperFilterToolbarViewCon
     toolbar->restoreDefaults();
     restoreSuperFilterDefaults();
     toolbar->validateSliders();
-    if (superFilter && !_applying) manager.generateImageForPostProcess(superFilter.get(), true, this);
+    if (superFilter && !_apply->isApplying())
+        manager.generateImageForPostProcess(superFilter.get(), true, this);
     _selectedPostProcess = nullptr;
     changeEnabledStateForCompareButton(false);
 }

@@ -1,4 +1,5 @@
 // Handing the working image to other applications, and backing up and restoring the presets.
+#include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/Localized.h"
@@ -91,8 +92,7 @@ const std::string& RivorezIduvivViewController::exportPath() {
 
 void RivorezIduvivViewController::saveExportedImage() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _continueAfterApplyingSelector = [this] { saveExportedImage(); };
-        generateImageForSelectedPostProcessOrPreset();
+        _apply->generateThen([this] { saveExportedImage(); });
         return;
     }
     // The export waited on this copy only: a later save of the photo must not start it.
@@ -180,8 +180,7 @@ void RivorezIduvivViewController::exportToVarnoc(const std::string& title) {
 
 void RivorezIduvivViewController::exportToIPhotoItemClick() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _continueAfterApplyingSelector = [this] { exportToIPhotoItemClick(); };
-        generateImageForSelectedPostProcessOrPreset();
+        _apply->generateThen([this] { exportToIPhotoItemClick(); });
         return;
     }
     std::string error;
@@ -192,8 +191,7 @@ void RivorezIduvivViewController::exportToIPhotoItemClick() {
 
 void RivorezIduvivViewController::exportToApertureItemClick() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _continueAfterApplyingSelector = [this] { exportToApertureItemClick(); };
-        generateImageForSelectedPostProcessOrPreset();
+        _apply->generateThen([this] { exportToApertureItemClick(); });
         return;
     }
     std::string error;

@@ -1,4 +1,4 @@
-// Apply-and-wait, the window's keys and the clipboard of the editor.
+// The crop that apply-and-wait applies, the window's keys and the clipboard of the editor.
 #include "controls/KXButton.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
@@ -7,15 +7,12 @@
 #include "editor/SelectPostProcessViewController.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
-#include "platform/foundation/MainQueue.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/services/ExtensionBuild.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QPointer>
 
 namespace {
 
@@ -49,65 +46,6 @@ bool isModifierKey(int key) {
 } // namespace
 
 // ---- Apply-and-wait
-
-ApplyWait::Result RivorezIduvivViewController::applyCurrentToolAndWait() {
-    auto wait = std::make_shared<ApplyWait>();
-    if (foundation::MainQueue::isMainThread()) {
-        _semaphore.push_back(wait);
-        applyCurrentTool();
-        // The apply's end comes through the main loop: turn it here instead of blocking it.
-        while (!wait->isSignalled()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            foundation::RunLoop::runUntil([&] { return wait->isSignalled(); }, 0.005);
-        }
-        return *wait->result();
-    }
-    // The request reaches the main thread by value: the field is touched there only.
-    foundation::MainQueue::async([guard = QPointer<QObject>(this), this, wait] {
-        if (!guard) {
-            wait->signal(ApplyWait::Result::Cancelled);
-            return;
-        }
-        _semaphore.push_back(wait);
-        applyCurrentTool();
-    });
-    return wait->wait();
-}
-
-void RivorezIduvivViewController::applyCurrentToolThen(std::function<void(ApplyWait::Result)> then) {
-    _semaphore.push_back(std::make_shared<ApplyWait>(std::move(then)));
-    applyCurrentTool();
-}
-
-// Starts the open tool's apply; a caller whose request finds nothing running is answered at once.
-void RivorezIduvivViewController::applyCurrentTool() {
-    bool cropped = false;
-    if (_filterToolbarController) {
-        applyButtonDidClick(_filterToolbarController);
-    } else if (_superFilterToolbarController) {
-        applyButtonDidClick(_superFilterToolbarController);
-    } else if (DrawingToolbarController* brushes = drawingToolbar()) {
-        // Leaving the painter returns to the effect's tool; its apply is the one waited for. The
-        // leave abandons the painter's own render, which must not answer the callers waiting for
-        // the apply that follows it.
-        std::vector<std::shared_ptr<ApplyWait>> waiting;
-        waiting.swap(_semaphore);
-        applyButtonDidClick(brushes);
-        waiting.insert(waiting.end(), _semaphore.begin(), _semaphore.end());
-        _semaphore.swap(waiting);
-        if (!_applying) generateImageForSelectedPostProcessOrPreset();
-    } else {
-        cropped = applyCropIfShown();
-    }
-    if (!_applying) endApplyWait(cropped ? ApplyWait::Result::Applied : ApplyWait::Result::NothingToApply);
-}
-
-void RivorezIduvivViewController::endApplyWait(ApplyWait::Result result) {
-    std::vector<std::shared_ptr<ApplyWait>> waiting;
-    waiting.swap(_semaphore);
-    for (const auto& wait : waiting)
-        wait->signal(result);
-}
 
 // A pending crop or turn on screen is applied at once.
 bool RivorezIduvivViewController::applyCropIfShown() {

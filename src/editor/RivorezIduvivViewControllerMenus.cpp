@@ -1,12 +1,12 @@
-// The editor as the target of the menu bar: the rule that enables each command, the backgrounds,
+// The editor as the target of the menu bar, whose commands are `EditorCommands`: the backgrounds,
 // the program's own full screen and the small commands behind the menus.
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
+#include "editor/ApplySession.h"
 #include "editor/BatchImageProcessor.h"
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
@@ -25,7 +25,6 @@
 #include <QMessageBox>
 #include <QUrl>
 #include <array>
-#include <set>
 
 namespace {
 
@@ -42,104 +41,12 @@ constexpr std::array<Background, RivorezIduvivViewController::kBackgroundCount> 
     {"Light Gray", "back_light_grey"},
 }};
 
-bool buttonEnabled(const KXButton* button) {
-    return button && button->isEnabled();
-}
-
-// Commands the editor carries itself; everything else comes through `menuCommands`.
-const std::set<std::string>& ownCommands() {
-    static const std::set<std::string> commands = {"buttonUndoClick:",
-                                                   "buttonRedoClick:",
-                                                   "fxToolButtonClick:",
-                                                   "openImage:",
-                                                   "saveImage:",
-                                                   "saveMenuItemClick:",
-                                                   "revertImageToOriginal:",
-                                                   "toggleFullScreen:",
-                                                   "enterFullScreenMode:",
-                                                   "onBackgroundMenuItemClick:",
-                                                   "supportMenuItemClick:",
-                                                   "aboutMenuItemClick:"};
-    return commands;
-}
-
 } // namespace
 
 // ---- Validation
 
 bool RivorezIduvivViewController::validateUserInterfaceItem(UserInterfaceItem& item) {
-    const std::string& action = item.action;
-    static const std::set<std::string> alwaysOn = {
-        "closeApplication:",   "otherProductsMenuItemClick:", "allProductsMenuItemClick:",
-        "cropHelpVideoClick:", "aboutMenuItemClick:",         "supportMenuItemClick:",
-        "installPlugins:"};
-    if (alwaysOn.count(action)) return true;
-
-    if (_isDisabledInteraction) {
-        if (action == "toggleFullScreen:") return true;
-        if (splashViewIsShown && splashViewIsShown()) {
-            if (action == "paste:") return this->pasteboardReadable();
-            return action == "openImage:" || action == "importItemClick:" || action == "recentItemClick:";
-        }
-        return false;
-    }
-
-    auto hookEnabled = [this](const std::string& name) {
-        auto found = menuCommands.find(name);
-        return found != menuCommands.end() && found->second.enabled && found->second.enabled();
-    };
-    static const std::set<std::string> zoom = {
-        "zoomInClick:", "zoomOutClick:", "zoomToActualSizeClick:", "zoomToFitClick:"};
-    if (zoom.count(action)) return hookEnabled(action);
-    if (action == "buttonUndoClick:") return buttonEnabled(_undoButton);
-    if (action == "buttonRedoClick:") return buttonEnabled(_redoButton);
-    if (action == "buttonCompareClick:") return buttonEnabled(_compareButton);
-    if (action == "fxToolButtonClick:") return buttonEnabled(_fxToolButton);
-    if (action == "buttonCropClick:") return buttonEnabled(_cropToolButton);
-    if (action == "enterRotationMode:") return buttonEnabled(_rotateToolButton);
-    if (action == "buttonAdjustClick:") return buttonEnabled(_adjustButton);
-    if (action == "buttonShareClick:") return buttonEnabled(_shareButton);
-
-    static const std::set<std::string> always = {"helpMenuItemClick:",
-                                                 "enterFullScreenMode:",
-                                                 "showDockline:",
-                                                 "restorePresetsClick:",
-                                                 "openImage:",
-                                                 "saveImage:",
-                                                 "exportToBrellin:",
-                                                 "exportToVarnoc:",
-                                                 "importItemClick:",
-                                                 "recentItemClick:",
-                                                 "preferencesMenuItemClick:",
-                                                 "acknowledgementsMenuItemClick:",
-                                                 "toggleFullScreen:",
-                                                 "revertImageToOriginal:",
-                                                 "batchProcessingButtonPressed:"};
-    if (always.count(action)) return true;
-    if (action == "onBackgroundMenuItemClick:") {
-        item.state = getStateForBackgroundWithIndex(int(item.tag));
-        return true;
-    }
-    if (action == "paste:") return this->pasteboardReadable();
-    if (action == "copy:") return _tool == kBrowser && _image != nullptr;
-    if (action == "exportPresetMenuItemClick:")
-        return _selectPostProcessViewController->isPresetExportValid();
-    if (action == "backupPresetsClick:")
-        return CustomPresetsManager::sharedCustomPresetsManager().presetsCount() > 0;
-    if (action == "saveMenuItemClick:") return needSaveDocument() && buttonEnabled(_saveButton);
-    // Whether another application is installed is its command's own question.
-    static const std::set<std::string> exports = {
-        "exportToIPhotoItemClick:", "exportToApertureItemClick:", "exportToPhotoshopItemClick:",
-        "exportToPhotoshopElementsItemClick:", "exportToLightroomItemClick:"};
-    if (exports.count(action)) return hookEnabled(action);
-    if (action == "sharingItemClicked:") {
-        auto found = menuCommands.find(action);
-        return found == menuCommands.end() || !found->second.enabled || found->second.enabled();
-    }
-    if (action == "showLayerMaskClick:" || action == "invertLayerMaskClick:" ||
-        action == "clearLayerMaskClick:")
-        return _tool == kPainter;
-    return false;
+    return EditorCommands::validate(*this, item);
 }
 
 // Asking the clipboard may wait on another program: the answer is kept until the clipboard changes.
@@ -154,77 +61,11 @@ bool RivorezIduvivViewController::pasteboardReadable() {
 }
 
 bool RivorezIduvivViewController::respondsToMenuAction(const std::string& action) const {
-    if (ownCommands().count(action)) return true;
-    auto found = menuCommands.find(action);
-    return found != menuCommands.end() && found->second.run;
+    return EditorCommands::responds(action);
 }
 
 bool RivorezIduvivViewController::performMenuAction(const std::string& action, int64_t tag) {
-    // Checked again here: a shortcut may come before anything refreshed the menus.
-    UserInterfaceItem item{action, tag, 0};
-    if (!respondsToMenuAction(action) || !validateUserInterfaceItem(item)) return false;
-    if (action == "buttonUndoClick:")
-        buttonUndoClick();
-    else if (action == "buttonRedoClick:")
-        buttonRedoClick();
-    else if (action == "fxToolButtonClick:")
-        fxToolButtonClick();
-    else if (action == "openImage:")
-        openImage();
-    else if (action == "saveImage:")
-        saveImage();
-    else if (action == "saveMenuItemClick:")
-        saveMenuItemClick();
-    else if (action == "revertImageToOriginal:")
-        revertImageToOriginal();
-    else if (action == "toggleFullScreen:" || action == "enterFullScreenMode:")
-        enterFullScreenMode();
-    else if (action == "onBackgroundMenuItemClick:")
-        onBackgroundMenuItemClick(tag);
-    else if (action == "supportMenuItemClick:")
-        supportMenuItemClick();
-    else if (action == "aboutMenuItemClick:")
-        aboutMenuItemClick();
-    else
-        menuCommands.at(action).run();
-    return true;
-}
-
-// The commands of the editor's other parts, as the menus reach them.
-void RivorezIduvivViewController::wireMenuCommands() {
-    const auto button = [](KXButton* const& b) { return [&b] { return b && b->isEnabled(); }; };
-    menuCommands["copy:"] = {[this] { copy(); }, nullptr};
-    menuCommands["paste:"] = {[this] { paste(); }, nullptr};
-    menuCommands["buttonCropClick:"] = {[this] { buttonCropClick(); }, nullptr};
-    menuCommands["enterRotationMode:"] = {[this] { enterRotationMode(); }, nullptr};
-    menuCommands["buttonAdjustClick:"] = {[this] { buttonAdjustClick(); }, nullptr};
-    menuCommands["buttonCompareClick:"] = {[this] { emit _compareButton->clicked(); }, nullptr};
-    menuCommands["zoomInClick:"] = {[this] { zoomInClick(); }, button(_zoomInButton)};
-    menuCommands["zoomOutClick:"] = {[this] { zoomOutClick(); }, button(_zoomOutButton)};
-    menuCommands["zoomToActualSizeClick:"] = {[this] { zoomToActualSizeClick(); }, button(_actualSizeButton)};
-    menuCommands["zoomToFitClick:"] = {[this] { zoomToFitClick(); }, button(_fitToScreenButton)};
-    menuCommands["buttonShareClick:"] = {[this] { buttonShareClick(); }, nullptr};
-    menuCommands["batchProcessingButtonPressed:"] = {[this] { batchProcessingButtonPressed(); }, nullptr};
-    menuCommands["exportPresetMenuItemClick:"] = {
-        [this] { _selectPostProcessViewController->exportPresetMenuItemClick(); }, nullptr};
-    menuCommands["backupPresetsClick:"] = {[this] { backupPresetsClick(); }, nullptr};
-    menuCommands["restorePresetsClick:"] = {[this] { restorePresetsClick(); }, nullptr};
-    menuCommands["showLayerMaskClick:"] = {[this] {
-                                               if (DrawingToolbarController* brushes = drawingToolbar())
-                                                   brushes->showMaskButtonClick();
-                                           },
-                                           nullptr};
-    menuCommands["invertLayerMaskClick:"] = {[this] {
-                                                 if (DrawingToolbarController* brushes = drawingToolbar())
-                                                     brushes->invertMaskButtonClick();
-                                             },
-                                             nullptr};
-    connect(_shareButton, &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
-    menuCommands["clearLayerMaskClick:"] = {[this] {
-                                                if (DrawingToolbarController* brushes = drawingToolbar())
-                                                    brushes->clearMaskButtonClick();
-                                            },
-                                            nullptr};
+    return EditorCommands::perform(*this, action, tag);
 }
 
 // The batch window is made once and kept, so its inputs and choices survive between runs.
@@ -330,7 +171,7 @@ void RivorezIduvivViewController::preferencesDidClose() {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     manager.cleanWorkingImage();
     if (_tool == kParameters) reloadPreview();
-    if (_tool == kAdjust && superFilter && !_applying) {
+    if (_tool == kAdjust && superFilter && !_apply->isApplying()) {
         showAdjustmentsSpinner();
         manager.generateImageForPostProcess(superFilter.get(), true, this);
     }

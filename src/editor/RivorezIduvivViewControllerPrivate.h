@@ -3,7 +3,6 @@
 // its file, the frame and selection, the current tool, the top bar's buttons and the panels the
 // controller places. Only `RivorezIduvivViewController` derives from it (privately); its files read
 // these fields directly.
-#include "editor/ApplyWait.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
@@ -19,7 +18,6 @@ class CustomPreset;
 class KXButton;
 class KXShareViewController;
 class PostProcess;
-class ProgressViewController;
 class QLabel;
 class QMainWindow;
 class QTimer;
@@ -65,7 +63,6 @@ struct RivorezIduvivViewControllerState {
     QWidget* _topBarView = nullptr;
     QWidget* _backgroundView = nullptr;
     double _browserHeight = 0;
-    bool _applying = false;
     KXButton* _undoButton = nullptr;
     KXButton* _redoButton = nullptr;
     KXButton* _fxToolButton = nullptr;
@@ -80,8 +77,7 @@ struct RivorezIduvivViewControllerState {
     KXButton* _shareButton = nullptr;
     KXButton* _opentImageButton = nullptr;
     QLabel* _versionLabel = nullptr;
-    ProgressViewController* _progressViewController = nullptr;
-    VQDialog* _currentDialog = nullptr;
+    VQDialog* _resizeWaitDialog = nullptr;
     KXButton* _fitToScreenButton = nullptr;
     KXButton* _actualSizeButton = nullptr;
     KXButton* _zoomInButton = nullptr;
@@ -92,8 +88,6 @@ struct RivorezIduvivViewControllerState {
     // Whether the clipboard holds a picture, asked once per clipboard change.
     std::optional<bool> _pasteboardReadable;
     bool _watchingClipboard = false;
-    // Callers waiting for the apply in flight; main thread only.
-    std::vector<std::shared_ptr<ApplyWait>> _semaphore;
     std::string _exportPath;
     std::unique_ptr<KXShareViewController> _shareViewController;
     // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.

@@ -1,5 +1,6 @@
 // Sharing the working image: the File menu's open-in and share items and the share popover, all
 // fed by one prepare block that applies a chosen look first and then writes a temporary TIFF.
+#include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/KXButton.h"
@@ -50,8 +51,7 @@ KXShareManager::PrepareBlock RivorezIduvivViewController::sharePrepareBlock() {
         if (!guard || !canShare()) return;
         if (needApplyCurrentPostProcessOrPreset()) {
             _continueShareCompletionHandler = std::move(handler);
-            _continueAfterApplyingSelector = [this] { continueCompletionHandler(nullptr); };
-            generateImageForSelectedPostProcessOrPreset();
+            _apply->generateThen([this] { continueCompletionHandler(nullptr); });
         } else {
             _continueShareCompletionHandler = nullptr;
             continueCompletionHandler(std::move(handler));

@@ -2,6 +2,7 @@
 // content view. A switch is one undo step (except out of the painter), so undo walks back
 // through the tools used; a panel that slid out is removed a little later, unless its tool came
 // back first.
+#include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/KXButton.h"
@@ -150,7 +151,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _selectPostProcessViewController->hidePostProcessesButton()->setState(1);
         stopEffectCenterProgress();
         manager.cancelGeneratingImage();
-        abandonApply();
+        _apply->abandon();
         setToolButton(_fxToolButton, false);
         if (next != kBrowser) hideEffectsToolbarAnimated(true);
         _imageView->setRightMargin(0);
@@ -173,7 +174,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         manager.cleanWorkingImage();
         manager.setGenerateWithoutMask(false);
         _painter->dropEntering();
-        abandonApply();
+        _apply->abandon();
         setToolButton(_fxToolButton, false);
         _imageView->setRightMargin(0);
         _selectPostProcessViewController->setBottomContentViewHidden(false);
@@ -189,7 +190,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     case kAdjust:
         stopEffectCenterProgress();
         manager.cancelGeneratingImage();
-        abandonApply();
+        _apply->abandon();
         setToolButton(_adjustButton, false);
         _selectPostProcessViewController->setBottomContentViewHidden(false);
         _imageView->setRightMargin(0);

@@ -1,6 +1,7 @@
 // What the editor does at the window's events: a refit after resizes, the panels hidden before a
 // full-screen switch and rebuilt after it, minimising and activation. The events themselves and
 // the window's own state are `WindowState`'s.
+#include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/KXButton.h"
@@ -212,10 +213,7 @@ void RivorezIduvivViewController::windowDidMiniaturize() {
 
 void RivorezIduvivViewController::windowDidDeminiaturize() {
     rearrangeTopView();
-    if (std::function<void()> next = std::move(_continueAfterApplyingSelector)) {
-        _continueAfterApplyingSelector = nullptr;
-        next();
-    }
+    if (std::function<void()> next = _apply->takeContinuation()) next();
 }
 
 void RivorezIduvivViewController::windowDidBecomeKey() {

@@ -49,7 +49,6 @@ struct Menus : ::testing::Test {
     VQDocumentController controller;
     Editor* editor = nullptr;
     MainMenu* menu = nullptr;
-    std::map<std::string, int> runs;
 
     void SetUp() override {
         foundation::UserDefaults::standardUserDefaults().removeObjectForKey(
@@ -67,9 +66,10 @@ struct Menus : ::testing::Test {
 
     std::vector<std::string> opened;
 
-    // Sets a stand-in for a command another part of the editor owns, counting its runs.
-    void provide(const std::string& action, std::function<bool()> enabled = nullptr) {
-        editor->menuCommands[action] = {[this, action] { ++runs[action]; }, std::move(enabled)};
+    // Whether Copy put the photo on the clipboard since it was last cleared.
+    static bool copied() {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && !data->formats().isEmpty();
     }
 
     void openPhoto() {
@@ -97,14 +97,6 @@ struct Row {
 };
 
 TEST_F(Menus, ValidationTableAcrossTheEditorStates) {
-    // Stand-ins for the commands other parts of the editor build; with none set, the item stays
-    // disabled (checked below).
-    for (const char* action :
-         {"copy:", "showLayerMaskClick:", "invertLayerMaskClick:", "clearLayerMaskClick:", "buttonCropClick:",
-          "enterRotationMode:", "buttonAdjustClick:", "buttonCompareClick:", "buttonShareClick:",
-          "backupPresetsClick:", "restorePresetsClick:", "exportPresetMenuItemClick:",
-          "batchProcessingButtonPressed:"})
-        provide(action);
     const std::vector<Row> rows = {
         {"openImage:", {true, true, true, true, true, true}},
         {"saveImage:", {true, true, true, true, true, true}},
@@ -202,20 +194,16 @@ TEST_F(Menus, CommandsOfTheEditorsOtherPartsRunFromTheMenus) {
     EXPECT_EQ(enabled("zoomInClick:"), editor->zoomInButton()->isEnabled());
     EXPECT_TRUE(enabled("restorePresetsClick:"));
 
-    // Zoom items ask their buttons through the command's owner.
-    bool zoomButton = false;
-    provide("zoomInClick:", [&] { return zoomButton; });
+    // A zoom item runs only while its button would.
+    KXButton* zoomIn = editor->zoomInButton();
+    const bool was = zoomIn->isEnabled();
+    zoomIn->setEnabled(false);
     EXPECT_FALSE(enabled("zoomInClick:"));
-    zoomButton = true;
+    EXPECT_FALSE(menu->perform("zoomInClick:"));
+    zoomIn->setEnabled(true);
     EXPECT_TRUE(enabled("zoomInClick:"));
     EXPECT_TRUE(menu->perform("zoomInClick:"));
-    EXPECT_EQ(runs["zoomInClick:"], 1);
-    // Sharing waits while a service is to run after an apply.
-    bool waiting = true;
-    provide("sharingItemClicked:", [&] { return !waiting; });
-    EXPECT_FALSE(enabled("sharingItemClicked:"));
-    waiting = false;
-    EXPECT_TRUE(enabled("sharingItemClicked:"));
+    zoomIn->setEnabled(was);
 }
 
 TEST_F(Menus, BatchProcessingAsksForALookFirstThenShowsItsWindow) {
@@ -240,8 +228,6 @@ TEST_F(Menus, BatchProcessingAsksForALookFirstThenShowsItsWindow) {
 
 TEST_F(Menus, WhileInteractionIsDisabledOnlyTheSplashCommandsRun) {
     openPhoto();
-    provide("copy:");
-    provide("paste:");
     editor->setDisabledInteraction(true);
     struct Case {
         const char* action;
@@ -275,7 +261,7 @@ TEST_F(Menus, WhileInteractionIsDisabledOnlyTheSplashCommandsRun) {
 
 TEST_F(Menus, AStaleStateCanNeitherRunNorBlockAShortcut) {
     openPhoto();
-    provide("copy:");
+    QGuiApplication::clipboard()->clear();
     QMainWindow* window = editor->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -288,18 +274,19 @@ TEST_F(Menus, AStaleStateCanNeitherRunNorBlockAShortcut) {
     editor->setTool(Editor::kCrop); // nothing refreshed the menus since
     EXPECT_TRUE(copy->isEnabled());
     QTest::keySequence(window, copy->shortcut());
-    EXPECT_EQ(runs["copy:"], 0);
+    EXPECT_FALSE(copied());
     EXPECT_FALSE(copy->isEnabled());
 
     editor->setTool(Editor::kBrowser); // the item still shows disabled
     QTest::keySequence(window, copy->shortcut());
-    EXPECT_EQ(runs["copy:"], 1);
+    EXPECT_TRUE(copied());
 
     // A direct trigger of a stale item checks the rule again.
+    QGuiApplication::clipboard()->clear();
     editor->setTool(Editor::kCrop);
     copy->setEnabled(true);
     copy->trigger();
-    EXPECT_EQ(runs["copy:"], 1);
+    EXPECT_FALSE(copied());
 }
 
 // Reads a picture from the clipboard when it holds one, as the editor's pasting does.
@@ -317,7 +304,6 @@ TEST(MenusPaste, FollowsTheClipboardAskingOncePerChange) {
     (void)app;
     foundation::UndoManager undo;
     PastingEditor editor(&undo);
-    editor.menuCommands["paste:"] = {[] {}, nullptr};
     Editor::UserInterfaceItem paste{"paste:", 0, 0};
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(editor.validateUserInterfaceItem(paste));
@@ -333,7 +319,6 @@ TEST(MenusPaste, FollowsTheClipboardAskingOncePerChange) {
 
 TEST_F(Menus, OpeningAMenuRefreshesItsItems) {
     openPhoto();
-    provide("copy:");
     editor->setTool(Editor::kCrop);
     QAction* copy = menu->itemWithAction("copy:");
     copy->setEnabled(true);

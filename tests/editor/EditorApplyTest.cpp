@@ -106,6 +106,22 @@ struct EditorApply : ::testing::Test {
     bool dialogShown() const { return editor.currentDialog() && editor.currentDialog()->isShown(); }
 };
 
+// The wait of a large photo's open comes up while an apply runs (the apply began after the
+// open): the apply keeps its panel, which ends it as usual.
+TEST_F(EditorApply, AnOpensWaitComingUpKeepsTheRunningApplysPanel) {
+    graphics::ImagePtr opened = editor.image();
+    editor.selectPostProcess(look("Cool Blue"));
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20.0));
+    editor.applyButtonDidClick(editor.filterToolbarController());
+    ASSERT_NE(editor.progressViewController(), nullptr);
+    editor.photoOpener().aboveCap(); // as the open's worker reports a photo above the cap
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.image() != opened; }, 20.0));
+    EXPECT_EQ(editor.progressViewController(), nullptr);
+    EXPECT_EQ(editor.tool(), RivorezIduvivViewController::kBrowser);
+    editor.continueOpenImage(nullptr); // the open ends with nothing to show
+    runEventLoopFor(0.05);
+}
+
 TEST_F(EditorApply, ApplyShowsTheProgressPanelAndEndsInOneNamedUndoStep) {
     graphics::ImagePtr opened = editor.image();
     PostProcess* effect = look("Cool Blue");

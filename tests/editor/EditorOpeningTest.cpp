@@ -38,7 +38,7 @@ std::string writeGrey(const std::filesystem::path& path, int width, int height) 
 }
 
 ResizeWaitDialog* waitDialog(RivorezIduvivViewController& editor) {
-    return dynamic_cast<ResizeWaitDialog*>(editor.currentDialog());
+    return dynamic_cast<ResizeWaitDialog*>(editor.resizeWaitDialog());
 }
 
 struct EditorOpening : ::testing::Test {
@@ -86,7 +86,7 @@ TEST_F(EditorOpening, ABigPhotoShowsTheWaitWhileItIsReadElsewhereAndArrivesReduc
     EXPECT_EQ(editor.image()->width(), 243);
     EXPECT_EQ(editor.image()->height(), 81);
     EXPECT_EQ(editor.originalImage(), editor.image());
-    EXPECT_EQ(editor.currentDialog(), nullptr) << "the wait ends with the open";
+    EXPECT_EQ(editor.resizeWaitDialog(), nullptr) << "the wait ends with the open";
     EXPECT_EQ(editor.representedFilename(), big);
     EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{big});
 }

@@ -4,6 +4,7 @@
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
+#include "editor/ApplySession.h"
 #include "editor/CropToolbarView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
@@ -157,7 +158,7 @@ TEST_F(EditorWindow, EscapeOutsideFullScreenDoesNothing) {
 
 TEST_F(EditorWindow, ParkedContinuationsRunOnceOnRestoreAndActivation) {
     int applied = 0, hidden = 0;
-    editor->_continueAfterApplyingSelector = [&] { ++applied; };
+    editor->applySession().setContinuation([&] { ++applied; });
     editor->_continueAfterHiddenSelector = [&] { ++hidden; };
     QWindowStateChangeEvent restored(Qt::WindowMinimized);
     QApplication::sendEvent(window(), &restored); // from minimised back to normal
