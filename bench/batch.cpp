@@ -1,7 +1,9 @@
 // Batch processing: the same look over 16 photos of 16 megapixels (JPEG files written at start),
 // on 1 thread (one worker process running its passes on one thread) and on 8 (eight workers), with the
 // editor's event latency meanwhile: a 5 ms timer on the main thread, and "max_event_wait_ms" the longest it
-// waited past its time. Wall clock; "photos_per_s" the throughput.
+// waited past its time. Wall clock; "photos_per_s" the throughput. "worker_cpu_s_per_photo" and
+// "worker_faults_per_photo" are the workers' processor time and page faults, which a loaded machine
+// leaves as they are.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/BatchLook.h"
@@ -9,6 +11,8 @@
 #include "engine/PostProcessesManager.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/ImageDestination.h"
+
+#include <sys/resource.h>
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -25,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPhotos = 16;
-constexpr const char* kLook = "Sepia";
+constexpr const char* kLook = "Cool Blue";
 
 const fs::path& folder() {
     static const fs::path path = [] {
@@ -59,7 +63,13 @@ void BM_BatchOf16Photos(benchmark::State& state) {
     for (int i = 0; i < kPhotos; ++i)
         inputs.push_back((folder() / "in" / ("photo" + std::to_string(i) + ".jpg")).string());
     PostProcess* look = PostProcessesManager::sharedPostProcessesManager().postProcessWithName(kLook);
+    if (!look) {
+        state.SkipWithError("the look is not in the catalogue");
+        return;
+    }
     double longestWait = 0;
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path out = folder() / ("out" + std::to_string(threads));
@@ -91,6 +101,14 @@ void BM_BatchOf16Photos(benchmark::State& state) {
             state.SkipWithError("a photo failed");
     }
     graphics::setParallelThreads(0);
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    const double photos = double(kPhotos) * double(state.iterations());
+    state.counters["worker_cpu_s_per_photo"] = (seconds(after.ru_utime) + seconds(after.ru_stime) -
+                                                seconds(before.ru_utime) - seconds(before.ru_stime)) /
+                                               photos;
+    state.counters["worker_faults_per_photo"] = double(after.ru_minflt - before.ru_minflt) / photos;
     state.counters["max_event_wait_ms"] = longestWait;
     state.counters["photos_per_s"] =
         benchmark::Counter(double(kPhotos) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -104,6 +122,10 @@ void BM_StopMidPhoto(benchmark::State& state) {
     for (int i = 0; i < kPhotos; ++i)
         inputs.push_back((folder() / "in" / ("photo" + std::to_string(i) + ".jpg")).string());
     PostProcess* look = PostProcessesManager::sharedPostProcessesManager().postProcessWithName(kLook);
+    if (!look) {
+        state.SkipWithError("the look is not in the catalogue");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path out = folder() / "stopped";

@@ -52,6 +52,11 @@ graphics::ImagePtr croppedImageFromUrl(const std::string& path, QSize size, bool
     } else {
         picture = source->createThumbnail(0); // the whole image, upright
         if (!picture) return nullptr;
+        // Drawn at its own size an opaque picture keeps every pixel: it serves as it is, and a
+        // photo of a batch costs two passes over its pixels less.
+        if (picture->width() == size.width() && picture->height() == size.height() &&
+            !picture->format().hasAlpha())
+            return picture;
         from = graphics::Rect(0, 0, picture->width(), picture->height());
     }
     auto context = CreateARGBBitmapContext(size_t(size.width()), size_t(size.height()));
@@ -64,9 +69,11 @@ graphics::ImagePtr croppedImageFromUrl(const std::string& path, QSize size, bool
                         graphics::Rect(-from.origin.x * sx, -from.origin.y * sy, picture->width() * sx,
                                        picture->height() * sy),
                         picture);
-    graphics::ImagePtr result = graphics::createImage(*context);
+    graphics::ImagePtr result =
+        graphics::Image::adopt(pixels, context->width(), context->height(), context->rowBytes(),
+                               context->format(), [](void* p) { std::free(p); });
     context.reset();
-    std::free(pixels);
+    if (!result) std::free(pixels);
     return result;
 }
 

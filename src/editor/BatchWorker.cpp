@@ -4,18 +4,22 @@
 #include "editor/BatchImageProcessor.h"
 #include "editor/BatchLook.h"
 #include "editor/BatchSaveSettings.h"
+#include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
+#include "engine/PostProcessesManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PlainJson.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/services/KXServiceUtils.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QImage>
 
+#include <cerrno>
 #include <iostream>
-#include <map>
-#include <optional>
 
 namespace BatchWorker {
 
@@ -23,11 +27,9 @@ namespace {
 
 // Below the editor, so its previews and applies get the processors first.
 constexpr int kNiceness = 10;
-
-int fail(const std::string& reason) {
-    std::cerr << reason << std::endl;
-    return 1;
-}
+// What the heap keeps between photos instead of giving it back: a photo of 16 megapixels and
+// its look's buffers.
+constexpr int kKeptBytes = 1 << 30;
 
 const foundation::Value* entry(const foundation::Value& value, const char* key) {
     const foundation::Dictionary* d = value.getDictionary();
@@ -36,52 +38,185 @@ const foundation::Value* entry(const foundation::Value& value, const char* key) 
     return found == d->end() ? nullptr : &found->second;
 }
 
+// The catalogue's values as the process started: each job begins from them, as it would in a
+// process of its own, whatever the jobs before it set.
+class CatalogueValues {
+  public:
+    CatalogueValues() {
+        for (const auto& effect : PostProcessesManager::sharedPostProcessesManager().postProcesses())
+            _effects.push_back({effect.get(), valuesOf(*effect), effect->effectCenter()});
+    }
+    void restore() const {
+        for (const Effect& saved : _effects) {
+            const std::vector<PostProcessParameter*> parameters = parametersOf(*saved.effect);
+            for (size_t i = 0; i < parameters.size(); ++i)
+                if (parameters[i] && parameters[i]->value() != saved.values[i])
+                    parameters[i]->setValue(saved.values[i]);
+            saved.effect->setEffectCenter(saved.center);
+        }
+    }
+
+  private:
+    struct Effect {
+        PostProcess* effect;
+        std::vector<double> values;
+        graphics::Point center;
+    };
+    static std::vector<PostProcessParameter*> parametersOf(PostProcess& effect) {
+        std::vector<PostProcessParameter*> parameters{effect.param_1(), effect.param_2()};
+        for (const auto& parameter : effect.params())
+            parameters.push_back(parameter.get());
+        return parameters;
+    }
+    static std::vector<double> valuesOf(PostProcess& effect) {
+        std::vector<double> values;
+        for (PostProcessParameter* parameter : parametersOf(effect))
+            values.push_back(parameter ? parameter->value() : 0.0);
+        return values;
+    }
+    std::vector<Effect> _effects;
+};
+
+// The job of the last request, made again only when its file says something else.
+class LoadedJob {
+  public:
+    // Empty when ready, else why not.
+    std::string load(const std::string& path) {
+        std::string error;
+        const std::optional<std::string> text = foundation::readWholeFile(path, &error);
+        if (!text) return error;
+        if (*text == _text) return _failure;
+        _text = *text;
+        _failure = make(*text);
+        return _failure;
+    }
+    const BatchLook::Made& made() const { return _made; }
+    const BatchSaveSettings& save() const { return _save; }
+
+  private:
+    std::string make(const std::string& text) {
+        PostProcessesManager& manager = PostProcessesManager::sharedPostProcessesManager();
+        // The last look's own adjustments go with it; the manager must not keep them.
+        if (_made.effect && manager.superFilter() == _made.effect) manager.setSuperFilter(nullptr);
+        _made = {};
+        _look = BatchLook();
+        _fresh.restore();
+        const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+        const std::optional<foundation::Value> job =
+            json.is_discarded() ? std::nullopt : foundation::fromPlainJson(json);
+        if (!job) return "the job cannot be read";
+        if (const foundation::Value* scale = entry(*job, "backingScale"); scale && scale->getDouble())
+            services::KXServiceUtils::setBackingScaleFactor(*scale->getDouble());
+        const foundation::Value* look = entry(*job, "look");
+        _look = BatchLook::fromValue(look ? *look : foundation::Value());
+        const std::optional<BatchLook::Made> made = _look.make();
+        if (!made) return "the look is not in this program's catalogue";
+        _made = *made;
+        const foundation::Value* save = entry(*job, "save");
+        _save = BatchSaveSettings::fromValue(save ? *save : foundation::Value());
+        return {};
+    }
+
+    CatalogueValues _fresh;
+    std::string _text, _failure;
+    BatchLook _look;
+    BatchLook::Made _made;
+    BatchSaveSettings _save;
+};
+
+std::string serve(const BatchRequest& request, LoadedJob& job) {
+    graphics::setParallelThreads(unsigned(std::max(0, request.threads)));
+    if (const std::string failure = job.load(request.job); !failure.empty()) return failure;
+    const BatchLook::Made& made = job.made();
+    if (request.thumbnail > 0) {
+        const QSize side(request.thumbnail, request.thumbnail);
+        const graphics::ImagePtr preview = BatchImageProcessor::processRequest(
+            KXBatchImageRequest{request.input, side, true, true}, made.effect, made.preset);
+        if (!preview) return "cannot be read as an image";
+        return ImageAdditional::toQImage(preview).save(QString::fromStdString(request.output), "PNG")
+                   ? std::string()
+                   : "cannot be written";
+    }
+    return BatchImageProcessor::writeProcessedPhoto(request.input, made.effect, made.preset, job.save(),
+                                                    request.output);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 foundation::Value job(const foundation::Value& look, const foundation::Value& save, double backingScale) {
     return foundation::Dictionary{{"look", look}, {"save", save}, {"backingScale", backingScale}};
 }
 
-int run(const std::vector<std::string>& arguments) {
-    std::map<std::string, std::string> options;
-    for (size_t i = 0; i + 1 < arguments.size(); i += 2)
-        options[arguments[i]] = arguments[i + 1];
-    if (options["--job"].empty() || options["--input"].empty() || options["--output"].empty())
-        return fail("usage: opalene-batch-worker --job <file> --input <photo> --output <file> "
-                    "[--thumbnail <side>] [--threads <n>]");
-    setpriority(PRIO_PROCESS, 0, kNiceness);
-    if (!options["--threads"].empty())
-        graphics::setParallelThreads(unsigned(std::stoul(options["--threads"])));
+std::string requestLine(const BatchRequest& request) {
+    nlohmann::json line = {{"job", request.job}, {"input", request.input}, {"output", request.output}};
+    if (request.thumbnail > 0) line["thumbnail"] = request.thumbnail;
+    if (request.threads > 0) line["threads"] = request.threads;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
-    std::string error;
-    const std::optional<std::string> text = foundation::readWholeFile(options["--job"], &error);
-    if (!text) return fail(error);
-    const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    std::optional<foundation::Value> job =
-        json.is_discarded() ? std::nullopt : foundation::fromPlainJson(json);
-    if (!job) return fail("the job cannot be read");
-    if (const foundation::Value* scale = entry(*job, "backingScale"); scale && scale->getDouble())
-        services::KXServiceUtils::setBackingScaleFactor(*scale->getDouble());
-    const foundation::Value* lookValue = entry(*job, "look");
-    BatchLook look = BatchLook::fromValue(lookValue ? *lookValue : foundation::Value());
-    const std::optional<BatchLook::Made> made = look.make();
-    if (!made) return fail("the look is not in this program's catalogue");
-
-    const std::string& input = options["--input"];
-    if (!options["--thumbnail"].empty()) {
-        const int side = std::stoi(options["--thumbnail"]);
-        const graphics::ImagePtr preview = BatchImageProcessor::processRequest(
-            KXBatchImageRequest{input, QSize(side, side), true, true}, made->effect, made->preset);
-        if (!preview) return fail("cannot be read as an image");
-        return ImageAdditional::toQImage(preview).save(QString::fromStdString(options["--output"]), "PNG")
-                   ? 0
-                   : fail("cannot be written");
+std::optional<BatchRequest> requestOfLine(const std::string& line) {
+    const nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    BatchRequest request;
+    for (auto [key, field] : {std::pair{"job", &request.job}, std::pair{"input", &request.input},
+                              std::pair{"output", &request.output}}) {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_string() || found->get<std::string>().empty())
+            return std::nullopt;
+        *field = found->get<std::string>();
     }
-    const foundation::Value* save = entry(*job, "save");
-    const std::string failure = BatchImageProcessor::writeProcessedPhoto(
-        input, made->effect, made->preset, BatchSaveSettings::fromValue(save ? *save : foundation::Value()),
-        options["--output"]);
-    return failure.empty() ? 0 : fail(failure);
+    for (auto [key, field] :
+         {std::pair{"thumbnail", &request.thumbnail}, std::pair{"threads", &request.threads}})
+        if (const auto found = json.find(key); found != json.end() && found->is_number_integer())
+            *field = found->get<int>();
+    return request;
+}
+
+std::string replyLine(const std::string& failure) {
+    return nlohmann::json{{"failure", failure}}.dump(-1, ' ', false,
+                                                     nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::string> failureOfReply(const std::string& line) {
+    const nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    const auto found = json.find("failure");
+    if (found == json.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+int run(const std::vector<std::string>& arguments) {
+    if (!arguments.empty()) {
+        std::cerr << "usage: opalene-batch-worker, with requests on standard input" << std::endl;
+        return 1;
+    }
+    setpriority(PRIO_PROCESS, 0, kNiceness);
+    // A photo's pixel buffers are larger than the allocator's mapping threshold: each would be
+    // mapped afresh and its every page faulted in and cleared again for the next photo. Kept in
+    // the heap, the next photo's buffers take the pages of the last.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+    // Standard output carries the replies alone: what the libraries print goes to standard error.
+    const int replies = ::dup(STDOUT_FILENO);
+    if (replies < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+    LoadedJob job;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::optional<BatchRequest> request = requestOfLine(line);
+        const std::string failure = request ? serve(*request, job) : "the request cannot be read";
+        if (!writeAll(replies, replyLine(failure) + "\n")) return 1;
+    }
+    return 0;
 }
 
 } // namespace BatchWorker

@@ -1,18 +1,22 @@
 #pragma once
-// The worker side of batch processing: one run of the program "opalene-batch-worker" processes one
-// photo in a process of its own, so the engine's one shared working image and its one manager stay
-// single-threaded, the editor's own runs are never touched, and a Stop can end it at once.
+// The worker side of batch processing: the program "opalene-batch-worker" processes the photos it
+// is handed, one after another, in a process of its own, so the engine's one shared working image
+// and its one manager stay single-threaded, the editor's own runs are never touched, and a Stop
+// can end it at once. One process serves many photos: its libraries are loaded once and the pixel
+// memory of one photo serves the next.
 //
-//   opalene-batch-worker --job <job.json> --input <photo> --output <file> [--thumbnail <side>]
-//                        [--threads <n>]
+// Requests come on standard input, one JSON object a line (requestLine); each gets one line on
+// standard output, in order (replyLine): empty failure when written, else the reason. The worker
+// ends at the end of its input. Whatever else the libraries print goes to standard error.
 //
 // The job file holds {"look": BatchLook value, "save": BatchSaveSettings value, "backingScale"}.
-// A full run writes the processed photo to <file>; --thumbnail writes the list's square preview
-// of that side as PNG. Exit status 0 when written; otherwise 1 and the reason as the last line
-// on standard error. The worker runs at a lower priority than the editor, whose interactive
-// renders come first.
+// A full request writes the processed photo to its output; a thumbnail request writes the list's
+// square preview of that side as PNG. The worker runs at a lower priority than the editor, whose
+// interactive renders come first.
+#include "editor/BatchRequest.h"
 #include "platform/foundation/Value.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +27,14 @@ inline constexpr const char* kProgramName = "opalene-batch-worker";
 // The job file's contents.
 foundation::Value job(const foundation::Value& look, const foundation::Value& save, double backingScale);
 
-// The worker's main: the arguments after the program's name.
+// One line each, without its newline.
+std::string requestLine(const BatchRequest& request);
+std::optional<BatchRequest> requestOfLine(const std::string& line);
+std::string replyLine(const std::string& failure);
+// The reply's failure (empty when written); empty optional for a line that is no reply.
+std::optional<std::string> failureOfReply(const std::string& line);
+
+// The worker's main: the arguments after the program's name (none).
 int run(const std::vector<std::string>& arguments);
 
 } // namespace BatchWorker

@@ -1,5 +1,7 @@
 #include "editor/BatchWorkers.h"
 
+#include "editor/BatchWorker.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -23,11 +25,14 @@ long long availableMemory() {
     return -1;
 }
 
-QString reasonOf(QProcess& process) {
-    if (process.exitStatus() != QProcess::NormalExit) return "stopped unexpectedly";
-    const QStringList lines =
-        QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QString("could not be processed") : lines.last().trimmed();
+void killAndReap(const std::vector<QProcess*>& processes) {
+    // Every worker is told first, so their ends overlap.
+    for (QProcess* process : processes)
+        process->kill();
+    for (QProcess* process : processes) {
+        process->waitForFinished();
+        delete process;
+    }
 }
 
 } // namespace
@@ -37,14 +42,13 @@ BatchWorkers::BatchWorkers(QString program, int count, QObject* parent)
 
 BatchWorkers::~BatchWorkers() {
     _queue.clear();
-    for (const Running& running : _running) {
-        running.process->disconnect(this);
-        running.process->kill();
+    std::vector<QProcess*> processes;
+    for (const auto& worker : _workers) {
+        worker->process->disconnect(this);
+        processes.push_back(worker->process);
     }
-    for (const Running& running : _running) {
-        running.process->waitForFinished();
-        delete running.process;
-    }
+    _workers.clear();
+    killAndReap(processes);
 }
 
 int BatchWorkers::defaultCount() {
@@ -64,58 +68,116 @@ void BatchWorkers::push(Task task, bool urgent) {
 
 void BatchWorkers::cancel(int group) {
     std::erase_if(_queue, [&](const Task& task) { return task.group == group; });
-    const auto cancelled = std::stable_partition(_running.begin(), _running.end(),
-                                                 [&](const Running& r) { return r.task.group != group; });
-    // Every worker is told first, so their ends overlap.
-    for (auto it = cancelled; it != _running.end(); ++it) {
-        it->process->disconnect(this);
-        it->process->kill();
-    }
-    for (auto it = cancelled; it != _running.end(); ++it) {
-        it->process->waitForFinished();
-        delete it->process;
-    }
-    _running.erase(cancelled, _running.end());
+    std::vector<QProcess*> processes;
+    std::erase_if(_workers, [&](const std::unique_ptr<Worker>& worker) {
+        if (!worker->task || worker->task->group != group) return false;
+        worker->process->disconnect(this);
+        processes.push_back(worker->process);
+        return true;
+    });
+    killAndReap(processes);
     startNext();
 }
 
 bool BatchWorkers::busy(int group) const {
     return std::any_of(_queue.begin(), _queue.end(), [&](const Task& t) { return t.group == group; }) ||
-           std::any_of(_running.begin(), _running.end(),
-                       [&](const Running& r) { return r.task.group == group; });
+           std::any_of(_workers.begin(), _workers.end(),
+                       [&](const auto& worker) { return worker->task && worker->task->group == group; });
+}
+
+std::vector<qint64> BatchWorkers::processIds() const {
+    std::vector<qint64> ids;
+    for (bool inTask : {true, false})
+        for (const auto& worker : _workers)
+            if (worker->task.has_value() == inTask) ids.push_back(worker->process->processId());
+    return ids;
+}
+
+BatchWorkers::Worker* BatchWorkers::find(int serial) {
+    const auto found = std::find_if(_workers.begin(), _workers.end(),
+                                    [&](const auto& worker) { return worker->serial == serial; });
+    return found == _workers.end() ? nullptr : found->get();
 }
 
 void BatchWorkers::startNext() {
-    while (int(_running.size()) < _count && !_queue.empty()) {
-        auto* process = new QProcess;
-        process->setProcessEnvironment(_environment);
-        process->setProgram(_program);
-        process->setArguments(_queue.front().arguments);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        _running.push_back({process, std::move(_queue.front())});
+    while (!_queue.empty()) {
+        Worker* idle = nullptr;
+        for (const auto& worker : _workers)
+            if (!worker->task && !worker->leaving) idle = worker.get();
+        const auto working = std::count_if(_workers.begin(), _workers.end(),
+                                           [](const auto& worker) { return !worker->leaving; });
+        if (!idle && working >= _count) break;
+        if (!idle) {
+            auto* process = new QProcess;
+            process->setProcessEnvironment(_environment);
+            process->setProgram(_program);
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            const int serial = ++_serial;
+            _workers.push_back(std::make_unique<Worker>(Worker{serial, process, std::nullopt}));
+            idle = _workers.back().get();
+            // Queued: a program that cannot start reports it from inside start(), in this loop.
+            connect(process, &QProcess::readyReadStandardOutput, this, [this, serial] { replied(serial); });
+            connect(
+                process, &QProcess::finished, this, [this, serial] { ended(serial); }, Qt::QueuedConnection);
+            connect(
+                process, &QProcess::errorOccurred, this,
+                [this, serial](QProcess::ProcessError error) {
+                    if (error == QProcess::FailedToStart) ended(serial);
+                },
+                Qt::QueuedConnection);
+            process->start();
+        }
+        idle->task = std::move(_queue.front());
         _queue.pop_front();
-        connect(process, &QProcess::finished, this, [this, process] { ended(process); });
-        connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) ended(process);
-        });
-        process->start();
-        if (_running.back().task.started) _running.back().task.started();
+        idle->process->write(QByteArray::fromStdString(BatchWorker::requestLine(idle->task->request) + "\n"));
+        if (idle->task->started) idle->task->started();
+    }
+    if (_queue.empty()) letIdleWorkersGo();
+}
+
+void BatchWorkers::letIdleWorkersGo() {
+    // Each holds the memory of its last photo; the end of its input ends it.
+    for (const auto& worker : _workers)
+        if (!worker->task && !worker->leaving) {
+            worker->leaving = true;
+            worker->process->closeWriteChannel();
+        }
+}
+
+void BatchWorkers::replied(int serial) {
+    Worker* worker = find(serial);
+    while (worker && worker->process->canReadLine()) {
+        const std::string line = worker->process->readLine().trimmed().toStdString();
+        const std::optional<std::string> failure = BatchWorker::failureOfReply(line);
+        if (!failure || !worker->task) continue;
+        Task task = std::move(*worker->task);
+        worker->task.reset();
+        // The worker takes the next task before this one's end is told, which may cancel or push.
+        startNext();
+        if (task.done) task.done(failure->empty(), QString::fromStdString(*failure));
+        worker = find(serial);
     }
 }
 
-void BatchWorkers::ended(QProcess* process) {
-    const auto it = std::find_if(_running.begin(), _running.end(),
-                                 [&](const Running& r) { return r.process == process; });
-    if (it == _running.end()) return;
-    Task task = std::move(it->task);
-    _running.erase(it);
-    const bool started = process->error() != QProcess::FailedToStart;
-    const bool ok = started && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    const QString reason = ok        ? QString()
-                           : started ? reasonOf(*process)
-                                     : QString("the batch worker cannot be started");
+void BatchWorkers::ended(int serial) {
+    replied(serial); // a reply written just before the end
+    Worker* worker = find(serial);
+    if (!worker) return;
+    std::optional<Task> task = std::move(worker->task);
+    const bool started = worker->process->error() != QProcess::FailedToStart;
+    remove(serial);
+    if (task && task->done)
+        task->done(false,
+                   started ? QString("stopped unexpectedly") : QString("the batch worker cannot be started"));
+    startNext();
+}
+
+void BatchWorkers::remove(int serial) {
+    const auto found = std::find_if(_workers.begin(), _workers.end(),
+                                    [&](const auto& worker) { return worker->serial == serial; });
+    if (found == _workers.end()) return;
+    QProcess* process = (*found)->process;
+    _workers.erase(found);
     process->disconnect(this);
     process->deleteLater();
-    if (task.done) task.done(ok, reason);
-    startNext();
 }

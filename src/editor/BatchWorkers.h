@@ -1,13 +1,18 @@
 #pragma once
-// The batch's worker processes (BatchWorker.h): at most a fixed number run at once, urgent tasks
-// (the list's previews) before the others. Everything happens on the main thread through Qt's
-// event loop; nothing here waits for a worker except a cancel, which kills and reaps at once.
+// The batch's worker processes (BatchWorker.h): at most a fixed number run at once, each taking
+// task after task over its pipe, urgent tasks (the list's previews) before the others. A worker
+// with nothing left to do is let go. Everything happens on the main thread through Qt's event
+// loop; nothing here waits for a worker except a cancel, which kills and reaps at once.
+#include "editor/BatchRequest.h"
+
 #include <QObject>
 #include <QProcessEnvironment>
-#include <QStringList>
+#include <QString>
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QProcess;
@@ -17,7 +22,7 @@ class BatchWorkers : public QObject {
   public:
     struct Task {
         int group = 0;
-        QStringList arguments;
+        BatchRequest request;
         std::function<void()> started;
         // ok, or else the worker's reason; not called for a cancelled task.
         std::function<void(bool ok, const QString& reason)> done;
@@ -36,18 +41,27 @@ class BatchWorkers : public QObject {
     // its queued tasks.
     void cancel(int group);
     bool busy(int group) const;
+    // The worker processes' ids, those in a task first.
+    std::vector<qint64> processIds() const;
 
   private:
-    struct Running {
+    struct Worker {
+        int serial;
         QProcess* process;
-        Task task;
+        std::optional<Task> task;
+        bool leaving = false; // told to end, its input closed
     };
+    Worker* find(int serial);
     void startNext();
-    void ended(QProcess* process);
+    void letIdleWorkersGo();
+    void replied(int serial);
+    void ended(int serial);
+    void remove(int serial);
 
     QString _program;
     int _count;
+    int _serial = 0;
     QProcessEnvironment _environment = QProcessEnvironment::systemEnvironment();
     std::deque<Task> _queue;
-    std::vector<Running> _running;
+    std::vector<std::unique_ptr<Worker>> _workers;
 };

@@ -158,6 +158,10 @@ void KXBatchProcessing::setWorkerCount(int count) {
     restartPreviews(); // those asked of the old workers
 }
 
+std::vector<qint64> KXBatchProcessing::workerProcessIds() const {
+    return _workers->processIds();
+}
+
 void KXBatchProcessing::setSaveSettings(const BatchSaveSettings& settings) {
     _saveSettings = [settings] { return settings; };
 }
@@ -199,10 +203,7 @@ void KXBatchProcessing::requestPreview(const std::string& path) {
     const QString output = workDir().filePath(QString("preview-%1.png").arg(++_previewSerial));
     BatchWorkers::Task task;
     task.group = kPreviews;
-    task.arguments = {"--job",       QString::fromStdString(job),
-                      "--input",     QString::fromStdString(path),
-                      "--output",    output,
-                      "--thumbnail", QString::number(kThumbnail)};
+    task.request = {job, path, output.toStdString(), kThumbnail};
     task.done = [this, path, output](bool ok, const QString&) {
         const auto found = std::find(_inputs.begin(), _inputs.end(), path);
         if (found == _inputs.end()) return;
@@ -306,10 +307,7 @@ bool KXBatchProcessing::start() {
         task.group = kPhotos;
         const QString output = QString::fromStdString(_scratch) +
                                QString("/%1%2").arg(i).arg(QString::fromStdString(_extension));
-        task.arguments = {"--job",     QString::fromStdString(job),
-                          "--input",   QString::fromStdString(_runInputs[i]),
-                          "--output",  output,
-                          "--threads", QString::number(threads)};
+        task.request = {job, _runInputs[i], output.toStdString(), 0, threads};
         task.started = [this, i] {
             _writing = fs::path(_runInputs[i]).filename().string();
             showProgress();

@@ -81,6 +81,9 @@ class KXBatchProcessing : public QDialog {
     // Called when a run ends, stopped or not.
     std::function<void()> runFinished;
 
+    // The worker processes' ids, those in a photo first.
+    std::vector<qint64> workerProcessIds() const;
+
     QListWidget* list() const { return _list; }
     QLabel* status() const { return _status; }
 

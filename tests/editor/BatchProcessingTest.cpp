@@ -11,12 +11,15 @@
 #include "engine/PostProcessesManager.h"
 #include "engine/effects/adjustments/PP_SuperFilter.h"
 #include "imageview/KXImageView.h"
+#include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/graphics/Drawing.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/EventLoop.h"
+#include "support/PhotoFile.h"
 #include "support/StubEffects.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -26,6 +29,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -406,4 +410,99 @@ TEST(KXBatchProcessing, AnApplyInTheEditorWhileTheBatchRunsEndsApplied) {
     ASSERT_EQ(batch.results().size(), 2u);
     for (const auto& result : batch.results())
         EXPECT_EQ(result.failure, "") << result.input;
+}
+
+// A worker takes photo after photo: each is still the single-photo path's file, whatever the
+// worker processed before it.
+TEST(KXBatchProcessing, OneWorkerWritesEachOfSeveralPhotosAsTheSinglePhotoPathDoes) {
+    uiApplication();
+    TemporaryDirectory dir;
+    std::filesystem::create_directories(dir.path() / "out");
+    const std::vector<std::string> photos = {twoColourTiff(dir, "a.tif", 40, 28, 6),
+                                             twoColourTiff(dir, "b.tif", 64, 48, 1),
+                                             twoColourTiff(dir, "c.tif", 40, 28, 6)};
+    PostProcess* look = centredLook();
+    ASSERT_TRUE(look);
+    Batch batch(1);
+    batch.setLook(BatchLook::of(look, nullptr));
+    batch.setOutputFolder(dir.file("out"));
+    batch.addInputs(photos);
+    const auto results = batch.runBatch();
+    ASSERT_EQ(results.size(), photos.size());
+    for (const auto& result : results) {
+        ASSERT_EQ(result.failure, "") << result.input;
+        const std::string alone = dir.file("alone.jpg");
+        std::filesystem::remove(alone);
+        PostProcess::global_clean();
+        ASSERT_EQ(
+            BatchImageProcessor::writeProcessedPhoto(result.input, look, nullptr, BatchSaveSettings(), alone),
+            "");
+        EXPECT_EQ(bytesOf(result.output), bytesOf(alone)) << result.input;
+    }
+    PostProcess::global_clean();
+}
+
+// A worker that dies in a photo (killed as the system kills a process out of memory) fails that
+// photo alone: it is listed with its reason and the others are written by a worker started anew.
+TEST(KXBatchProcessing, AWorkerThatDiesFailsItsPhotoAndTheBatchGoesOn) {
+    uiApplication();
+    TemporaryDirectory dir;
+    std::filesystem::create_directories(dir.path() / "out");
+    const std::vector<std::string> photos = {twoColourTiff(dir, "a.tif", 60, 40, 1),
+                                             twoColourTiff(dir, "b.tif", 60, 40, 1),
+                                             twoColourTiff(dir, "c.tif", 60, 40, 1)};
+    Batch batch(1);
+    batch.setOutputFolder(dir.file("out"));
+    batch.addInputs(photos);
+    ASSERT_TRUE(batch.start());
+    const std::vector<qint64> workers = batch.workerProcessIds();
+    ASSERT_EQ(workers.size(), 1u);
+    ASSERT_GT(workers[0], 0);
+    // The first photo was handed to it as it started.
+    ASSERT_EQ(::kill(pid_t(workers[0]), SIGKILL), 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.isRunning(); }, 60.0));
+    auto results = batch.results();
+    ASSERT_EQ(results.size(), 3u);
+    std::sort(results.begin(), results.end(), [](auto& a, auto& b) { return a.input < b.input; });
+    EXPECT_EQ(results[0].failure, "stopped unexpectedly");
+    EXPECT_TRUE(results[0].output.empty());
+    EXPECT_TRUE(batch.list()->item(0)->text().endsWith("stopped unexpectedly"));
+    EXPECT_EQ(results[1].output, dir.file("out/b.jpg"));
+    EXPECT_EQ(results[2].output, dir.file("out/c.jpg"));
+    EXPECT_EQ(namesIn(dir.path() / "out"), (std::vector<std::string>{"b.jpg", "c.jpg"}));
+    EXPECT_EQ(batch.status()->text(), "2 written, 1 could not be processed");
+}
+
+// A full-size request hands the engine the decoded picture itself when drawing it would change
+// no byte: the working image the engine draws from it is the one it drew from a drawn copy.
+TEST(BatchImageProcessor, AFullSizeRequestGivesTheEngineTheSameWorkingImage) {
+    uiApplication();
+    TemporaryDirectory dir;
+    // Every level of every channel, in a lossless and a lossy file.
+    const auto levels = [](int x, int y) {
+        return std::array<unsigned char, 3>{uint8_t(x), uint8_t(y), uint8_t((x * 7 + y * 13) & 255)};
+    };
+    const auto drawn = [](const graphics::ImagePtr& image) {
+        auto context = CreateARGBBitmapContext(size_t(image->width()), size_t(image->height()));
+        graphics::drawImage(*context, graphics::Rect(0, 0, image->width(), image->height()), image);
+        graphics::ImagePtr copy = graphics::createImage(*context);
+        std::free(context->data());
+        return copy;
+    };
+    const auto bytes = [](const graphics::ImagePtr& image) {
+        return std::string(reinterpret_cast<const char*>(image->data()),
+                           image->rowBytes() * size_t(image->height()));
+    };
+    for (const std::string& path : {writePhoto(dir.file("levels.tif"), 256, 256, levels),
+                                    writePhoto(dir.file("levels.jpg"), 256, 256, levels),
+                                    writePhoto(dir.file("turned.jpg"), 256, 128, levels, {}, 6)}) {
+        auto source = imageio::ImageSource::createWithPath(path);
+        ASSERT_TRUE(source) << path;
+        const graphics::ImagePtr picture = source->createThumbnail(0);
+        ASSERT_TRUE(picture) << path;
+        const QSize size(picture->width(), picture->height());
+        const graphics::ImagePtr full = BatchImageProcessor::croppedImageFromUrl(path, size, false);
+        ASSERT_TRUE(full) << path;
+        EXPECT_EQ(bytes(drawn(full)), bytes(drawn(drawn(picture)))) << path;
+    }
 }

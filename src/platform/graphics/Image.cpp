@@ -1,5 +1,8 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/graphics/PixelMemory.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -21,7 +24,9 @@ bool Image::acceptable(const void* pixels, int width, int height, size_t rowByte
 ImagePtr Image::copy(const void* pixels, int width, int height, size_t rowBytes, PixelFormat format) {
     if (!acceptable(pixels, width, height, rowBytes, format)) return nullptr;
     const size_t packedRow = size_t(width) * size_t(format.bytesPerPixel());
-    auto* buffer = new (std::nothrow) uint8_t[packedRow * size_t(height)];
+    // In huge pages where the system gives them: a copy of a whole photo would otherwise fault in
+    // page by page, which took longer than the copy itself.
+    uint8_t* buffer = allocatePixels(packedRow * size_t(height));
     if (!buffer) return nullptr;
     const auto* src = static_cast<const uint8_t*>(pixels);
     for (int y = 0; y < height; ++y)
@@ -29,7 +34,8 @@ ImagePtr Image::copy(const void* pixels, int width, int height, size_t rowBytes,
     const Size points{double(width), double(height)};
     try {
         // Frees the buffer itself when its control block cannot be made.
-        std::shared_ptr<const uint8_t> owned(buffer, [](const uint8_t* p) { delete[] p; });
+        std::shared_ptr<const uint8_t> owned(buffer,
+                                             [](const uint8_t* p) { std::free(const_cast<uint8_t*>(p)); });
         return std::make_shared<const Image>(Private{}, std::move(owned), width, height, packedRow, format,
                                              points);
     } catch (const std::bad_alloc&) {
