@@ -2,9 +2,12 @@
 
 #include "app/VQDocumentController.h"
 #include "controls/SharedBundle.h"
+#include "editor/PhotoOpener.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/foundation/Bundle.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 namespace InstallationCheck {
@@ -17,6 +20,11 @@ int run(VQDocumentController& controller, QString* report) {
     if (foundation::Bundle::sharedBundle().pathForResourceOfType("pf_old_paper", "jpg").empty())
         missing << "textures";
     RivorezIduvivViewController* editor = controller.currentDocumentController();
+    // The photo is read on a worker: its open ends in the event loop, as at a user's launch.
+    QElapsedTimer waited;
+    waited.start();
+    while (editor && !editor->photoOpener().isIdle() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     if (!editor || !editor->image()) missing << "the photo";
 
     const QString bundle = QString::fromStdString(foundation::Bundle::mainBundle().bundlePath());
