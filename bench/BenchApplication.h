@@ -2,6 +2,7 @@
 // The one offscreen QApplication of an interface benchmark, made on first use, a wait that
 // turns its event loop, and wall-clock milliseconds since a moment. Header only.
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 namespace bench {
 
 inline QApplication& application() {
+    // Settings and data of the benchmark's own, never the user's, gone when it ends.
+    static QTemporaryDir settings;
+    setenv("OPALENE_CONFIG_DIR", settings.filePath("config").toLocal8Bit().constData(), 0);
+    setenv("OPALENE_DATA_DIR", settings.filePath("data").toLocal8Bit().constData(), 0);
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};

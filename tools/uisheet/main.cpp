@@ -30,17 +30,18 @@ static void settleEvents(int milliseconds) {
 }
 
 int main(int argc, char** argv) {
-    // Room for the 1440x900 states also at twice the density (QT_SCALE_FACTOR=2).
-    const std::unique_ptr<QApplication> application = applicationOnOffscreenDesktop(argc, argv, 3840, 2400);
-    ProgramPalette::apply(*application); // the states in the program's own look
-    appkit::MainQueuePump mainQueue;     // main-queue posts of the states run in Qt's loop
     // States choose categories, favourites and presets: never in the user's own settings, and the
-    // same starting point on every run.
-    QTemporaryDir settings;
+    // same starting point on every run. Set before anything reads a setting; the folder outlives
+    // the settings store, which writes when the program ends.
+    static QTemporaryDir settings;
     if (!std::getenv("OPALENE_CONFIG_DIR"))
         setenv("OPALENE_CONFIG_DIR", settings.filePath("config").toLocal8Bit().constData(), 1);
     if (!std::getenv("OPALENE_DATA_DIR"))
         setenv("OPALENE_DATA_DIR", settings.filePath("data").toLocal8Bit().constData(), 1);
+    // Room for the 1440x900 states also at twice the density (QT_SCALE_FACTOR=2).
+    const std::unique_ptr<QApplication> application = applicationOnOffscreenDesktop(argc, argv, 3840, 2400);
+    ProgramPalette::apply(*application); // the states in the program's own look
+    appkit::MainQueuePump mainQueue;     // main-queue posts of the states run in Qt's loop
     if (argc != 3) {
         std::fprintf(stderr, "usage: opalene_uisheet <photo> <folder>\n");
         return 2;
