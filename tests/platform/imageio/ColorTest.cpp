@@ -60,12 +60,7 @@ std::vector<uint8_t> cmykProfileBytes() {
     cmsMLUsetASCII(name, "en", "US", "Warm inks");
     cmsWriteTag(p, cmsSigProfileDescriptionTag, name);
     cmsMLUfree(name);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
+    return test::savedProfile(p);
 }
 
 // What the profile makes of 8-bit inks, in sRGB.

@@ -67,11 +67,15 @@ std::vector<uint8_t> profileBytes(bool wide) {
     } else {
         p = cmsCreate_sRGBProfile();
     }
+    return savedProfile(p);
+}
+
+std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
+    cmsSaveProfileToMem(profile, nullptr, &size);
     std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 
 #include <OpenImageIO/imageio.h>
+#include <lcms2.h>
 
 #include <filesystem>
 #include <string>
@@ -41,6 +42,8 @@ double component(const graphics::Image& image, int x, int y, int c);
 
 // A wide-gamut profile (the primaries of ProPhoto RGB, gamma 1.8) or sRGB's own, as ICC bytes.
 std::vector<uint8_t> profileBytes(bool wide);
+// The profile's ICC bytes; the profile is closed.
+std::vector<uint8_t> savedProfile(cmsHPROFILE profile);
 
 // The whole file as bytes, and writing bytes as a file.
 std::vector<char> readBytes(const std::string& path);

@@ -59,11 +59,7 @@ std::string write(const test::TempFolder& folder, const HeaderCase& c) {
             cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
             cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
             cmsFreeToneCurve(gamma);
-            cmsUInt32Number size = 0;
-            cmsSaveProfileToMem(grey, nullptr, &size);
-            icc.resize(size);
-            cmsSaveProfileToMem(grey, icc.data(), &size);
-            cmsCloseProfile(grey);
+            icc = test::savedProfile(grey);
         }
         extra.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(icc.size())), icc.data());
     }
