@@ -1,9 +1,12 @@
 // Batch processing: the same look over 16 photos of 16 megapixels (JPEG files written at start),
 // on 1 thread (one worker process running its passes on one thread) and on 8 (eight workers), with the
 // editor's event latency meanwhile: a 5 ms timer on the main thread, and "max_event_wait_ms" the longest it
-// waited past its time. Wall clock; "photos_per_s" the throughput. "worker_cpu_s_per_photo" and
-// "worker_faults_per_photo" are the workers' processor time and page faults, which a loaded machine
-// leaves as they are.
+// waited past its time. Wall clock; "photos_per_s" the throughput.
+//
+// "opened": the window was opened and the photos chosen before Process, as a user does: the worker
+// program's spawner has loaded meanwhile (3 s are left to it, untimed). Otherwise the batch starts
+// at once and waits for the spawner to load. "machine_cpu_s_per_photo" and "machine_faults_per_photo"
+// are the whole machine's processor time and page faults over the run: the workers', on a quiet machine.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/BatchLook.h"
@@ -12,8 +15,6 @@
 #include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/ImageDestination.h"
 
-#include <sys/resource.h>
-
 #include <QElapsedTimer>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -21,7 +22,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,6 +33,24 @@ namespace fs = std::filesystem;
 
 constexpr int kPhotos = 16;
 constexpr const char* kLook = "Cool Blue";
+
+// The machine's processor seconds so far, idle and waiting left out.
+double machineCpuSeconds() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    long long user = 0, nice = 0, system = 0, idle = 0, wait = 0, irq = 0, softirq = 0;
+    stat >> cpu >> user >> nice >> system >> idle >> wait >> irq >> softirq;
+    return double(user + nice + system + irq + softirq) / double(sysconf(_SC_CLK_TCK));
+}
+
+double machineFaults() {
+    std::ifstream vmstat("/proc/vmstat");
+    std::string key;
+    long long value = 0;
+    while (vmstat >> key >> value)
+        if (key == "pgfault") return double(value);
+    return 0;
+}
 
 const fs::path& folder() {
     static const fs::path path = [] {
@@ -58,6 +79,7 @@ const fs::path& folder() {
 void BM_BatchOf16Photos(benchmark::State& state) {
     bench::application();
     const int threads = int(state.range(0));
+    const bool opened = state.range(1) != 0;
     graphics::setParallelThreads(unsigned(threads));
     std::vector<std::string> inputs;
     for (int i = 0; i < kPhotos; ++i)
@@ -67,9 +89,7 @@ void BM_BatchOf16Photos(benchmark::State& state) {
         state.SkipWithError("the look is not in the catalogue");
         return;
     }
-    double longestWait = 0;
-    rusage before{};
-    getrusage(RUSAGE_CHILDREN, &before);
+    double longestWait = 0, cpu = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path out = folder() / ("out" + std::to_string(threads));
@@ -80,8 +100,14 @@ void BM_BatchOf16Photos(benchmark::State& state) {
         batch.setWorkerCount(threads);
         batch.setLook(BatchLook::of(look, nullptr));
         batch.setOutputFolder(out.string());
+        if (opened) {
+            // Shown and hidden before the photos are added, so the list makes no previews.
+            batch.show();
+            batch.hide();
+            bench::pumpUntil([] { return false; }, 3.0);
+        }
         batch.addInputs(inputs);
-        // The window is not shown: the list makes no previews, and the run is measured alone.
+        const double cpuBefore = machineCpuSeconds(), faultsBefore = machineFaults();
         state.ResumeTiming();
         QElapsedTimer clock;
         QTimer tick;
@@ -96,26 +122,25 @@ void BM_BatchOf16Photos(benchmark::State& state) {
         tick.start();
         const auto results = batch.runBatch();
         tick.stop();
+        state.PauseTiming();
+        cpu += machineCpuSeconds() - cpuBefore;
+        faults += machineFaults() - faultsBefore;
         if (results.size() != size_t(kPhotos) ||
             std::any_of(results.begin(), results.end(), [](const auto& r) { return !r.failure.empty(); }))
             state.SkipWithError("a photo failed");
+        state.ResumeTiming();
     }
     graphics::setParallelThreads(0);
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
     const double photos = double(kPhotos) * double(state.iterations());
-    state.counters["worker_cpu_s_per_photo"] = (seconds(after.ru_utime) + seconds(after.ru_stime) -
-                                                seconds(before.ru_utime) - seconds(before.ru_stime)) /
-                                               photos;
-    state.counters["worker_faults_per_photo"] = double(after.ru_minflt - before.ru_minflt) / photos;
+    state.counters["machine_cpu_s_per_photo"] = cpu / photos;
+    state.counters["machine_faults_per_photo"] = faults / photos;
     state.counters["max_event_wait_ms"] = longestWait;
     state.counters["photos_per_s"] =
         benchmark::Counter(double(kPhotos) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Stop in the middle of the photos, each worker in its look: the time until every worker has
-// ended and the partial files are gone.
+// Stop in the middle of the photos, as the first ends and the other workers are in their looks:
+// the time until every worker has ended and the partial files are gone.
 void BM_StopMidPhoto(benchmark::State& state) {
     bench::application();
     std::vector<std::string> inputs;
@@ -138,11 +163,16 @@ void BM_StopMidPhoto(benchmark::State& state) {
         batch.setOutputFolder(out.string());
         batch.addInputs(inputs);
         batch.start();
-        bench::pumpUntil([] { return false; }, 1.5);
+        // Stopped as the first photo ends, the others in their looks.
+        bench::pumpUntil([&] { return !batch.results().empty(); }, 60.0);
         state.ResumeTiming();
         batch.cancel();
         state.PauseTiming();
-        if (!fs::is_empty(out)) state.SkipWithError("a partial file was left");
+        size_t written = 0;
+        for (const auto& result : batch.results())
+            written += result.output.empty() ? 0 : 1;
+        if (size_t(std::distance(fs::directory_iterator(out), fs::directory_iterator())) != written)
+            state.SkipWithError("a partial file was left");
         state.ResumeTiming();
     }
 }
@@ -150,4 +180,12 @@ void BM_StopMidPhoto(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StopMidPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_BatchOf16Photos)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BatchOf16Photos)
+    ->ArgNames({"threads", "opened"})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);

@@ -14,11 +14,16 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QImage>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace BatchWorker {
@@ -195,11 +200,10 @@ std::optional<std::string> failureOfReply(const std::string& line) {
     return found->get<std::string>();
 }
 
-int run(const std::vector<std::string>& arguments) {
-    if (!arguments.empty()) {
-        std::cerr << "usage: opalene-batch-worker, with requests on standard input" << std::endl;
-        return 1;
-    }
+namespace {
+
+// The requests on standard input until their end, each answered on standard output.
+int serveRequests() {
     setpriority(PRIO_PROCESS, 0, kNiceness);
     // A photo's pixel buffers are larger than the allocator's mapping threshold: each would be
     // mapped afresh and its every page faulted in and cleared again for the next photo. Kept in
@@ -217,6 +221,86 @@ int run(const std::vector<std::string>& arguments) {
         if (!writeAll(replies, replyLine(failure) + "\n")) return 1;
     }
     return 0;
+}
+
+size_t threadCount() {
+    std::error_code error;
+    const std::filesystem::directory_iterator threads("/proc/self/task", error);
+    return error ? 0 : size_t(std::distance(threads, std::filesystem::directory_iterator()));
+}
+
+// The next socket sent on the control socket; -1 at its end.
+int receiveSocket(int control) {
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = space;
+    message.msg_controllen = sizeof(space);
+    for (;;) {
+        const ssize_t n = ::recvmsg(control, &message, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        const cmsghdr* header = CMSG_FIRSTHDR(&message);
+        if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) return -1;
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(header), sizeof(fd));
+        return fd;
+    }
+}
+
+// The spawner: true in a forked worker, whose standard input and output are then its socket;
+// false when the control socket has ended.
+bool forkWorkers() {
+    const int control = STDIN_FILENO;
+    // What the libraries print goes to standard error, as in a worker.
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return false;
+    // Made once here, for every worker: forked, each starts with it. A fork copies only the
+    // thread that forks, so nothing of ours may run another: the libraries' own, started as they
+    // load, are idle pools the workers never use.
+    const size_t loaded = threadCount();
+    PostProcessesManager::sharedPostProcessesManager();
+    if (threadCount() != loaded) {
+        std::cerr << "opalene-batch-worker: making the catalogue started a thread; workers cannot be forked"
+                  << std::endl;
+        return false;
+    }
+    // Workers are reaped by the system: the editor learns of their end from their sockets.
+    std::signal(SIGCHLD, SIG_IGN);
+    for (;;) {
+        const int socket = receiveSocket(control);
+        if (socket < 0) return false;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(SIGCHLD, SIG_DFL);
+            const bool ready = ::dup2(socket, STDIN_FILENO) >= 0 && ::dup2(socket, STDOUT_FILENO) >= 0;
+            ::close(socket);
+            if (!ready) ::_exit(1);
+            return true;
+        }
+        const int forkError = errno;
+        ::close(socket);
+        if (!writeAll(control, std::to_string(pid > 0 ? pid : -forkError) + "\n")) return false;
+    }
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& arguments) {
+    if (arguments == std::vector<std::string>{kSpawnerArgument}) {
+        if (!forkWorkers()) return 0;
+        // A forked worker ends without the libraries' exit handlers, which would wait for their
+        // pools' threads, not copied into it. Its replies and files are written by then.
+        const int code = serveRequests();
+        std::fflush(nullptr);
+        ::_exit(code);
+    } else if (!arguments.empty()) {
+        std::cerr << "usage: opalene-batch-worker [--spawner], with requests on standard input" << std::endl;
+        return 1;
+    }
+    return serveRequests();
 }
 
 } // namespace BatchWorker

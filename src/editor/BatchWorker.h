@@ -9,6 +9,13 @@
 // standard output, in order (replyLine): empty failure when written, else the reason. The worker
 // ends at the end of its input. Whatever else the libraries print goes to standard error.
 //
+// Started with "--spawner", it is the spawner instead: it loads the libraries and makes the
+// catalogue once, then forks a worker for each socket it receives on standard input (a Unix
+// socket, one byte with the socket attached) and answers each with a line: the worker's process
+// id, or minus the error of a fork that failed. The forked worker serves its requests on that
+// socket as above, and starts at once: loading the libraries takes most of a second of processor
+// time, the fork a few milliseconds. The spawner starts no thread, so each fork is whole.
+//
 // The job file holds {"look": BatchLook value, "save": BatchSaveSettings value, "backingScale"}.
 // A full request writes the processed photo to its output; a thumbnail request writes the list's
 // square preview of that side as PNG. The worker runs at a lower priority than the editor, whose
@@ -23,6 +30,7 @@
 namespace BatchWorker {
 
 inline constexpr const char* kProgramName = "opalene-batch-worker";
+inline constexpr const char* kSpawnerArgument = "--spawner";
 
 // The job file's contents.
 foundation::Value job(const foundation::Value& look, const foundation::Value& save, double backingScale);
@@ -34,7 +42,7 @@ std::string replyLine(const std::string& failure);
 // The reply's failure (empty when written); empty optional for a line that is no reply.
 std::optional<std::string> failureOfReply(const std::string& line);
 
-// The worker's main: the arguments after the program's name (none).
+// The worker's main: the arguments after the program's name (none, or the spawner's).
 int run(const std::vector<std::string>& arguments);
 
 } // namespace BatchWorker

@@ -2,12 +2,21 @@
 
 #include "editor/BatchWorker.h"
 
-#include <QProcess>
+#include "editor/BatchSpawner.h"
+
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,14 +34,17 @@ long long availableMemory() {
     return -1;
 }
 
-void killAndReap(const std::vector<QProcess*>& processes) {
-    // Every worker is told first, so their ends overlap.
-    for (QProcess* process : processes)
-        process->kill();
-    for (QProcess* process : processes) {
-        process->waitForFinished();
-        delete process;
+// How long a killed worker may take to end before its socket is let go all the same.
+constexpr int kEndWaitMs = 5000;
+
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
     }
+    return true;
 }
 
 } // namespace
@@ -42,13 +54,8 @@ BatchWorkers::BatchWorkers(QString program, int count, QObject* parent)
 
 BatchWorkers::~BatchWorkers() {
     _queue.clear();
-    std::vector<QProcess*> processes;
-    for (const auto& worker : _workers) {
-        worker->process->disconnect(this);
-        processes.push_back(worker->process);
-    }
-    _workers.clear();
-    killAndReap(processes);
+    killAndWait(std::move(_workers));
+    delete _spawner;
 }
 
 int BatchWorkers::defaultCount() {
@@ -56,6 +63,18 @@ int BatchWorkers::defaultCount() {
     const long long memory = availableMemory();
     if (memory < 0) return cores;
     return int(std::clamp<long long>(memory / kBytesPerWorker, 1, cores));
+}
+
+void BatchWorkers::prepare() {
+    if (!_spawner) {
+        _spawner = new BatchSpawner(_program, _environment.toStringList(), this);
+        _spawner->forked = [this](qint64 answer) { forked(answer); };
+        _spawner->ended = [this] {
+            spawnerEnded();
+            startNext();
+        };
+    }
+    _spawner->start();
 }
 
 void BatchWorkers::push(Task task, bool urgent) {
@@ -68,14 +87,11 @@ void BatchWorkers::push(Task task, bool urgent) {
 
 void BatchWorkers::cancel(int group) {
     std::erase_if(_queue, [&](const Task& task) { return task.group == group; });
-    std::vector<QProcess*> processes;
-    std::erase_if(_workers, [&](const std::unique_ptr<Worker>& worker) {
-        if (!worker->task || worker->task->group != group) return false;
-        worker->process->disconnect(this);
-        processes.push_back(worker->process);
-        return true;
-    });
-    killAndReap(processes);
+    std::vector<std::unique_ptr<Worker>> cancelled;
+    for (auto& worker : _workers)
+        if (worker->task && worker->task->group == group) cancelled.push_back(std::move(worker));
+    std::erase(_workers, nullptr);
+    killAndWait(std::move(cancelled));
     startNext();
 }
 
@@ -89,8 +105,12 @@ std::vector<qint64> BatchWorkers::processIds() const {
     std::vector<qint64> ids;
     for (bool inTask : {true, false})
         for (const auto& worker : _workers)
-            if (worker->task.has_value() == inTask) ids.push_back(worker->process->processId());
+            if (worker->pid > 0 && worker->task.has_value() == inTask) ids.push_back(worker->pid);
     return ids;
+}
+
+qint64 BatchWorkers::spawnerProcessId() const {
+    return _spawner ? _spawner->processId() : 0;
 }
 
 BatchWorkers::Worker* BatchWorkers::find(int serial) {
@@ -103,51 +123,118 @@ void BatchWorkers::startNext() {
     while (!_queue.empty()) {
         Worker* idle = nullptr;
         for (const auto& worker : _workers)
-            if (!worker->task && !worker->leaving) idle = worker.get();
-        const auto working = std::count_if(_workers.begin(), _workers.end(),
-                                           [](const auto& worker) { return !worker->leaving; });
-        if (!idle && working >= _count) break;
+            if (worker->pid > 0 && !worker->task && !worker->leaving) idle = worker.get();
         if (!idle) {
-            auto* process = new QProcess;
-            process->setProcessEnvironment(_environment);
-            process->setProgram(_program);
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            const int serial = ++_serial;
-            _workers.push_back(std::make_unique<Worker>(Worker{serial, process, std::nullopt}));
-            idle = _workers.back().get();
-            // Queued: a program that cannot start reports it from inside start(), in this loop.
-            connect(process, &QProcess::readyReadStandardOutput, this, [this, serial] { replied(serial); });
-            connect(
-                process, &QProcess::finished, this, [this, serial] { ended(serial); }, Qt::QueuedConnection);
-            connect(
-                process, &QProcess::errorOccurred, this,
-                [this, serial](QProcess::ProcessError error) {
-                    if (error == QProcess::FailedToStart) ended(serial);
-                },
-                Qt::QueuedConnection);
-            process->start();
+            const auto count = [&](auto&& which) {
+                return size_t(std::count_if(_workers.begin(), _workers.end(),
+                                            [&](const auto& worker) { return which(*worker); }));
+            };
+            const size_t forking = count([](const Worker& w) { return w.pid == 0; });
+            const size_t working = count([](const Worker& w) { return !w.leaving; });
+            if (forking >= _queue.size() || working >= size_t(_count)) return;
+            if (!addWorker()) failNextTask();
+            continue;
         }
         idle->task = std::move(_queue.front());
         _queue.pop_front();
-        idle->process->write(QByteArray::fromStdString(BatchWorker::requestLine(idle->task->request) + "\n"));
+        const int serial = idle->serial;
+        if (!writeAll(idle->socket, BatchWorker::requestLine(idle->task->request) + "\n")) {
+            ended(serial); // its end is on its way
+            continue;
+        }
         if (idle->task->started) idle->task->started();
     }
-    if (_queue.empty()) letIdleWorkersGo();
+    letIdleWorkersGo();
+}
+
+bool BatchWorkers::addWorker() {
+    int pair[2] = {-1, -1};
+    // A spawner whose end is not yet read fails the fork: it is started anew, once.
+    for (int attempt = 0; pair[0] < 0 && attempt < 2; ++attempt) {
+        prepare();
+        if (!_spawner->running()) return false;
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+        if (_spawner->fork(pair[1])) break;
+        ::close(pair[0]);
+        pair[0] = -1;
+        if (!spawnerEnded()) return false;
+    }
+    if (pair[0] < 0) return false;
+    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    const int serial = ++_serial;
+    auto* notifier = new QSocketNotifier(qintptr(pair[0]), QSocketNotifier::Read);
+    connect(notifier, &QSocketNotifier::activated, this, [this, serial] { readable(serial); });
+    auto worker = std::make_unique<Worker>();
+    worker->serial = serial;
+    worker->socket = pair[0];
+    worker->notifier = notifier;
+    _workers.push_back(std::move(worker));
+    _forking.push_back(serial);
+    return true;
+}
+
+void BatchWorkers::forked(qint64 answer) {
+    if (_forking.empty()) return;
+    const int serial = _forking.front();
+    _forking.pop_front();
+    Worker* worker = find(serial);
+    if (!worker) return; // let go before it was forked
+    if (answer <= 0) {
+        remove(serial);
+        failNextTask(); // a fork that fails fails again at once: a task each, not a loop
+    } else {
+        worker->pid = answer;
+    }
+    startNext();
+}
+
+bool BatchWorkers::spawnerEnded() {
+    const bool started = _spawner->answered();
+    for (int serial : std::exchange(_forking, {}))
+        remove(serial);
+    // One that never forked cannot be started: every waiting task fails, not only the next.
+    if (!started)
+        while (!_queue.empty())
+            failNextTask();
+    return started;
+}
+
+void BatchWorkers::failNextTask() {
+    if (_queue.empty()) return;
+    Task task = std::move(_queue.front());
+    _queue.pop_front();
+    if (task.done) task.done(false, "the batch worker cannot be started");
 }
 
 void BatchWorkers::letIdleWorkersGo() {
+    if (!_queue.empty()) return;
     // Each holds the memory of its last photo; the end of its input ends it.
     for (const auto& worker : _workers)
         if (!worker->task && !worker->leaving) {
             worker->leaving = true;
-            worker->process->closeWriteChannel();
+            ::shutdown(worker->socket, SHUT_WR);
         }
 }
 
-void BatchWorkers::replied(int serial) {
+void BatchWorkers::readable(int serial) {
     Worker* worker = find(serial);
-    while (worker && worker->process->canReadLine()) {
-        const std::string line = worker->process->readLine().trimmed().toStdString();
+    if (!worker) return;
+    bool over = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(worker->socket, buffer, sizeof(buffer));
+        if (n > 0) {
+            worker->received.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        over = n == 0 || errno != EAGAIN;
+        break;
+    }
+    for (qsizetype end = worker->received.indexOf('\n'); worker && end >= 0;
+         end = worker ? worker->received.indexOf('\n') : -1) {
+        const std::string line = worker->received.left(end).trimmed().toStdString();
+        worker->received.remove(0, end + 1);
         const std::optional<std::string> failure = BatchWorker::failureOfReply(line);
         if (!failure || !worker->task) continue;
         Task task = std::move(*worker->task);
@@ -157,18 +244,15 @@ void BatchWorkers::replied(int serial) {
         if (task.done) task.done(failure->empty(), QString::fromStdString(*failure));
         worker = find(serial);
     }
+    if (over && worker) ended(serial);
 }
 
 void BatchWorkers::ended(int serial) {
-    replied(serial); // a reply written just before the end
     Worker* worker = find(serial);
     if (!worker) return;
     std::optional<Task> task = std::move(worker->task);
-    const bool started = worker->process->error() != QProcess::FailedToStart;
     remove(serial);
-    if (task && task->done)
-        task->done(false,
-                   started ? QString("stopped unexpectedly") : QString("the batch worker cannot be started"));
+    if (task && task->done) task->done(false, "stopped unexpectedly");
     startNext();
 }
 
@@ -176,8 +260,33 @@ void BatchWorkers::remove(int serial) {
     const auto found = std::find_if(_workers.begin(), _workers.end(),
                                     [&](const auto& worker) { return worker->serial == serial; });
     if (found == _workers.end()) return;
-    QProcess* process = (*found)->process;
+    const std::unique_ptr<Worker> worker = std::move(*found);
     _workers.erase(found);
-    process->disconnect(this);
-    process->deleteLater();
+    delete worker->notifier;
+    ::close(worker->socket);
+}
+
+void BatchWorkers::killAndWait(std::vector<std::unique_ptr<Worker>> workers) {
+    // Every worker is told first, so their ends overlap. One not yet forked reads the end of its
+    // input as soon as it is, and ends with nothing done.
+    for (const auto& worker : workers) {
+        delete worker->notifier;
+        if (worker->pid > 0) ::kill(pid_t(worker->pid), SIGKILL);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWaitMs);
+    for (const auto& worker : workers) {
+        // The socket ends when the process has closed its files: what it was writing is let go.
+        char buffer[4096];
+        while (worker->pid > 0) {
+            const ssize_t n = ::read(worker->socket, buffer, sizeof(buffer));
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+            if (n > 0) continue;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd end{worker->socket, POLLIN, 0};
+            ::poll(&end, 1, int(left.count()));
+        }
+        ::close(worker->socket);
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The batch's worker processes (BatchWorker.h): at most a fixed number run at once, each taking
-// task after task over its pipe, urgent tasks (the list's previews) before the others. A worker
-// with nothing left to do is let go. Everything happens on the main thread through Qt's event
-// loop; nothing here waits for a worker except a cancel, which kills and reaps at once.
+// The batch's worker processes (BatchWorker.h): at most a fixed number run at once, each forked by
+// the spawner (BatchSpawner.h) and taking task after task over its socket, urgent tasks (the
+// list's previews) before the others. A worker with nothing left to do is let go. Everything
+// happens on the main thread through Qt's event loop; nothing here waits for a worker except a
+// cancel, which kills it and waits for its socket to end, as it does when the process exits.
 #include "editor/BatchRequest.h"
 
 #include <QObject>
@@ -15,7 +16,8 @@
 #include <optional>
 #include <vector>
 
-class QProcess;
+class BatchSpawner;
+class QSocketNotifier;
 
 class BatchWorkers : public QObject {
     Q_OBJECT
@@ -35,28 +37,43 @@ class BatchWorkers : public QObject {
     static int defaultCount();
 
     int count() const { return _count; }
+    // For the spawner started next.
     void setEnvironment(const QProcessEnvironment& environment) { _environment = environment; }
+    // Starts the spawner now, so that the first task does not wait for it to load.
+    void prepare();
     void push(Task task, bool urgent = false);
     // Kills the group's running workers (their processes have ended when this returns) and drops
     // its queued tasks.
     void cancel(int group);
     bool busy(int group) const;
-    // The worker processes' ids, those in a task first.
+    // The worker processes' ids, those in a task first; a worker still being forked has none.
     std::vector<qint64> processIds() const;
+    // The spawner's, 0 when none runs.
+    qint64 spawnerProcessId() const;
 
   private:
     struct Worker {
-        int serial;
-        QProcess* process;
+        int serial = 0;
+        int socket = -1; // the editor's end
+        QSocketNotifier* notifier = nullptr;
+        qint64 pid = 0;      // 0 until the spawner has forked it
+        QByteArray received; // the start of a reply
         std::optional<Task> task;
         bool leaving = false; // told to end, its input closed
     };
     Worker* find(int serial);
     void startNext();
+    bool addWorker();
+    void forked(qint64 answer);
+    // Lets go of the workers it had not forked; false when it never forked one.
+    bool spawnerEnded();
+    void failNextTask();
     void letIdleWorkersGo();
-    void replied(int serial);
+    void readable(int serial);
     void ended(int serial);
     void remove(int serial);
+    // Kills the workers and waits until each socket has ended, then lets them go.
+    void killAndWait(std::vector<std::unique_ptr<Worker>> workers);
 
     QString _program;
     int _count;
@@ -64,4 +81,6 @@ class BatchWorkers : public QObject {
     QProcessEnvironment _environment = QProcessEnvironment::systemEnvironment();
     std::deque<Task> _queue;
     std::vector<std::unique_ptr<Worker>> _workers;
+    BatchSpawner* _spawner = nullptr;
+    std::deque<int> _forking; // workers handed to the spawner, in order, not yet answered
 };

@@ -155,6 +155,7 @@ void KXBatchProcessing::setWorkerCount(int count) {
     _workers->cancel(kPreviews);
     delete _workers;
     _workers = new BatchWorkers(QString::fromStdString(_workerProgram), count, this);
+    if (_workDir) setWorkersEnvironment();
     restartPreviews(); // those asked of the old workers
 }
 
@@ -180,13 +181,17 @@ void KXBatchProcessing::restartPreviews() {
 QTemporaryDir& KXBatchProcessing::workDir() {
     if (!_workDir) {
         _workDir = std::make_unique<QTemporaryDir>();
-        // Workers keep settings of their own: they never write the user's.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("OPALENE_CONFIG_DIR", _workDir->filePath("config"));
-        environment.insert("OPALENE_DATA_DIR", _workDir->filePath("data"));
-        _workers->setEnvironment(environment);
+        setWorkersEnvironment();
     }
     return *_workDir;
+}
+
+void KXBatchProcessing::setWorkersEnvironment() {
+    // Workers keep settings of their own: they never write the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OPALENE_CONFIG_DIR", _workDir->filePath("config"));
+    environment.insert("OPALENE_DATA_DIR", _workDir->filePath("data"));
+    _workers->setEnvironment(environment);
 }
 
 std::string KXBatchProcessing::writeJob(const char* name, const BatchSaveSettings& save) {
@@ -396,7 +401,11 @@ std::vector<KXBatchProcessing::Result> KXBatchProcessing::runBatch() {
 
 void KXBatchProcessing::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) restartPreviews();
+    if (event->spontaneous()) return;
+    // The workers' libraries load while the user chooses the photos.
+    workDir();
+    _workers->prepare();
+    restartPreviews();
 }
 
 void KXBatchProcessing::finish() {

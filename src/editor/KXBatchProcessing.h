@@ -96,6 +96,7 @@ class KXBatchProcessing : public QDialog {
     void chooseOutput();
     void finish();
     QTemporaryDir& workDir();
+    void setWorkersEnvironment();
     std::string writeJob(const char* name, const BatchSaveSettings& save);
     void requestPreview(const std::string& path);
     void restartPreviews();

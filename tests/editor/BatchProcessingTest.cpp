@@ -455,10 +455,11 @@ TEST(KXBatchProcessing, AWorkerThatDiesFailsItsPhotoAndTheBatchGoesOn) {
     batch.setOutputFolder(dir.file("out"));
     batch.addInputs(photos);
     ASSERT_TRUE(batch.start());
+    // The first photo is handed to the worker as it is forked.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.workerProcessIds().empty(); }, 60.0));
     const std::vector<qint64> workers = batch.workerProcessIds();
     ASSERT_EQ(workers.size(), 1u);
     ASSERT_GT(workers[0], 0);
-    // The first photo was handed to it as it started.
     ASSERT_EQ(::kill(pid_t(workers[0]), SIGKILL), 0);
     ASSERT_TRUE(runEventLoopUntil([&] { return !batch.isRunning(); }, 60.0));
     auto results = batch.results();

@@ -7,6 +7,7 @@
 
 #include "editor/BatchLook.h"
 #include "editor/BatchSaveSettings.h"
+#include "editor/BatchWorkers.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
@@ -18,7 +19,10 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sstream>
 
 TEST(BatchWorker, RequestsAndRepliesCrossThePipeWhole) {
     const BatchRequest photo{"/tmp/job.json", "/photos/a \"quoted\"\tname.jpg", "/out/0.jpg", 0, 3};
@@ -127,4 +131,132 @@ TEST(BatchWorker, OneProcessAnswersEachRequestInTurnAsIfAlone) {
     ASSERT_NE(bytes("preset first.png"), "");
     EXPECT_NE(bytes("moved.png"), bytes("preset first.png"));
     EXPECT_EQ(bytes("preset after.png"), bytes("preset first.png"));
+}
+
+namespace {
+
+struct Outcome {
+    bool ended = false, ok = false;
+    QString reason;
+};
+
+// A preview of `photo` into `output`, its end kept in `outcome`.
+BatchWorkers::Task previewTask(const std::string& job, const std::string& photo, const std::string& output,
+                               Outcome& outcome) {
+    BatchWorkers::Task task;
+    task.request = {job, photo, output, 8};
+    task.done = [&outcome](bool ok, const QString& reason) { outcome = {true, ok, reason}; };
+    return task;
+}
+
+QProcessEnvironment workerEnvironment(const TemporaryDirectory& dir) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OPALENE_CONFIG_DIR", QString::fromStdString(dir.file("config")));
+    environment.insert("OPALENE_DATA_DIR", QString::fromStdString(dir.file("data")));
+    return environment;
+}
+
+std::string photoFor(const TemporaryDirectory& dir) {
+    return writePhoto(dir.file("a.tif"), 30, 20, [](int x, int y) {
+        return std::array<unsigned char, 3>{uint8_t(x * 8), uint8_t(y * 12), 128};
+    });
+}
+
+// The parent's process id as /proc tells it; 0 when the process is gone.
+qint64 parentOf(qint64 pid) {
+    const std::string stat = foundation::readWholeFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state;
+    qint64 parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+} // namespace
+
+// Every worker is forked by one spawner, which has loaded the libraries and made the catalogue
+// once; each writes its photo.
+TEST(BatchWorkers, OneSpawnerForksEveryWorker) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string photo = photoFor(dir);
+    writeJob(dir.file("job.json"), BatchLook());
+    BatchWorkers workers(OPALENE_BATCH_WORKER, 3);
+    workers.setEnvironment(workerEnvironment(dir));
+    std::vector<Outcome> outcomes(6);
+    std::vector<qint64> parents;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        BatchWorkers::Task task =
+            previewTask(dir.file("job.json"), photo, dir.file(std::to_string(i) + ".png"), outcomes[i]);
+        task.started = [&] {
+            for (qint64 pid : workers.processIds())
+                parents.push_back(parentOf(pid));
+        };
+        workers.push(std::move(task));
+    }
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.ended; }); },
+        60.0));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        EXPECT_TRUE(outcomes[i].ok) << i << " " << outcomes[i].reason.toStdString();
+        EXPECT_EQ(QImage(QString::fromStdString(dir.file(std::to_string(i) + ".png"))).size(), QSize(8, 8));
+    }
+    const qint64 spawner = workers.spawnerProcessId();
+    ASSERT_GT(spawner, 0);
+    ASSERT_FALSE(parents.empty());
+    for (qint64 parent : parents)
+        EXPECT_EQ(parent, spawner);
+}
+
+// A worker program that is missing, or that ends without forking, fails every waiting task with
+// the reason, and nothing waits for it.
+TEST(BatchWorkers, AProgramThatCannotServeFailsEveryTaskWithTheReason) {
+    uiApplication();
+    TemporaryDirectory dir;
+    for (const char* program : {"/nonexistent/opalene-batch-worker", "/bin/true"}) {
+        BatchWorkers workers(program, 2);
+        std::vector<Outcome> outcomes(3);
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            workers.push(
+                previewTask(dir.file("job.json"), dir.file("a.tif"), dir.file("out.png"), outcomes[i]));
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.ended; }); },
+            60.0))
+            << program;
+        for (const Outcome& outcome : outcomes) {
+            EXPECT_FALSE(outcome.ok) << program;
+            EXPECT_EQ(outcome.reason, "the batch worker cannot be started") << program;
+        }
+        EXPECT_FALSE(workers.busy(0)) << program;
+    }
+}
+
+// A spawner killed with its worker (as the system kills processes out of memory) fails the photo
+// in hand alone; the next worker comes from a spawner started anew.
+TEST(BatchWorkers, AKilledSpawnerIsStartedAgainForTheNextWorker) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string photo = photoFor(dir);
+    writeJob(dir.file("job.json"), BatchLook());
+    BatchWorkers workers(OPALENE_BATCH_WORKER, 1);
+    workers.setEnvironment(workerEnvironment(dir));
+    Outcome first, second;
+    qint64 killed = 0;
+    BatchWorkers::Task task = previewTask(dir.file("job.json"), photo, dir.file("first.png"), first);
+    task.started = [&] {
+        killed = workers.spawnerProcessId();
+        ::kill(pid_t(killed), SIGKILL);
+        ::kill(pid_t(workers.processIds().front()), SIGKILL);
+    };
+    workers.push(std::move(task));
+    workers.push(previewTask(dir.file("job.json"), photo, dir.file("second.png"), second));
+    ASSERT_TRUE(runEventLoopUntil([&] { return first.ended && second.ended; }, 60.0));
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.reason, "stopped unexpectedly");
+    EXPECT_TRUE(second.ok) << second.reason.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("second.png")));
+    EXPECT_GT(killed, 0);
+    EXPECT_NE(workers.spawnerProcessId(), killed);
 }
