@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -70,25 +69,9 @@ bool BatchSpawner::start() {
 }
 
 bool BatchSpawner::fork(int socket) {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof(space);
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &socket, sizeof(int));
-    ssize_t sent = -1;
-    if (running()) do
-            sent = ::sendmsg(_control, &message, MSG_NOSIGNAL);
-        while (sent < 0 && errno == EINTR);
+    const bool sent = running() && BatchWorker::sendSocket(_control, socket);
     ::close(socket);
-    if (sent == 1) return true;
+    if (sent) return true;
     stop();
     return false;
 }

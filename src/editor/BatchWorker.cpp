@@ -146,9 +146,36 @@ std::string serve(const BatchRequest& request, LoadedJob& job) {
                                                     request.output);
 }
 
-bool writeAll(int fd, const std::string& text) {
+} // namespace
+
+namespace {
+
+// One byte with room for one descriptor attached.
+struct SocketMessage {
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    SocketMessage() {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = space;
+        message.msg_controllen = sizeof(space);
+    }
+};
+
+} // namespace
+
+bool writeWhole(int fd, const std::string& text) {
+    // A socket whose reader has gone answers an error, not a signal that ends this process.
+    bool socket = true;
     for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = socket ? ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL)
+                                 : ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && socket && errno == ENOTSOCK) {
+            socket = false; // a pipe
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -156,7 +183,33 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-} // namespace
+bool sendSocket(int control, int socket) {
+    SocketMessage sent;
+    cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &socket, sizeof(int));
+    ssize_t n = -1;
+    do
+        n = ::sendmsg(control, &sent.message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+int receiveSocket(int control) {
+    SocketMessage received;
+    ssize_t n = -1;
+    do
+        n = ::recvmsg(control, &received.message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return -1;
+    const cmsghdr* header = CMSG_FIRSTHDR(&received.message);
+    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof(fd));
+    return fd;
+}
 
 foundation::Value job(const foundation::Value& look, const foundation::Value& save, double backingScale) {
     return foundation::Dictionary{{"look", look}, {"save", save}, {"backingScale", backingScale}};
@@ -218,7 +271,7 @@ int serveRequests() {
     while (std::getline(std::cin, line)) {
         const std::optional<BatchRequest> request = requestOfLine(line);
         const std::string failure = request ? serve(*request, job) : "the request cannot be read";
-        if (!writeAll(replies, replyLine(failure) + "\n")) return 1;
+        if (!writeWhole(replies, replyLine(failure) + "\n")) return 1;
     }
     return 0;
 }
@@ -227,28 +280,6 @@ size_t threadCount() {
     std::error_code error;
     const std::filesystem::directory_iterator threads("/proc/self/task", error);
     return error ? 0 : size_t(std::distance(threads, std::filesystem::directory_iterator()));
-}
-
-// The next socket sent on the control socket; -1 at its end.
-int receiveSocket(int control) {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof(space);
-    for (;;) {
-        const ssize_t n = ::recvmsg(control, &message, MSG_CMSG_CLOEXEC);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        const cmsghdr* header = CMSG_FIRSTHDR(&message);
-        if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) return -1;
-        int fd = -1;
-        std::memcpy(&fd, CMSG_DATA(header), sizeof(fd));
-        return fd;
-    }
 }
 
 // The spawner: true in a forked worker, whose standard input and output are then its socket;
@@ -282,7 +313,7 @@ bool forkWorkers() {
         }
         const int forkError = errno;
         ::close(socket);
-        if (!writeAll(control, std::to_string(pid > 0 ? pid : -forkError) + "\n")) return false;
+        if (!writeWhole(control, std::to_string(pid > 0 ? pid : -forkError) + "\n")) return false;
     }
 }
 

@@ -42,6 +42,14 @@ std::string replyLine(const std::string& failure);
 // The reply's failure (empty when written); empty optional for a line that is no reply.
 std::optional<std::string> failureOfReply(const std::string& line);
 
+// Writes all of text; false when the reader has gone. On a socket, without the signal that
+// would end the writing process.
+bool writeWhole(int fd, const std::string& text);
+// The spawner's hand-over: one byte with the socket attached; false when the spawner has gone.
+bool sendSocket(int control, int socket);
+// The next socket sent so, close-on-exec; -1 at the end of the control socket.
+int receiveSocket(int control);
+
 // The worker's main: the arguments after the program's name (none, or the spawner's).
 int run(const std::vector<std::string>& arguments);
 

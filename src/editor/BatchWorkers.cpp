@@ -37,16 +37,6 @@ long long availableMemory() {
 // How long a killed worker may take to end before its socket is let go all the same.
 constexpr int kEndWaitMs = 5000;
 
-bool writeAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 BatchWorkers::BatchWorkers(QString program, int count, QObject* parent)
@@ -138,7 +128,7 @@ void BatchWorkers::startNext() {
         idle->task = std::move(_queue.front());
         _queue.pop_front();
         const int serial = idle->serial;
-        if (!writeAll(idle->socket, BatchWorker::requestLine(idle->task->request) + "\n")) {
+        if (!BatchWorker::writeWhole(idle->socket, BatchWorker::requestLine(idle->task->request) + "\n")) {
             ended(serial); // its end is on its way
             continue;
         }
