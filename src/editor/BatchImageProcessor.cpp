@@ -82,7 +82,8 @@ graphics::ImagePtr processRequest(const KXBatchImageRequest& request, PostProces
     graphics::ImagePtr scaled = croppedImageFromUrl(request.imageUrl, request.imageSize, request.isThumbnail);
     if (!scaled || !request.shouldProcess) return scaled;
     PostProcessesManager& manager = PostProcessesManager::sharedPostProcessesManager();
-    return manager.getProcessedImageForBatch(effect, preset, scaled);
+    // Handed over: the engine frees the decoded picture once it has its working image.
+    return manager.getProcessedImageForBatch(effect, preset, std::move(scaled));
 }
 
 std::string writeProcessedPhoto(const std::string& input, PostProcess* effect,

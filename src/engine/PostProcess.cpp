@@ -215,6 +215,16 @@ graphics::ImagePtr PostProcess::resultImageFromCurrentDataType(int kind) {
     return forScreen(graphics::createImage(*ctx));
 }
 
+graphics::ImagePtr PostProcess::takeResultImage() {
+    if (!gp_data || !g_cgctx) return nullptr;
+    graphics::ImagePtr image = forScreen(graphics::Image::adopt(
+        gp_data, g_width, g_height, g_cgctx->rowBytes(), g_cgctx->format(), [](void* p) { std::free(p); }));
+    if (!image) return nullptr;
+    gp_data = nullptr; // the image's now
+    global_clean();
+    return image;
+}
+
 void PostProcess::global_clean() {
     if (!g_global_pre_inited) return;
     g_cgctx.reset();

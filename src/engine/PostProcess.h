@@ -111,6 +111,10 @@ class PostProcess {
     // A copy of kind 0 the working image, 1 the preview buffer, 2 the small-preview buffer; a
     // preview buffer that is gone falls back to the working image. Null when there is none.
     static graphics::ImagePtr resultImageFromCurrentDataType(int kind);
+    // The working image itself as an image, its buffer handed over instead of copied, and then
+    // global_clean(): for a caller that needs nothing more of this working image. Null, with
+    // nothing changed, when there is none.
+    static graphics::ImagePtr takeResultImage();
     static void global_clean();
     // Whether the next run over image may use the working image as it stands: true when there is
     // none yet, or when it holds image's own pixels, taking them back from the spare when a
@@ -332,7 +336,7 @@ class PostProcess {
     int32_t preview_w = 0;
     int32_t preview_h = 0;
     graphics::ImagePtr _previewImage;
-    graphics::ImagePtr m_img; // source of the run, released when it ends
+    graphics::ImagePtr m_img; // source of the run, released once the working image holds it or the run ends
     // Written by the run's thread, read by get_complete_precent() from others.
     std::atomic<int64_t> m_precent{0};
     int64_t m_prev_precent = -1;

@@ -112,6 +112,9 @@ graphics::ImagePtr PostProcess::process_whole_image(const foundation::Thread& th
 
 void PostProcess::process_pixels(const foundation::Thread& thread) {
     pre_init();
+    // The working image holds the source from here on. A batch photo's decoded picture has no
+    // other owner: freed now, its memory serves the output instead of growing the process.
+    m_img.reset();
     if (!gp_data || (m_preview_mode && !p_preview_buf)) {
         post_clean();
         post_on_main_thread(kProcessFailed);

@@ -119,10 +119,14 @@ class PostProcessesManager {
 
     // ---- Synchronous, on the calling thread; the caller clears the shared working image first ----
 
-    graphics::ImagePtr getProcessedImageForPostProcess(PostProcess* effect, graphics::ImagePtr image);
-    // Each runnable record in turn over the result so far; none gives image itself.
+    // The result is a copy of the working image; with takeWorkingImage, the working image itself
+    // (PostProcess::takeResultImage), for a caller done with it.
+    graphics::ImagePtr getProcessedImageForPostProcess(PostProcess* effect, graphics::ImagePtr image,
+                                                       bool takeWorkingImage = false);
+    // Each runnable record in turn over the result so far; none gives image itself. With
+    // takeWorkingImage, the last takes the working image as above.
     graphics::ImagePtr getProcessedImageForPreset(const std::shared_ptr<CustomPreset>& preset,
-                                                  graphics::ImagePtr image);
+                                                  graphics::ImagePtr image, bool takeWorkingImage = false);
     // One picture of a batch: stops every run, leaves thumbnails off (cleanWorkingImage() resumes
     // them when the batch is done), frees the working image, then the preset's result if there
     // is a preset, else the effect's, else image itself.

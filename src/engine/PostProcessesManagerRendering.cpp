@@ -573,7 +573,8 @@ void PostProcessesManager::finishSelectedPreset(graphics::ImagePtr result) {
 // ---- Synchronous ----
 
 graphics::ImagePtr PostProcessesManager::getProcessedImageForPostProcess(PostProcess* effect,
-                                                                         graphics::ImagePtr image) {
+                                                                         graphics::ImagePtr image,
+                                                                         bool takeWorkingImage) {
     assertMainThread();
     if (!effect) return nullptr;
     setGeneratingOn(false);
@@ -587,18 +588,21 @@ graphics::ImagePtr PostProcessesManager::getProcessedImageForPostProcess(PostPro
     effect->set_preview_mode(false);
     effect->set_silent_mode(false);
     graphics::ImagePtr result = effect->process();
-    return result ? result : PostProcess::resultImageFromCurrentDataType(0);
+    if (result) return result;
+    return takeWorkingImage ? PostProcess::takeResultImage() : PostProcess::resultImageFromCurrentDataType(0);
 }
 
 graphics::ImagePtr
 PostProcessesManager::getProcessedImageForPreset(const std::shared_ptr<CustomPreset>& preset,
-                                                 graphics::ImagePtr image) {
+                                                 graphics::ImagePtr image, bool takeWorkingImage) {
     assertMainThread();
     if (!preset) return image;
-    for (const PresetStep& step : runnableSteps(*preset)) {
-        applyRecord(step.effect, *step.record);
-        image = getProcessedImageForPostProcess(step.effect, std::move(image));
-        restoreSavedValues(step.effect);
+    const std::vector<PresetStep> steps = runnableSteps(*preset);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        applyRecord(steps[i].effect, *steps[i].record);
+        image = getProcessedImageForPostProcess(steps[i].effect, std::move(image),
+                                                takeWorkingImage && i + 1 == steps.size());
+        restoreSavedValues(steps[i].effect);
     }
     return image;
 }
@@ -608,8 +612,9 @@ graphics::ImagePtr PostProcessesManager::getProcessedImageForBatch(
     assertMainThread();
     stopEveryRun();
     PostProcess::global_clean();
-    if (preset) return getProcessedImageForPreset(preset, std::move(image));
-    if (effect) return getProcessedImageForPostProcess(effect, std::move(image));
+    // The photo is done with the working image: it becomes the result instead of being copied.
+    if (preset) return getProcessedImageForPreset(preset, std::move(image), true);
+    if (effect) return getProcessedImageForPostProcess(effect, std::move(image), true);
     return image;
 }
 

@@ -477,14 +477,20 @@ TEST_F(Rendering, BatchPicturesRunAloneAndThumbnailsResumeAfterwards) {
     ASSERT_TRUE(pumpUntil([&] { return !d.finishes.empty(); }));
 
     const auto other = [](int x, int y) { return Rgb{uint8_t(3 * x), uint8_t(200 - y), 9}; };
+    // Each result is the picture's working image itself, handed over: it stays whole after the
+    // engine has gone on to the next picture.
+    std::vector<graphics::ImagePtr> results;
     for (const auto& colour :
          {std::function<Rgb(int, int)>(patternColour), std::function<Rgb(int, int)>(other)}) {
-        const graphics::ImagePtr picture = makeSourceImage(12, 8, colour);
-        const graphics::ImagePtr result = m->getProcessedImageForBatch(&e0, nullptr, picture);
+        const graphics::ImagePtr result =
+            m->getProcessedImageForBatch(&e0, nullptr, makeSourceImage(12, 8, colour));
         ASSERT_NE(result, nullptr);
         EXPECT_TRUE(pixelsOf(result).at(5, 3) == invertedByte(colour(5, 3)));
         EXPECT_FALSE(m->isGeneratingOn());
+        EXPECT_FALSE(PostProcess::g_global_pre_inited);
+        results.push_back(result);
     }
+    EXPECT_TRUE(pixelsOf(results[0]).at(5, 3) == invertedByte(patternColour(5, 3)));
     EXPECT_EQ(m->getProcessedImageForBatch(nullptr, nullptr, nullptr), nullptr);
     for (int i = 0; i < 5; ++i)
         RunLoop::runOnce();
@@ -1110,7 +1116,7 @@ TEST_F(Rendering, RunsAfterAFullSizeRenderReadTheSourceAgain) {
     EXPECT_TRUE(thumbnailShows(patternColour));
     EXPECT_EQ(PostProcess::gp_data, photoPixels);
 
-    // A batch picture leaves a working image of its own behind.
+    // A batch picture hands its working image over as the result: the photo's is made again.
     const graphics::ImagePtr batch = makeSourceImage(40, 30, other);
     ASSERT_NE(m->getProcessedImageForBatch(&invert, nullptr, batch), nullptr);
     m->cancelGeneratingImage();
