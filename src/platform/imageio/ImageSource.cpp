@@ -85,6 +85,7 @@ std::unique_ptr<ImageSource> ImageSource::createWithPath(const std::string& path
 }
 
 void ImageSource::readHeader() {
+    std::lock_guard lock(headerMutex());
     auto in = openImageInput(path_, &failure_);
     if (!in) return;
     const OIIO::ImageSpec& spec = in->spec();

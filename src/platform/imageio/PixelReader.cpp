@@ -99,17 +99,18 @@ bool isLinear(const OIIO::ImageInput& in) {
 
 } // namespace
 
+std::recursive_mutex& headerMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::string* failure) {
     OIIO::ImageSpec config;
     // Straight alpha as stored: premultiplying 8-bit colour would lose precision.
     config.attribute("oiio:UnassociatedAlpha", 1);
     std::unique_ptr<OIIO::ImageInput> in = JpegHeaderInput::open(path);
-    // The image library's readers, opened from several threads at once, now and then corrupt its
-    // heap (seen with the brushes decoded side by side): one open at a time. Reading the pixels
-    // afterwards goes on in parallel.
-    static std::mutex opening;
     try {
-        std::lock_guard lock(opening);
+        std::lock_guard lock(headerMutex());
         if (!in) in = OIIO::ImageInput::open(path, &config);
         // The TIFF reader turns ink into RGB without the file's profile: take the inks as stored.
         if (in && in->spec().get_int_attribute("tiff:PhotometricInterpretation", -1) == 5 &&

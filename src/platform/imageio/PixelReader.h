@@ -8,6 +8,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ChannelLayout {
 
 // Opens the file for decoding with the options every read uses; null with *failure set when
 // no decoder takes it or its header is unacceptable.
+// Held while a file is opened and its header and metadata read. The image and metadata
+// libraries, doing so from several threads at once, now and then corrupted the heap (seen with a
+// look's brushes and textures decoded side by side); pixels are still read in parallel.
+std::recursive_mutex& headerMutex();
 std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::string* failure);
 ChannelLayout channelLayout(const OIIO::ImageSpec& spec);
 // The ICC profile the file embeds; empty when none.
