@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -77,27 +78,15 @@ bool BatchSpawner::fork(int socket) {
 }
 
 void BatchSpawner::readable() {
-    bool over = false;
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(_control, buffer, sizeof(buffer));
-        if (n > 0) {
-            _received.append(buffer, n);
-            continue;
-        }
-        over = n == 0 || (errno != EAGAIN && errno != EINTR);
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    for (qsizetype end = _received.indexOf('\n'); end >= 0; end = _received.indexOf('\n')) {
-        bool number = false;
-        const qint64 answer = _received.left(end).toLongLong(&number);
-        _received.remove(0, end + 1);
-        if (!number) continue;
+    const BatchWorker::ReadLines read = BatchWorker::readLines(_control, _received);
+    for (const std::string& line : read.lines) {
+        char* end = nullptr;
+        const long long answer = std::strtoll(line.c_str(), &end, 10);
+        if (line.empty() || *end != '\0') continue;
         _answered = true;
         if (forked) forked(answer);
     }
-    if (over) {
+    if (read.ended) {
         stop();
         if (ended) ended();
     }

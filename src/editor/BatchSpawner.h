@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 #include <sys/types.h>
 
 class QSocketNotifier;
@@ -44,6 +45,6 @@ class BatchSpawner : public QObject {
     pid_t _pid = 0;
     int _control = -1;
     QSocketNotifier* _notifier = nullptr;
-    QByteArray _received;
+    std::string _received; // the start of an answer
     bool _answered = false;
 };

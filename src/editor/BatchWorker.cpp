@@ -183,6 +183,28 @@ bool writeWhole(int fd, const std::string& text) {
     return true;
 }
 
+ReadLines readLines(int fd, std::string& pending) {
+    ReadLines read;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n > 0) {
+            pending.append(buffer, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        read.ended = n == 0 || errno != EAGAIN;
+        break;
+    }
+    size_t start = 0;
+    for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+        read.lines.push_back(pending.substr(start, end - start));
+        start = end + 1;
+    }
+    pending.erase(0, start);
+    return read;
+}
+
 bool sendSocket(int control, int socket) {
     SocketMessage sent;
     cmsghdr* header = CMSG_FIRSTHDR(&sent.message);

@@ -45,6 +45,13 @@ std::optional<std::string> failureOfReply(const std::string& line);
 // Writes all of text; false when the reader has gone. On a socket, without the signal that
 // would end the writing process.
 bool writeWhole(int fd, const std::string& text);
+// The complete lines a non-blocking descriptor holds now, without their newlines; what follows
+// the last stays in `pending`. `ended` when the other side has closed it.
+struct ReadLines {
+    std::vector<std::string> lines;
+    bool ended = false;
+};
+ReadLines readLines(int fd, std::string& pending);
 // The spawner's hand-over: one byte with the socket attached; false when the spawner has gone.
 bool sendSocket(int control, int socket);
 // The next socket sent so, close-on-exec; -1 at the end of the control socket.

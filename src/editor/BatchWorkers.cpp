@@ -209,22 +209,8 @@ void BatchWorkers::letIdleWorkersGo() {
 void BatchWorkers::readable(int serial) {
     Worker* worker = find(serial);
     if (!worker) return;
-    bool over = false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(worker->socket, buffer, sizeof(buffer));
-        if (n > 0) {
-            worker->received.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        over = n == 0 || errno != EAGAIN;
-        break;
-    }
-    for (qsizetype end = worker->received.indexOf('\n'); worker && end >= 0;
-         end = worker ? worker->received.indexOf('\n') : -1) {
-        const std::string line = worker->received.left(end).trimmed().toStdString();
-        worker->received.remove(0, end + 1);
+    const BatchWorker::ReadLines read = BatchWorker::readLines(worker->socket, worker->received);
+    for (const std::string& line : read.lines) {
         const std::optional<std::string> failure = BatchWorker::failureOfReply(line);
         if (!failure || !worker->task) continue;
         Task task = std::move(*worker->task);
@@ -232,9 +218,9 @@ void BatchWorkers::readable(int serial) {
         // The worker takes the next task before this one's end is told, which may cancel or push.
         startNext();
         if (task.done) task.done(failure->empty(), QString::fromStdString(*failure));
-        worker = find(serial);
+        if (!(worker = find(serial))) return;
     }
-    if (over && worker) ended(serial);
+    if (read.ended) ended(serial);
 }
 
 void BatchWorkers::ended(int serial) {

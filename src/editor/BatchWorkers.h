@@ -56,8 +56,8 @@ class BatchWorkers : public QObject {
         int serial = 0;
         int socket = -1; // the editor's end
         QSocketNotifier* notifier = nullptr;
-        qint64 pid = 0;      // 0 until the spawner has forked it
-        QByteArray received; // the start of a reply
+        qint64 pid = 0;       // 0 until the spawner has forked it
+        std::string received; // the start of a reply
         std::optional<Task> task;
         bool leaving = false; // told to end, its input closed
     };
