@@ -164,6 +164,11 @@ struct Journey : ::testing::Test {
     QApplication& app = uiApplication();
     appkit::MainQueuePump mainQueue;
     TemporaryDirectory dir;
+    // Settings and presets of its own: a suite running beside it that saved the shared presets
+    // while this one's preset existed would bring it back for the next run, whose new preset of
+    // that name would then be refused.
+    ScopedEnvironment environment{{"OPALENE_CONFIG_DIR", dir.file("config")},
+                                  {"OPALENE_DATA_DIR", dir.file("data")}};
     VQDocumentController controller;
     Editor* editor = nullptr;
     MainMenu* menu = nullptr;
@@ -184,11 +189,7 @@ struct Journey : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
         endPass();
     }
-    void TearDown() override {
-        manager.setMask(nullptr);
-        CustomPresetsManager& presets = CustomPresetsManager::sharedCustomPresetsManager();
-        if (auto made = presets.presetWithName(kPresetName)) presets.deletePreset(made);
-    }
+    void TearDown() override { manager.setMask(nullptr); }
     static constexpr const char* kPresetName = "Journey preset";
 
     void open(const std::string& path) {
