@@ -3,10 +3,11 @@
 // editor's event latency meanwhile: a 5 ms timer on the main thread, and "max_event_wait_ms" the longest it
 // waited past its time. Wall clock; "photos_per_s" the throughput.
 //
-// "opened": the window was opened and the photos chosen before Process, as a user does: the worker
-// program's spawner has loaded meanwhile (3 s are left to it, untimed). Otherwise the batch starts
-// at once and waits for the spawner to load. "machine_cpu_s_per_photo" and "machine_faults_per_photo"
-// are the whole machine's processor time and page faults over the run: the workers', on a quiet machine.
+// "opened": the window was opened and the photos chosen before Process, as a user does: meanwhile
+// (untimed) the worker program's spawner has loaded and the workers have made the list's previews
+// and their memory ready. Otherwise the batch starts at once and waits for the spawner to load.
+// "machine_cpu_s_per_photo" and "machine_faults_per_photo" are the whole machine's processor time
+// and page faults over the run: the workers', on a quiet machine.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/BatchLook.h"
@@ -16,6 +17,7 @@
 #include "platform/imageio/ImageDestination.h"
 
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -100,13 +102,21 @@ void BM_BatchOf16Photos(benchmark::State& state) {
         batch.setWorkerCount(threads);
         batch.setLook(BatchLook::of(look, nullptr));
         batch.setOutputFolder(out.string());
-        if (opened) {
-            // Shown and hidden before the photos are added, so the list makes no previews.
-            batch.show();
-            batch.hide();
-            bench::pumpUntil([] { return false; }, 3.0);
-        }
+        if (opened) batch.show();
         batch.addInputs(inputs);
+        if (opened) {
+            QListWidget* list = batch.list();
+            bench::pumpUntil(
+                [&] {
+                    for (int row = 0; row < list->count(); ++row)
+                        if (list->item(row)->icon().isNull()) return false;
+                    return true;
+                },
+                60.0);
+            // Each worker makes its memory ready after replying to its first preview: eight at once
+            // take a few seconds on a virtual machine.
+            bench::pumpUntil([] { return false; }, 6.0);
+        }
         const double cpuBefore = machineCpuSeconds(), faultsBefore = machineFaults();
         state.ResumeTiming();
         QElapsedTimer clock;

@@ -34,6 +34,11 @@ QSize uprightSize(const foundation::Dictionary& properties) {
 
 } // namespace
 
+QSize photoSize(const std::string& path) {
+    std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path);
+    return source && source->count() > 0 ? uprightSize(source->copyProperties()) : QSize();
+}
+
 graphics::ImagePtr croppedImageFromUrl(const std::string& path, QSize size, bool isThumbnail) {
     std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path);
     if (!source || source->count() == 0 || size.isEmpty()) return nullptr;

@@ -13,6 +13,9 @@ class PostProcess;
 
 namespace BatchImageProcessor {
 
+// The photo's size once upright, from its header; empty when it cannot be read.
+QSize photoSize(const std::string& path);
+
 // The input at W x H: a thumbnail covers the size (never enlarged) and is cropped to it around
 // its centre, upright; a full request takes the whole upright image drawn into W x H. Null when
 // the file cannot be opened as an image.

@@ -19,9 +19,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -82,6 +84,33 @@ class CatalogueValues {
     std::vector<Effect> _effects;
 };
 
+// Memory the heap has had once costs nothing to use again; fresh memory costs a fault on its
+// first touch of each page, which a virtual machine's host makes slow and several workers at once
+// slower still. A worker that previewed a photo makes ready, after its reply, the memory to
+// process that photo at full size, so the batch's first photo does not pay for it while the user
+// waits: its decoded pixels and the look's working image, four bytes a pixel each.
+class ReadyMemory {
+  public:
+    void expect(QSize photo) {
+        const size_t bytes = size_t(std::max(0, photo.width())) * size_t(std::max(0, photo.height())) * 8;
+        _wanted = std::max(_wanted, std::min(bytes, size_t(kKeptBytes)));
+    }
+    void makeReady() {
+        if (_wanted <= _ready) return;
+        // Written as volatile: a block only written and freed is no work to the compiler, which
+        // may drop all three.
+        auto* block = static_cast<volatile char*>(std::malloc(_wanted));
+        if (!block) return;
+        for (size_t at = 0; at < _wanted; at += 4096)
+            block[at] = 0;
+        std::free(const_cast<char*>(block)); // kept by the heap, under its trim threshold
+        _ready = _wanted;
+    }
+
+  private:
+    size_t _wanted = 0, _ready = 0;
+};
+
 // The job of the last request, made again only when its file says something else.
 class LoadedJob {
   public:
@@ -129,7 +158,7 @@ class LoadedJob {
     BatchSaveSettings _save;
 };
 
-std::string serve(const BatchRequest& request, LoadedJob& job) {
+std::string serve(const BatchRequest& request, LoadedJob& job, ReadyMemory& memory) {
     graphics::setParallelThreads(unsigned(std::max(0, request.threads)));
     if (const std::string failure = job.load(request.job); !failure.empty()) return failure;
     const BatchLook::Made& made = job.made();
@@ -138,9 +167,10 @@ std::string serve(const BatchRequest& request, LoadedJob& job) {
         const graphics::ImagePtr preview = BatchImageProcessor::processRequest(
             KXBatchImageRequest{request.input, side, true, true}, made.effect, made.preset);
         if (!preview) return "cannot be read as an image";
-        return ImageAdditional::toQImage(preview).save(QString::fromStdString(request.output), "PNG")
-                   ? std::string()
-                   : "cannot be written";
+        if (!ImageAdditional::toQImage(preview).save(QString::fromStdString(request.output), "PNG"))
+            return "cannot be written";
+        memory.expect(BatchImageProcessor::photoSize(request.input));
+        return {};
     }
     return BatchImageProcessor::writeProcessedPhoto(request.input, made.effect, made.preset, job.save(),
                                                     request.output);
@@ -289,11 +319,13 @@ int serveRequests() {
     const int replies = ::dup(STDOUT_FILENO);
     if (replies < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
     LoadedJob job;
+    ReadyMemory memory;
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::optional<BatchRequest> request = requestOfLine(line);
-        const std::string failure = request ? serve(*request, job) : "the request cannot be read";
+        const std::string failure = request ? serve(*request, job, memory) : "the request cannot be read";
         if (!writeWhole(replies, replyLine(failure) + "\n")) return 1;
+        memory.makeReady();
     }
     return 0;
 }

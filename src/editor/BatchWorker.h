@@ -18,7 +18,8 @@
 //
 // The job file holds {"look": BatchLook value, "save": BatchSaveSettings value, "backingScale"}.
 // A full request writes the processed photo to its output; a thumbnail request writes the list's
-// square preview of that side as PNG. The worker runs at a lower priority than the editor, whose
+// square preview of that side as PNG, and after its reply the worker makes ready the memory to
+// process that photo at full size. The worker runs at a lower priority than the editor, whose
 // interactive renders come first.
 #include "editor/BatchRequest.h"
 #include "platform/foundation/Value.h"

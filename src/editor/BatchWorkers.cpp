@@ -56,6 +56,16 @@ int BatchWorkers::defaultCount() {
 }
 
 void BatchWorkers::prepare() {
+    startSpawner();
+    _prepared = true;
+}
+
+void BatchWorkers::release() {
+    _prepared = false;
+    letIdleWorkersGo();
+}
+
+void BatchWorkers::startSpawner() {
     if (!_spawner) {
         _spawner = new BatchSpawner(_program, _environment.toStringList(), this);
         _spawner->forked = [this](qint64 answer) { forked(answer); };
@@ -141,7 +151,7 @@ bool BatchWorkers::addWorker() {
     int pair[2] = {-1, -1};
     // A spawner whose end is not yet read fails the fork: it is started anew, once.
     for (int attempt = 0; pair[0] < 0 && attempt < 2; ++attempt) {
-        prepare();
+        startSpawner();
         if (!_spawner->running()) return false;
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
         if (_spawner->fork(pair[1])) break;
@@ -197,7 +207,7 @@ void BatchWorkers::failNextTask() {
 }
 
 void BatchWorkers::letIdleWorkersGo() {
-    if (!_queue.empty()) return;
+    if (!_queue.empty() || _prepared) return;
     // Each holds the memory of its last photo; the end of its input ends it.
     for (const auto& worker : _workers)
         if (!worker->task && !worker->leaving) {

@@ -1,7 +1,8 @@
 #pragma once
 // The batch's worker processes (BatchWorker.h): at most a fixed number run at once, each forked by
 // the spawner (BatchSpawner.h) and taking task after task over its socket, urgent tasks (the
-// list's previews) before the others. A worker with nothing left to do is let go. Everything
+// list's previews) before the others. A worker with nothing left to do is let go, unless the
+// workers are prepared: then it waits for the next, its memory ready (BatchWorker.h). Everything
 // happens on the main thread through Qt's event loop; nothing here waits for a worker except a
 // cancel, which kills it and waits for its socket to end, as it does when the process exits.
 #include "editor/BatchRequest.h"
@@ -39,8 +40,10 @@ class BatchWorkers : public QObject {
     int count() const { return _count; }
     // For the spawner started next.
     void setEnvironment(const QProcessEnvironment& environment) { _environment = environment; }
-    // Starts the spawner now, so that the first task does not wait for it to load.
+    // Starts the spawner now, so that the first task does not wait for it to load, and keeps
+    // idle workers until release().
     void prepare();
+    void release();
     void push(Task task, bool urgent = false);
     // Kills the group's running workers (their processes have ended when this returns) and drops
     // its queued tasks.
@@ -62,6 +65,7 @@ class BatchWorkers : public QObject {
         bool leaving = false; // told to end, its input closed
     };
     Worker* find(int serial);
+    void startSpawner();
     void startNext();
     bool addWorker();
     void forked(qint64 answer);
@@ -83,4 +87,5 @@ class BatchWorkers : public QObject {
     std::vector<std::unique_ptr<Worker>> _workers;
     BatchSpawner* _spawner = nullptr;
     std::deque<int> _forking; // workers handed to the spawner, in order, not yet answered
+    bool _prepared = false;
 };

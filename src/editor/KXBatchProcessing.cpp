@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -156,6 +157,7 @@ void KXBatchProcessing::setWorkerCount(int count) {
     delete _workers;
     _workers = new BatchWorkers(QString::fromStdString(_workerProgram), count, this);
     if (_workDir) setWorkersEnvironment();
+    if (isVisible()) _workers->prepare();
     restartPreviews(); // those asked of the old workers
 }
 
@@ -199,7 +201,7 @@ std::string KXBatchProcessing::writeJob(const char* name, const BatchSaveSetting
     const std::optional<nlohmann::json> json = foundation::toPlainJson(
         BatchWorker::job(_look->value(), save.value(), services::KXServiceUtils::backingScaleFactor()));
     const std::optional<std::string> text = json ? foundation::dumpJson(*json) : std::nullopt;
-    return text && foundation::writeFileAtomically(path, *text) ? path : std::string();
+    return text && foundation::writeScratchFile(path, *text) ? path : std::string();
 }
 
 void KXBatchProcessing::requestPreview(const std::string& path) {
@@ -402,10 +404,16 @@ std::vector<KXBatchProcessing::Result> KXBatchProcessing::runBatch() {
 void KXBatchProcessing::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    // The workers' libraries load while the user chooses the photos.
+    // The workers' libraries load while the user chooses the photos, and the workers that preview
+    // them stay, ready for the batch.
     workDir();
     _workers->prepare();
     restartPreviews();
+}
+
+void KXBatchProcessing::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) _workers->release(); // each holds the memory of a photo
 }
 
 void KXBatchProcessing::finish() {

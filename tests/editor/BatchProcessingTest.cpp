@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -70,6 +71,13 @@ struct Batch : KXBatchProcessing {
         setWorkerCount(workers);
     }
 };
+
+// Three small photos, "a.tif" to "c.tif", and an empty folder "out" beside them.
+std::vector<std::string> threePhotosAndAnOutputFolder(const TemporaryDirectory& dir) {
+    std::filesystem::create_directories(dir.path() / "out");
+    return {twoColourTiff(dir, "a.tif", 60, 40, 1), twoColourTiff(dir, "b.tif", 60, 40, 1),
+            twoColourTiff(dir, "c.tif", 60, 40, 1)};
+}
 
 std::string bytesOf(const std::string& path) {
     return foundation::readWholeFile(path).value_or("");
@@ -447,10 +455,7 @@ TEST(KXBatchProcessing, OneWorkerWritesEachOfSeveralPhotosAsTheSinglePhotoPathDo
 TEST(KXBatchProcessing, AWorkerThatDiesFailsItsPhotoAndTheBatchGoesOn) {
     uiApplication();
     TemporaryDirectory dir;
-    std::filesystem::create_directories(dir.path() / "out");
-    const std::vector<std::string> photos = {twoColourTiff(dir, "a.tif", 60, 40, 1),
-                                             twoColourTiff(dir, "b.tif", 60, 40, 1),
-                                             twoColourTiff(dir, "c.tif", 60, 40, 1)};
+    const std::vector<std::string> photos = threePhotosAndAnOutputFolder(dir);
     Batch batch(1);
     batch.setOutputFolder(dir.file("out"));
     batch.addInputs(photos);
@@ -472,6 +477,47 @@ TEST(KXBatchProcessing, AWorkerThatDiesFailsItsPhotoAndTheBatchGoesOn) {
     EXPECT_EQ(results[2].output, dir.file("out/c.jpg"));
     EXPECT_EQ(namesIn(dir.path() / "out"), (std::vector<std::string>{"b.jpg", "c.jpg"}));
     EXPECT_EQ(batch.status()->text(), "2 written, 1 could not be processed");
+}
+
+// The open window keeps the workers that made its list's previews: they process the batch, and
+// closing the window lets them go.
+TEST(KXBatchProcessing, TheOpenWindowKeepsItsWorkersForTheBatchAndClosingLetsThemGo) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::vector<std::string> photos = threePhotosAndAnOutputFolder(dir);
+    Batch batch(2);
+    batch.setOutputFolder(dir.file("out"));
+    batch.show();
+    batch.addInputs(photos);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (int row = 0; row < batch.list()->count(); ++row)
+                if (batch.list()->item(row)->icon().isNull()) return false;
+            return true;
+        },
+        60.0));
+    std::vector<qint64> previewed = batch.workerProcessIds();
+    ASSERT_FALSE(previewed.empty());
+    std::vector<qint64> processed;
+    batch.photoFinished = [&](size_t) {
+        for (qint64 pid : batch.workerProcessIds())
+            if (std::find(processed.begin(), processed.end(), pid) == processed.end())
+                processed.push_back(pid);
+    };
+    const auto results = batch.runBatch();
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& result : results)
+        EXPECT_EQ(result.failure, "") << result.input;
+    std::sort(previewed.begin(), previewed.end());
+    std::sort(processed.begin(), processed.end());
+    EXPECT_EQ(processed, previewed);
+    batch.close();
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::none_of(previewed.begin(), previewed.end(),
+                                [](qint64 pid) { return ::kill(pid_t(pid), 0) == 0; });
+        },
+        60.0));
 }
 
 // A full-size request hands the engine the decoded picture itself when drawing it would change

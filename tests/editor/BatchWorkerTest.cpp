@@ -174,6 +174,14 @@ qint64 parentOf(qint64 pid) {
     return parent;
 }
 
+// The process's resident memory; 0 when it is gone.
+long long residentBytes(qint64 pid) {
+    const std::string status =
+        foundation::readWholeFile("/proc/" + std::to_string(pid) + "/status").value_or("");
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::stoll(status.substr(at + 6)) * 1024;
+}
+
 } // namespace
 
 // Every worker is forked by one spawner, which has loaded the libraries and made the catalogue
@@ -259,4 +267,60 @@ TEST(BatchWorkers, AKilledSpawnerIsStartedAgainForTheNextWorker) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("second.png")));
     EXPECT_GT(killed, 0);
     EXPECT_NE(workers.spawnerProcessId(), killed);
+}
+
+// With the workers prepared (the batch window open), a worker with nothing left to do waits for
+// the next task; otherwise it ends and the next task gets a new one. Released, the kept one ends.
+TEST(BatchWorkers, PreparedWorkersWaitForTheNextTaskUntilReleased) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string photo = photoFor(dir);
+    writeJob(dir.file("job.json"), BatchLook());
+    for (bool prepared : {false, true}) {
+        BatchWorkers workers(OPALENE_BATCH_WORKER, 1);
+        workers.setEnvironment(workerEnvironment(dir));
+        if (prepared) workers.prepare();
+        std::vector<qint64> served;
+        for (int i = 0; i < 2; ++i) {
+            Outcome outcome;
+            BatchWorkers::Task task = previewTask(dir.file("job.json"), photo, dir.file("p.png"), outcome);
+            task.started = [&] { served.push_back(workers.processIds().front()); };
+            workers.push(std::move(task));
+            ASSERT_TRUE(runEventLoopUntil([&] { return outcome.ended; }, 60.0)) << prepared;
+            EXPECT_TRUE(outcome.ok) << prepared << " " << outcome.reason.toStdString();
+        }
+        ASSERT_EQ(served.size(), 2u) << prepared;
+        EXPECT_EQ(served[0] == served[1], prepared);
+        workers.release();
+        EXPECT_TRUE(runEventLoopUntil([&] { return ::kill(pid_t(served[1]), 0) != 0; }, 60.0)) << prepared;
+    }
+}
+
+// A kept worker that previewed a photo holds, before any photo at full size, the memory to
+// process it: the decoded photo and the look's working image, four bytes a pixel each.
+TEST(BatchWorkers, AKeptWorkerMakesReadyTheMemoryOfThePhotosItPreviewed) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string small = photoFor(dir);
+    const std::string large = writePhoto(dir.file("large.jpg"), 2400, 1600, 90);
+    writeJob(dir.file("job.json"), BatchLook());
+    BatchWorkers workers(OPALENE_BATCH_WORKER, 1);
+    workers.setEnvironment(workerEnvironment(dir));
+    workers.prepare();
+    // Each photo is previewed twice: a worker answers in order, so the second reply comes after
+    // the memory made ready for the first.
+    const auto residentAfterPreviews = [&](const std::string& photo) -> long long {
+        for (int i = 0; i < 2; ++i) {
+            Outcome outcome;
+            workers.push(previewTask(dir.file("job.json"), photo, dir.file("p.png"), outcome));
+            EXPECT_TRUE(runEventLoopUntil([&] { return outcome.ended; }, 60.0));
+            EXPECT_TRUE(outcome.ok) << outcome.reason.toStdString();
+        }
+        const std::vector<qint64> pids = workers.processIds();
+        return pids.size() == 1 ? residentBytes(pids.front()) : 0;
+    };
+    const long long before = residentAfterPreviews(small);
+    const long long after = residentAfterPreviews(large);
+    ASSERT_GT(before, 0);
+    EXPECT_GE(after - before, 2400LL * 1600 * 8 * 9 / 10) << before << " " << after;
 }

@@ -59,7 +59,8 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 
 namespace {
 
-bool writeAtomically(const std::string& path, const std::string& data, std::string* error, bool replace) {
+bool writeAtomically(const std::string& path, const std::string& data, std::string* error, bool replace,
+                     bool durable = true) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -67,7 +68,7 @@ bool writeAtomically(const std::string& path, const std::string& data, std::stri
         return false;
     }
     ::fchmod(fd, 0644);
-    bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    bool written = writeAll(fd, data) && (!durable || ::fsync(fd) == 0);
     int err = errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -85,6 +86,7 @@ bool writeAtomically(const std::string& path, const std::string& data, std::stri
         setError(error, "cannot write", path, moved);
         return false;
     }
+    if (!durable) return true;
     // Make the rename itself durable.
     std::string dir = fs::path(path).parent_path().string();
     int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -99,6 +101,10 @@ bool writeAtomically(const std::string& path, const std::string& data, std::stri
 
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error) {
     return writeAtomically(path, data, error, true);
+}
+
+bool writeScratchFile(const std::string& path, const std::string& data, std::string* error) {
+    return writeAtomically(path, data, error, true, false);
 }
 
 bool writeNewFileAtomically(const std::string& path, const std::string& data, std::string* error) {

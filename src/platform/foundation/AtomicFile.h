@@ -14,6 +14,10 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
                                          bool* missing = nullptr);
 
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
+// Whole and renamed into place the same way, but not flushed to disk: for scratch files that other
+// processes of this session read and a crash may lose. Waiting for the disk would hold up the
+// window that writes them.
+bool writeScratchFile(const std::string& path, const std::string& data, std::string* error = nullptr);
 // The same for a file that must not exist yet: false (EEXIST in the message) when `path` is taken,
 // even by a file that appeared while this one was being written.
 bool writeNewFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);

@@ -39,6 +39,20 @@ TEST(AtomicFile, ANewFileIsWrittenOnlyWhereNothingIs) {
     EXPECT_EQ(contents(taken), "newer");
 }
 
+// A scratch file replaces the last whole, leaves no temporary, and names the file when it fails.
+TEST(AtomicFile, AScratchFileReplacesTheLastWhole) {
+    TemporaryDirectory dir;
+    const std::string job = dir.file("job.json");
+    std::string error;
+    EXPECT_TRUE(foundation::writeScratchFile(job, "first", &error)) << error;
+    EXPECT_TRUE(foundation::writeScratchFile(job, "second", &error)) << error;
+    EXPECT_EQ(contents(job), "second");
+    EXPECT_EQ(entries(dir.path()), 1u);
+    const std::string nowhere = dir.file("missing/job.json");
+    EXPECT_FALSE(foundation::writeScratchFile(nowhere, "third", &error));
+    EXPECT_NE(error.find(nowhere), std::string::npos) << error;
+}
+
 TEST(AtomicFile, ARenameWithoutReplacingAnswersWhyItFailed) {
     TemporaryDirectory dir;
     std::ofstream(dir.file("a")) << "a";
