@@ -26,6 +26,8 @@ set(OPALENE_TEST_ENVIRONMENT
   OPALENE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/config
   OPALENE_DATA_DIR=${CMAKE_BINARY_DIR}/test-home/data
   XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/xdg-data)
+# The same for the script that lists a program's tests once it is built.
+file(WRITE ${CMAKE_BINARY_DIR}/test-environment.cmake "set(OPALENE_TEST_ENVIRONMENT [==[${OPALENE_TEST_ENVIRONMENT}]==])\n")
 
 # opalene_tests(<executable> <folder> <link deps...>): one GoogleTest program per folder.
 # Settings and application support point into the build folder, never at the user's own.
@@ -37,11 +39,22 @@ function(opalene_tests target dir)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test (and the discovery of tests) runs through env with the test environment: a list
-  # handed to the ENVIRONMENT property would reach the tests with its first variable only.
-  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${OPALENE_TEST_ENVIRONMENT}")
-  # Each test carries its program's name as a label, so a preset can pick whole suites.
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${target})
+  # Once built, the program's tests become ctest's in groups of a suite's tests
+  # (cmake/TestGroups.cmake), each run through env with the test environment and labelled with
+  # the program's name, so a preset can pick whole programs.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DTARGET=${target} -DGROUP_SIZE=8
+      -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+      -DENVIRONMENT_FILE=${CMAKE_BINARY_DIR}/test-environment.cmake -DCTEST_FILE=${ctest_file}
+      -P ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${ctest_file}]==])\n  include([==[${ctest_file}]==])\n"
+    "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # opalene_benchmarks(<folder> <link deps...>): one Google Benchmark program per file.

@@ -189,7 +189,13 @@ struct Journey : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
         endPass();
     }
-    void TearDown() override { manager.setMask(nullptr); }
+    // The presets manager outlives the test in a program run whole: the journey's preset goes
+    // while the folder of its own still holds the settings.
+    void TearDown() override {
+        manager.setMask(nullptr);
+        CustomPresetsManager& presets = CustomPresetsManager::sharedCustomPresetsManager();
+        if (auto made = presets.presetWithName(kPresetName)) presets.deletePreset(made);
+    }
     static constexpr const char* kPresetName = "Journey preset";
 
     void open(const std::string& path) {
