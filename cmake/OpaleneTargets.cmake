@@ -37,6 +37,9 @@ function(opalene_tests target dir)
     return()
   endif()
   add_executable(${target} ${srcs})
+  # An assertion under a bare if is safe (the framework closes its own else), but in a unit of
+  # several files the compiler no longer sees that it comes from a system header's macro.
+  target_compile_options(${target} PRIVATE -Wno-dangling-else)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   # Once built, the program's tests become ctest's in groups of a suite's tests

@@ -1,5 +1,7 @@
 #pragma once
-// A small smooth picture made in code for the export tests, and reading one component back.
+// A small smooth picture made in code for the export tests, reading one component back, and finding
+// one property of what was written.
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
@@ -37,6 +39,13 @@ inline double component(const graphics::Image& image, int x, int y, int c) {
     if (bits == 8) return row[i] / 255.0;
     if (bits == 16) return reinterpret_cast<const uint16_t*>(row)[i] / 65535.0;
     return reinterpret_cast<const float*>(row)[i];
+}
+
+// The value under key in one of the property dictionaries (such as "{TIFF}"), or null.
+inline const foundation::Value* entry(const foundation::Dictionary& props, const char* dictionary,
+                                      const char* key) {
+    const auto it = props.find(dictionary);
+    return it == props.end() ? nullptr : it->second.find(key);
 }
 
 } // namespace exportfixture

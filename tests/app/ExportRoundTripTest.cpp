@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+using exportfixture::entry;
 using foundation::Dictionary;
 using foundation::Value;
 
@@ -50,11 +51,6 @@ double worstDifference(const graphics::Image& a, const graphics::Image& b) {
                 worst = std::max(worst, std::fabs(exportfixture::component(a, x, y, c) -
                                                   exportfixture::component(b, x, y, c)));
     return worst;
-}
-
-const Value* entry(const Dictionary& props, const char* dictionary, const char* key) {
-    const auto it = props.find(dictionary);
-    return it == props.end() ? nullptr : it->second.find(key);
 }
 
 class ExportRoundTrip : public testing::Test {

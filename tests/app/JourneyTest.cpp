@@ -53,18 +53,18 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-constexpr int kWidth = 400, kHeight = 300;
+constexpr int kPhotoWidth = 400, kPhotoHeight = 300;
 
 // A 16-bit gradient photo with a description and a capture date, as a camera's export might be.
-std::string writePhoto(const std::string& path) {
+std::string writeJourneyPhoto(const std::string& path) {
     auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(kWidth, kHeight, 3, OIIO::TypeDesc::UINT16);
+    OIIO::ImageSpec spec(kPhotoWidth, kPhotoHeight, 3, OIIO::TypeDesc::UINT16);
     spec.attribute("ImageDescription", "journey photo");
     spec.attribute("Exif:DateTimeOriginal", "2024:06:01 10:20:30");
-    std::vector<uint16_t> pixels(size_t(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            uint16_t* p = &pixels[(size_t(y) * kWidth + x) * 3];
+    std::vector<uint16_t> pixels(size_t(kPhotoWidth) * kPhotoHeight * 3);
+    for (int y = 0; y < kPhotoHeight; ++y)
+        for (int x = 0; x < kPhotoWidth; ++x) {
+            uint16_t* p = &pixels[(size_t(y) * kPhotoWidth + x) * 3];
             p[0] = uint16_t(12000 + x * 100);
             p[1] = uint16_t(15000 + y * 120);
             p[2] = uint16_t(40000 - x * 50);
@@ -253,14 +253,14 @@ struct Journey : ::testing::Test {
 
 TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
     // Open.
-    const std::string source = writePhoto(dir.path().string() + "/photo.png");
+    const std::string source = writeJourneyPhoto(dir.path().string() + "/photo.png");
     controller.openDocumentWithContentsOfURL(source, true);
     waitForOpen(*controller.currentDocumentController());
     endPass();
     ASSERT_EQ(controller.currentDocumentController(), editor);
     ASSERT_NE(editor->image(), nullptr);
-    EXPECT_EQ(editor->image()->width(), size_t(kWidth));
-    EXPECT_EQ(editor->image()->height(), size_t(kHeight));
+    EXPECT_EQ(editor->image()->width(), size_t(kPhotoWidth));
+    EXPECT_EQ(editor->image()->height(), size_t(kPhotoHeight));
     EXPECT_EQ(editor->tool(), Editor::kBrowser);
     EXPECT_FALSE(undo().canUndo());
     const QImage original = pixels(editor->image());
@@ -289,7 +289,7 @@ TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
 
     // Apply: the panel, then the result, undoable under the look's name.
     applyLook(look->get_name());
-    EXPECT_EQ(editor->image()->width(), size_t(kWidth));
+    EXPECT_EQ(editor->image()->width(), size_t(kPhotoWidth));
     EXPECT_TRUE(undo().canUndo());
     EXPECT_TRUE(editor->undoButton()->isEnabled());
     const graphics::ImagePtr afterLook = editor->image();
@@ -351,7 +351,7 @@ TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
     endPass();
     EXPECT_EQ(undo().undoActionName(), "Crop");
     const size_t cropW = editor->image()->width(), cropH = editor->image()->height();
-    EXPECT_LT(cropW, size_t(kWidth));
+    EXPECT_LT(cropW, size_t(kPhotoWidth));
     EXPECT_NEAR(double(cropW) / double(cropH), 0.75, 0.02);
 
     // A quarter turn in the rotate tool: pending on screen, then the photo's when the tool is left.
@@ -371,11 +371,11 @@ TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
     const graphics::ImagePtr turned = editor->image();
 
     // Undo through the menu back before the crop, then redo everything to the turned photo.
-    while (editor->image()->width() != size_t(kWidth) && undo().canUndo()) {
+    while (editor->image()->width() != size_t(kPhotoWidth) && undo().canUndo()) {
         ASSERT_TRUE(menu->perform("buttonUndoClick:"));
         endPass();
     }
-    EXPECT_EQ(editor->image()->width(), size_t(kWidth));
+    EXPECT_EQ(editor->image()->width(), size_t(kPhotoWidth));
     EXPECT_EQ(pixels(editor->image()), painted);
     EXPECT_TRUE(undo().canRedo());
     EXPECT_TRUE(editor->redoButton()->isEnabled());
@@ -410,7 +410,7 @@ TEST_F(Journey, OpenLookPaintCropTurnUndoRedoAndSaveAsJpeg) {
 // A quarter turn made in the rotate tool and left by the Effects button reaches the photo, exactly,
 // as one undo step.
 TEST_F(Journey, AQuarterTurnLeftInTheRotateToolReachesThePhoto) {
-    controller.openDocumentWithContentsOfURL(writePhoto(dir.path().string() + "/photo.png"), true);
+    controller.openDocumentWithContentsOfURL(writeJourneyPhoto(dir.path().string() + "/photo.png"), true);
     waitForOpen(*controller.currentDocumentController());
     endPass();
     ASSERT_NE(editor->image(), nullptr);
@@ -427,8 +427,8 @@ TEST_F(Journey, AQuarterTurnLeftInTheRotateToolReachesThePhoto) {
     endPass();
     click(editor->fxToolButton());
     endPass();
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor->image()->width() == size_t(kHeight); }, 5));
-    EXPECT_EQ(editor->image()->height(), size_t(kWidth));
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor->image()->width() == size_t(kPhotoHeight); }, 5));
+    EXPECT_EQ(editor->image()->height(), size_t(kPhotoWidth));
     EXPECT_FALSE(editor->imageView()->hasPendingTransform());
     expectTurnedAndMirrored(before, pixels(editor->image()));
     EXPECT_EQ(undo().undoActionName(), "Rotate");
@@ -440,7 +440,7 @@ TEST_F(Journey, AQuarterTurnLeftInTheRotateToolReachesThePhoto) {
 // A straightening left in the rotate tool becomes the photo's without the wedges the turn leaves
 // outside it: the largest centred rectangle of the photo's proportions is kept.
 TEST_F(Journey, AStraighteningLeftInTheRotateToolCutsAwayTheWedges) {
-    open(writePhoto(dir.path().string() + "/photo.png"));
+    open(writeJourneyPhoto(dir.path().string() + "/photo.png"));
     click(editor->rotateToolButton());
     endPass();
     ASSERT_TRUE(runEventLoopUntil([&] { return editor->rotationPanel()->isVisible(); }, 2));
@@ -452,9 +452,10 @@ TEST_F(Journey, AStraighteningLeftInTheRotateToolCutsAwayTheWedges) {
     endPass();
     ASSERT_FALSE(editor->imageView()->hasPendingTransform());
     const double c = std::cos(3 * M_PI / 180), s = std::sin(3 * M_PI / 180);
-    const double fit = std::min(kWidth / (kWidth * c + kHeight * s), kHeight / (kWidth * s + kHeight * c));
-    EXPECT_NEAR(double(editor->image()->width()), kWidth * fit, 1.0);
-    EXPECT_NEAR(double(editor->image()->height()), kHeight * fit, 1.0);
+    const double fit = std::min(kPhotoWidth / (kPhotoWidth * c + kPhotoHeight * s),
+                                kPhotoHeight / (kPhotoWidth * s + kPhotoHeight * c));
+    EXPECT_NEAR(double(editor->image()->width()), kPhotoWidth * fit, 1.0);
+    EXPECT_NEAR(double(editor->image()->height()), kPhotoHeight * fit, 1.0);
     const QImage straight = pixels(editor->image());
     const int right = straight.width() - 1, bottom = straight.height() - 1;
     // The photo has no channel below 40 anywhere; a wedge would be black.
@@ -468,7 +469,7 @@ TEST_F(Journey, AStraighteningLeftInTheRotateToolCutsAwayTheWedges) {
 // Every tool once, from opening the photo to closing it, each step driven by the window's own
 // controls and keys and checked on state and pixels.
 TEST_F(Journey, EveryToolFromOpenToClose) {
-    open(writePhoto(dir.path().string() + "/photo.png"));
+    open(writeJourneyPhoto(dir.path().string() + "/photo.png"));
     const QImage original = pixels(editor->image());
     std::vector<int> endings;
     editor->terminate = [&](int status) { endings.push_back(status); };
@@ -549,8 +550,8 @@ TEST_F(Journey, EveryToolFromOpenToClose) {
     const QImage masked = pixels(editor->image());
     EXPECT_LE(channelDistance(masked.pixel(5, 5), looked.pixel(5, 5)), 2); // unpainted
     int changed = 0;
-    for (int x = 0; x < kWidth; ++x)
-        changed += channelDistance(masked.pixel(x, kHeight / 2), looked.pixel(x, kHeight / 2)) > 2;
+    for (int x = 0; x < kPhotoWidth; ++x)
+        changed += channelDistance(masked.pixel(x, kPhotoHeight / 2), looked.pixel(x, kPhotoHeight / 2)) > 2;
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, painted); // not where the band was erased
 
@@ -608,7 +609,7 @@ TEST_F(Journey, EveryToolFromOpenToClose) {
     endPass();
     EXPECT_EQ(undo().undoActionName(), "Crop");
     const QImage cropped = pixels(editor->image());
-    EXPECT_LT(cropped.width(), kWidth);
+    EXPECT_LT(cropped.width(), kPhotoWidth);
     EXPECT_NEAR(double(cropped.width()) / cropped.height(), 0.75, 0.02);
 
     // A quarter turn and a mirror in the rotate tool, the photo's on leaving it.

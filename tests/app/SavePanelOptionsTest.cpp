@@ -26,15 +26,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using exportfixture::entry;
 using foundation::Dictionary;
 using foundation::Value;
 
 namespace {
-
-const Value* entry(const Dictionary& props, const char* dictionary, const char* key) {
-    const auto it = props.find(dictionary);
-    return it == props.end() ? nullptr : it->second.find(key);
-}
 
 // The view has no meta-object of its own, so it is found by its C++ type.
 KXExportOptionsView* optionsIn(QFileDialog& panel) {

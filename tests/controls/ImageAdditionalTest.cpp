@@ -2,6 +2,7 @@
 #include "controls/Shuffle.h"
 #include "controls/TextGeometrics.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/FilledImage.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
@@ -14,14 +15,6 @@
 #include <vector>
 
 using namespace ImageAdditional;
-
-namespace {
-QImage filled(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
-} // namespace
 
 TEST(ImageAdditional, FitAndCoverSizes) {
     struct Case {

@@ -2,6 +2,7 @@
 #include "controls/SharedBundle.h"
 #include "controls/VQButton.h"
 #include "controls/ViewAlpha.h"
+#include "support/FilledImage.h"
 #include "support/TestSkins.h"
 #include "support/UiApplication.h"
 
@@ -13,12 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage filled(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
 
 // A bundle of solid-coloured skins, so each state's picture can be told apart by one pixel.
 class Buttons : public ::testing::Test {

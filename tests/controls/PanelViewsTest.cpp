@@ -8,6 +8,8 @@
 #include "controls/VQDropView.h"
 #include "controls/VQView.h"
 #include "controls/VQWindow.h"
+#include "support/FilledImage.h"
+#include "support/RenderedWidget.h"
 #include "support/TestSkins.h"
 #include "support/UiApplication.h"
 
@@ -20,12 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage filled(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
 
 // Left half one colour, right half another: a tile stretched sideways moves the seam.
 QImage halves(int w, int h, QColor left, QColor right) {
@@ -52,14 +48,6 @@ class Panels : public ::testing::Test {
         QApplication::sendEvent(&w, &event);
     }
 };
-
-// The widget's own painting over a clear picture, without a window background.
-QImage rendered(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 } // namespace
 

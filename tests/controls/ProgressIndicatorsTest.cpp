@@ -1,5 +1,6 @@
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/VQProgressBar.h"
+#include "support/RenderedWidget.h"
 #include "support/UiApplication.h"
 
 #include <cmath>
@@ -11,13 +12,6 @@ class Progress : public ::testing::Test {
   protected:
     QApplication& app = uiApplication();
 };
-
-QImage rendered(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 bool blank(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)

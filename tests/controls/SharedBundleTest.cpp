@@ -1,5 +1,6 @@
 #include "controls/SharedBundle.h"
 #include "controls/TileDrawing.h"
+#include "support/FilledImage.h"
 #include "support/TestSkins.h"
 #include "support/UiApplication.h"
 
@@ -9,12 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage filled(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
 
 // A main bundle of our own with its Textures.bundle.
 class Bundles : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
 #include "support/SyntheticEvents.h"
@@ -33,10 +34,6 @@ using Toolbar = SuperFilterToolbarViewController;
 
 QImage pixels(const graphics::ImagePtr& image) {
     return ImageAdditional::toQImage(image);
-}
-
-void endPass() {
-    foundation::RunLoop::runOnce();
 }
 
 struct Adjustments : ::testing::Test {

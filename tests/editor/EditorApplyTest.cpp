@@ -23,14 +23,14 @@
 
 namespace {
 
-struct Recorder : ProgressViewControllerControllerDelegate {
+struct ProgressRecorder : ProgressViewControllerControllerDelegate {
     std::vector<bool> ends; // isCanceled of each report
     void modalViewControllerDidFinish(QObject*, bool isCanceled) override { ends.push_back(isCanceled); }
 };
 
 struct Panel : ::testing::Test {
     QApplication& app = uiApplication();
-    Recorder recorder;
+    ProgressRecorder recorder;
     ProgressViewController panel;
     Panel() { panel.setDelegate(&recorder); }
 };
@@ -67,7 +67,7 @@ TEST_F(Panel, ReportsTheEndOrTheCancelOnce) {
          {true}},
     };
     for (const Case& c : cases) {
-        Recorder recorder;
+        ProgressRecorder recorder;
         ProgressViewController fresh;
         fresh.setDelegate(&recorder);
         c.act(fresh);
@@ -76,7 +76,7 @@ TEST_F(Panel, ReportsTheEndOrTheCancelOnce) {
     }
 }
 
-graphics::ImagePtr photo(int width = 96, int height = 64) {
+graphics::ImagePtr patternPhoto(int width = 96, int height = 64) {
     return makeSourceImage(width, height, patternColour);
 }
 
@@ -93,7 +93,7 @@ struct EditorApply : ::testing::Test {
         for (const char* name : {"processingAreCanceled", "processingCancelingAreFinished"})
             center.addObserver(this, name, nullptr,
                                [this, name](const foundation::Notification&) { notes.push_back(name); });
-        editor.openWithSavingCurrentImageNewImage(photo());
+        editor.openWithSavingCurrentImageNewImage(patternPhoto());
         runEventLoopFor(0.05);
     }
     ~EditorApply() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }

@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "support/EditorWindow.h"
 #include "support/EmptySharedPresets.h"
+#include "support/KeyTyping.h"
 #include "support/VirtualClock.h"
 
 #include <QApplication>
@@ -24,13 +25,6 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-
-void type(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
 
 struct Strip {
     EditorWindow& window;
@@ -62,7 +56,7 @@ TEST(BrowserStrip, ApplyForgetsTheChoiceClearsTheSearchAndBringsTheStripBack) {
     Strip strip(window);
     PostProcess* look = strip.chooseFirstLook();
     ASSERT_NE(look, nullptr);
-    type(strip.browser->searchField(), QString::fromStdString(look->get_name()).left(2));
+    typeText(strip.browser->searchField(), QString::fromStdString(look->get_name()).left(2));
     ASSERT_EQ(strip.browser->selectedItemsNames().count("Effects"), 1u);
     ASSERT_FALSE(strip.browser->searchField()->text().isEmpty());
     strip.browser->hidePostProcessesButton()->click(); // the user collapses the strip meanwhile

@@ -17,8 +17,10 @@
 #include "support/EmptySharedPresets.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
+#include "support/LocalizedText.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShownAlert.h"
+#include "support/SolidPicture.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
@@ -35,18 +37,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Command = std::vector<std::string>;
-
-std::string text(const char* key) {
-    return services::KXSLocalization::localizedStringForKey(key, "");
-}
+using LaunchCommand = std::vector<std::string>;
 
 // The test's own temporary, settings, data and applications folders, and a launcher that starts
 // nothing but keeps what it was asked to start.
 struct ExportEnvironment {
     TemporaryDirectory dir;
     ScopedEnvironment environment;
-    std::vector<Command> launched;
+    std::vector<LaunchCommand> launched;
 
     ExportEnvironment() {
         for (const char* folder : {"tmp", "data", "config", "apps/applications", "photos"})
@@ -56,7 +54,7 @@ struct ExportEnvironment {
         environment.set("OPALENE_CONFIG_DIR", dir.file("config"));
         environment.set("XDG_DATA_HOME", dir.file("apps"));
         environment.set("XDG_DATA_DIRS", dir.file("none"));
-        appkit::Workspace::setLauncher([this](const Command& command) {
+        appkit::Workspace::setLauncher([this](const LaunchCommand& command) {
             launched.push_back(command);
             return true;
         });
@@ -74,16 +72,10 @@ struct ExportEnvironment {
     }
 };
 
-graphics::ImagePtr picture(QColor colour, int width = 40, int height = 30) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return ImageAdditional::fromQImage(image);
-}
-
-std::string writePhoto(const std::string& path, const std::string& type) {
+std::string writePhotoAs(const std::string& path, const std::string& type) {
     auto destination = imageio::ImageDestination::createWithPath(path, type);
     EXPECT_TRUE(destination);
-    destination->addImage(picture(QColor(200, 120, 40)), {});
+    destination->addImage(solidPicture(QColor(200, 120, 40)), {});
     EXPECT_TRUE(destination->finalize());
     return path;
 }
@@ -117,7 +109,7 @@ struct EditorExport : ::testing::Test {
     }
     std::string photo(const std::string& name) const { return (env.dir.path() / "photos" / name).string(); }
     void openEdited(const std::string& name, const std::string& type) {
-        editor.openImageURL(writePhoto(photo(name), type));
+        editor.openImageURL(writePhotoAs(photo(name), type));
         waitForOpen(editor);
         ASSERT_NE(editor.image(), nullptr);
         editor.setDocumentEdited(true);
@@ -133,7 +125,7 @@ TEST_F(EditorExport, EditedPhotosGoOverAsTiffsNamedAfterThePhotoInFreeNames) {
         ASSERT_TRUE(runEventLoopUntil([&] { return env.launched.size() == expected.size() + 1; }, 2.0))
             << name;
         expected.push_back(env.tmp(name));
-        EXPECT_EQ(env.launched.back(), (Command{"record-com.adobe.Photoshop", env.tmp(name)}));
+        EXPECT_EQ(env.launched.back(), (LaunchCommand{"record-com.adobe.Photoshop", env.tmp(name)}));
         EXPECT_EQ(typeOf(env.tmp(name)), "public.tiff");
     }
     // A copy for another program is not a save: the photo stays an edited JPEG.
@@ -145,12 +137,12 @@ TEST_F(EditorExport, EditedPhotosGoOverAsTiffsNamedAfterThePhotoInFreeNames) {
 
 TEST_F(EditorExport, AnUnchangedTiffIsHandedOverItself) {
     env.install("com.adobe.PhotoshopElements");
-    editor.openImageURL(writePhoto(photo("scan.tif"), "public.tiff"));
+    editor.openImageURL(writePhotoAs(photo("scan.tif"), "public.tiff"));
     waitForOpen(editor);
     ASSERT_FALSE(editor.needSaveDocument());
     editor.exportToPhotoshopElementsItemClick("Adobe Photoshop Elements");
     ASSERT_EQ(env.launched.size(), 1u); // at once, without a write
-    EXPECT_EQ(env.launched[0], (Command{"record-com.adobe.PhotoshopElements", photo("scan.tif")}));
+    EXPECT_EQ(env.launched[0], (LaunchCommand{"record-com.adobe.PhotoshopElements", photo("scan.tif")}));
     EXPECT_TRUE(fs::is_empty(env.dir.path() / "tmp"));
 }
 
@@ -164,7 +156,7 @@ TEST_F(EditorExport, AChosenLookIsAppliedBeforeTheCopyIsWritten) {
     ASSERT_TRUE(editor.needApplyCurrentPostProcessOrPreset());
 
     graphics::ImagePtr atLaunch;
-    appkit::Workspace::setLauncher([&](const Command& command) {
+    appkit::Workspace::setLauncher([&](const LaunchCommand& command) {
         env.launched.push_back(command);
         atLaunch = editor.image();
         return true;
@@ -210,7 +202,7 @@ TEST_F(EditorExport, TargetsThatAreMissingOrUnknown) {
 
     // A target whose program does not start is said.
     env.install("com.adobe.Photoshop");
-    appkit::Workspace::setLauncher([](const Command&) { return false; });
+    appkit::Workspace::setLauncher([](const LaunchCommand&) { return false; });
     editor.exportToPhotoshopItemClick("Adobe Photoshop");
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
@@ -225,7 +217,7 @@ TEST_F(EditorExport, AFailedCopyStartsNothingThenOrLater) {
     editor.preExportToApplicationWithName("Adobe Photoshop");
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), text("Image cannot be saved"));
+    EXPECT_EQ(alert->text().toStdString(), localizedText("Image cannot be saved"));
     answer(alert, 1);
     // The export waited on that write only: a later save does not start it.
     ASSERT_TRUE(editor.saveImageAtPath(photo("copy.png"), "public.png", {}, true));
@@ -325,7 +317,7 @@ TEST_F(PresetBackup, ReplacingPresetsAsksFirst) {
     editor.openBackupPanelDidEnd(1, backup);
     QMessageBox* question = shownAlert(editor.window());
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->text().toStdString(), text("kStringReplacingPresetsAlertText"));
+    EXPECT_EQ(question->text().toStdString(), localizedText("kStringReplacingPresetsAlertText"));
     answer(question, 0); // Cancel keeps them
     runEventLoopFor(0.05);
     EXPECT_EQ(presetNames(), std::vector<std::string>{"Current"});
@@ -367,7 +359,8 @@ TEST_F(PresetBackup, DamagedOrForeignBackupsAreRefusedAndChangeNothing) {
         editor.restorePresetsWithURL(backup);
         QMessageBox* alert = shownAlert(editor.window());
         ASSERT_NE(alert, nullptr) << c.what;
-        EXPECT_EQ(alert->text().toStdString(), text("kStringRestorePresetsFailedAlertText")) << c.what;
+        EXPECT_EQ(alert->text().toStdString(), localizedText("kStringRestorePresetsFailedAlertText"))
+            << c.what;
         answer(alert, 1);
         EXPECT_EQ(presetNames(), std::vector<std::string>{"Warm"}) << c.what;
         EXPECT_EQ(read(env.dir.file("data") + "/presets"), storedList) << c.what;
@@ -393,7 +386,7 @@ TEST_F(PresetBackup, AFailedBackupIsSaid) {
     editor.saveBackupPanelDidEnd(1, env.dir.file("no/such/folder/presets.backup"));
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), text("kStringBackupPresetsFailedAlertText"));
+    EXPECT_EQ(alert->text().toStdString(), localizedText("kStringBackupPresetsFailedAlertText"));
     answer(alert, 1);
     editor.saveBackupPanelDidEnd(0, backup); // cancelled: nothing written
     EXPECT_FALSE(fs::exists(backup));

@@ -29,7 +29,7 @@ namespace {
 using Editor = RivorezIduvivViewController;
 constexpr const char* kProportionsKey = "k_Crop_Proportions_Popover_Selected_Cell_Key";
 
-graphics::ImagePtr picture(int width, int height, QColor colour = QColor(40, 120, 200)) {
+graphics::ImagePtr markedPicture(int width, int height, QColor colour = QColor(40, 120, 200)) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     // A corner mark, so that turns and flips change the pixels.
@@ -38,7 +38,7 @@ graphics::ImagePtr picture(int width, int height, QColor colour = QColor(40, 120
 }
 
 // Ends the main loop's pass: the undo manager closes the group of that event.
-void endPass() {
+void announcePassEnd() {
     foundation::MainQueue::passDidEnd();
 }
 
@@ -117,7 +117,7 @@ struct EditorGeometry : ::testing::Test {
     appkit::MainQueuePump mainQueue;
     foundation::UndoManager undo;
     Editor editor{&undo};
-    graphics::ImagePtr photo = picture(300, 200);
+    graphics::ImagePtr photo = markedPicture(300, 200);
 
     EditorGeometry() {
         foundation::UserDefaults::standardUserDefaults().removeObjectForKey(kProportionsKey);
@@ -125,7 +125,7 @@ struct EditorGeometry : ::testing::Test {
         editor.window()->show();
         editor.openNewImage(photo, "Photo");
         editor.imageView()->zoomToFitAnimated(false);
-        endPass();
+        announcePassEnd();
     }
     ~EditorGeometry() override {
         foundation::UserDefaults::standardUserDefaults().removeObjectForKey(kProportionsKey);
@@ -139,7 +139,7 @@ struct EditorGeometry : ::testing::Test {
     void enterCrop() {
         editor.setTool(Editor::kCrop);
         view().setCropToolOn(true);
-        endPass();
+        announcePassEnd();
     }
     // Types a committed number into a crop size field.
     void type(VQTextView* field, int64_t value) {
@@ -154,12 +154,12 @@ TEST_F(EditorGeometry, QuarterTurnsArePendingUndoableAndShownInTheField) {
     EXPECT_NEAR(view().rotationAngle(), 270, 1e-3);
     EXPECT_EQ(field(), " 270°");
     EXPECT_EQ(view().image(), photo); // pending: the photo itself is unchanged
-    endPass();
+    announcePassEnd();
     ASSERT_TRUE(undo.canUndo());
     EXPECT_EQ(undo.undoActionName(), "Rotate");
     editor.rotateLeftButtonClick();
     EXPECT_NEAR(view().rotationAngle(), 180, 1e-3);
-    endPass();
+    announcePassEnd();
 
     undo.undo();
     EXPECT_NEAR(view().rotationAngle(), 270, 1e-3);
@@ -213,10 +213,10 @@ TEST_F(EditorGeometry, FlipsBlockTheButtonsBrieflyAndUndoAsOneStepEach) {
     EXPECT_TRUE(view().isFlippedHorizontal());
     EXPECT_FALSE(rotation().flipHorizontallyButton()->isEnabled());
     EXPECT_FALSE(rotation().rotateLeftButton()->isEnabled());
-    endPass();
+    announcePassEnd();
     EXPECT_EQ(undo.undoActionName(), "Flip Horizontal");
     editor.flipVerticalClick();
-    endPass();
+    announcePassEnd();
     EXPECT_EQ(undo.undoActionName(), "Flip Vertical");
     EXPECT_TRUE(runEventLoopUntil([&] { return rotation().flipHorizontallyButton()->isEnabled(); }, 2.0));
     EXPECT_TRUE(rotation().rotateRightButton()->isEnabled());
@@ -258,9 +258,9 @@ TEST_F(EditorGeometry, ApplyingTheCropFoldsPendingFlipsIntoOneStep) {
     enterCrop();
     view().setCropFrame(view().imageLayer().frame().inset(40, 40));
     editor.flipHorizontalClick();
-    endPass();
+    announcePassEnd();
     editor.applyCropClick();
-    endPass();
+    announcePassEnd();
     ASSERT_NE(editor.image(), photo);
     EXPECT_EQ(editor.image(), view().image());
     EXPECT_LT(editor.image()->width(), 300);
@@ -280,7 +280,7 @@ TEST_F(EditorGeometry, EachProportionGivesItsAspectAndTheCropItsExactSize) {
     };
     const Case cases[] = {{2, 1.0},     {3, 2.0 / 3},  {4, 3.0 / 2}, {5, 3.0 / 4},
                           {6, 4.0 / 3}, {7, 9.0 / 16}, {8, 16.0 / 9}};
-    for (const graphics::ImagePtr& shape : {picture(300, 200), picture(200, 300)}) {
+    for (const graphics::ImagePtr& shape : {markedPicture(300, 200), markedPicture(200, 300)}) {
         editor.openNewImage(shape, "Shape");
         editor.imageView()->zoomToFitAnimated(false);
         enterCrop();
@@ -300,7 +300,7 @@ TEST_F(EditorGeometry, EachProportionGivesItsAspectAndTheCropItsExactSize) {
         EXPECT_EQ(crop().cropResolutionY()->startIntValue(), 100);
         EXPECT_TRUE(crop().applyCropButton()->isEnabled());
         editor.applyCropClick();
-        endPass();
+        announcePassEnd();
         EXPECT_EQ(editor.image()->width(), 150u);
         EXPECT_EQ(editor.image()->height(), 100u);
     }
@@ -365,15 +365,15 @@ TEST_F(EditorGeometry, CropWithAFrameShownDrawsTheFrameAgainAndUndoesBoth) {
     BorderFrame frame;
     frame.setIsSmallPreview(true);
     enterCrop();
-    graphics::ImagePtr framed = picture(300, 200, Qt::white);
+    graphics::ImagePtr framed = markedPicture(300, 200, Qt::white);
     editor.setCurrentFrameEffect(&frame);
     editor.setFrameParametr(0.5);
     editor.setSavedImageWithoutFrame(photo);
     editor._setImage(framed, false);
-    endPass();
+    announcePassEnd();
     view().setCropFrame(view().imageLayer().frame().inset(30, 30));
     editor.applyCropClick();
-    endPass();
+    announcePassEnd();
     const graphics::ImagePtr cropped = editor.savedImageWithoutFrame();
     ASSERT_NE(cropped, photo);
     ASSERT_NE(editor.image(), cropped);
@@ -389,7 +389,7 @@ TEST_F(EditorGeometry, CropWithAFrameShownDrawsTheFrameAgainAndUndoesBoth) {
 }
 
 TEST_F(EditorGeometry, ACropOverThePixelCapIsRefusedWithTheError) {
-    graphics::ImagePtr huge = picture(4200, 4000);
+    graphics::ImagePtr huge = markedPicture(4200, 4000);
     editor.openNewImage(huge, "Huge");
     editor.imageView()->zoomToFitAnimated(false);
     enterCrop();
@@ -397,7 +397,7 @@ TEST_F(EditorGeometry, ACropOverThePixelCapIsRefusedWithTheError) {
     ASSERT_TRUE(view().isCanCrop());
     const bool couldUndo = undo.canUndo();
     editor.applyCropClick();
-    endPass();
+    announcePassEnd();
     EXPECT_EQ(editor.image(), huge);
     EXPECT_TRUE(crop().applyCropButton()->isEnabled());
     EXPECT_EQ(undo.canUndo(), couldUndo);
@@ -426,7 +426,7 @@ TEST_F(EditorGeometry, ACropErrorWithoutAMessageShowsNothing) {
 TEST_F(EditorGeometry, TheRotationGestureBecomesAnOrdinaryUndoableChange) {
     view().rotateImageForCropToAngle(88); // the gesture's turn, validated to a quarter
     editor.finalizeRotationGesture();
-    endPass();
+    announcePassEnd();
     ASSERT_NE(editor.image(), photo);
     EXPECT_EQ(editor.image()->width(), 200u);
     EXPECT_EQ(editor.image()->height(), 300u);
@@ -439,17 +439,17 @@ TEST_F(EditorGeometry, TheRotationGestureBecomesAnOrdinaryUndoableChange) {
     EXPECT_EQ(editor.image(), turned);
 
     // No turn: nothing registered, nothing changed.
-    endPass();
+    announcePassEnd();
     view().rotateImageForCropToAngle(20);
     editor.finalizeRotationGesture();
-    endPass();
+    announcePassEnd();
     EXPECT_EQ(editor.image(), turned);
     EXPECT_FALSE(undo.canRedo());
     EXPECT_EQ(undo.undoActionName(), "rotate image");
 }
 
 TEST_F(EditorGeometry, ZoomButtonsFollowTheToolAndActAfterTheEvent) {
-    editor.openNewImage(picture(2400, 1600), "Large");
+    editor.openNewImage(markedPicture(2400, 1600), "Large");
     view().zoomToFitAnimated(false);
     editor.validateResizebleButtons();
     EXPECT_EQ(editor.fitToScreenButton()->isEnabled(), view().canZoomToFit());
@@ -488,7 +488,7 @@ TEST_F(EditorGeometry, CompareNeedsAReadyViewAndAToolThatPreviews) {
     EXPECT_TRUE(editor.fakeCompareButton()->isHidden());
 
     editor.setTool(Editor::kParameters);
-    view().setPreviewImage(picture(300, 200, Qt::green), false);
+    view().setPreviewImage(markedPicture(300, 200, Qt::green), false);
     ASSERT_TRUE(runEventLoopUntil([&] { return view().readyToEnterCompareMode(); }, 3.0));
     editor.buttonCompareClick();
     EXPECT_TRUE(view().isCompareMode());

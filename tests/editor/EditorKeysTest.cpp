@@ -16,6 +16,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
+#include "support/SolidPicture.h"
 #include "support/StubEffects.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -36,12 +37,6 @@ namespace {
 
 using Result = ApplyWait::Result;
 
-graphics::ImagePtr picture(QColor colour, int width = 40, int height = 30) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return ImageAdditional::fromQImage(image);
-}
-
 QColor centre(const graphics::ImagePtr& image) {
     const QImage q = ImageAdditional::toQImage(image);
     return q.pixelColor(q.width() / 2, q.height() / 2);
@@ -53,12 +48,12 @@ struct GatedEffect : StubWholeImageEffect {
     std::atomic<bool> open{false}, fullSizeStarted{false}, fails{false};
     std::string class_name() const override { return "GatedEffect"; }
     graphics::ImagePtr custom_process_function() override {
-        if (m_preview_mode) return picture(Qt::blue, m_img->width(), m_img->height());
+        if (m_preview_mode) return solidPicture(Qt::blue, m_img->width(), m_img->height());
         fullSizeStarted = true;
         while (!open && !foundation::Thread::current().isCancelled())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (fails) return nullptr;
-        return picture(Qt::green, m_img->width(), m_img->height());
+        return solidPicture(Qt::green, m_img->width(), m_img->height());
     }
 };
 
@@ -68,7 +63,7 @@ struct ApplyAndWait : ::testing::Test {
     GatedEffect effect; // outlives the editor, which may still name it to the engine
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
-    graphics::ImagePtr opened = picture(Qt::red);
+    graphics::ImagePtr opened = solidPicture(Qt::red);
     std::atomic<bool> returned{false};
     Result result = Result::Failed;
     std::thread caller;
@@ -114,7 +109,7 @@ TEST_F(ApplyAndWait, EachEndOfTheApplyWakesTheCallerWithItsResult) {
         {"a preview finishing first does not release the wait", true,
          [](ApplyAndWait& t) {
              auto& manager = PostProcessesManager::sharedPostProcessesManager();
-             t.editor.finishPostProcess(manager, &t.effect, picture(Qt::blue), nullptr, true);
+             t.editor.finishPostProcess(manager, &t.effect, solidPicture(Qt::blue), nullptr, true);
              runEventLoopFor(0.05);
              EXPECT_FALSE(t.returned) << "woken by a preview";
              t.effect.open = true;
@@ -207,7 +202,7 @@ TEST(ApplyWaitTest, AnEditorClosedWhileACallerWaitsWakesItAsCancelled) {
     foundation::UndoManager undo;
     auto editor = std::make_unique<RivorezIduvivViewController>(&undo);
     editor->terminate = [](int) {};
-    editor->openNewImage(picture(Qt::red), "Untitled");
+    editor->openNewImage(solidPicture(Qt::red), "Untitled");
     editor->selectPostProcess(&effect);
     std::atomic<bool> returned{false};
     Result result = Result::Applied;
@@ -262,7 +257,7 @@ struct Keys : ::testing::Test {
     // A look previewed in the parameters tool: the state in which comparing is possible.
     void previewALook() {
         editor.window()->show();
-        editor.openNewImage(picture(Qt::red), "Untitled");
+        editor.openNewImage(solidPicture(Qt::red), "Untitled");
         editor.selectPostProcessViewController()->selectEffectIndex(1, false);
         ASSERT_TRUE(runEventLoopUntil([&] { return editor.compareButton()->isEnabled(); }, 20.0));
     }
@@ -270,7 +265,7 @@ struct Keys : ::testing::Test {
 
 TEST_F(Keys, ArrowsStepLooksOnlyInTheParametersToolWithoutCommandKeys) {
     editor.window()->show();
-    editor.openNewImage(picture(Qt::red), "Untitled");
+    editor.openNewImage(solidPicture(Qt::red), "Untitled");
     auto* browser = editor.selectPostProcessViewController();
     browser->selectEffectIndex(1, false);
     ASSERT_EQ(editor.tool(), RivorezIduvivViewController::kParameters);
@@ -359,7 +354,7 @@ TEST_F(Keys, SpaceWithoutAPainterCanvasIsHarmless) {
 }
 
 TEST_F(Keys, SpaceMovesThePaintersImageWhileHeldAndKeysReachTheBrushToolbar) {
-    const graphics::ImagePtr photo = picture(Qt::gray);
+    const graphics::ImagePtr photo = solidPicture(Qt::gray);
     auto* canvas = new CIMicroPaintView(graphics::Rect{{0, 0}, {40, 30}}, photo, photo, editor.window());
     auto* toolbar = new DrawingToolbarController(editor.window());
     QApplication::processEvents();
@@ -442,7 +437,7 @@ TEST(ImagePasteboardTest, WhatCanBeRead) {
 TEST(ImagePasteboardTest, CopiedImageIsOfferedAsPngAndTiffEncodedOnlyWhenAsked) {
     QApplication& app = uiApplication();
     (void)app;
-    ImagePasteboard::ImageMimeData data(picture(QColor(200, 40, 10), 9, 7));
+    ImagePasteboard::ImageMimeData data(solidPicture(QColor(200, 40, 10), 9, 7));
     EXPECT_EQ(data.formats(), QStringList({"image/png", "image/tiff"}));
     EXPECT_EQ(data.encodings(), 0);
     for (const char* type : {"image/png", "image/tiff"}) {
@@ -489,7 +484,7 @@ struct Clipboard : ::testing::Test {
 TEST_F(Clipboard, CopyOffersTheWorkingImage) {
     editor.copy(); // no image: nothing is put on the clipboard
     EXPECT_EQ(editor.writeDataToPasteboard(), nullptr);
-    editor.openNewImage(picture(QColor(10, 200, 30), 16, 12), "Untitled");
+    editor.openNewImage(solidPicture(QColor(10, 200, 30), 16, 12), "Untitled");
     editor.copy();
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);

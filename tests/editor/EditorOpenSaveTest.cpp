@@ -11,6 +11,7 @@
 #include "platform/services/KXSLocalization.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
+#include "support/LocalizedText.h"
 #include "support/PhotoFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShownAlert.h"
@@ -73,13 +74,9 @@ TEST_F(EditorFiles, OpeningAFileShowsItNamesTheWindowAndNotesItAsRecent) {
     EXPECT_FALSE(editor.needSaveDocument());
 }
 
-std::string text(const char* key) {
-    return services::KXSLocalization::localizedStringForKey(key, "");
-}
-
 // The alert's informative text: the file's name in quotes, then why.
 std::string fileAndReason(const char* name, const char* reason) {
-    return "\u201C" + std::string(name) + "\u201D\n" + text(reason);
+    return "\u201C" + std::string(name) + "\u201D\n" + localizedText(reason);
 }
 
 TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
@@ -106,7 +103,7 @@ TEST_F(EditorFiles, AFileThatDoesNotOpenChangesNothingAndSaysWhichAndWhy) {
         waitForOpen(editor);
         QMessageBox* alert = shownAlert(editor.window());
         ASSERT_NE(alert, nullptr) << c.name;
-        EXPECT_EQ(alert->text().toStdString(), text("kStringCantOpenImageAlertText"));
+        EXPECT_EQ(alert->text().toStdString(), localizedText("kStringCantOpenImageAlertText"));
         EXPECT_EQ(alert->informativeText().toStdString(), fileAndReason(c.name, c.reason));
         answer(alert, 1);
         runEventLoopFor(0.02);
@@ -234,7 +231,7 @@ TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
     EXPECT_FALSE(editor.saveImageAtPath(path("missing/folder/out.png"), "public.png", {}, false));
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), text("Image cannot be saved"));
+    EXPECT_EQ(alert->text().toStdString(), localizedText("Image cannot be saved"));
     EXPECT_EQ(alert->informativeText().toStdString(), fileAndReason("out.png", "The folder does not exist."));
     answer(alert, 1);
     EXPECT_TRUE(editor.isDocumentEdited());
@@ -265,7 +262,7 @@ TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
     EXPECT_FALSE(saved);
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), text("Image cannot be saved"));
+    EXPECT_EQ(alert->text().toStdString(), localizedText("Image cannot be saved"));
     EXPECT_EQ(alert->informativeText().toStdString(), "\u201C"
                                                       "big.png"
                                                       "\u201D\n" +

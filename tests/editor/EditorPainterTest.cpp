@@ -15,6 +15,7 @@
 #include "platform/coreimage/Context.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/UiApplication.h"
 
@@ -30,7 +31,7 @@ constexpr int kWidth = 96, kHeight = 64;
 const graphics::PixelFormat kRGBA8{
     8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::A}, true};
 
-graphics::ImagePtr photo() {
+graphics::ImagePtr painterPhoto() {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
@@ -61,10 +62,6 @@ int channelDistance(QColor a, QColor b) {
         {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-void endPass() {
-    foundation::RunLoop::runOnce();
-}
-
 const QRect kSquare(32, 16, 32, 32);
 
 struct Painter : ::testing::Test {
@@ -78,7 +75,7 @@ struct Painter : ::testing::Test {
     Painter() {
         editor.window()->resize(1200, 800);
         editor.window()->show();
-        editor.openNewImage(photo(), "Photo");
+        editor.openNewImage(painterPhoto(), "Photo");
         endPass();
     }
     ~Painter() override { manager.setMask(nullptr); }
@@ -370,7 +367,7 @@ TEST_F(Painter, HidingOrShowingTheMaskDropsThumbnailsAndPreviewsTheLookAgain) {
     chooseLook();
     PostProcess* other = manager.postProcessWithName("Aged");
     ASSERT_NE(other, nullptr);
-    other->setPreviewImage(photo());
+    other->setPreviewImage(painterPhoto());
     editor.imageView()->setPreviewImage(nullptr, false);
     const bool hidden = manager.hideMask();
     manager.setHideMask(!hidden);

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bytesOf(const std::string& path) {
+std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -116,7 +116,7 @@ TEST_F(EditorSaveOptions, ALookBeingTunedIsAppliedThenTheAppliedPhotoIsWritten) 
 
 TEST_F(EditorSaveOptions, ACancelledApplyWritesNothing) {
     editor.setDocumentEdited(true);
-    const std::string before = bytesOf(photo());
+    const std::string before = fileBytes(photo());
     for (int withPanel = 0; withPanel < 2; ++withPanel) {
         SCOPED_TRACE(withPanel ? "save with a panel" : "quick save");
         if (withPanel)
@@ -129,7 +129,7 @@ TEST_F(EditorSaveOptions, ACancelledApplyWritesNothing) {
         EXPECT_EQ(editor.image(), opened);
         EXPECT_EQ(editor.window()->findChild<QFileDialog*>("savePanel"), nullptr);
         EXPECT_TRUE(editor.isDocumentEdited());
-        EXPECT_EQ(bytesOf(photo()), before);
+        EXPECT_EQ(fileBytes(photo()), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     }
 }

@@ -54,7 +54,7 @@ struct ShareEnvironment {
     ~ShareEnvironment() { appkit::Workspace::setLauncher(nullptr); }
 };
 
-std::string writePhoto(const std::string& path) {
+std::string writeJpegPhoto(const std::string& path) {
     QImage image(48, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(210, 140, 60));
     auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
@@ -87,7 +87,7 @@ struct EditorSharing : ::testing::Test {
         return (env.dir.path() / "tmp" / ("opalene-" + std::to_string(getuid())) / name).string();
     }
     void open(const char* name) {
-        editor.openImageURL(writePhoto((env.dir.path() / "photos" / name).string()));
+        editor.openImageURL(writeJpegPhoto((env.dir.path() / "photos" / name).string()));
         waitForOpen(editor);
         ASSERT_NE(editor.image(), nullptr);
     }
@@ -246,7 +246,7 @@ TEST(EditorHandOver, CopiesGoWithTheEditorAndStaleOnesAtTheNextStart) {
         editor.terminate = [](int) {};
         EXPECT_FALSE(fs::exists(stale));
         EXPECT_TRUE(fs::exists(recent));
-        editor.openImageURL(writePhoto((env.dir.path() / "photos" / "beach.jpg").string()));
+        editor.openImageURL(writeJpegPhoto((env.dir.path() / "photos" / "beach.jpg").string()));
         waitForOpen(editor);
         editor.sharePrepareBlock()([&](const Paths& paths) { handed = paths.empty() ? "" : paths[0]; });
         ASSERT_EQ(handed, (folder / "beach_edit.tiff").string());

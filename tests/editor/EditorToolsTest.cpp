@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/quartz/Layer.h"
+#include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
 #include "support/PhotoFile.h"
@@ -32,11 +33,6 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-
-// Ends the main loop's pass, which closes the undo manager's group.
-void endPass() {
-    foundation::RunLoop::runOnce();
-}
 
 // Answers the next modal alert with the button of that return code, and notes its text.
 struct AlertAnswerer {

@@ -20,7 +20,7 @@ namespace {
 
 using Editor = RivorezIduvivViewController;
 
-void click(QWidget* widget) {
+void clickButton(QWidget* widget) {
     const QPointF at = widget->rect().center(), global = widget->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
@@ -55,13 +55,13 @@ TEST_F(TopBarButtons, EachToolButtonEntersItsToolAndEffectsReturnsToTheBrowser) 
                           {editor.adjustButton(), Editor::kAdjust}};
     for (const Case& c : cases) {
         ASSERT_TRUE(c.button->isVisible() && c.button->isEnabled()) << c.button->objectName().toStdString();
-        click(c.button);
+        clickButton(c.button);
         EXPECT_EQ(editor.tool(), c.tool) << c.button->objectName().toStdString();
         // Leaving crop asks whether to apply its frame: "No" keeps the photo as it is.
         // Tied to the window, so an answer never waited for cannot fire in a later test of the program.
         if (c.tool == Editor::kCrop)
             QTimer::singleShot(50, editor.window(), [] { answer(shownTopLevelAlert(), 0); });
-        click(editor.fxToolButton());
+        clickButton(editor.fxToolButton());
         EXPECT_EQ(editor.tool(), Editor::kBrowser) << c.button->objectName().toStdString();
     }
 }
@@ -74,17 +74,17 @@ TEST_F(TopBarButtons, OpenAndSaveShowTheirPanelsAndFullScreenToggles) {
     for (const Case& c :
          {Case{editor.openImageButton(), "openPanel"}, Case{editor.saveButton(), "savePanel"}}) {
         ASSERT_TRUE(c.button->isVisible() && c.button->isEnabled()) << c.panel;
-        click(c.button);
+        clickButton(c.button);
         auto* panel = editor.window()->findChild<QFileDialog*>(c.panel);
         ASSERT_NE(panel, nullptr) << c.panel;
         EXPECT_TRUE(panel->isVisible()) << c.panel;
         panel->reject();
         foundation::RunLoop::runOnce();
     }
-    click(editor.fullScreenButton());
+    clickButton(editor.fullScreenButton());
     EXPECT_TRUE(editor.isFullScreen());
     EXPECT_EQ(editor.fullScreenButton()->state(), 1);
-    click(editor.fullScreenButton());
+    clickButton(editor.fullScreenButton());
     EXPECT_FALSE(editor.isFullScreen());
     EXPECT_EQ(editor.fullScreenButton()->state(), 0);
 }

@@ -25,7 +25,7 @@ namespace {
 
 using Editor = RivorezIduvivViewController;
 
-graphics::ImagePtr picture(int width, int height) {
+graphics::ImagePtr greenPicture(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(90, 140, 60));
     return ImageAdditional::fromQImage(image);
@@ -51,7 +51,7 @@ struct ForgetSavedFrame {
     }
 };
 
-struct EditorWindow : ::testing::Test {
+struct EditorWindowEvents : ::testing::Test {
     QApplication& app = uiApplication();
     appkit::MainQueuePump mainQueue;
     ForgetSavedFrame forget;
@@ -59,15 +59,15 @@ struct EditorWindow : ::testing::Test {
     std::unique_ptr<Editor> editor = std::make_unique<Editor>(&undo);
     int resizeNotices = 0;
 
-    EditorWindow() {
+    EditorWindowEvents() {
         foundation::NotificationCenter::defaultCenter().addObserver(
             this, "kWindowDidResize", nullptr, [this](const foundation::Notification&) { ++resizeNotices; });
         window()->setGeometry(40, 50, 1100, 760);
         window()->show();
-        editor->openNewImage(picture(1200, 800), "Photo");
+        editor->openNewImage(greenPicture(1200, 800), "Photo");
         settle();
     }
-    ~EditorWindow() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~EditorWindowEvents() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 
     QMainWindow* window() const { return editor->window(); }
     KXImageView& view() const { return *editor->imageView(); }
@@ -77,7 +77,7 @@ struct EditorWindow : ::testing::Test {
     }
 };
 
-TEST_F(EditorWindow, ResizingRefitsThePhotoOnceThePauseEnds) {
+TEST_F(EditorWindowEvents, ResizingRefitsThePhotoOnceThePauseEnds) {
     editor->setTool(Editor::kParameters);
     settle();
     resizeNotices = 0;
@@ -97,7 +97,7 @@ TEST_F(EditorWindow, ResizingRefitsThePhotoOnceThePauseEnds) {
         foundation::UserDefaults::standardUserDefaults().stringForKey(Editor::kSavedFrameName).has_value());
 }
 
-TEST_F(EditorWindow, FullScreenHidesAndRebuildsTheCropToolbarAndRestoresTheFrame) {
+TEST_F(EditorWindowEvents, FullScreenHidesAndRebuildsTheCropToolbarAndRestoresTheFrame) {
     editor->setTool(Editor::kCrop);
     const QRect frame = window()->geometry();
     QWidget* toolbar = editor->cropToolbar();
@@ -123,7 +123,7 @@ TEST_F(EditorWindow, FullScreenHidesAndRebuildsTheCropToolbarAndRestoresTheFrame
         [&] { return toolbar->x() == editor->contentView()->width() - toolbar->width(); }, 2.0));
 }
 
-TEST_F(EditorWindow, FullScreenInThePainterPinsTheBrushToolbarToTheRightEdge) {
+TEST_F(EditorWindowEvents, FullScreenInThePainterPinsTheBrushToolbarToTheRightEdge) {
     editor->setTool(Editor::kPainter);
     DrawingToolbarController* brush = editor->drawingToolbar();
     ASSERT_NE(brush, nullptr);
@@ -146,7 +146,7 @@ TEST_F(EditorWindow, FullScreenInThePainterPinsTheBrushToolbarToTheRightEdge) {
     EXPECT_EQ(brush->height(), editor->contentView()->height() - 49);
 }
 
-TEST_F(EditorWindow, EscapeOutsideFullScreenDoesNothing) {
+TEST_F(EditorWindowEvents, EscapeOutsideFullScreenDoesNothing) {
     EXPECT_FALSE(editor->escapeDetector()->isEnabled());
     EXPECT_EQ(editor->escapeDetector()->key(), QKeySequence(Qt::Key_Escape));
     const QRect frame = window()->geometry();
@@ -156,7 +156,7 @@ TEST_F(EditorWindow, EscapeOutsideFullScreenDoesNothing) {
     EXPECT_EQ(window()->geometry(), frame);
 }
 
-TEST_F(EditorWindow, ParkedContinuationsRunOnceOnRestoreAndActivation) {
+TEST_F(EditorWindowEvents, ParkedContinuationsRunOnceOnRestoreAndActivation) {
     int applied = 0, hidden = 0;
     editor->applySession().setContinuation([&] { ++applied; });
     editor->_continueAfterHiddenSelector = [&] { ++hidden; };
@@ -175,7 +175,7 @@ TEST_F(EditorWindow, ParkedContinuationsRunOnceOnRestoreAndActivation) {
     EXPECT_EQ(hidden, 1);
 }
 
-TEST_F(EditorWindow, MinimisingClosesTheProportionsList) {
+TEST_F(EditorWindowEvents, MinimisingClosesTheProportionsList) {
     editor->setTool(Editor::kCrop);
     editor->proportionsComboBoxDidChange();
     ASSERT_NE(editor->proportionsPopover(), nullptr);
@@ -184,7 +184,7 @@ TEST_F(EditorWindow, MinimisingClosesTheProportionsList) {
     EXPECT_FALSE(editor->cropProportionsPopupActive());
 }
 
-TEST_F(EditorWindow, DialogsDisableTheImageViewOutsideThePainter) {
+TEST_F(EditorWindowEvents, DialogsDisableTheImageViewOutsideThePainter) {
     editor->setDisabledInteraction(true);
     EXPECT_TRUE(editor->isDisabledInteraction());
     EXPECT_TRUE(view().isDisabled());
@@ -196,7 +196,7 @@ TEST_F(EditorWindow, DialogsDisableTheImageViewOutsideThePainter) {
     EXPECT_FALSE(view().isDisabled());
 }
 
-TEST_F(EditorWindow, TheFrameIsRememberedForTheNextStart) {
+TEST_F(EditorWindowEvents, TheFrameIsRememberedForTheNextStart) {
     window()->setGeometry(70, 80, 1000, 700);
     EXPECT_TRUE(runEventLoopUntil([&] { return !editor->isLiveResize(); }, 2.0));
     const QRect frame = window()->geometry();
@@ -205,7 +205,7 @@ TEST_F(EditorWindow, TheFrameIsRememberedForTheNextStart) {
     EXPECT_EQ(next.window()->geometry(), frame);
 }
 
-TEST_F(EditorWindow, ADamagedRememberedFrameIsIgnored) {
+TEST_F(EditorWindowEvents, ADamagedRememberedFrameIsIgnored) {
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
     for (const char* damaged :
          {"", "1 2 3", "10 10 50 50", "a b c d", "0 0 1000 700 9", "0 0 99999999 700"}) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kChildVariable = "OPALENE_SMALL_SCREEN_CHILD";
+constexpr const char* kSmallScreenChildVariable = "OPALENE_SMALL_SCREEN_CHILD";
 const QSize kMinimum(900, 600);
 
 TEST(WindowFit, KeepsTheWindowInsideTheAvailableArea) {
@@ -54,7 +54,7 @@ QRect globalFrame(const QWidget* widget) {
 
 // Runs in the child only, whose one screen is smaller than the window's wish.
 TEST(EditorOnASmallScreen, TheWindowAndItsCropAndRotatePanelsOpenInsideIt) {
-    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by EditorWindowFit in a child process";
+    if (!std::getenv(kSmallScreenChildVariable)) GTEST_SKIP() << "run by EditorWindowFit in a child process";
     EditorWindow window{QSize()};
     RivorezIduvivViewController& editor = window.editor;
     const QRect available = editor.window()->screen()->availableGeometry();
@@ -81,7 +81,7 @@ TEST(EditorWindowFit, OpensInsideALaptopScreenAndAScaledFullHdScreen) {
         {R"({"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})",
          // 1920x1080 at 1.5: 1280x720 points.
          R"({"name": "scaled", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.5})"}) {
-        const ChildRun run = runOnScreens(screen, "EditorOnASmallScreen.*", kChildVariable);
+        const ChildRun run = runOnScreens(screen, "EditorOnASmallScreen.*", kSmallScreenChildVariable);
         EXPECT_TRUE(run.passed) << screen << "\n" << run.output;
     }
 }

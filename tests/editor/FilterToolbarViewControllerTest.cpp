@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Recorder : FilterToolbarViewControllerDelegate {
+struct FilterToolbarRecorder : FilterToolbarViewControllerDelegate {
     std::vector<std::string> calls;
     void applyButtonDidClick(FilterToolbarViewController*) override { calls.push_back("apply"); }
     void slidersDidChange(FilterToolbarViewController*) override { calls.push_back("sliders"); }
@@ -26,8 +26,8 @@ struct Recorder : FilterToolbarViewControllerDelegate {
     void frameButtonClick(FilterToolbarViewController*) override { calls.push_back("frame"); }
 };
 
-struct Toolbar {
-    Toolbar(bool first, bool second, bool frame) {
+struct FilterToolbarRig {
+    FilterToolbarRig(bool first, bool second, bool frame) {
         if (first) view.setParam1(&amount);
         if (second) view.setParam2(&radius);
         view.setFrameEffect(frame);
@@ -39,7 +39,7 @@ struct Toolbar {
     QApplication& app = uiApplication(); // before any widget member
     PostProcessParameter amount{"Amount", 0, 10, 4};
     PostProcessParameter radius{"Radius", 1, 5, 2};
-    Recorder recorder;
+    FilterToolbarRecorder recorder;
     FilterToolbarViewController view;
 };
 
@@ -53,7 +53,7 @@ TEST(FilterToolbar, HeightFollowsTheParametersAndTheFrameCaseWins) {
     const Case cases[] = {{true, true, false, 235},   {true, false, false, 200}, {false, true, false, 200},
                           {false, false, false, 130}, {true, true, true, 125},   {false, false, true, 125}};
     for (const Case& c : cases) {
-        Toolbar t(c.first, c.second, c.frame);
+        FilterToolbarRig t(c.first, c.second, c.frame);
         EXPECT_EQ(t.view.height(), c.height) << c.first << c.second << c.frame;
         EXPECT_EQ(ViewAlpha::alpha(t.view.firstSlider()), c.first ? 1 : 0);
         EXPECT_EQ(ViewAlpha::alpha(t.view.secondSlider()), c.second ? 1 : 0);
@@ -62,7 +62,7 @@ TEST(FilterToolbar, HeightFollowsTheParametersAndTheFrameCaseWins) {
 }
 
 TEST(FilterToolbar, SlidersShowTheParametersAndAValueOutOfBoundsShowsTheDefault) {
-    Toolbar t(true, true, false);
+    FilterToolbarRig t(true, true, false);
     EXPECT_EQ(t.view.firstSlider()->minValue(), 0);
     EXPECT_EQ(t.view.firstSlider()->maxValue(), 10);
     EXPECT_EQ(t.view.firstSlider()->doubleValue(), 4);
@@ -74,7 +74,7 @@ TEST(FilterToolbar, SlidersShowTheParametersAndAValueOutOfBoundsShowsTheDefault)
 }
 
 TEST(FilterToolbar, MovingASliderSetsItsParameterAndAsksForARender) {
-    Toolbar t(true, true, false);
+    FilterToolbarRig t(true, true, false);
     t.view.firstSlider()->setDoubleValue(7.5);
     emit t.view.firstSlider()->action(t.view.firstSlider());
     EXPECT_EQ(t.amount.value(), 7.5);
@@ -82,7 +82,7 @@ TEST(FilterToolbar, MovingASliderSetsItsParameterAndAsksForARender) {
 }
 
 TEST(FilterToolbar, CollapseTwiceDoesNothingTheSecondTimeAndANilSenderPostsNothing) {
-    Toolbar t(true, true, false);
+    FilterToolbarRig t(true, true, false);
     int posted = 0;
     foundation::NotificationCenter::defaultCenter().addObserver(
         &posted, "effectsSidebarStateWasChanged", nullptr,
@@ -113,7 +113,7 @@ TEST(FilterToolbar, APaintedMaskMakesRoomForTheMaskButton) {
             manager.setRecentMask(recent);
         }
     } putBack;
-    Toolbar t(true, false, false);
+    FilterToolbarRig t(true, false, false);
     EXPECT_EQ(t.view.maskTrailConstraint(), 17);
     EXPECT_EQ(ViewAlpha::alpha(t.view.hideMaskButton()), 0);
     PostProcessesManager::sharedPostProcessesManager().setMask(
@@ -132,7 +132,7 @@ TEST(FilterToolbar, APaintedMaskMakesRoomForTheMaskButton) {
 }
 
 TEST(FilterToolbar, ButtonsDisableThemselvesUntilTheEditorEnablesThem) {
-    Toolbar t(true, false, false);
+    FilterToolbarRig t(true, false, false);
     t.view.drawButtonClick();
     t.view.drawButtonClick();
     t.view.applyButtonClick();

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Recorder : KXFilterTableViewCellDelegate {
+struct FilterCellRecorder : KXFilterTableViewCellDelegate {
     std::vector<std::string> calls;
     void deletePreset(KXFilterTableViewCell*, std::shared_ptr<CustomPreset> p) override {
         calls.push_back("delete " + p->name());
@@ -88,7 +88,7 @@ TEST_F(FilterCell, RenamingTakesOnlyAFreeNonEmptyName) {
 TEST_F(FilterCell, DeleteAndShareReachTheDelegateWithThePreset) {
     auto preset = std::make_shared<CustomPreset>(std::vector<EffectRecord>{}, "Dusk");
     std::unique_ptr<KXFilterTableViewCell> cell(KXFilterTableViewCell::initTextCellWithCustomPreset(preset));
-    Recorder recorder;
+    FilterCellRecorder recorder;
     cell->setDelegate(&recorder);
     cell->shareButtonClick();
     cell->deleteButtonClick();

@@ -3,6 +3,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/ViewAlpha.h"
 #include "engine/CustomPreset.h"
+#include "support/EventProcessing.h"
 #include "support/StubEffects.h"
 #include "support/UiApplication.h"
 
@@ -18,14 +19,7 @@ graphics::ImagePtr solid(int w, int h, QColor colour) {
     return ImageAdditional::fromQImage(image);
 }
 
-void wait(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-struct Recorder : KXTableViewCellDelegate {
+struct CellRecorder : KXTableViewCellDelegate {
     std::vector<std::string> calls;
     void deleteButtonClickInTableViewCell(KXTableViewCell*) override { calls.push_back("delete"); }
     void editButtonClickInTableViewCell(KXTableViewCell*) override { calls.push_back("edit"); }
@@ -48,7 +42,7 @@ TEST(KXTableViewCell, PlaceholderUntilTheThumbnailArrivesThenACrossFade) {
     EXPECT_EQ(cell->previewImageView()->alpha(), 0);
     EXPECT_EQ(cell->originalImageView()->alpha(), 1);
     EXPECT_EQ(cell->originalImageView()->image().pixelColor(0, 0), QColor(Qt::red));
-    wait(200);
+    processEventsFor(200);
     EXPECT_EQ(cell->previewImageView()->alpha(), 1);
     EXPECT_EQ(cell->previewImageView()->image().pixelColor(0, 0), QColor(Qt::blue));
 }
@@ -84,7 +78,7 @@ TEST(KXTableViewCell, SelectionHighlightsOnceAndTheTagIsTheColumns) {
 
 TEST(KXTableViewCell, OnlyPresetCellsReportDeletion) {
     uiApplication();
-    Recorder recorder;
+    CellRecorder recorder;
     StubPixelEffect effect;
     std::unique_ptr<KXTableViewCell> effectCell(
         KXTableViewCell::makeCellWithFrame(QRect(0, 0, 180, 140), &effect));

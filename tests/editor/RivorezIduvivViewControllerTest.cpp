@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/EditorWindow.h"
 #include "support/ScopedValue.h"
 #include "support/StubEffects.h"
 #include "support/UiApplication.h"
@@ -20,15 +21,10 @@
 
 namespace {
 
-graphics::ImagePtr picture(QColor colour, int width = 48, int height = 32) {
+graphics::ImagePtr plainPicture(QColor colour, int width = 48, int height = 32) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return ImageAdditional::fromQImage(image);
-}
-
-// Ends the main loop's pass, which closes the undo manager's group.
-void endPass() {
-    foundation::RunLoop::runOnce();
 }
 
 // A frame that paints the picture's border white.
@@ -46,14 +42,14 @@ struct TestFrame : StubWholeImageEffect {
     bool isFrame() override { return true; }
 };
 
-struct Editor : ::testing::Test {
+struct EditorController : ::testing::Test {
     QApplication& app = uiApplication();
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
     int announcements = 0;
     graphics::ImagePtr announced;
 
-    Editor() {
+    EditorController() {
         foundation::NotificationCenter::defaultCenter().addObserver(
             this, RivorezIduvivOriginalImageDidChange, nullptr, [this](const foundation::Notification& n) {
                 ++announcements;
@@ -62,10 +58,10 @@ struct Editor : ::testing::Test {
             });
         endPass();
     }
-    ~Editor() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~EditorController() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
 };
 
-TEST_F(Editor, StartsInTheBrowserToolWithNothingToUndo) {
+TEST_F(EditorController, StartsInTheBrowserToolWithNothingToUndo) {
     EXPECT_EQ(editor.tool(), RivorezIduvivViewController::kBrowser);
     EXPECT_FALSE(undo.canUndo());
     EXPECT_FALSE(editor.undoButton()->isEnabled());
@@ -74,8 +70,8 @@ TEST_F(Editor, StartsInTheBrowserToolWithNothingToUndo) {
     EXPECT_EQ(PostProcessesManager::sharedPostProcessesManager().delegate(), &editor);
 }
 
-TEST_F(Editor, FirstImageIsNotUndoableAndIsAnnouncedOnce) {
-    graphics::ImagePtr first = picture(Qt::red);
+TEST_F(EditorController, FirstImageIsNotUndoableAndIsAnnouncedOnce) {
+    graphics::ImagePtr first = plainPicture(Qt::red);
     editor._setImage(first, true);
     endPass();
     EXPECT_EQ(editor.image(), first);
@@ -88,8 +84,8 @@ TEST_F(Editor, FirstImageIsNotUndoableAndIsAnnouncedOnce) {
     EXPECT_EQ(announcements, 1);
 }
 
-TEST_F(Editor, UndoAndRedoRestoreTheSameImageObjects) {
-    graphics::ImagePtr first = picture(Qt::red), second = picture(Qt::blue);
+TEST_F(EditorController, UndoAndRedoRestoreTheSameImageObjects) {
+    graphics::ImagePtr first = plainPicture(Qt::red), second = plainPicture(Qt::blue);
     editor._setImage(first, false);
     endPass();
     editor._setImage(second, true);
@@ -111,10 +107,10 @@ TEST_F(Editor, UndoAndRedoRestoreTheSameImageObjects) {
     EXPECT_FALSE(editor.redoButton()->isEnabled());
 }
 
-TEST_F(Editor, ButtonsKeepTheirStateUntilTheUndoHasFinished) {
-    editor._setImage(picture(Qt::red), false);
+TEST_F(EditorController, ButtonsKeepTheirStateUntilTheUndoHasFinished) {
+    editor._setImage(plainPicture(Qt::red), false);
     endPass();
-    editor._setImage(picture(Qt::green), false);
+    editor._setImage(plainPicture(Qt::green), false);
     endPass();
     bool checkedDuringUndo = false;
     undo.registerUndo(&announcements, [&] {
@@ -131,8 +127,8 @@ TEST_F(Editor, ButtonsKeepTheirStateUntilTheUndoHasFinished) {
     EXPECT_TRUE(editor.redoButton()->isEnabled());
 }
 
-TEST_F(Editor, InteractionDisabledIgnoresUndo) {
-    graphics::ImagePtr first = picture(Qt::red), second = picture(Qt::blue);
+TEST_F(EditorController, InteractionDisabledIgnoresUndo) {
+    graphics::ImagePtr first = plainPicture(Qt::red), second = plainPicture(Qt::blue);
     editor._setImage(first, false);
     endPass();
     editor._setImage(second, false);
@@ -142,9 +138,9 @@ TEST_F(Editor, InteractionDisabledIgnoresUndo) {
     EXPECT_EQ(editor.image(), second);
 }
 
-TEST_F(Editor, ANewImageClearsTheMaskAndResetsEffectParameters) {
+TEST_F(EditorController, ANewImageClearsTheMaskAndResetsEffectParameters) {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    editor._setImage(picture(Qt::red), false);
+    editor._setImage(plainPicture(Qt::red), false);
     endPass();
     PostProcess* effect = manager.nonFrameProcesses().front();
     PostProcessParameter* parameter = effect->param_1();
@@ -153,19 +149,19 @@ TEST_F(Editor, ANewImageClearsTheMaskAndResetsEffectParameters) {
                                                                              : parameter->max_value());
     manager.setMask(coreimage::Image::imageWithColor({1, 1, 1, 1}));
 
-    editor._setImage(picture(Qt::blue), false);
+    editor._setImage(plainPicture(Qt::blue), false);
     EXPECT_EQ(manager.mask(), nullptr);
     EXPECT_EQ(parameter->value(), parameter->default_value());
 }
 
-TEST_F(Editor, HidingAndShowingTheFrameIsOneUndoStepEach) {
+TEST_F(EditorController, HidingAndShowingTheFrameIsOneUndoStepEach) {
     TestFrame testFrame;
     PostProcess* frame = &testFrame;
-    graphics::ImagePtr plain = picture(Qt::darkCyan, 64, 48);
+    graphics::ImagePtr plain = plainPicture(Qt::darkCyan, 64, 48);
     editor._setImage(plain, false);
     endPass();
     // A frame shown: the framed picture with the plain one kept aside.
-    graphics::ImagePtr framed = picture(Qt::yellow, 64, 48);
+    graphics::ImagePtr framed = plainPicture(Qt::yellow, 64, 48);
     editor.setSavedImageWithoutFrame(plain);
     editor.setCurrentFrameEffect(frame);
     editor.setFrameParametr(0.4);
@@ -209,7 +205,7 @@ TEST_F(Editor, HidingAndShowingTheFrameIsOneUndoStepEach) {
     EXPECT_EQ(editor.savedFrameEffect(), frame);
 }
 
-TEST_F(Editor, ToolSwitchesAreUndoableAndInvalidToolsRefused) {
+TEST_F(EditorController, ToolSwitchesAreUndoableAndInvalidToolsRefused) {
     editor.setTool(RivorezIduvivViewController::kAdjust);
     endPass();
     editor.setTool(RivorezIduvivViewController::kCrop);
@@ -226,7 +222,7 @@ TEST_F(Editor, ToolSwitchesAreUndoableAndInvalidToolsRefused) {
     EXPECT_EQ(editor.tool(), RivorezIduvivViewController::kBrowser);
 }
 
-TEST_F(Editor, SidebarSizeIsRememberedPerTab) {
+TEST_F(EditorController, SidebarSizeIsRememberedPerTab) {
     editor.newTabSelected(1);
     foundation::NotificationCenter::defaultCenter().postNotificationName(effectsSidebarStateWasChanged,
                                                                          foundation::Value(true));
@@ -238,8 +234,8 @@ TEST_F(Editor, SidebarSizeIsRememberedPerTab) {
     EXPECT_FALSE(editor.effectsSideBarStates().at(2));
 }
 
-TEST_F(Editor, HistogramReadsThePreviewWhileOneIsShown) {
-    graphics::ImagePtr first = picture(Qt::red), preview = picture(Qt::green);
+TEST_F(EditorController, HistogramReadsThePreviewWhileOneIsShown) {
+    graphics::ImagePtr first = plainPicture(Qt::red), preview = plainPicture(Qt::green);
     editor._setImage(first, false);
     EXPECT_EQ(editor.imageForHistogram(), first);
     editor.imageView()->setPreviewImage(preview, false);

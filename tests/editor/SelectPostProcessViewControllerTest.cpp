@@ -14,6 +14,8 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/EmptySharedPresets.h"
+#include "support/EventProcessing.h"
+#include "support/KeyTyping.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -32,13 +34,6 @@
 
 namespace {
 
-void wait(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void click(QWidget* widget, QPoint at = QPoint(-1, -1)) {
     if (at == QPoint(-1, -1)) at = widget->rect().center();
     const QPointF global = widget->mapToGlobal(QPointF(at));
@@ -48,13 +43,6 @@ void click(QWidget* widget, QPoint at = QPoint(-1, -1)) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
-}
-
-void type(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
 }
 
 struct FakeOwner : SelectPostProcessViewControllerOwner {
@@ -202,7 +190,7 @@ TEST_F(Browser, TabsSwitchWithOneUndoStepAndKeepTheirScrollPositions) {
         ASSERT_NE(effect, nullptr) << name;
         EXPECT_TRUE(effect->isFrame()) << name;
     }
-    wait(300);
+    processEventsFor(300);
     EXPECT_EQ(strip->scrollPosition(), 0);
 
     // The same tab again changes nothing and registers nothing.
@@ -213,7 +201,7 @@ TEST_F(Browser, TabsSwitchWithOneUndoStepAndKeepTheirScrollPositions) {
     undo.undo();
     EXPECT_EQ(browser->selectedTab(), SelectPostProcessListModel::kTabEffects);
     EXPECT_EQ(browser->tabButtonEffects()->state(), 1);
-    wait(300);
+    processEventsFor(300);
     EXPECT_EQ(strip->scrollPosition(), 540);
     manager().setGeneratingOn(false);
 }
@@ -228,7 +216,7 @@ TEST_F(Browser, TheFramesTabRemembersTheFrameOnThePhoto) {
 
 TEST_F(Browser, TypingInTheSearchFieldFiltersTheStripByName) {
     const int64_t all = browser->numberOfColumns();
-    type(browser->searchField(), "SKETCH");
+    typeText(browser->searchField(), "SKETCH");
     EXPECT_EQ(browser->filterString(), "sketch");
     const std::vector<std::string> shown = shownNames();
     ASSERT_FALSE(shown.empty());
@@ -237,7 +225,7 @@ TEST_F(Browser, TypingInTheSearchFieldFiltersTheStripByName) {
         EXPECT_NE(QString::fromStdString(name).toLower().indexOf("sketch"), -1) << name;
     EXPECT_TRUE(browser->infoTableLabel()->isHidden());
 
-    type(browser->searchField(), "zzz");
+    typeText(browser->searchField(), "zzz");
     EXPECT_EQ(browser->numberOfColumns(), 0);
     browser->cleanSelectedItems();
     EXPECT_EQ(browser->searchField()->text(), QString());
@@ -249,7 +237,7 @@ TEST_F(Browser, ClearingAnEmptyFilterLeavesTheStripWhereItIs) {
     browser->setFilterString(std::nullopt);
     browser->setFilterString(std::string());
     browser->cleanSelectedItems();
-    wait(300);
+    processEventsFor(300);
     EXPECT_EQ(browser->postProcessesTableView()->scrollPosition(), 360);
 }
 
@@ -275,7 +263,7 @@ TEST_F(Browser, ACategoryChosenFromTheListNarrowsTheStripAndIsRemembered) {
     EXPECT_EQ(popover->scrollView()->geometry().bottom() + 1, buttonTop.y() - 10);
 
     click(popover->tableView(), popover->rowRect(2).center());
-    wait(50);
+    processEventsFor(50);
     EXPECT_FALSE(browser->categoriesPopupActive());
     EXPECT_EQ(browser->popoverView(), nullptr);
     EXPECT_EQ(browser->selectedCategoryIndex(), 2);
@@ -297,7 +285,7 @@ TEST_F(Browser, TheCategoryListClosesOnASecondClick) {
     click(browser->categoriesPopupButton());
     ASSERT_NE(browser->popoverView(), nullptr);
     click(browser->categoriesPopupButton());
-    wait(50);
+    processEventsFor(50);
     EXPECT_FALSE(browser->categoriesPopupActive());
     EXPECT_EQ(browser->popoverView(), nullptr);
 }
@@ -351,7 +339,7 @@ TEST_F(Browser, ShadowsShowWhereTheStripGoesOn) {
     EXPECT_EQ(ViewAlpha::alpha(browser->leftShadow()), 0);
     EXPECT_EQ(ViewAlpha::alpha(browser->rightShadow()), 1);
     browser->scrollEffectsRight();
-    wait(300);
+    processEventsFor(300);
     EXPECT_GT(browser->postProcessesTableView()->scrollPosition(), 0);
     EXPECT_EQ(ViewAlpha::alpha(browser->leftShadow()), 1);
     EXPECT_EQ(ViewAlpha::alpha(browser->rightShadow()), 1);
@@ -452,7 +440,7 @@ TEST_F(Browser, NextAndPreviousWalkTheListAndUndoEachOther) {
 
     // The last column: Next is disabled and does nothing.
     browser->selectEffectIndex(int64_t(list.size()) - 1, true);
-    wait(300);
+    processEventsFor(300);
     EXPECT_EQ(browser->selectedCell()->postProcess(), list.back());
     EXPECT_FALSE(browser->nextEffectButton()->isEnabled());
     browser->buttonShowNextEffectPreviewClick();
@@ -505,7 +493,7 @@ TEST_F(Browser, AClickPastTheLastColumnChangesNothing) {
 }
 
 TEST_F(Browser, SelectingByIndexClearsTheFilter) {
-    type(browser->searchField(), "a");
+    typeText(browser->searchField(), "a");
     ASSERT_EQ(browser->filterString(), "a");
     browser->selectEffectIndex(0, false);
     EXPECT_EQ(browser->filterString(), "");
@@ -540,7 +528,7 @@ TEST_F(Browser, TheStripCollapsesToItsBarAndComesBack) {
     EXPECT_TRUE(browser->bottomContentViewHidden());
     EXPECT_EQ(browser->hidePostProcessesButton()->state(), 0);
     EXPECT_EQ(browser->appButtomContentViewHeight(), 0);
-    wait(400);
+    processEventsFor(400);
     const int strip = browser->postProcessesTableView()->scrollArea()->height();
     EXPECT_EQ(browser->bottomContentView()->y(), strip + 21 - 15);
     ASSERT_FALSE(owner.margins.empty());
@@ -553,7 +541,7 @@ TEST_F(Browser, TheStripCollapsesToItsBarAndComesBack) {
     browser->previewDoubleClickedWithActionString("hide bottom menu");
     EXPECT_FALSE(browser->bottomContentViewHidden());
     EXPECT_EQ(browser->hidePostProcessesButton()->state(), 1);
-    wait(400);
+    processEventsFor(400);
     EXPECT_EQ(browser->bottomContentView()->y(), 0);
     EXPECT_EQ(owner.margins.back(), panel);
     EXPECT_EQ(browser->appButtomContentViewHeight(), panel);

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Recorder : SuperFilterToolbarViewControllerDelegate {
+struct SuperFilterToolbarRecorder : SuperFilterToolbarViewControllerDelegate {
     SuperFilterToolbarViewController* toolbar = nullptr;
     graphics::ImagePtr image;
     std::vector<int64_t> renders; // activeSlider at each slidersDidChange
@@ -33,8 +33,8 @@ struct Recorder : SuperFilterToolbarViewControllerDelegate {
     void changeEnabledStateForCompareButton(bool) override {}
 };
 
-struct Toolbar {
-    Toolbar() {
+struct SuperFilterToolbarRig {
+    SuperFilterToolbarRig() {
         for (auto& p : effect.params())
             params.push_back(p.get());
         view.setParams(params);
@@ -45,14 +45,14 @@ struct Toolbar {
     QApplication& app = uiApplication();
     PP_SuperFilter effect;
     std::vector<PostProcessParameter*> params;
-    Recorder recorder;
+    SuperFilterToolbarRecorder recorder;
     SuperFilterToolbarViewController view;
 };
 
 } // namespace
 
 TEST(SuperFilterToolbar, SlidersTakeTheirParametersBoundsAndValues) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     ASSERT_EQ(t.params.size(), 20u);
     KXSlider* temperature = t.view.slider(SuperFilterToolbarViewController::kTemperatureSlider);
     EXPECT_EQ(temperature->minValue(), t.params[6]->min_value());
@@ -65,7 +65,7 @@ TEST(SuperFilterToolbar, SlidersTakeTheirParametersBoundsAndValues) {
 }
 
 TEST(SuperFilterToolbar, AtRestNothingDiffersFromTheDefaults) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     EXPECT_FALSE(t.view.filterParamsNotDefault());
     EXPECT_FALSE(t.view.checkIsValuesChanged());
     t.view.slider(SuperFilterToolbarViewController::kContrastSlider)->setDoubleValue(1.2);
@@ -79,7 +79,7 @@ TEST(SuperFilterToolbar, AtRestNothingDiffersFromTheDefaults) {
 }
 
 TEST(SuperFilterToolbar, EachSliderReportsItsCode) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     struct Case {
         int slider;
         int64_t code;
@@ -93,7 +93,7 @@ TEST(SuperFilterToolbar, EachSliderReportsItsCode) {
 }
 
 TEST(SuperFilterToolbar, NoiseReductionFirstResetsSharpeningThenReportsOnTheNextTurn) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     KXSlider* sharpen = t.view.slider(SuperFilterToolbarViewController::kSharpenAmountSlider);
     sharpen->setDoubleValue(t.params[14]->default_value() + 2);
     t.recorder.renders.clear();
@@ -119,7 +119,7 @@ graphics::ImagePtr flatGrey(int width, int height, uint8_t tone) {
 }
 
 TEST(SuperFilterToolbar, HistogramIsCountedOnAWorkerAndShownOnTheMainThread) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     t.recorder.image = flatGrey(100, 100, 128);
     t.view.reloadHistogram();
     const HistogramView* view = t.view.histogramSlider()->histogram_view();
@@ -171,7 +171,7 @@ TEST(SuperFilterToolbar, AutoLevelsLeaveATenthOfAPercentOutAtEachEnd) {
 }
 
 TEST(SuperFilterToolbar, LevelsMessagesSetTheCodesAndKeepTheGammaInItsRange) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     HistogramSlider* levels = t.view.histogramSlider();
     t.recorder.renders.clear();
     t.view.valueIsChangingForButtonAtIndex(levels, 0);
@@ -191,7 +191,7 @@ TEST(SuperFilterToolbar, LevelsMessagesSetTheCodesAndKeepTheGammaInItsRange) {
 }
 
 TEST(SuperFilterToolbar, TabsShowOneGroupAtATime) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     t.view.show();
     t.view.selectTab(SuperFilterToolbarViewController::kLevelsTab);
     EXPECT_TRUE(t.view.groupView(SuperFilterToolbarViewController::kLevelsTab)->isVisible());
@@ -202,7 +202,7 @@ TEST(SuperFilterToolbar, TabsShowOneGroupAtATime) {
 }
 
 TEST(SuperFilterToolbar, ButtonsAndSizeFollowTheirRules) {
-    Toolbar t;
+    SuperFilterToolbarRig t;
     t.view.disableApplyCancel(false);
     t.view.applyButtonClick();
     t.view.applyButtonClick(); // disabled by the first

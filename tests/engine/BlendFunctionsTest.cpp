@@ -1,19 +1,17 @@
 #include "engine/BlendFunctions.h"
+#include "support/QuietNaN.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Blend = std::function<pixel_t(pixel_t, pixel_t)>;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 pixel_t grey(float v) {
     return {v, v, v};

@@ -59,15 +59,15 @@ class OddColour : public LevelRows<OddColour> {
 
 enum class Mode { FullSize, Preview, Thumbnail };
 
-struct Picture {
+struct BytePicture {
     int w, h;
     std::vector<uint8_t> bytes; // the working image's, alpha byte included
 };
 
 // Random colours; alpha random too, 0 on about one pixel in eight.
-Picture randomPicture(int w, int h, uint32_t seed) {
+BytePicture randomPicture(int w, int h, uint32_t seed) {
     std::mt19937 random(seed);
-    Picture p{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+    BytePicture p{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
     for (size_t i = 0; i < p.bytes.size(); i += 4) {
         const uint32_t bits = random();
         p.bytes[i] = (bits & 7) == 0 ? 0 : uint8_t(1 + (bits >> 3) % 255);
@@ -80,7 +80,7 @@ Picture randomPicture(int w, int h, uint32_t seed) {
 // Runs effect over the picture and answers what the run wrote: the working image at full size, the
 // preview or thumbnail buffer otherwise (every step-th column and row). The caller holds a
 // WorkingImageGuard.
-std::vector<uint8_t> runOver(PostProcess& effect, const Picture& picture, Mode mode, int step) {
+std::vector<uint8_t> runOver(PostProcess& effect, const BytePicture& picture, Mode mode, int step) {
     PostProcess::global_clean();
     const graphics::ImagePtr image = makeSourceImage(picture.w, picture.h, patternColour);
     effect.prepare(image);
@@ -161,7 +161,7 @@ TEST(LevelRows, EveryEffectWritesTheBytesOfItsHook) {
                     const Shape& shape = shapes[s];
                     SCOPED_TRACE(l.name + " " + (value ? std::to_string(*value) : "") + " shape " +
                                  std::to_string(s) + " threads " + std::to_string(threads));
-                    const Picture picture = randomPicture(shape.w, shape.h, uint32_t(s * 31 + 7));
+                    const BytePicture picture = randomPicture(shape.w, shape.h, uint32_t(s * 31 + 7));
                     std::vector<uint8_t> outputs[2];
                     for (const bool byLevels : {false, true}) {
                         const std::unique_ptr<PostProcess> effect = l.make(byLevels);

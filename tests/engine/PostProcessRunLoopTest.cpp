@@ -2,6 +2,7 @@
 #include "engine/LevelRows.h"
 #include "engine/PostProcess.h"
 
+#include "support/QuietNaN.h"
 #include "support/ScopedValue.h"
 #include "support/StubEffects.h"
 
@@ -52,7 +53,6 @@ bool waitFor(const std::function<bool()>& pred) {
     return true;
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(PostProcessRun, ChannelsBecomeBytesAndUnmarkedPixelsStayBlack) {

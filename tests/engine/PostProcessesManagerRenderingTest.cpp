@@ -84,7 +84,7 @@ Rgb invertedByte(Rgb c) {
 }
 
 // Waits (bounded) without pumping the main loop.
-bool waitFor(const std::function<bool()>& pred) {
+bool sleepUntil(const std::function<bool()>& pred) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -100,8 +100,8 @@ bool pumpUntil(const std::function<bool()>& pred) {
 // Waits until a run that has reached its end hook has also left process(), so that its last
 // notification is queued.
 void waitUntilRunLeft(PostProcess& effect, const std::atomic<bool>& ended) {
-    ASSERT_TRUE(waitFor([&] { return ended.load(); }));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(sleepUntil([&] { return ended.load(); }));
+    ASSERT_TRUE(sleepUntil([&] {
         if (!effect.lock().try_lock()) return false;
         effect.lock().unlock();
         return true;
@@ -112,7 +112,7 @@ void waitUntilRunLeft(PostProcess& effect, const std::atomic<bool>& ended) {
 std::function<void()> holdUntil(const std::atomic<bool>& go, std::atomic<bool>* reached = nullptr) {
     return [&go, reached] {
         if (reached) *reached = true;
-        waitFor([&] { return go.load() || Thread::current().isCancelled(); });
+        sleepUntil([&] { return go.load() || Thread::current().isCancelled(); });
     };
 }
 
@@ -126,7 +126,7 @@ std::shared_ptr<CustomPreset> presetOf(const std::vector<EffectRecord>& records)
     return std::make_shared<CustomPreset>(records, "Test preset");
 }
 
-EffectRecord record(const std::string& name) {
+EffectRecord nameOnlyRecord(const std::string& name) {
     return {{"EffectName", name}};
 }
 
@@ -173,7 +173,7 @@ TEST_F(Rendering, QueueKeepsTheNewestEntriesWithinItsLimit) {
     m->setOriginalImage(makeSourceImage(8, 4, patternColour));
     for (int i = 0; i < 9; ++i)
         m->pushEffectForGenerating(&effect(*m, "E" + std::to_string(i)));
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
 
     const auto queued = [&] {
         std::vector<std::string> names;
@@ -204,9 +204,9 @@ TEST_F(Rendering, PushingAPresetStopsTheEffectThumbnails) {
     m->setOriginalImage(source);
     m->pushEffectForGenerating(&e0);
     m->pushEffectForGenerating(&effect(*m, "E1"));
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
 
-    const auto preset = presetOf({record("E3")});
+    const auto preset = presetOf({nameOnlyRecord("E3")});
     m->pushPresetForGenerating(preset);
     ASSERT_EQ(m->stackEffects().size(), 1u);
     EXPECT_EQ(std::get<std::shared_ptr<CustomPreset>>(m->stackEffects()[0]), preset);
@@ -235,7 +235,7 @@ TEST_F(Rendering, ANewSourceRestartsTheQueueOverIt) {
     m->setOriginalImage(makeSourceImage(8, 4, patternColour));
     for (const char* name : {"E0", "E1", "E2"})
         m->pushEffectForGenerating(&effect(*m, name));
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
 
     m->setOriginalImage(makeSourceImage(8, 4, other));
     ASSERT_TRUE(pumpUntil([&] { return m->stackEffects().empty(); }));
@@ -324,7 +324,7 @@ TEST_F(Rendering, ProgressIsMappedOntoTheWholeRender) {
         } else {
             std::vector<EffectRecord> records;
             for (int i = 0; i < c.steps; ++i)
-                records.push_back(record("E" + std::to_string(i)));
+                records.push_back(nameOnlyRecord("E" + std::to_string(i)));
             m->generateImageForPreset(presetOf(records), false, &d);
         }
         ASSERT_TRUE(pumpUntil([&] { return !d.finishes.empty(); }));
@@ -449,7 +449,7 @@ TEST_F(Rendering, CleaningTheWorkingImageRestartsThumbnailsAfterTheClean) {
 
     m->cleanWorkingImage();
     EXPECT_EQ(pictureAtThumbnailStart, std::optional<bool>(false));
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
     EXPECT_EQ(generationSeen.load(), before + 1);
     EXPECT_NE(PostProcess::gp_data, nullptr);
     go = true;
@@ -655,7 +655,7 @@ TEST_F(Rendering, PreviewChainRunsLaterStepsOverTheFirstStepsPreview) {
         e1.pixel = [](int32_t x, int32_t y, int32_t) { return PostProcess::get_source_pixel(x + 1, y); };
         m->setOriginalImage(makeSourceImage(1300, 960, patternColour));
         FakeManagerDelegate d;
-        m->generateImageForPreset(presetOf({record("E0"), record("E1")}), true, &d);
+        m->generateImageForPreset(presetOf({nameOnlyRecord("E0"), nameOnlyRecord("E1")}), true, &d);
         ASSERT_TRUE(pumpUntil([&] { return !d.finishes.empty(); }));
         EXPECT_FALSE(PostProcess::g_global_pre_inited);
         EXPECT_EQ(PostProcess::gp_data, nullptr);
@@ -692,8 +692,9 @@ TEST_F(Rendering, ChainsOfThreeOrMorePerPixelStepsPreviewAndMakeThumbnails) {
             return pixel_t{s.g, s.b, s.r};
         };
         e3.pixel = [](int32_t x, int32_t y, int32_t) { return PostProcess::get_source_pixel(x, y + 1); };
-        std::vector<EffectRecord> records = {record("E0"), record("E1"), record("E2")};
-        if (steps == 4) records.push_back(record("E3"));
+        std::vector<EffectRecord> records = {nameOnlyRecord("E0"), nameOnlyRecord("E1"),
+                                             nameOnlyRecord("E2")};
+        if (steps == 4) records.push_back(nameOnlyRecord("E3"));
         const auto preset = presetOf(records);
         m->setOriginalImage(makeSourceImage(1300, 960, patternColour));
 
@@ -789,7 +790,7 @@ TEST_F(Rendering, PresetStepsBorrowValuesAndGiveThemBack) {
     std::atomic<bool> go{false}, reached{false};
     e1.onPrepare = holdUntil(go, &reached);
     m->generateImageForPreset(preset, false, &d);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(sleepUntil([&] {
         RunLoop::runOnce();
         return reached.load();
     }));
@@ -802,8 +803,8 @@ TEST_F(Rendering, PresetStepsNamingUnknownEffectsAreSkipped) {
     effect(*m, "E0").pixel = inverted;
     const graphics::ImagePtr source = makeSourceImage(8, 4, patternColour);
     m->setOriginalImage(source);
-    const auto unknownOnly = presetOf({record("Imported Look")});
-    const auto mixed = presetOf({record("Imported Look"), record("E0")});
+    const auto unknownOnly = presetOf({nameOnlyRecord("Imported Look")});
+    const auto mixed = presetOf({nameOnlyRecord("Imported Look"), nameOnlyRecord("E0")});
 
     EXPECT_EQ(m->getProcessedImageForPreset(unknownOnly, source), source);
     FakeManagerDelegate d;
@@ -845,7 +846,7 @@ TEST_F(Rendering, AnEarlierRunsEndIsIgnored) {
     waitUntilRunLeft(e0, firstEnded);
 
     m->generateImageForPostProcess(&e0, true, &d);
-    ASSERT_TRUE(waitFor([&] { return secondReached.load(); }));
+    ASSERT_TRUE(sleepUntil([&] { return secondReached.load(); }));
     RunLoop::runOnce(); // the first run's end
     EXPECT_TRUE(d.finishes.empty());
     go = true;
@@ -872,10 +873,10 @@ TEST_F(Rendering, CancelBeforeTheWorkerStarts) {
     // started: the run's lock is taken away from it there, so the thread waits at the run's door.
     std::atomic<bool> lockNow{false}, held{false}, letGo{false};
     Thread holder([&] {
-        waitFor([&] { return lockNow.load(); });
+        sleepUntil([&] { return lockNow.load(); });
         std::lock_guard lock(e0.lock());
         held = true;
-        waitFor([&] { return letGo.load(); });
+        sleepUntil([&] { return letGo.load(); });
     });
     struct LockingDelegate : FakeManagerDelegate {
         std::function<void()> onFrameQuestion;
@@ -886,7 +887,7 @@ TEST_F(Rendering, CancelBeforeTheWorkerStarts) {
     } d;
     d.onFrameQuestion = [&] {
         lockNow = true;
-        waitFor([&] { return held.load(); });
+        sleepUntil([&] { return held.load(); });
     };
     m->generateImageForPostProcess(&e0, false, &d);
     ASSERT_TRUE(held.load());
@@ -913,7 +914,7 @@ TEST_F(Rendering, CancelDuringAFullSizeRender) {
     e0.pixel = [&](int32_t x, int32_t, int32_t) {
         if (x == 100) {
             reached = true;
-            waitFor([] { return Thread::current().isCancelled(); });
+            sleepUntil([] { return Thread::current().isCancelled(); });
         }
         return pixel_t{0.5f, 0.5f, 0.5f};
     };
@@ -921,7 +922,7 @@ TEST_F(Rendering, CancelDuringAFullSizeRender) {
     RunRecorder recorder;
     FakeManagerDelegate d;
     m->generateImageForPostProcess(&e0, false, &d);
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
     foundation::NotificationCenter::defaultCenter().postNotificationName("processingAreCanceled");
     m->cancelGeneratingImage();
     PostProcess::global_clean();
@@ -1005,7 +1006,7 @@ TEST_F(Rendering, ARenderEndsOnceInTheStateOfItsOutcome) {
         EXPECT_EQ(m->runState(), State::Idle);
         m->generateImageForPostProcess(&e0, false, &d);
         EXPECT_EQ(m->runState(), State::Render);
-        ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+        ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
         if (c.cancel)
             m->cancelGeneratingImage();
         else
@@ -1057,7 +1058,7 @@ TEST_F(Rendering, EachPartOfARenderHasItsState) {
     {
         StateRecorder d;
         d.frame = &effect(*m, "Frame");
-        m->generateImageForPreset(presetOf({record("E0"), record("E1")}), false, &d);
+        m->generateImageForPreset(presetOf({nameOnlyRecord("E0"), nameOnlyRecord("E1")}), false, &d);
         ASSERT_TRUE(pumpUntil([&] { return !d.finishes.empty(); }));
         EXPECT_EQ(d.whileReporting,
                   (std::vector<State>{State::PresetRender, State::PresetRender, State::FramePass}));
@@ -1069,7 +1070,7 @@ TEST_F(Rendering, EachPartOfARenderHasItsState) {
     EXPECT_EQ(m->runState(), State::Thumbnail);
     ASSERT_TRUE(pumpUntil([&] { return e1.previewImage() != nullptr; }));
     EXPECT_EQ(m->runState(), State::Finished);
-    const auto preset = presetOf({record("E0"), record("E1")});
+    const auto preset = presetOf({nameOnlyRecord("E0"), nameOnlyRecord("E1")});
     m->pushPresetForGenerating(preset);
     EXPECT_EQ(m->runState(), State::PresetThumbnail);
     ASSERT_TRUE(pumpUntil([&] { return preset->previewImage() != nullptr; }));

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/PremultipliedRgba8Format.h"
 #include "support/UiApplication.h"
 
 #include <QMouseEvent>
@@ -16,20 +17,18 @@ namespace {
 using graphics::Point;
 using graphics::Rect;
 
-const graphics::PixelFormat kRGBA8{
-    8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::A}, true};
-
-graphics::ImagePtr solid(int w, int h, uint8_t grey) {
+graphics::ImagePtr solidGrey(int w, int h, uint8_t grey) {
     std::vector<uint8_t> px(size_t(w) * h * 4, grey);
     for (size_t i = 3; i < px.size(); i += 4)
         px[i] = 255;
-    return graphics::Image::copy(px.data(), w, h, size_t(w) * 4, kRGBA8);
+    return graphics::Image::copy(px.data(), w, h, size_t(w) * 4, kPremultipliedRGBA8);
 }
 
 // The green level (0-255) of a lazy image at a working pixel (x, y), y-up.
 int level(const coreimage::ImagePtr& image, double x, double y) {
     uint8_t p[4] = {};
-    EXPECT_TRUE(coreimage::Context().render(image, p, 4, Rect(std::floor(x), std::floor(y), 1, 1), kRGBA8));
+    EXPECT_TRUE(coreimage::Context().render(image, p, 4, Rect(std::floor(x), std::floor(y), 1, 1),
+                                            kPremultipliedRGBA8));
     return p[1];
 }
 
@@ -53,8 +52,8 @@ class Painting : public ::testing::Test {
     QApplication& app = uiApplication();
     void SetUp() override {
         // Photo grey 64, effect white, one view point per working pixel.
-        canvas = std::make_unique<CIMicroPaintView>(Rect(0, 0, 200, 160), solid(200, 160, 255),
-                                                    solid(200, 160, 64));
+        canvas = std::make_unique<CIMicroPaintView>(Rect(0, 0, 200, 160), solidGrey(200, 160, 255),
+                                                    solidGrey(200, 160, 64));
         owner.canvas = canvas.get();
         canvas->setOwner(&owner);
         canvas->setUndoManager(&undo);

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/PremultipliedRgba8Format.h"
 #include "support/UiApplication.h"
 
 #include <cmath>
@@ -15,13 +16,10 @@ namespace {
 
 using graphics::Rect;
 
-const graphics::PixelFormat kRGBA8{
-    8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::A}, true};
-
 graphics::ImagePtr solid(int w, int h, QColor colour) {
     QImage q(w, h, QImage::Format_RGBA8888_Premultiplied);
     q.fill(colour);
-    return graphics::Image::copy(q.constBits(), w, h, size_t(q.bytesPerLine()), kRGBA8);
+    return graphics::Image::copy(q.constBits(), w, h, size_t(q.bytesPerLine()), kPremultipliedRGBA8);
 }
 
 // An opaque grey mask image of the size: black with a white square (y-up) when given.
@@ -32,13 +30,13 @@ coreimage::ImagePtr maskImage(int w, int h, QRect whiteYUp = QRect(), int grey =
         for (int x = whiteYUp.left(); x <= whiteYUp.right(); ++x)
             q.setPixelColor(x, h - 1 - y, QColor(grey, grey, grey));
     return coreimage::Image::imageWithCGImage(
-        graphics::Image::copy(q.constBits(), w, h, size_t(q.bytesPerLine()), kRGBA8));
+        graphics::Image::copy(q.constBits(), w, h, size_t(q.bytesPerLine()), kPremultipliedRGBA8));
 }
 
 // One pixel of a lazy image (y-up), 8-bit RGBA.
 QColor pixel(const coreimage::ImagePtr& image, int x, int y) {
     uint8_t p[4] = {};
-    EXPECT_TRUE(coreimage::Context().render(image, p, 4, Rect(x, y, 1, 1), kRGBA8));
+    EXPECT_TRUE(coreimage::Context().render(image, p, 4, Rect(x, y, 1, 1), kPremultipliedRGBA8));
     return QColor(p[0], p[1], p[2], p[3]);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using graphics::Rect;
 
-graphics::ImagePtr grey(int w, int h) {
+graphics::ImagePtr white(int w, int h) {
     std::vector<uint8_t> px(size_t(w) * h * 4, 255);
     return graphics::Image::copy(
         px.data(), w, h, size_t(w) * 4,
@@ -41,7 +41,7 @@ class CanvasZoom : public ::testing::Test {
 
     void make(int w, int h) {
         window.resize(1600, 1000);
-        canvas = std::make_unique<CIMicroPaintView>(Rect(0, 0, 100, 100), grey(w, h), grey(w, h), &window);
+        canvas = std::make_unique<CIMicroPaintView>(Rect(0, 0, 100, 100), white(w, h), white(w, h), &window);
         owner.canvas = canvas.get();
         canvas->setOwner(&owner);
         canvas->canvasGeometry().horizontalScroller = {1271, 18};

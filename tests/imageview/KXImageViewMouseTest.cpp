@@ -76,7 +76,7 @@ struct Browser : KXImageViewDataSource, KXImageViewPostProcessDelegate {
 };
 
 // Made once per size and colour: large pictures are slow to make and to show.
-graphics::ImagePtr picture(int w, int h, QColor colour = QColor(40, 120, 200)) {
+graphics::ImagePtr keptPicture(int w, int h, QColor colour = QColor(40, 120, 200)) {
     static std::map<std::tuple<int, int, QRgb>, graphics::ImagePtr> made;
     graphics::ImagePtr& kept = made[{w, h, colour.rgba()}];
     if (!kept) {
@@ -124,7 +124,7 @@ struct MouseFixture : ::testing::Test {
     }
     // A photo shown at a scale with its frame placed by hand.
     void place(int w, int h, double scale, Rect frame) {
-        view.setImage(picture(w, h));
+        view.setImage(keptPicture(w, h));
         view.setScale(scale);
         quartz::Transaction::begin();
         quartz::Transaction::setDisableActions(true);
@@ -262,7 +262,7 @@ TEST_F(MouseFixture, CommandClickCentresUnlessAPreviewIsShown) {
     EXPECT_TRUE(view.autoCenterEnabled());
     EXPECT_EQ(photoFrame(), centred);
 
-    view.setPreviewImage(picture(400, 300, Qt::red));
+    view.setPreviewImage(keptPicture(400, 300, Qt::red));
     clock.advance(1);
     const Rect before = photoFrame();
     synthetic::mouseDown(view, {100, 100}, Qt::ControlModifier);
@@ -273,7 +273,7 @@ TEST_F(MouseFixture, CommandClickCentresUnlessAPreviewIsShown) {
 
 TEST_F(MouseFixture, PreviewClickPicksTheCentreInPreviewCoordinatesUnderTheCrosshair) {
     place(400, 300, 1, Rect(0, 0, 400, 300));
-    view.setPreviewImage(picture(400, 300, Qt::red));
+    view.setPreviewImage(keptPicture(400, 300, Qt::red));
     clock.advance(1);
     runEventLoopFor(0.01);
     const Rect preview = view.previewLayer().frame();
@@ -377,7 +377,7 @@ TEST_F(MouseFixture, CursorRectanglesGiveTheHandTheCrosshairAndTheCropArrows) {
     EXPECT_FALSE(view.cursorRectAt({650, 140}));
     view.setCropToolOn(false);
 
-    view.setPreviewImage(picture(400, 300, Qt::red));
+    view.setPreviewImage(keptPicture(400, 300, Qt::red));
     clock.advance(1);
     runEventLoopFor(0.01);
     const Rect preview = view.previewLayer().frame();
@@ -387,7 +387,7 @@ TEST_F(MouseFixture, CursorRectanglesGiveTheHandTheCrosshairAndTheCropArrows) {
     view.forceCustomCursorSet();
     EXPECT_EQ(*view.cursorRectAt(middle), view.customCrosshairCursor());
     view.setPreviewImage(nullptr);
-    view.setPreviewImage(picture(400, 300, Qt::blue));
+    view.setPreviewImage(keptPicture(400, 300, Qt::blue));
     clock.advance(1);
     runEventLoopFor(0.01);
     EXPECT_FALSE(view.forceCustomCursor());
@@ -473,7 +473,7 @@ TEST_F(MouseFixture, WheelDoesNothingWhileAPreviewIsShownOrDisabled) {
     view.scrollWheel(wheelEvent(1, appkit::CommandKey, false));
     EXPECT_EQ(view.scale(), 0.25);
     view.setDisabled(false);
-    view.setPreviewImage(picture(4000, 3000, Qt::red));
+    view.setPreviewImage(keptPicture(4000, 3000, Qt::red));
     clock.advance(1);
     const double shown = view.scale();
     view.beginGestureWithEvent(gestureEvent(appkit::EventType::BeginGesture, 0));

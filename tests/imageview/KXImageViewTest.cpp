@@ -25,7 +25,7 @@ struct RecordingDelegate : KXImageViewDelegate {
     void compareModeIsReady(bool) override { ++compareReady; }
 };
 
-graphics::ImagePtr picture(int w, int h, QColor colour) {
+graphics::ImagePtr flatPicture(int w, int h, QColor colour) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return ImageAdditional::fromQImage(image);
@@ -68,7 +68,7 @@ TEST_F(ImageViewFixture, SetImageFitsItIntoTheVisibleAreaLessTheMargin) {
         {4000, 3000, big, Rect(std::round(400 - 2000 * double(big)), 20, 4000 * double(big), 560)},
     };
     for (const Case& c : cases) {
-        view.setImage(picture(c.w, c.h, Qt::red), true);
+        view.setImage(flatPicture(c.w, c.h, Qt::red), true);
         EXPECT_EQ(view.scale(), c.scale) << c.w;
         expectFrame(c.frame, view.imageLayer().frame());
         EXPECT_EQ(delegate.scales.back(), c.scale);
@@ -82,7 +82,7 @@ TEST_F(ImageViewFixture, SetImageFitsItIntoTheVisibleAreaLessTheMargin) {
 }
 
 TEST_F(ImageViewFixture, PhotoKeepsItsPlaceWhenTheViewIsShownAndResized) {
-    view.setImage(picture(400, 300, Qt::red), true);
+    view.setImage(flatPicture(400, 300, Qt::red), true);
     view.show();
     QApplication::processEvents();
     expectFrame(Rect(200, 150, 400, 300), view.imageLayer().frame());
@@ -97,7 +97,7 @@ TEST_F(ImageViewFixture, DiagonalOfThePictureInSinglePrecision) {
         double diagonal;
     };
     for (const Case& c : {Case{4000, 3000, 5000}, Case{3, 4, 5}, Case{1, 1, 1}}) {
-        view.setImage(picture(c.w, c.h, Qt::gray));
+        view.setImage(flatPicture(c.w, c.h, Qt::gray));
         EXPECT_EQ(view.maxCropWidthHeight(), c.diagonal) << c.w;
         EXPECT_EQ(view.correctedSize(), (graphics::Size{double(c.w), double(c.h)}));
     }
@@ -107,8 +107,8 @@ TEST_F(ImageViewFixture, DiagonalOfThePictureInSinglePrecision) {
 }
 
 TEST_F(ImageViewFixture, FirstPreviewFadesInOverThePhotoAndSecondFadesASnapshotOut) {
-    view.setImage(picture(400, 300, Qt::red), true);
-    view.setPreviewImage(picture(400, 300, Qt::blue));
+    view.setImage(flatPicture(400, 300, Qt::red), true);
+    view.setPreviewImage(flatPicture(400, 300, Qt::blue));
     EXPECT_EQ(view.existingPreviewLayer(), nullptr); // made when the fit's transaction completes
     clock.advance(0);
     ASSERT_NE(view.existingPreviewLayer(), nullptr);
@@ -128,7 +128,7 @@ TEST_F(ImageViewFixture, FirstPreviewFadesInOverThePhotoAndSecondFadesASnapshotO
 
     // The old preview layer goes with the replacement: keep what the test compares before.
     const auto oldContents = preview->contents();
-    view.setPreviewImage(picture(400, 300, Qt::green));
+    view.setPreviewImage(flatPicture(400, 300, Qt::green));
     clock.advance(0); // the frame is unchanged: the fade starts at once
     EXPECT_EQ(names(), (std::vector<std::string>{"photo", "previewLayer", "animation"}));
     ASSERT_NE(view.animationLayer(), nullptr);
@@ -143,12 +143,12 @@ TEST_F(ImageViewFixture, FirstPreviewFadesInOverThePhotoAndSecondFadesASnapshotO
 }
 
 TEST_F(ImageViewFixture, RapidPreviewsLeaveNoStaleSnapshot) {
-    view.setImage(picture(400, 300, Qt::red), true);
+    view.setImage(flatPicture(400, 300, Qt::red), true);
     // Sizes alternate so every fit moves the frame; some previews land inside the same tick.
     const int sizes[][2] = {{400, 300}, {200, 100}, {300, 300}, {100, 50}, {400, 300}};
     const double gaps[] = {0.05, 0, 0.05, 0.2, 0};
     for (size_t i = 0; i < std::size(sizes); ++i) {
-        view.setPreviewImage(picture(sizes[i][0], sizes[i][1], QColor::fromHsv(int(i) * 60, 255, 255)));
+        view.setPreviewImage(flatPicture(sizes[i][0], sizes[i][1], QColor::fromHsv(int(i) * 60, 255, 255)));
         if (gaps[i] > 0) clock.advance(gaps[i]);
     }
     clock.advance(1);
@@ -161,11 +161,11 @@ TEST_F(ImageViewFixture, RapidPreviewsLeaveNoStaleSnapshot) {
 }
 
 TEST_F(ImageViewFixture, RemovingThePreviewPutsThePhotoWhereItWas) {
-    view.setImage(picture(400, 300, Qt::red), true);
-    view.setPreviewImage(picture(200, 100, Qt::blue));
+    view.setImage(flatPicture(400, 300, Qt::red), true);
+    view.setPreviewImage(flatPicture(200, 100, Qt::blue));
     clock.advance(0);
     clock.advance(1);
-    view.setPreviewImage(picture(200, 100, Qt::green));
+    view.setPreviewImage(flatPicture(200, 100, Qt::green));
     clock.advance(0.1); // a fade is running
     ASSERT_NE(view.animationLayer(), nullptr);
     const Rect previewFrame = view.existingPreviewLayer()->frame();
@@ -186,14 +186,14 @@ TEST_F(ImageViewFixture, RemovingThePreviewPutsThePhotoWhereItWas) {
 }
 
 TEST_F(ImageViewFixture, InCompareModeAPreviewIsReplacedInPlaceWithoutAFit) {
-    view.setImage(picture(400, 300, Qt::red), true);
-    view.setPreviewImage(picture(400, 300, Qt::blue));
+    view.setImage(flatPicture(400, 300, Qt::red), true);
+    view.setPreviewImage(flatPicture(400, 300, Qt::blue));
     clock.advance(0);
     clock.advance(1);
     const int ready = delegate.compareReady;
     const Rect frame = view.existingPreviewLayer()->frame();
     view.setIsCompareMode(true);
-    view.setPreviewImage(picture(300, 200, Qt::green));
+    view.setPreviewImage(flatPicture(300, 200, Qt::green));
     EXPECT_EQ(view.existingPreviewLayer()->position(), (Point{frame.midX(), frame.midY()}));
     ASSERT_NE(view.animationLayer(), nullptr);
     EXPECT_EQ(view.animationLayer()->presentation().opacity, 1);
@@ -221,7 +221,7 @@ TEST_F(ImageViewFixture, ColoursAndTheDropShadow) {
     EXPECT_EQ(KXImageView::clearColor(), QColor::fromRgbF(1, 1, 1, 0));
     EXPECT_EQ(KXImageView::redColor(), QColor(Qt::red));
     EXPECT_EQ(&KXImageView::greenColor(), &KXImageView::greenColor()); // made once
-    view.setImage(picture(400, 300, Qt::white), true);
+    view.setImage(flatPicture(400, 300, Qt::white), true);
     view.setAutoFillBackground(true);
     QPalette palette = view.palette();
     palette.setColor(QPalette::Window, QColor(100, 100, 100));
@@ -236,8 +236,8 @@ TEST_F(ImageViewFixture, ColoursAndTheDropShadow) {
 }
 
 TEST_F(ImageViewFixture, PreviewMidFadeBlendsOverThePhoto) {
-    view.setImage(picture(400, 300, Qt::red), true);
-    view.setPreviewImage(picture(400, 300, Qt::blue));
+    view.setImage(flatPicture(400, 300, Qt::red), true);
+    view.setPreviewImage(flatPicture(400, 300, Qt::blue));
     clock.advance(0);
     clock.advance(0.25);
     const QColor c = view.grab().toImage().pixelColor(400, 300);
@@ -246,9 +246,9 @@ TEST_F(ImageViewFixture, PreviewMidFadeBlendsOverThePhoto) {
 }
 
 TEST_F(ImageViewFixture, PreviewCentreFollowsTheShownPicture) {
-    view.setImage(picture(400, 300, Qt::red), true);
+    view.setImage(flatPicture(400, 300, Qt::red), true);
     EXPECT_EQ(view.previewCenter(), (Point{400, 300}));
-    view.setPreviewImage(picture(800, 600, Qt::blue));
+    view.setPreviewImage(flatPicture(800, 600, Qt::blue));
     clock.advance(0);
     // The photo fits at actual pixels, so the preview is shown at the photo's size.
     EXPECT_EQ(view.scale(), 0.5);
@@ -257,7 +257,7 @@ TEST_F(ImageViewFixture, PreviewCentreFollowsTheShownPicture) {
 }
 
 TEST_F(ImageViewFixture, ZoomInStopsAtActualPixelsKeepingTheCentre) {
-    view.setImage(picture(2000, 1500, Qt::red), true);
+    view.setImage(flatPicture(2000, 1500, Qt::red), true);
     const double fitted = view.scale();
     ASSERT_LT(fitted, 1.0);
     const Point centre = view.previewCenter();
@@ -281,7 +281,7 @@ TEST_F(ImageViewFixture, ZoomInStopsAtActualPixelsKeepingTheCentre) {
 }
 
 TEST_F(ImageViewFixture, ZoomOutStopsWhenNeitherSideExceeds300Points) {
-    view.setImage(picture(1000, 800, Qt::red), true);
+    view.setImage(flatPicture(1000, 800, Qt::red), true);
     int steps = 0;
     while (view.canZoomOut() && steps < 20) {
         view.zoomOutAnimated(false);
@@ -298,7 +298,7 @@ TEST_F(ImageViewFixture, ZoomOutStopsWhenNeitherSideExceeds300Points) {
 }
 
 TEST_F(ImageViewFixture, ZoomsAreRefusedWhileAPreviewIsShownOrAnAnimatedZoomRuns) {
-    view.setImage(picture(2000, 1500, Qt::red), true);
+    view.setImage(flatPicture(2000, 1500, Qt::red), true);
     const double scale = view.scale();
     view.zoomInAnimated(true);
     const double once = view.scale();
@@ -310,7 +310,7 @@ TEST_F(ImageViewFixture, ZoomsAreRefusedWhileAPreviewIsShownOrAnAnimatedZoomRuns
     EXPECT_GT(halfway.width(), 2000 * scale);
     EXPECT_LT(halfway.width(), 2000 * once);
     clock.advance(0.2);
-    view.setPreviewImage(picture(200, 150, Qt::blue));
+    view.setPreviewImage(flatPicture(200, 150, Qt::blue));
     clock.advance(0);
     const double withPreview = view.scale();
     view.zoomInAnimated(false);
@@ -324,7 +324,7 @@ TEST_F(ImageViewFixture, ActualSizeCentresThePhotoInTheVisibleArea) {
     view.setRightMargin(100);
     view.setBottomMargin(50);
     EXPECT_EQ(view.extraVisibleRect(), Rect(0, 50, 700, 550));
-    view.setImage(picture(2000, 1500, Qt::red), true);
+    view.setImage(flatPicture(2000, 1500, Qt::red), true);
     EXPECT_TRUE(view.canZoomToActualSize());
     view.zoomToActualSizeAnimated(false);
     EXPECT_EQ(view.scale(), 1.0);
@@ -335,13 +335,13 @@ TEST_F(ImageViewFixture, ActualSizeCentresThePhotoInTheVisibleArea) {
 }
 
 TEST_F(ImageViewFixture, FitWithUnchangedFrameRunsNoAnimationAndCallsTheBlockAtOnce) {
-    view.setImage(picture(400, 300, Qt::red), true);
+    view.setImage(flatPicture(400, 300, Qt::red), true);
     int calls = 0;
     view.zoomToFitAnimated(true, [&] { ++calls; });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(view.imageLayer().animationKeys().empty());
     // A zoomed photo is fitted back with a 0.2 s animation, the block once it ends.
-    view.setImage(picture(2000, 1500, Qt::red), true);
+    view.setImage(flatPicture(2000, 1500, Qt::red), true);
     view.zoomInAnimated(false);
     clock.advance(0);
     view.zoomToFitAnimated(true, [&] { ++calls; });
@@ -356,13 +356,13 @@ TEST_F(ImageViewFixture, FitWithUnchangedFrameRunsNoAnimationAndCallsTheBlockAtO
 }
 
 TEST_F(ImageViewFixture, FitPredicateFollowsTheAreaTheScaleAndThePreview) {
-    view.setImage(picture(400, 300, Qt::red), true);
+    view.setImage(flatPicture(400, 300, Qt::red), true);
     EXPECT_FALSE(view.canZoomToFit()); // fits already
-    view.setImage(picture(2000, 1500, Qt::red), true);
+    view.setImage(flatPicture(2000, 1500, Qt::red), true);
     EXPECT_FALSE(view.canZoomToFit()); // fitted: the height fills the area
     view.zoomInAnimated(false);
     EXPECT_TRUE(view.canZoomToFit());
-    view.setPreviewImage(picture(200, 150, Qt::blue));
+    view.setPreviewImage(flatPicture(200, 150, Qt::blue));
     EXPECT_TRUE(view.canZoomToFit()); // the photo does not fit, the preview is shown
 }
 
@@ -389,8 +389,8 @@ TEST_F(ImageViewFixture, CompareModePutsPhotoAndPreviewSideBySide) {
     };
     view.resize(1000, 600);
     for (const Case& c : cases) {
-        view.setImage(picture(c.iw, c.ih, Qt::red), true);
-        view.setPreviewImage(picture(c.pw, c.ph, Qt::blue));
+        view.setImage(flatPicture(c.iw, c.ih, Qt::red), true);
+        view.setPreviewImage(flatPicture(c.pw, c.ph, Qt::blue));
         clock.advance(0);
         clock.advance(1);
         ASSERT_TRUE(view.readyToEnterCompareMode());
@@ -430,7 +430,7 @@ TEST_F(ImageViewFixture, CompareAreaLeavesOutTheBrowserStripAndQuickCompareOnlyR
     view.setIsCompareMode(false);
     EXPECT_FALSE(view.readyToEnterCompareMode()); // no preview
 
-    view.setImage(picture(400, 300, Qt::red), true);
+    view.setImage(flatPicture(400, 300, Qt::red), true);
     const Rect frame = view.imageLayer().frame();
     view.showQuickCompare(true);
     EXPECT_EQ(view.imageLayer().zPosition(), 100000);
@@ -440,7 +440,7 @@ TEST_F(ImageViewFixture, CompareAreaLeavesOutTheBrowserStripAndQuickCompareOnlyR
 }
 
 TEST_F(ImageViewFixture, ZoomOutThatLeavesThePhotoOffScreenRecentresItOnceItEnds) {
-    view.setImage(picture(2000, 1500, Qt::red), true);
+    view.setImage(flatPicture(2000, 1500, Qt::red), true);
     clock.advance(0);
     {
         quartz::Transaction::begin();
@@ -471,7 +471,7 @@ TEST_F(ImageViewFixture, ZoomOutThatLeavesAFittingPhotoHangingOverAnEdgeBringsIt
         {2000, Rect(100, 100, 400, 300), false}, // whole after the zoom: stays where the user put it
     };
     for (const Case& c : cases) {
-        view.setImage(picture(c.width, 1500, Qt::red), true);
+        view.setImage(flatPicture(c.width, 1500, Qt::red), true);
         clock.advance(1);
         {
             quartz::Transaction::begin();

@@ -233,7 +233,7 @@ double psnr(const Plane& a, const Plane& b) {
 }
 
 // Forward, threshold both pairs of sets, inverse.
-void denoise(const Form& f, float** in, int h, int w, int levels, float threshold, float** out) {
+void denoise_by_threshold(const Form& f, float** in, int h, int w, int levels, float threshold, float** out) {
     Sets sets(h, w, levels);
     ASSERT_TRUE(f.forw(in, h, w, levels, sets.s));
     hard_threshold_complex(sets.s[0], sets.s[2], sets.h, sets.w, threshold);
@@ -256,7 +256,7 @@ TEST(ComplexWavelet, ThresholdingRemovesNoise) {
             for (int y = 0; y < s.h; ++y)
                 for (int x = 0; x < s.w; ++x)
                     noisy.rows[y][x] = clean.rows[y][x] + noise(rng);
-            denoise(f, noisy.rows, s.h, s.w, 4, 3.0f * sigma, out.rows);
+            denoise_by_threshold(f, noisy.rows, s.h, s.w, 4, 3.0f * sigma, out.rows);
             const double before = psnr(clean, noisy), after = psnr(clean, out);
             // Packets split the detail bands again, where the trees are no longer a Hilbert pair.
             const double gain = f.forw == complex_wav_forw ? 7.0 : 4.5;

@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Image {
+struct IslandImage {
     int w, h, row_bytes;
     std::vector<uint8_t> px;
 
     // A flat grey image with a padded row, so that row bytes are honoured.
-    Image(int width, int height)
+    IslandImage(int width, int height)
         : w(width), h(height), row_bytes(width * 4 + 8), px(size_t(row_bytes) * height, 77) {}
     const uint8_t* at(int x, int y) const { return &px[size_t(y) * row_bytes + size_t(x) * 4]; }
 };
@@ -30,7 +30,7 @@ bool in_island(int x, int y, int cx, int cy, int rings) {
     return false;
 }
 
-void expect_island(const Image& img, int cx, int cy, int rings) {
+void expect_island(const IslandImage& img, int cx, int cy, int rings) {
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             const uint8_t v = in_island(x, y, cx, cy, rings) ? 255 : 0;
@@ -40,12 +40,12 @@ void expect_island(const Image& img, int cx, int cy, int rings) {
         }
 }
 
-void run(Image& img, int x, int y) {
+void run(IslandImage& img, int x, int y) {
     fill_color_island(img.px.data(), img.w, img.h, img.row_bytes, x, y);
 }
 
 TEST(FillColorIsland, SmallImageIsAllBackgroundButTheDisc) {
-    Image img(21, 30);
+    IslandImage img(21, 30);
     {
         // Its diagnostics are said only when asked for, and on standard error.
         ScopedEnvironment diagnostics{{"OPALENE_DIAGNOSTICS", "1"}};
@@ -72,14 +72,14 @@ TEST(FillColorIsland, IslandIsTheWholeRegionOfItsColour) {
     for (const Case& c : {Case{80, 80, 20, 20, 40}, Case{120, 90, 30, 15, 55}, Case{60, 64, 18, 20, 25}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         auto square = [&] {
-            Image img(c.w, c.h);
+            IslandImage img(c.w, c.h);
             std::fill(img.px.begin(), img.px.end(), 250);
             for (int y = c.top; y < c.top + c.side; ++y)
                 std::fill_n(&img.px[size_t(y) * img.row_bytes + size_t(c.left) * 4], c.side * 4, 5);
             return img;
         };
         for (int call = 0; call < 2; ++call) {
-            Image img = square();
+            IslandImage img = square();
             run(img, c.left + c.side / 2, c.top + c.side / 2);
             for (int y = 0; y < c.h; ++y)
                 for (int x = 0; x < c.w; ++x) {
@@ -92,7 +92,7 @@ TEST(FillColorIsland, IslandIsTheWholeRegionOfItsColour) {
 }
 
 TEST(FillColorIsland, InvalidArgumentsLeaveDataAlone) {
-    Image img(30, 30);
+    IslandImage img(30, 30);
     const auto before = img.px;
     fill_color_island(nullptr, 30, 30, img.row_bytes, 15, 15);
     fill_color_island(img.px.data(), 0, 30, img.row_bytes, 15, 15);

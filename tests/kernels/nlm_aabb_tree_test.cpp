@@ -9,15 +9,15 @@
 
 namespace {
 
-struct Planes {
+struct RgbPlanes {
     int w, h;
     std::vector<float> r, g, b;
-    Planes(int w, int h) : w(w), h(h), r(size_t(w) * h), g(size_t(w) * h), b(size_t(w) * h) {}
+    RgbPlanes(int w, int h) : w(w), h(h), r(size_t(w) * h), g(size_t(w) * h), b(size_t(w) * h) {}
 };
 
 // Every pixel lies in exactly one leaf, inside that leaf's box; only leaves hold points;
 // a leaf with more than 100 points cannot be split further.
-void check_tree(const NLMAABBTree& tree, const Planes& p) {
+void check_tree(const NLMAABBTree& tree, const RgbPlanes& p) {
     std::map<std::pair<int, int>, int> seen;
     std::vector<float> v(size_t(tree.dimensions()));
     for (const NLMAABBTreeNode* leaf : tree.leaves()) {
@@ -44,7 +44,7 @@ void check_tree(const NLMAABBTree& tree, const Planes& p) {
 }
 
 TEST(NLMAABBTree, EveryPointInExactlyOneSmallLeaf) {
-    Planes p(37, 23);
+    RgbPlanes p(37, 23);
     std::mt19937 rng(4);
     for (size_t i = 0; i < p.r.size(); ++i) {
         p.r[i] = float(rng() % 256);
@@ -69,7 +69,7 @@ TEST(NLMAABBTree, FlatAndNearlyFlatImagesEndInLeaves) {
     const float a = 1000.0f, b = std::nextafter(a, 2000.0f);
     ASSERT_EQ(a + (b - a) / 2, a);
     for (float second : {a, b}) {
-        Planes p(16, 16);
+        RgbPlanes p(16, 16);
         for (int i = 0; i < p.w * p.h; ++i)
             p.r[i] = p.g[i] = p.b[i] = (i % 3 == 0) ? second : a;
         NLMAABBTree tree(p.r.data(), p.g.data(), p.b.data(), p.w, p.h, 0);
@@ -83,7 +83,7 @@ TEST(NLMAABBTree, FlatAndNearlyFlatImagesEndInLeaves) {
 }
 
 TEST(NLMAABBTree, PatchVectorsLeaveOutTheCentreAndReadZeroOutside) {
-    Planes p(3, 2);
+    RgbPlanes p(3, 2);
     for (int i = 0; i < 6; ++i) {
         p.r[i] = float(3 * i);
         p.g[i] = float(3 * i + 3);

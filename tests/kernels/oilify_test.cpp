@@ -10,12 +10,12 @@
 
 namespace {
 
-using Image = std::vector<uint8_t>;
+using Pixels = std::vector<uint8_t>;
 
 // The filter computed directly: all 64 classes gathered afresh for every pixel.
-Image reference_oilify(const Image& src, int w, int h, float size) {
+Pixels reference_oilify(const Pixels& src, int w, int h, float size) {
     const int r = std::max(int(size) / 2, 0);
-    Image dst(src.size());
+    Pixels dst(src.size());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int count[64] = {};
@@ -46,9 +46,9 @@ Image reference_oilify(const Image& src, int w, int h, float size) {
     return dst;
 }
 
-Image random_image(int w, int h, unsigned seed) {
+Pixels random_image(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
-    Image img(size_t(w) * h * 4);
+    Pixels img(size_t(w) * h * 4);
     // Few distinct levels, so that discs hold classes of several pixels.
     for (auto& b : img)
         b = uint8_t((rng() % 6) * 50);
@@ -57,10 +57,10 @@ Image random_image(int w, int h, unsigned seed) {
 
 TEST(Oilify, MatchesDirectComputation) {
     const int w = 23, h = 17;
-    const Image src = random_image(w, h, 7);
+    const Pixels src = random_image(w, h, 7);
     for (float size : {0.0f, 1.9f, 3.0f, 4.0f, 7.5f, 10.0f, 25.0f, 100.0f}) {
-        const Image before = src;
-        Image dst(src.size(), 0xAB);
+        const Pixels before = src;
+        Pixels dst(src.size(), 0xAB);
         EXPECT_TRUE(oilify(src.data(), dst.data(), w, h, size));
         ASSERT_EQ(dst, reference_oilify(src, w, h, size)) << "size " << size;
         EXPECT_EQ(src, before);
@@ -70,12 +70,12 @@ TEST(Oilify, MatchesDirectComputation) {
 // Rows are shared among threads in bands; the bytes must not depend on how many.
 TEST(Oilify, SameBytesOnAnyNumberOfThreads) {
     const int w = 400, h = 300;
-    const Image src = random_image(w, h, 11);
+    const Pixels src = random_image(w, h, 11);
     for (float size : {3.0f, 10.0f}) {
-        const Image expected = reference_oilify(src, w, h, size);
+        const Pixels expected = reference_oilify(src, w, h, size);
         for (const unsigned threads : {1u, 2u, 3u, 8u}) {
             graphics::setParallelThreads(threads);
-            Image dst(src.size(), 0xAB);
+            Pixels dst(src.size(), 0xAB);
             EXPECT_TRUE(oilify(src.data(), dst.data(), w, h, size));
             EXPECT_TRUE(dst == expected) << "size " << size << ", " << threads << " threads";
         }
@@ -87,12 +87,12 @@ TEST(Oilify, FlatImageComesOutOneLevelDarker) {
     const int w = 12, h = 9;
     const uint8_t colour[4] = {255, 0, 128, 1};
     const uint8_t expected[4] = {254, 0, 127, 0};
-    Image src(size_t(w) * h * 4);
+    Pixels src(size_t(w) * h * 4);
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = colour[i % 4];
     // Sizes below 2, negative or not a number use the pixel alone; huge ones the whole image.
     for (float size : {0.0f, 1.0f, -3.0f, NAN, 10.0f, 31.0f, 1e30f, INFINITY}) {
-        Image dst(src.size());
+        Pixels dst(src.size());
         EXPECT_TRUE(oilify(src.data(), dst.data(), w, h, size));
         for (size_t i = 0; i < dst.size(); ++i)
             ASSERT_EQ(dst[i], expected[i % 4]) << "size " << size << " byte " << i;
@@ -101,11 +101,11 @@ TEST(Oilify, FlatImageComesOutOneLevelDarker) {
 
 TEST(Oilify, EdgeBetweenTwoHalvesStaysSharp) {
     const int w = 30, h = 20, split = 15;
-    Image src(size_t(w) * h * 4);
+    Pixels src(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             std::fill_n(&src[(size_t(y) * w + x) * 4], 4, uint8_t(x < split ? 0 : 200));
-    Image dst(src.size());
+    Pixels dst(src.size());
     EXPECT_TRUE(oilify(src.data(), dst.data(), w, h, 10.0f)); // radius 5
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -125,12 +125,12 @@ TEST(Oilify, EdgeBetweenTwoHalvesStaysSharp) {
 }
 
 TEST(Oilify, InvalidArgumentsLeaveDestinationAlone) {
-    Image src(16, 100), dst(16, 7);
+    Pixels src(16, 100), dst(16, 7);
     EXPECT_FALSE(oilify(nullptr, dst.data(), 2, 2, 4.0f));
     EXPECT_FALSE(oilify(src.data(), nullptr, 2, 2, 4.0f));
     EXPECT_FALSE(oilify(src.data(), dst.data(), 0, 2, 4.0f));
     EXPECT_FALSE(oilify(src.data(), dst.data(), 2, -2, 4.0f));
-    EXPECT_EQ(dst, Image(16, 7));
+    EXPECT_EQ(dst, Pixels(16, 7));
 }
 
 } // namespace

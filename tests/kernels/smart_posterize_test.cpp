@@ -8,17 +8,17 @@
 
 namespace {
 
-using Rgb = std::array<uint8_t, 3>;
+using RgbBytes = std::array<uint8_t, 3>;
 
 // A row-major image of colours (alpha of the source is arbitrary and must not matter).
-std::vector<uint8_t> image(const std::vector<Rgb>& colours) {
+std::vector<uint8_t> image(const std::vector<RgbBytes>& colours) {
     std::vector<uint8_t> px;
-    for (const Rgb& c : colours)
+    for (const RgbBytes& c : colours)
         px.insert(px.end(), {123, c[0], c[1], c[2]});
     return px;
 }
 
-Rgb grey(uint8_t v) {
+RgbBytes grey(uint8_t v) {
     return {v, v, v};
 }
 
@@ -26,11 +26,11 @@ TEST(SmartPosterize, AreasTakeTheMeanOfTheirSourceColours) {
     struct Case {
         std::string name;
         int width, height, levels, blur, contrast;
-        std::vector<Rgb> source, expected;
+        std::vector<RgbBytes> source, expected;
     };
     const Case cases[] = {
-        {"uniform", 3, 2, 8, 10, 256, std::vector<Rgb>(6, {17, 130, 250}),
-         std::vector<Rgb>(6, {17, 130, 250})},
+        {"uniform", 3, 2, 8, 10, 256, std::vector<RgbBytes>(6, {17, 130, 250}),
+         std::vector<RgbBytes>(6, {17, 130, 250})},
         {"truncating mean",
          3,
          1,
@@ -89,7 +89,7 @@ TEST(SmartPosterize, AreasTakeTheMeanOfTheirSourceColours) {
          3,
          256,
          {grey(0), grey(0), grey(255), grey(0), grey(0)},
-         std::vector<Rgb>(5, grey(51))},
+         std::vector<RgbBytes>(5, grey(51))},
         // Out-of-range arguments act as the nearest sound ones (levels 1, radius 0).
         {"levels 0 and blur 0",
          3,
@@ -116,20 +116,20 @@ TEST(SmartPosterize, LargeFlatAreaIsOneArea) {
     // larger than a fixed stack of segments would hold. The blur leaves thin strips of
     // intermediate colours at the seam; every area, strip or half, takes its source mean.
     const int w = 600, h = 400;
-    std::vector<Rgb> colours(size_t(w) * h);
+    std::vector<RgbBytes> colours(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             colours[size_t(y) * w + x] =
-                x < w / 2 ? Rgb{40, 40, uint8_t(40 + 2 * ((x + y) % 2))} : Rgb{200, 200, 200};
+                x < w / 2 ? RgbBytes{40, 40, uint8_t(40 + 2 * ((x + y) % 2))} : RgbBytes{200, 200, 200};
     const auto src = image(colours);
     std::vector<uint8_t> dst(src.size());
     ASSERT_TRUE(smart_posterize(src.data(), dst.data(), w, h, 32, 3, 256));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &dst[(size_t(y) * w + x) * 4];
-            const Rgb expected = x < w / 2 ? Rgb{40, 40, 41} : Rgb{200, 200, 200};
+            const RgbBytes expected = x < w / 2 ? RgbBytes{40, 40, 41} : RgbBytes{200, 200, 200};
             ASSERT_EQ(p[0], 2) << x << "," << y;
-            ASSERT_EQ((Rgb{p[1], p[2], p[3]}), expected) << x << "," << y;
+            ASSERT_EQ((RgbBytes{p[1], p[2], p[3]}), expected) << x << "," << y;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "kernels/blur/stack_blur.h"
+#include "support/PixelWord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace {
-
-uint32_t pixel(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
-    const uint8_t bytes[4] = {a, r, g, b};
-    uint32_t p;
-    std::memcpy(&p, bytes, 4);
-    return p;
-}
 
 uint8_t byte_of(uint32_t p, int i) {
     return reinterpret_cast<const uint8_t*>(&p)[i];
@@ -50,7 +44,7 @@ std::vector<uint32_t> reference_blur(const std::vector<uint32_t>& in, int w, int
     return out;
 }
 
-std::vector<uint32_t> random_image(int w, int h, unsigned seed) {
+std::vector<uint32_t> random_pixels(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<uint32_t> img(size_t(w) * h);
     for (auto& p : img)
@@ -74,7 +68,7 @@ TEST(StackBlur, UniformImageKeepsItsColourWithOpaqueAlpha) {
 }
 
 TEST(StackBlur, RadiusBelowOneOrEmptyImageChangesNothing) {
-    const auto original = random_image(6, 4, 1);
+    const auto original = random_pixels(6, 4, 1);
     for (int radius : {0, -1, -1000}) {
         auto img = original;
         stack_blur(img.data(), 6, 4, radius);
@@ -96,7 +90,7 @@ TEST(StackBlur, MatchesDirectTentSums) {
     unsigned seed = 1;
     for (const Case& s : sizes) {
         for (int r = 1; r <= 10; ++r) {
-            auto img = random_image(s.w, s.h, seed++);
+            auto img = random_pixels(s.w, s.h, seed++);
             const auto expected = reference_blur(img, s.w, s.h, r);
             stack_blur(img.data(), s.w, s.h, r);
             ASSERT_EQ(img, expected) << s.w << "x" << s.h << " radius " << r;
@@ -105,7 +99,7 @@ TEST(StackBlur, MatchesDirectTentSums) {
 }
 
 TEST(StackBlur, HugeRadiusIsBoundedWithoutOverflow) {
-    auto img = random_image(6, 5, 99);
+    auto img = random_pixels(6, 5, 99);
     // Bright pixels make the sums as large as they can be at the bound.
     for (auto& p : img)
         p |= 0xF0F0F0F0u;

@@ -23,7 +23,7 @@
 namespace {
 
 // Soft gradients, a disc and grain, at a size no radius of these looks covers.
-graphics::ImagePtr picture() {
+graphics::ImagePtr gradientPicture() {
     return makeSourceImage(181, 137, [](int x, int y) {
         const double u = x / 181.0, v = y / 137.0;
         const bool disc = std::hypot(u - 0.4, v - 0.5) < 0.25;
@@ -80,7 +80,7 @@ TEST(FullSizeBytes, LooksWithAWholePictureKeepTheirBytes) {
             WorkingImageGuard guard;
             graphics::setParallelThreads(threads);
             const Random::Scoped seeded(86);
-            const graphics::ImagePtr image = picture();
+            const graphics::ImagePtr image = gradientPicture();
             auto effect = look->make(c.type, 0);
             const EffectOutput first = runEffect(*effect, image);
             const EffectOutput second = runEffect(*effect, image);
@@ -99,7 +99,7 @@ TEST(FullSizeBytes, PreviewsLeaveTheSpareAlone) {
     for (const char* typeName : looks) {
         SCOPED_TRACE(typeName);
         WorkingImageGuard guard;
-        const graphics::ImagePtr image = picture();
+        const graphics::ImagePtr image = gradientPicture();
         auto effect = LookRegistry::find(typeName)->make(0, 0);
         const EffectOutput full = runEffect(*effect, image);
         runEffect(*effect, image, 1);
@@ -158,7 +158,7 @@ TEST(FullSizeBytes, AdjustmentsKeepTheirBytes) {
             SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
             WorkingImageGuard guard;
             graphics::setParallelThreads(threads);
-            const graphics::ImagePtr image = picture();
+            const graphics::ImagePtr image = gradientPicture();
             const auto made = [&c] {
                 auto effect = std::make_unique<SF>();
                 effect->init({}, 0);

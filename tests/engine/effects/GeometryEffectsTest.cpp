@@ -24,9 +24,9 @@
 
 namespace {
 
-using Factory = std::unique_ptr<PostProcess> (*)();
+using FactoryFn = std::unique_ptr<PostProcess> (*)();
 
-template <typename Effect, int Type = 0> std::unique_ptr<PostProcess> make() {
+template <typename Effect, int Type = 0> std::unique_ptr<PostProcess> makeTyped() {
     auto e = std::make_unique<Effect>();
     e->set_type(Type);
     return e;
@@ -35,19 +35,19 @@ template <typename Effect, int Type = 0> std::unique_ptr<PostProcess> make() {
 // Which source row or column each output row or column shows.
 TEST(GeometryEffects, SymmetryMirrorsAboutTheMiddle) {
     struct Case {
-        Factory factory;
+        FactoryFn factory;
         int w, h;
         std::vector<int> columns, rows;
     };
     const Case cases[] = {
         // Odd height 5: rows 0 to 2 stay, row 3 shows row 1 and row 4 row 0.
-        {make<PP_SimmetryHorizontal>, 3, 5, {0, 1, 2}, {0, 1, 2, 1, 0}},
-        {make<PP_SimmetryHorizontal>, 3, 4, {0, 1, 2}, {0, 1, 2, 1}},
-        {make<PP_SimmetryVertical>, 5, 3, {0, 1, 2, 1, 0}, {0, 1, 2}},
-        {make<PP_SimmetryVertical>, 4, 3, {0, 1, 2, 1}, {0, 1, 2}},
-        {make<PP_SimmetryQuad>, 4, 4, {0, 1, 2, 1}, {0, 1, 2, 1}},
-        {make<PP_SimmetryQuad>, 5, 5, {0, 1, 2, 1, 0}, {0, 1, 2, 1, 0}},
-        {make<PP_SimmetryQuad>, 6, 3, {0, 1, 2, 3, 2, 1}, {0, 1, 0}},
+        {makeTyped<PP_SimmetryHorizontal>, 3, 5, {0, 1, 2}, {0, 1, 2, 1, 0}},
+        {makeTyped<PP_SimmetryHorizontal>, 3, 4, {0, 1, 2}, {0, 1, 2, 1}},
+        {makeTyped<PP_SimmetryVertical>, 5, 3, {0, 1, 2, 1, 0}, {0, 1, 2}},
+        {makeTyped<PP_SimmetryVertical>, 4, 3, {0, 1, 2, 1}, {0, 1, 2}},
+        {makeTyped<PP_SimmetryQuad>, 4, 4, {0, 1, 2, 1}, {0, 1, 2, 1}},
+        {makeTyped<PP_SimmetryQuad>, 5, 5, {0, 1, 2, 1, 0}, {0, 1, 2, 1, 0}},
+        {makeTyped<PP_SimmetryQuad>, 6, 3, {0, 1, 2, 3, 2, 1}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<PostProcess> effect = c.factory();

@@ -20,15 +20,15 @@
 
 namespace {
 
-struct Look {
+struct DeterministicLook {
     std::string name;
     std::function<std::unique_ptr<PostProcess>()> make;
     bool independent; // whether its pixels may be shared among threads
 };
 
 // Whole-image looks make their result in one call: there are no hooks to visit.
-std::vector<Look> looks() {
-    std::vector<Look> out;
+std::vector<DeterministicLook> deterministicLooks() {
+    std::vector<DeterministicLook> out;
     for (const LookClass& c : LookRegistry::classes())
         for (int32_t type = 0; type < c.variants; ++type) {
             const uint32_t flags = c.flagsOf(type);
@@ -124,7 +124,7 @@ TEST(ParallelRuns, EveryDeterministicLookStoresTheSameBytesOnOneThreadAndOnFour)
     WorkingImageGuard guard;
     const ScopedValue<int32_t> quality(PostProcess::g_preview_quality, 1);
     const graphics::ImagePtr image = makeSourceImage(389, 61, patternColour);
-    for (const Look& l : looks()) {
+    for (const DeterministicLook& l : deterministicLooks()) {
         SCOPED_TRACE(l.name);
         std::unique_ptr<PostProcess> effect = l.make();
         EXPECT_EQ(effect->pixels_are_independent(), l.independent);

@@ -11,6 +11,7 @@
 #include "engine/effects/painterly/PP_ArtFilter4.h"
 
 #include "engine/PostProcessParameter.h"
+#include "engine/effects/ExpectedImageRun.h"
 #include "kernels/Random.h"
 #include "kernels/blur/fast_blur.h"
 #include "kernels/blur/gaussian_blur.h"
@@ -44,13 +45,9 @@ pixel_t unit(Rgb c) {
     return {float(c.r) * kByte, float(c.g) * kByte, float(c.b) * kByte};
 }
 
-Rgb bytes(pixel_t p) {
-    return {storedByte(p.r), storedByte(p.g), storedByte(p.b)};
-}
-
 // A texel of the blurs as the hook answers it: each byte divided by 255.
 Rgb fromTexel(Rgb t) {
-    return bytes({float(t.r) / 255.0f, float(t.g) / 255.0f, float(t.b) / 255.0f});
+    return storedPixel({float(t.r) / 255.0f, float(t.g) / 255.0f, float(t.b) / 255.0f});
 }
 
 const std::vector<Rgb> kColours = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
@@ -61,7 +58,7 @@ const std::vector<Rgb> kColours = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0}, 
 std::vector<PixelCase> through(const std::function<pixel_t(pixel_t)>& formula) {
     std::vector<PixelCase> cases;
     for (const Rgb& c : kColours)
-        cases.push_back({c, bytes(formula(unit(c)))});
+        cases.push_back({c, storedPixel(formula(unit(c)))});
     return cases;
 }
 
@@ -173,7 +170,7 @@ std::vector<Rgb> expectedNoise(const EffectOutput& out, int r, double gamma, uin
             const float f = lo + (hi - lo) * float(Random::random() % 5001) / 5000.0f;
             const uint8_t* p = &out.source[(size_t(sy) * size_t(w) + size_t(sx)) * 4];
             want.push_back(
-                bytes({float(p[1]) * kByte * f, float(p[2]) * kByte * f, float(p[3]) * kByte * f}));
+                storedPixel({float(p[1]) * kByte * f, float(p[2]) * kByte * f, float(p[3]) * kByte * f}));
         }
     return want;
 }
@@ -276,7 +273,7 @@ TEST(NeonLight, EdgesKeepTheirColourTimesBrightness) {
                     float* channel = &want.r;
                     for (int k = 0; k < 3; ++k)
                         channel[k] = float(s[k + 1]) * kByte * float((1.0 - t[k + 1] / 255.0) * c.brightness);
-                    wrong += !(out.at(i, j) == bytes(want));
+                    wrong += !(out.at(i, j) == storedPixel(want));
                 }
             EXPECT_EQ(wrong, 0);
         }

@@ -71,7 +71,7 @@ std::shared_ptr<Preset> makePreset(const std::string& name, float param) {
     return std::make_shared<Preset>(Preset{Array{Value(record)}, name, "UUID-" + name});
 }
 
-std::string contents(const std::string& path) {
+std::string fileContents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -173,7 +173,7 @@ TEST_F(KeyedArchiverTest, EveryKindOfDamageIsRefusedAndTheFileLeftAsItWas) {
         std::string error;
         EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithFile(file, &error)) << c.label;
         EXPECT_FALSE(error.empty()) << c.label;
-        EXPECT_EQ(contents(file), c.text) << c.label;
+        EXPECT_EQ(fileContents(file), c.text) << c.label;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.label;
     }
     std::string error;
@@ -184,7 +184,7 @@ TEST_F(KeyedArchiverTest, EveryKindOfDamageIsRefusedAndTheFileLeftAsItWas) {
 TEST_F(KeyedArchiverTest, AGraphThatCannotBeArchivedLeavesTheFileAlone) {
     const std::string file = dir.file("presets");
     ASSERT_TRUE(KeyedArchiver::archiveRootObject(Value(Array{presetValue(makePreset("A", 1))}), file));
-    const std::string before = contents(file);
+    const std::string before = fileContents(file);
 
     auto loop = std::make_shared<Holder>();
     loop->inner = Value(Array{Value::object(loop, "Holder")});
@@ -196,7 +196,7 @@ TEST_F(KeyedArchiverTest, AGraphThatCannotBeArchivedLeavesTheFileAlone) {
         std::string error;
         EXPECT_FALSE(KeyedArchiver::archiveRootObject(root, file, &error));
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(contents(file), before);
+        EXPECT_EQ(fileContents(file), before);
         EXPECT_FALSE(fs::exists(file + ".bak"));
     }
     loop->inner = Value(); // break the loop so the test does not leak it
@@ -228,7 +228,7 @@ TEST_F(KeyedArchiverTest, StoredDataIsRecoveredFromTheBackup) {
     const Value v1(Array{presetValue(makePreset("old", 1))});
     ASSERT_TRUE(KeyedArchiver::archiveRootObject(v1, file));
     ASSERT_TRUE(KeyedArchiver::archiveRootObject(Value(Array{}), file));
-    const std::string damaged = contents(file).substr(0, 20);
+    const std::string damaged = fileContents(file).substr(0, 20);
     writeText(file, damaged);
 
     KeyedUnarchiver::StoredRead read = KeyedUnarchiver::unarchiveStoredObjectWithFile(file);
@@ -237,7 +237,7 @@ TEST_F(KeyedArchiverTest, StoredDataIsRecoveredFromTheBackup) {
     EXPECT_FALSE(read.error.empty());
     EXPECT_EQ(read.root->getArray()->at(0).getObject<Preset>("CustomPreset")->name, "old");
     ASSERT_FALSE(read.setAsidePath.empty());
-    EXPECT_EQ(contents(read.setAsidePath), damaged);
+    EXPECT_EQ(fileContents(read.setAsidePath), damaged);
     EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectWithFile(file)) << "the sound copy is back in place";
 }
 
@@ -252,7 +252,7 @@ TEST_F(KeyedArchiverTest, StoredReadWithoutASoundCopyGivesNothing) {
     KeyedUnarchiver::StoredRead read = KeyedUnarchiver::unarchiveStoredObjectWithFile(file);
     EXPECT_FALSE(read.root);
     EXPECT_FALSE(read.recoveredFromBackup);
-    EXPECT_EQ(contents(read.setAsidePath), "garbage");
+    EXPECT_EQ(fileContents(read.setAsidePath), "garbage");
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(contents(file + ".bak"), "more garbage");
+    EXPECT_EQ(fileContents(file + ".bak"), "more garbage");
 }

@@ -1,5 +1,7 @@
 #include "platform/graphics/Drawing.h"
 
+#include "support/Rgba8Format.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,8 +13,6 @@ using Bytes = std::vector<uint8_t>;
 using Pixel = std::array<uint8_t, 4>;
 
 namespace {
-
-const PixelFormat kRGBA8{};
 
 ImagePtr rgba8(int width, int height, const Bytes& pixels) {
     return Image::copy(pixels.data(), width, height, size_t(width) * 4, kRGBA8);

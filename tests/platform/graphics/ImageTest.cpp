@@ -1,15 +1,13 @@
 #include "platform/graphics/Image.h"
 
+#include "support/Rgba8Format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 using namespace graphics;
-
-namespace {
-const PixelFormat kRGBA8{};
-}
 
 TEST(Image, CopyPacksRowsAndIsIndependentOfTheSource) {
     // 2 x 2 pixels in rows of 12 bytes (4 bytes of padding each).

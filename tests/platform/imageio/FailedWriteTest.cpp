@@ -2,6 +2,7 @@
 #include "platform/imageio/Fixtures.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/TypeIdentifiers.h"
+#include "support/FolderEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <unistd.h>
 
 using namespace imageio;
-
-namespace {
-
-size_t entries(const std::filesystem::path& folder) {
-    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
-}
-
-} // namespace
 
 TEST(FailedWrite, UnwritableTypesAndPlacesGiveNoDestination) {
     test::TempFolder folder;

@@ -5,6 +5,7 @@
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/TypeIdentifiers.h"
+#include "support/FolderEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,6 @@ testing::AssertionResult saveEndsAsFailure(const std::string& path, const std::s
 }
 
 constexpr const char* kSaveForever = "OPALENE_TEST_SAVE_FOREVER";
-
-size_t entries(const std::filesystem::path& folder) {
-    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
-}
 
 } // namespace
 

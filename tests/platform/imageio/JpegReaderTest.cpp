@@ -24,10 +24,10 @@ using namespace imageio;
 namespace {
 
 // Odd sides, so that turning and block edges are not symmetric by accident.
-constexpr int kWidth = 37, kHeight = 21;
+constexpr int kJpegWidth = 37, kJpegHeight = 21;
 
 std::string jpeg(const test::TempFolder& folder, const std::string& name, int channels, int orientation = 1,
-                 int w = kWidth, int h = kHeight) {
+                 int w = kJpegWidth, int h = kJpegHeight) {
     OIIO::ImageSpec extra;
     extra.attribute("Orientation", orientation);
     extra.attribute("Compression", "jpeg:90");
@@ -55,8 +55,8 @@ TEST(JpegReader, DecodesTheBytesOpenImageIODecodes) {
         ASSERT_TRUE(image);
         EXPECT_EQ(image->format().order[3], graphics::Channel::X);
         OIIO::ImageBuf reference(path);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kJpegHeight; ++y)
+            for (int x = 0; x < kJpegWidth; ++x) {
                 const uint8_t* p = image->row(y) + size_t(x) * 4;
                 for (int c = 0; c < 3; ++c)
                     ASSERT_EQ(p[c], std::lround(reference.getchannel(x, y, 0, channels == 1 ? 0 : c) * 255))
@@ -125,11 +125,11 @@ TEST(JpegReader, FileOfAnotherSizeIsRefused) {
     const std::string path = jpeg(folder, "a.jpg", 3);
     JpegPixels read;
     std::string why;
-    EXPECT_FALSE(readJpeg(path, kWidth + 1, kHeight, {}, &read, &why));
+    EXPECT_FALSE(readJpeg(path, kJpegWidth + 1, kJpegHeight, {}, &read, &why));
     EXPECT_NE(why.find("changed"), std::string::npos) << why;
     EXPECT_FALSE(read.data);
-    EXPECT_TRUE(readJpeg(path, kWidth, kHeight, {}, &read, &why)) << why;
-    EXPECT_EQ(read.width, kWidth);
+    EXPECT_TRUE(readJpeg(path, kJpegWidth, kJpegHeight, {}, &read, &why)) << why;
+    EXPECT_EQ(read.width, kJpegWidth);
 }
 
 // Rows read one at a time are readJpeg's rows in whatever order they are asked for: skipped over

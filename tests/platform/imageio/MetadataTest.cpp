@@ -15,13 +15,14 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kWidth = 40, kHeight = 24;
+constexpr int kCameraWidth = 40, kCameraHeight = 24;
 
 // A JPEG as a camera writes it: pixels by OpenImageIO, then Exif, GPS, IPTC, XMP and an
 // embedded thumbnail added with Exiv2.
 std::string cameraJPEG(const test::TempFolder& folder) {
     const std::string path = folder.file("camera.jpg");
-    test::writeWithOIIO(path, test::pattern(kWidth, kHeight, 3), kWidth, kHeight, 3, OIIO::TypeDesc::UINT8);
+    test::writeWithOIIO(path, test::pattern(kCameraWidth, kCameraHeight, 3), kCameraWidth, kCameraHeight, 3,
+                        OIIO::TypeDesc::UINT8);
     const std::string thumb = folder.file("thumb.jpg");
     test::writeWithOIIO(thumb, test::pattern(8, 6, 3), 8, 6, 3, OIIO::TypeDesc::UINT8);
 
@@ -86,8 +87,8 @@ TEST(Metadata, CameraTagsReadInThePlatformKeyShape) {
     auto source = ImageSource::createWithPath(cameraJPEG(folder));
     ASSERT_TRUE(source);
     const Dictionary& p = source->copyProperties();
-    EXPECT_EQ(p.at("PixelWidth"), Value(kWidth));
-    EXPECT_EQ(p.at("PixelHeight"), Value(kHeight));
+    EXPECT_EQ(p.at("PixelWidth"), Value(kCameraWidth));
+    EXPECT_EQ(p.at("PixelHeight"), Value(kCameraHeight));
     EXPECT_EQ(p.at("Depth"), Value(8));
     EXPECT_EQ(p.at("Orientation"), Value(6));
     EXPECT_EQ(p.at("ColorModel"), Value("RGB"));
@@ -124,7 +125,7 @@ TEST_P(MetadataCarryOver, TagsStayInTheirDirectories) {
     EXPECT_EQ(exifString(exif, "Exif.Photo.ExposureTime"), "1/250");
     EXPECT_EQ(exifString(exif, "Exif.GPSInfo.GPSLatitude"), "48/1 51/1 30/1");
     EXPECT_EQ(exifString(exif, "Exif.Image.Orientation"), "1");
-    EXPECT_EQ(exifString(exif, "Exif.Photo.PixelXDimension"), std::to_string(kWidth));
+    EXPECT_EQ(exifString(exif, "Exif.Photo.PixelXDimension"), std::to_string(kCameraWidth));
     EXPECT_EQ(exifString(exif, "Exif.Image.Software"), "Opalene 0.1");
     EXPECT_EQ(Exiv2::ExifThumbC(exif).copy().size_, 0) << "the old thumbnail is dropped";
     auto rating = image->xmpData().findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));

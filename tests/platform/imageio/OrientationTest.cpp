@@ -9,10 +9,10 @@ using namespace imageio;
 
 namespace {
 
-constexpr int kWidth = 6, kHeight = 4;
+constexpr int kStoredWidth = 6, kStoredHeight = 4;
 
-std::string storedWithOrientation(const test::TempFolder& folder, int orientation, int w = kWidth,
-                                  int h = kHeight) {
+std::string storedWithOrientation(const test::TempFolder& folder, int orientation, int w = kStoredWidth,
+                                  int h = kStoredHeight) {
     OIIO::ImageSpec extra;
     extra.attribute("Orientation", orientation);
     const std::string path = folder.file("o" + std::to_string(orientation) + ".tif");
@@ -59,8 +59,8 @@ TEST_P(OrientationTest, ThumbnailIsUprightAndFullImageIsNot) {
     EXPECT_EQ(source->copyProperties().at("Orientation"), foundation::Value(orientation));
     graphics::ImagePtr full = source->createImage();
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->width(), kWidth);
-    EXPECT_EQ(full->height(), kHeight);
+    EXPECT_EQ(full->width(), kStoredWidth);
+    EXPECT_EQ(full->height(), kStoredHeight);
 
     graphics::ImagePtr thumb = source->createThumbnail(100);
     ASSERT_TRUE(thumb);

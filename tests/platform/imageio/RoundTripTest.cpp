@@ -26,7 +26,7 @@ struct RoundTrip {
     int width = 48, height = 32;
 };
 
-std::vector<RoundTrip> cases() {
+std::vector<RoundTrip> roundTrips() {
     return {
         {"JPEG", "public.jpeg", 8, false, {{kLossyCompressionQuality, 0.95}}, 0.05, 8, 0},
         {"PNG8", "public.png", 8, true, {}, 0.0, 8, 0},
@@ -113,7 +113,7 @@ TEST_P(RoundTripTest, SizeDepthAndPixelsSurvive) {
     EXPECT_LE(worst, c.tolerance + 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, testing::ValuesIn(roundTrips()),
                          [](const testing::TestParamInfo<RoundTrip>& info) {
                              return std::string(info.param.name);
                          });

@@ -18,7 +18,8 @@ using namespace imageio;
 
 namespace {
 
-constexpr int kWidth = 48, kHeight = 32; // JPEG 2000 takes no smaller picture at its default resolutions
+// JPEG 2000 takes no smaller picture at its default resolutions.
+constexpr int kPhotoWidth = 48, kPhotoHeight = 32;
 
 // Which blocks the written file holds. IPTC in XMP: the format has no IPTC block, so its IPTC
 // goes into XMP's IPTC properties.
@@ -34,7 +35,7 @@ struct SavedFile {
     foundation::Dictionary options = {};
 };
 
-std::vector<SavedFile> cases() {
+std::vector<SavedFile> savedFiles() {
     const foundation::Dictionary best{{kLossyCompressionQuality, 1.0}};
     return {
         {"JPEG", "public.jpeg", 0.06, true, true, Iptc::Block, true, best},
@@ -65,8 +66,8 @@ std::string adobeCameraJPEG(const test::TempFolder& folder) {
     OIIO::ImageSpec extra;
     extra.attribute("Compression", "jpeg:100");
     extra.attribute("jpeg:subsampling", "4:4:4");
-    test::writeWithOIIO(path, test::pattern(kWidth, kHeight, 3), kWidth, kHeight, 3, OIIO::TypeDesc::UINT8,
-                        &extra);
+    test::writeWithOIIO(path, test::pattern(kPhotoWidth, kPhotoHeight, 3), kPhotoWidth, kPhotoHeight, 3,
+                        OIIO::TypeDesc::UINT8, &extra);
     auto image = Exiv2::ImageFactory::open(path);
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
@@ -137,11 +138,11 @@ TEST_P(SavedFileTest, HoldsThePixelsTheBlocksAndTheProfile) {
     ASSERT_TRUE(source);
     graphics::ImagePtr back = source->createImage();
     ASSERT_TRUE(back) << source->failureReason();
-    ASSERT_EQ(back->width(), kWidth);
-    ASSERT_EQ(back->height(), kHeight);
+    ASSERT_EQ(back->width(), kPhotoWidth);
+    ASSERT_EQ(back->height(), kPhotoHeight);
     double worst = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kPhotoHeight; ++y)
+        for (int x = 0; x < kPhotoWidth; ++x)
             for (int ch = 0; ch < 3; ++ch)
                 worst = std::max(
                     worst, std::fabs(test::component(*back, x, y, ch) - test::component(*image, x, y, ch)));
@@ -178,7 +179,7 @@ TEST_P(SavedFileTest, HoldsThePixelsTheBlocksAndTheProfile) {
         EXPECT_TRUE(embeddedProfile(path).empty()) << "a profile the table does not expect";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SavedFileTest, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Formats, SavedFileTest, testing::ValuesIn(savedFiles()),
                          [](const testing::TestParamInfo<SavedFile>& info) {
                              return std::string(info.param.name);
                          });

@@ -60,7 +60,7 @@ std::string describe(Settings values) {
 }
 
 // As the run loop stores a channel.
-uint8_t storedByte(float v) {
+uint8_t runLoopByte(float v) {
     if (v < 0.0f) return 0;
     if (v > 1.0f) return 255;
     if (v != v) return 0;
@@ -275,8 +275,8 @@ TEST(PP_SuperFilter, SharpeningIsWeakerByThePreviewStep) {
     for (const Case& c : {Case{1, 54, 205}, Case{5, 90, 169}}) {
         SCOPED_TRACE("step " + std::to_string(c.step));
         effect.step_x = c.step;
-        EXPECT_EQ(storedByte(effect.process_pixel_x(3, 0, 0).g), c.dark);
-        EXPECT_EQ(storedByte(effect.process_pixel_x(4, 0, 0).g), c.light);
+        EXPECT_EQ(runLoopByte(effect.process_pixel_x(3, 0, 0).g), c.dark);
+        EXPECT_EQ(runLoopByte(effect.process_pixel_x(4, 0, 0).g), c.light);
     }
 }
 
@@ -454,7 +454,7 @@ graphics::ImagePtr noisyPicture(int w, int h) {
     });
 }
 
-std::vector<uint8_t> workingBytes() {
+std::vector<uint8_t> workingImageCopy() {
     return {PostProcess::gp_data,
             PostProcess::gp_data + size_t(PostProcess::g_width) * PostProcess::g_height * 4};
 }
@@ -474,7 +474,7 @@ TEST(PP_SuperFilter, NoiseReductionRunsOnlyWithAStrength) {
     WorkingImageGuard guard;
     const int w = 24, h = 20;
     ASSERT_TRUE(PostProcess::global_pre_init(noisyPicture(w, h)));
-    const std::vector<uint8_t> source = workingBytes();
+    const std::vector<uint8_t> source = workingImageCopy();
 
     // Only the radius moved: the picture stays as it is, not black.
     Probe effect;

@@ -5,6 +5,7 @@
 #include "engine/PostProcessParameter.h"
 #include "kernels/Random.h"
 #include "support/PixelEffectRun.h"
+#include "support/PixelNear.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ pixel_t hookOn(PP_Effects_Bundle2& effect, Rgb c) {
     EXPECT_TRUE(PostProcess::global_pre_init(makeSourceImage(1, 1, [&](int, int) { return c; })));
     effect.prepare_for_process();
     return effect.process_pixel_x(0, 0, 0);
-}
-
-void expectNear(pixel_t got, pixel_t want, float tolerance) {
-    EXPECT_NEAR(got.r, want.r, tolerance);
-    EXPECT_NEAR(got.g, want.g, tolerance);
-    EXPECT_NEAR(got.b, want.b, tolerance);
 }
 
 } // namespace

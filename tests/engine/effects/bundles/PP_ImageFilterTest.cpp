@@ -23,9 +23,9 @@ namespace {
 const std::vector<Rgb> kInputs = {{0, 0, 0},      {255, 255, 255}, {128, 128, 128},
                                   {200, 120, 40}, {30, 90, 220},   {250, 5, 128}};
 // The texture colour of the formula table.
-constexpr Rgb kTexel{180, 100, 60};
+constexpr Rgb kFormulaTexel{180, 100, 60};
 
-// What the blend mode's formula gives for each of kInputs over kTexel with the two parameter
+// What the blend mode's formula gives for each of kInputs over kFormulaTexel with the two parameter
 // values set, worked out independently in single and double arithmetic as the formulas state.
 struct ModeCase {
     int mode;
@@ -189,7 +189,7 @@ TEST(TextureBlendParameters, IdentityComesFromTheCatalogueRow) {
 }
 
 TEST_F(TextureBlend, EveryModeFollowsItsFormula) {
-    write("tex.png", 2, 2, kTexel);
+    write("tex.png", 2, 2, kFormulaTexel);
     const graphics::ImagePtr image = rowImage(kInputs);
     for (const ModeCase& c : kModeCases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));

@@ -14,12 +14,12 @@
 namespace {
 
 // A row of every kind of colour: black, white, grey, saturated and muted hues.
-const std::vector<Rgb> kColours = {{0, 0, 0},     {255, 255, 255}, {128, 128, 128}, {255, 0, 0},
+const std::vector<Rgb> kPalette = {{0, 0, 0},     {255, 255, 255}, {128, 128, 128}, {255, 0, 0},
                                    {30, 180, 90}, {200, 60, 10},   {77, 140, 250},  {240, 230, 20},
                                    {20, 40, 60},  {1, 2, 3}};
 
 graphics::ImagePtr colourGrid() {
-    return makeSourceImage(5, 4, [](int x, int y) { return kColours[size_t(x + 5 * y) % kColours.size()]; });
+    return makeSourceImage(5, 4, [](int x, int y) { return kPalette[size_t(x + 5 * y) % kPalette.size()]; });
 }
 
 pixel_t hookOn(PostProcess& effect, Rgb c) {
@@ -138,7 +138,7 @@ TEST(PP_Hue, RunsStoreTheHookAtFullSizeAndInPreview) {
 TEST(PP_Eff1, ReturnsEveryPixelUnchangedWhateverItsAmount) {
     PP_Eff1 effect;
     std::vector<PixelCase> same;
-    for (const Rgb& c : kColours)
+    for (const Rgb& c : kPalette)
         same.push_back({c, c});
     for (double amount : {0.0, 0.4, 1.0}) {
         SCOPED_TRACE(amount);

@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr float kByte = 0.003921569f;
+constexpr float kByteUnit = 0.003921569f;
 
 // Overlay of layer byte t over base s, then truncated to a byte.
 uint8_t overlay(float s, uint8_t layer) {
-    const float t = float(layer) * kByte;
+    const float t = float(layer) * kByteUnit;
     const double S = s, T = t;
     const double out = s < 0.5f ? 2.0 * S * T : 1.0 - 2.0 * (1.0 - S) * (1.0 - T);
     return uint8_t(double(float(out)) * 255.0);
@@ -43,7 +43,7 @@ float edgeFactor(const Picture& s, int x, int y, float rho, float g) {
         const int sx = int(std::trunc(fx)), sy = int(std::trunc(fy));
         if (sx < 0 || sy < 0 || sx >= s.w || sy >= s.h) continue;
         for (int c = 0; c < 3; ++c)
-            sum[c] += float(s.at(sx, sy)[c + 1]) * kByte;
+            sum[c] += float(s.at(sx, sy)[c + 1]) * kByteUnit;
         ++n;
     }
     const uint8_t* p = s.at(x, y);
@@ -72,13 +72,13 @@ Picture dotScreen(const Picture& s, float size, float rim = 2.0f) {
 }
 
 // The looks written out from their formulas, over the run's source s at scale k.
-struct Settings {
+struct LookSettings {
     double p1, p2;
     int levels, contrast; // posterize arguments the parameters must give
 };
 
 // Every size in pixels (posterize blur, dots and their rim, outline radius) at k times its own.
-Picture comixLook(const Picture& s, float k, const Settings& set) {
+Picture comixLook(const Picture& s, float k, const LookSettings& set) {
     Picture out = posterized(s, set.levels, 256, k == 1.0f ? 10 : 1 + int(std::lround(9.0f * k)));
     const Picture d = dotScreen(out, float(set.p2 * 5.0 * double(k)), 2.0f * k);
     for (int y = 0; y < s.h; ++y)
@@ -86,7 +86,7 @@ Picture comixLook(const Picture& s, float k, const Settings& set) {
             const float f = edgeFactor(s, x, y, 4.0f * k, 4.0f);
             uint8_t* p = out.at(x, y);
             for (int c = 1; c <= 3; ++c)
-                p[c] = overlay(float(p[c]) * kByte, uint8_t(float(d.at(x, y)[c]) * f));
+                p[c] = overlay(float(p[c]) * kByteUnit, uint8_t(float(d.at(x, y)[c]) * f));
         }
     return out;
 }
@@ -100,7 +100,7 @@ Picture resampled(const Picture& s, int w, int h) {
 // Comix Halftone reduced to w x h: drawn from the picture reduced by area to where its dots are at
 // least PP_ComixHalftone::kReducedDotSize pixels in half-width (or to w x h when that is larger), then
 // reduced by area again.
-Picture comixReduced(const Picture& full, int w, int h, const Settings& set) {
+Picture comixReduced(const Picture& full, int w, int h, const LookSettings& set) {
     const float dot = std::max(1.0f, float(set.p2 * 5.0));
     const float k = std::clamp(PP_ComixHalftone::kReducedDotSize / dot, float(w) / float(full.w), 1.0f);
     const int dw = std::max(w, int(std::lround(float(full.w) * k)));
@@ -108,28 +108,29 @@ Picture comixReduced(const Picture& full, int w, int h, const Settings& set) {
     return resampled(comixLook(resampled(full, dw, dh), float(dw) / float(full.w), set), w, h);
 }
 
-Picture colorLook(const Picture& s, float k, const Settings& set) {
+Picture colorLook(const Picture& s, float k, const LookSettings& set) {
     Picture out = dotScreen(s, float(set.p1 * 20.0 * double(k)));
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x)
             for (int c = 1; c <= 3; ++c)
-                out.at(x, y)[c] = overlay(float(s.at(x, y)[c]) * kByte, out.at(x, y)[c]);
+                out.at(x, y)[c] = overlay(float(s.at(x, y)[c]) * kByteUnit, out.at(x, y)[c]);
     return out;
 }
 
-Picture grayLook(const Picture& s, float k, const Settings& set) {
+Picture grayLook(const Picture& s, float k, const LookSettings& set) {
     Picture out = dotScreen(s, float(set.p1 * 20.0 * double(k)));
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x) {
             const uint8_t* p = s.at(x, y);
-            const float l = float((float(p[2]) * kByte + float(p[1]) * kByte + float(p[3]) * kByte) / 3.0);
+            const float l =
+                float((float(p[2]) * kByteUnit + float(p[1]) * kByteUnit + float(p[3]) * kByteUnit) / 3.0);
             for (int c = 1; c <= 3; ++c)
                 out.at(x, y)[c] = overlay(l, out.at(x, y)[c]);
         }
     return out;
 }
 
-Picture posterizeLook(const Picture& s, float k, const Settings& set) {
+Picture posterizeLook(const Picture& s, float k, const LookSettings& set) {
     Picture out = posterized(s, set.levels, set.contrast);
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x) {
@@ -140,17 +141,17 @@ Picture posterizeLook(const Picture& s, float k, const Settings& set) {
     return out;
 }
 
-struct Look {
+struct HalftoneLook {
     const char* name;
     std::function<std::unique_ptr<PostProcess>()> make;
-    std::function<Picture(const Picture&, float, const Settings&)> formula;
-    std::vector<Settings> settings; // the first is the defaults
+    std::function<Picture(const Picture&, float, const LookSettings&)> formula;
+    std::vector<LookSettings> settings; // the first is the defaults
     // The texture of a thumbnail run of step 2 from the working image full, at w x h; when not
     // given, the formula over the working image as the run reduces it.
-    std::function<Picture(const Picture& full, int w, int h, const Settings&)> reduced = {};
+    std::function<Picture(const Picture& full, int w, int h, const LookSettings&)> reduced = {};
 };
 
-std::vector<Look> looks() {
+std::vector<HalftoneLook> halftoneLooks() {
     return {
         {"Comix Halftone",
          [] { return std::make_unique<PP_ComixHalftone>(); },
@@ -172,7 +173,7 @@ std::vector<Look> looks() {
     };
 }
 
-void apply(PostProcess& effect, const Settings& set) {
+void apply(PostProcess& effect, const LookSettings& set) {
     effect.param_1()->setValue(set.p1);
     if (effect.param_2()) effect.param_2()->setValue(set.p2);
 }
@@ -200,7 +201,7 @@ TEST(HalftoneEffects, SharedFormulasOnKnownPixels) {
         SCOPED_TRACE("overlay " + std::to_string(c.base) + " " + std::to_string(c.layer));
         const uint8_t layer[3] = {c.layer, c.layer, c.layer};
         uint8_t out[3] = {};
-        const float s = float(c.base) * kByte;
+        const float s = float(c.base) * kByteUnit;
         PreparedTextureEffect::overlay_bytes({s, s, s}, layer, out);
         EXPECT_EQ(out[0], c.out);
         EXPECT_EQ(out[2], c.out);
@@ -273,7 +274,7 @@ TEST(HalftoneEffects, UniformPicturesKeepTheirColour) {
             EXPECT_TRUE(sameColours(out, expected));
             const bool blackOrWhite = c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255);
             if (preview || !blackOrWhite) continue;
-            for (const Look& look : looks()) {
+            for (const HalftoneLook& look : halftoneLooks()) {
                 SCOPED_TRACE(look.name);
                 auto fx = look.make();
                 const graphics::ImagePtr image = makeSourceImage(side, side, [&](int, int) { return c; });
@@ -286,9 +287,9 @@ TEST(HalftoneEffects, UniformPicturesKeepTheirColour) {
 // Each look and parameter setting against its formula, over the source the run starts from:
 // the working image at full size, its reduced copy in preview.
 TEST(HalftoneEffects, LooksFollowTheirFormulas) {
-    for (const Look& look : looks()) {
+    for (const HalftoneLook& look : halftoneLooks()) {
         for (size_t i = 0; i < look.settings.size(); ++i) {
-            const Settings& set = look.settings[i];
+            const LookSettings& set = look.settings[i];
             for (bool preview : {false, true}) {
                 if (preview && i > 0) continue; // one preview per look: the scaling is what differs
                 SCOPED_TRACE(std::string(look.name) + " setting " + std::to_string(i) +
@@ -320,8 +321,8 @@ TEST(HalftoneEffects, LooksFollowTheirFormulas) {
 // thread: the same bytes as the whole sheet made first and then laid over them, on a picture cut
 // into several thread bands, at the default dot size and at the smallest.
 TEST(HalftoneEffects, ComixDotsPrintedInBandsMakeTheWholeSheetLook) {
-    for (const Settings& set :
-         {Settings{double(0.81f), double(0.7f), 24, 256}, Settings{double(0.81f), 0.1, 24, 256}})
+    for (const LookSettings& set :
+         {LookSettings{double(0.81f), double(0.7f), 24, 256}, LookSettings{double(0.81f), 0.1, 24, 256}})
         for (const unsigned threads : {1u, 3u}) {
             SCOPED_TRACE(testing::Message() << "size " << set.p2 << ", " << threads << " threads");
             WorkingImageGuard guard;

@@ -10,6 +10,7 @@
 #include "engine/effects/hollywood/PP_HFX_Twilight.h"
 
 #include "engine/PostProcessParameter.h"
+#include "support/EffectRun.h"
 #include "support/StubEffects.h"
 
 #include <gtest/gtest.h>
@@ -22,30 +23,23 @@
 
 namespace {
 
-// How the run stores a channel: clamped to 0..1, then truncated.
-uint8_t storedByte(float v) {
-    if (v < 0.0f) return 0;
-    if (v > 1.0f) return 255;
-    return uint8_t(v * 255.0f);
-}
-
-struct Picture {
+struct PaintedPicture {
     int width, height;
     std::function<Rgb(int x, int y)> colour;
 };
 
 // 7 x 7 is the least that puts all radius-3 neighbours of the centre inside the image.
-Picture uniform(Rgb c, int side = 7) {
+PaintedPicture uniform(Rgb c, int side = 7) {
     return {side, side, [c](int, int) { return c; }};
 }
 
 // Columns 0..2 grey v, the rest c: an upright edge just left of column 3.
-Picture leftEdge(uint8_t v, Rgb c) {
+PaintedPicture leftEdge(uint8_t v, Rgb c) {
     return {7, 7, [v, c](int x, int) { return x < 3 ? Rgb{v, v, v} : c; }};
 }
 
 // A white border around inner: every radius-3 neighbour of the centre is white.
-Picture whiteFrame(Rgb inner) {
+PaintedPicture whiteFrame(Rgb inner) {
     return {7, 7, [inner](int x, int y) {
                 return x == 0 || y == 0 || x == 6 || y == 6 ? Rgb{255, 255, 255} : inner;
             }};
@@ -53,7 +47,7 @@ Picture whiteFrame(Rgb inner) {
 
 struct LookCase {
     const char* what;
-    Picture picture;
+    PaintedPicture picture;
     std::vector<double> params; // param_1, param_2 values; the defaults where missing
     pixel_t expected;           // at (x, y)
     int x = 3, y = 3;

@@ -21,7 +21,7 @@ namespace {
 
 // Smooth shapes under deterministic noise: something for the denoiser to remove and for the
 // oil strokes to follow.
-Rgb noisy(int x, int y) {
+Rgb noisyShapes(int x, int y) {
     const uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
     const int n = int((h >> 13) % 41) - 20;
     const auto ch = [n](int v) { return uint8_t(std::clamp(v + n, 0, 255)); };
@@ -61,7 +61,7 @@ TEST(OilifyDenoise, OilifyFlatAreasAndKernelParity) {
             PP_Oilify effect;
             effect.param_1()->setValue(s.size);
             const int side = preview ? kPreviewSide : 72;
-            const EffectRun run = runEffect(effect, makeSourceImage(side, side - 2, noisy), preview);
+            const EffectRun run = runEffect(effect, makeSourceImage(side, side - 2, noisyShapes), preview);
             const Picture& out = run.out;
             const Picture& full = run.source;
             const Picture source = preview ? reducedPicture(full, out.w, out.h, 2) : full;
@@ -83,7 +83,7 @@ TEST(OilifyDenoise, DenoiseFollowsTheKernelAndAmountZeroKeepsThePicture) {
             effect.param_1()->setValue(amount);
             const int side = preview ? kPreviewSide : 48;
             const EffectRun run =
-                runEffect(effect, makeSourceImage(side, preview ? 900 : 40, noisy), preview);
+                runEffect(effect, makeSourceImage(side, preview ? 900 : 40, noisyShapes), preview);
             const Picture& out = run.out;
             const Picture& full = run.source;
             Picture expected = preview ? reducedPicture(full, out.w, out.h, 2) : full;
@@ -100,7 +100,7 @@ TEST(OilifyDenoise, DenoiseFollowsTheKernelAndAmountZeroKeepsThePicture) {
 }
 
 // Runs the effect to its end on a worker and delivers what it sent to the main thread.
-void runOnWorker(PostProcess& effect, const RunRecorder& recorder) {
+void runOnWorkerPatiently(PostProcess& effect, const RunRecorder& recorder) {
     {
         foundation::Thread worker([&] { effect.process(); });
     }
@@ -113,11 +113,11 @@ TEST(OilifyDenoise, DenoiseProgressRisesToTheEnd) {
     // One thread: helper threads on a busy machine may finish every tile before the first report.
     graphics::setParallelThreads(1);
     PP_Denoise effect;
-    const graphics::ImagePtr image = makeSourceImage(160, 120, noisy);
+    const graphics::ImagePtr image = makeSourceImage(160, 120, noisyShapes);
     effect.prepare(image);
     ASSERT_TRUE(PostProcess::global_pre_init(image));
     RunRecorder recorder;
-    runOnWorker(effect, recorder);
+    runOnWorkerPatiently(effect, recorder);
     ASSERT_EQ(recorder.named("EndProcess").size(), 1u);
     const std::vector<int64_t> progress = recorder.progress();
     ASSERT_GE(progress.size(), 3u);
@@ -139,12 +139,12 @@ class CancellingDenoise : public PP_Denoise {
 TEST(OilifyDenoise, DenoiseStopsWhenTheRunIsCancelled) {
     WorkingImageGuard guard;
     CancellingDenoise effect;
-    const graphics::ImagePtr image = makeSourceImage(160, 120, noisy);
+    const graphics::ImagePtr image = makeSourceImage(160, 120, noisyShapes);
     effect.prepare(image);
     ASSERT_TRUE(PostProcess::global_pre_init(image));
     const Picture before = workingPicture();
     RunRecorder recorder;
-    runOnWorker(effect, recorder);
+    runOnWorkerPatiently(effect, recorder);
     EXPECT_EQ(effect.calls, 1) << "the denoiser stops at the first answer to stop";
     EXPECT_EQ(recorder.named("ProcessCancelled").size(), 1u);
     EXPECT_EQ(recorder.named("EndProcess").size(), 0u);

@@ -4,6 +4,7 @@
 
 #include "engine/BlendFunctions.h"
 #include "engine/PostProcessParameter.h"
+#include "engine/effects/ExpectedImageRun.h"
 #include "support/EffectRun.h"
 #include "support/PixelEffectRun.h"
 
@@ -42,10 +43,6 @@ pixel_t quarterColour(int type, int quarter) {
     return {float(n[0]) / 256.0f, float(n[1]) / 256.0f, float(n[2]) / 256.0f};
 }
 
-Rgb bytes(pixel_t p) {
-    return {storedByte(p.r), storedByte(p.g), storedByte(p.b)};
-}
-
 // What each type makes of a flat area of colour s in a quarter whose colour is Q.
 Rgb expectedFlat(int type, int quarter, Rgb s) {
     const pixel_t Q = quarterColour(type, quarter);
@@ -60,33 +57,33 @@ Rgb expectedFlat(int type, int quarter, Rgb s) {
     const auto grey = [](float v) { return pixel_t{v, v, v}; };
     switch (type) {
     case 0:
-        return bytes(blend_luminocity(Q, src));
+        return storedPixel(blend_luminocity(Q, src));
     case 1:
-        return bytes(blend_vivid_light(Q, src));
+        return storedPixel(blend_vivid_light(Q, src));
     case 2:
-        return bytes(blend_vivid_light(grey(c2), Q));
+        return storedPixel(blend_vivid_light(grey(c2), Q));
     case 3:
-        return bytes(each(
+        return storedPixel(each(
             grey(c2), [](float a, float b) { return a < b ? a : b; }, Q));
     case 4: {
         const float c = float(int(((g - 0.5f) * 1.5f + 0.5f) * 5.0f)) / 5.0f;
-        return bytes({c * Q.r, c * Q.g, c * Q.b});
+        return storedPixel({c * Q.r, c * Q.g, c * Q.b});
     }
     case 5: { // flat: no edge, so v = 1; saturation 2.5 around L = 1.03
         const float L = float(0.33 + 0.59 + 0.11);
         const float v = (1.0f - L) * 2.5f + L;
-        return bytes({v * Q.r, v * Q.g, v * Q.b});
+        return storedPixel({v * Q.r, v * Q.g, v * Q.b});
     }
     case 6:
-        return bytes(blend_hard_light(grey(((1.0f - g) - 0.5f) * 3.0f + 0.5f), Q));
+        return storedPixel(blend_hard_light(grey(((1.0f - g) - 0.5f) * 3.0f + 0.5f), Q));
     case 7:
-        return bytes(each(
+        return storedPixel(each(
             Q, [](float a, float b) { return a < b ? a : b; }, src));
     case 8:
-        return bytes(each(
+        return storedPixel(each(
             grey(c2), [](float a, float b) { return std::fabs(a - b); }, Q));
     default:
-        return bytes(each(
+        return storedPixel(each(
             grey(c3), [](float a, float b) { return a > b ? a : b; }, Q));
     }
 }

@@ -28,7 +28,7 @@ namespace {
 
 using Make = std::function<std::unique_ptr<PostProcess>()>;
 
-template <typename T> Make make() {
+template <typename T> Make maker() {
     return [] { return std::make_unique<T>(); };
 }
 
@@ -151,13 +151,13 @@ struct Identity {
 };
 
 std::vector<Identity> identities() {
-    return {{make<PP_SketchA>(), "PP_SketchA"}, {make<PP_SketchB>(), "PP_SketchB"},
-            {make<PP_SketchC>(), "PP_SketchC"}, {make<PP_SketchD>(), "PP_SketchD"},
-            {make<PP_SketchE>(), "PP_SketchE"}, {make<PP_SketchF>(), "PP_SketchF"}};
+    return {{maker<PP_SketchA>(), "PP_SketchA"}, {maker<PP_SketchB>(), "PP_SketchB"},
+            {maker<PP_SketchC>(), "PP_SketchC"}, {maker<PP_SketchD>(), "PP_SketchD"},
+            {maker<PP_SketchE>(), "PP_SketchE"}, {maker<PP_SketchF>(), "PP_SketchF"}};
 }
 
 // Dark, middle and light areas; a dark spot and a bright bar give the edge term work.
-Rgb scene(int x, int y) {
+Rgb sketchScene(int x, int y) {
     if (x == 5 && y == 4) return {20, 30, 40};
     if (x > 8 && x < 11) return {250, 240, 230};
     return {uint8_t(10 + x * 19), uint8_t(200 - y * 17), uint8_t((x * y * 7) % 256)};
@@ -179,70 +179,70 @@ TEST(Sketch, FormulasOnKnownPixels) {
     };
     const Case cases[] = {
         // Pencil: the red of the stroke chosen by brightness, its contrast around 250/255 clamped.
-        {"A dark, contrast 2 clamps the hatch", make<PP_SketchA>(), {30, 30, 30}, {}, 0, 0, {0, 0, 0}},
-        {"A dark", make<PP_SketchA>(), {30, 30, 30}, {5, 1}, 0, 0, {0.262976f, 0.262976f, 0.262976f}},
-        {"A middle", make<PP_SketchA>(), {100, 120, 140}, {}, 2, 1, {0.663206f, 0.663206f, 0.663206f}},
-        {"A light", make<PP_SketchA>(), {200, 220, 255}, {}, 0, 1, {0.941176f, 0.941176f, 0.941176f}},
+        {"A dark, contrast 2 clamps the hatch", maker<PP_SketchA>(), {30, 30, 30}, {}, 0, 0, {0, 0, 0}},
+        {"A dark", maker<PP_SketchA>(), {30, 30, 30}, {5, 1}, 0, 0, {0.262976f, 0.262976f, 0.262976f}},
+        {"A middle", maker<PP_SketchA>(), {100, 120, 140}, {}, 2, 1, {0.663206f, 0.663206f, 0.663206f}},
+        {"A light", maker<PP_SketchA>(), {200, 220, 255}, {}, 0, 1, {0.941176f, 0.941176f, 0.941176f}},
         // Pen: the byte sum of the stroke, the tone, the ink curve, brightness.
-        {"C black", make<PP_SketchC>(), {0, 0, 0}, {}, 0, 0, {0.142484f, 0.163399f, 0.328976f}},
-        {"C grey", make<PP_SketchC>(), {128, 128, 128}, {}, 0, 0, {0.489807f, 0.510373f, 0.673181f}},
+        {"C black", maker<PP_SketchC>(), {0, 0, 0}, {}, 0, 0, {0.142484f, 0.163399f, 0.328976f}},
+        {"C grey", maker<PP_SketchC>(), {128, 128, 128}, {}, 0, 0, {0.489807f, 0.510373f, 0.673181f}},
         {"C light",
-         make<PP_SketchC>(),
+         maker<PP_SketchC>(),
          {220, 230, 240},
          {2.0, -0.1},
          0,
          0,
          {0.641285f, 0.653253f, 0.747997f}},
         {"C middle, brighter",
-         make<PP_SketchC>(),
+         maker<PP_SketchC>(),
          {100, 90, 80},
          {6.0, 0.25},
          0,
          0,
          {0.617374f, 0.640346f, 0.822204f}},
         // Charcoal: brightness bytes in blocks of 32 share a tone.
-        {"D 96", make<PP_SketchD>(), {96, 96, 96}, {}, 1, 1, {0.517892f, 0.674755f, 0.831618f}},
-        {"D 97", make<PP_SketchD>(), {97, 97, 97}, {}, 1, 1, {0.517892f, 0.674755f, 0.831618f}},
-        {"D 127", make<PP_SketchD>(), {127, 127, 127}, {}, 1, 1, {0.517892f, 0.674755f, 0.831618f}},
-        {"D 140", make<PP_SketchD>(), {140, 140, 140}, {}, 1, 1, {0.659069f, 0.815931f, 0.972794f}},
-        {"D bright clamps", make<PP_SketchD>(), {250, 250, 250}, {4.5, 0.3}, 1, 1, {1, 1, 1}},
-        {"D dark clamps", make<PP_SketchD>(), {10, 10, 10}, {8.0, -0.3}, 1, 1, {0, 0.013725f, 0.170588f}},
-        {"D colour", make<PP_SketchD>(), {200, 60, 128}, {2.0, 0.1}, 3, 0, {0.757843f, 0.914706f, 1}},
+        {"D 96", maker<PP_SketchD>(), {96, 96, 96}, {}, 1, 1, {0.517892f, 0.674755f, 0.831618f}},
+        {"D 97", maker<PP_SketchD>(), {97, 97, 97}, {}, 1, 1, {0.517892f, 0.674755f, 0.831618f}},
+        {"D 127", maker<PP_SketchD>(), {127, 127, 127}, {}, 1, 1, {0.517892f, 0.674755f, 0.831618f}},
+        {"D 140", maker<PP_SketchD>(), {140, 140, 140}, {}, 1, 1, {0.659069f, 0.815931f, 0.972794f}},
+        {"D bright clamps", maker<PP_SketchD>(), {250, 250, 250}, {4.5, 0.3}, 1, 1, {1, 1, 1}},
+        {"D dark clamps", maker<PP_SketchD>(), {10, 10, 10}, {8.0, -0.3}, 1, 1, {0, 0.013725f, 0.170588f}},
+        {"D colour", maker<PP_SketchD>(), {200, 60, 128}, {2.0, 0.1}, 3, 0, {0.757843f, 0.914706f, 1}},
         // Colour charcoal: soft light over the source, both branches, the limits below 0 and above 1.
-        {"E grey", make<PP_SketchE>(), {97, 97, 97}, {}, 1, 1, {0.458165f, 0.622256f, 0.798120f}},
-        {"E colour", make<PP_SketchE>(), {200, 60, 128}, {}, 1, 1, {0.745933f, 0.736420f, 0.972847f}},
-        {"E dark", make<PP_SketchE>(), {10, 10, 10}, {8.0, -0.3}, 1, 1, {0, 0.001250f, 0.040197f}},
-        {"E bright", make<PP_SketchE>(), {250, 250, 250}, {4.5, 0.3}, 1, 1, {1, 1, 1}},
+        {"E grey", maker<PP_SketchE>(), {97, 97, 97}, {}, 1, 1, {0.458165f, 0.622256f, 0.798120f}},
+        {"E colour", maker<PP_SketchE>(), {200, 60, 128}, {}, 1, 1, {0.745933f, 0.736420f, 0.972847f}},
+        {"E dark", maker<PP_SketchE>(), {10, 10, 10}, {8.0, -0.3}, 1, 1, {0, 0.001250f, 0.040197f}},
+        {"E bright", maker<PP_SketchE>(), {250, 250, 250}, {4.5, 0.3}, 1, 1, {1, 1, 1}},
         // Old paper: the pencil value times the paper, the paper lying transposed.
-        {"F on white", make<PP_SketchF>(), {100, 120, 140}, {}, 0, 0, {0.657439f, 0.657439f, 0.657439f}},
-        {"F on blue", make<PP_SketchF>(), {100, 120, 140}, {}, 2, 0, {0, 0, 0.657439f}},
-        {"F on red", make<PP_SketchF>(), {100, 120, 140}, {}, 0, 1, {0.657439f, 0, 0}},
+        {"F on white", maker<PP_SketchF>(), {100, 120, 140}, {}, 0, 0, {0.657439f, 0.657439f, 0.657439f}},
+        {"F on blue", maker<PP_SketchF>(), {100, 120, 140}, {}, 2, 0, {0, 0, 0.657439f}},
+        {"F on red", maker<PP_SketchF>(), {100, 120, 140}, {}, 0, 1, {0.657439f, 0, 0}},
         {"F light",
-         make<PP_SketchF>(),
+         maker<PP_SketchF>(),
          {200, 220, 255},
          {5.75, 1.0},
          0,
          0,
          {0.941176f, 0.941176f, 0.941176f}},
         // Colour pencil: transposed strokes, the gradient's first byte, inverted contrast.
-        {"B black keeps black", make<PP_SketchB>(), {0, 0, 0}, {}, 0, 0, {0, 0, 0}},
+        {"B black keeps black", maker<PP_SketchB>(), {0, 0, 0}, {}, 0, 0, {0, 0, 0}},
         {"B middle, light row",
-         make<PP_SketchB>(),
+         maker<PP_SketchB>(),
          {100, 120, 141},
          {},
          0,
          1,
          {0.369473f, 0.400231f, 0.432526f}},
         {"B middle, both rows",
-         make<PP_SketchB>(),
+         maker<PP_SketchB>(),
          {100, 120, 141},
          {},
          2,
          0,
          {0.196078f, 0.235294f, 0.276471f}},
-        {"B light", make<PP_SketchB>(), {220, 235, 251}, {}, 0, 0, {1, 0.458824f, 0.600049f}},
+        {"B light", maker<PP_SketchB>(), {220, 235, 251}, {}, 0, 0, {1, 0.458824f, 0.600049f}},
         {"B light, contrast 5",
-         make<PP_SketchB>(),
+         maker<PP_SketchB>(),
          {220, 235, 251},
          {1, 5},
          0,
@@ -285,15 +285,15 @@ TEST(Sketch, BlurRadiusGrowsWithTheWorkingWidth) {
         int width, radius;
     };
     const Case cases[] = {
-        {"C 319", make<PP_SketchC>(), {}, 319, 1},
-        {"C 320", make<PP_SketchC>(), {}, 320, 1},
-        {"C 1600", make<PP_SketchC>(), {}, 1600, 5},
-        {"C 3199", make<PP_SketchC>(), {}, 3199, 9},
-        {"A 3200", make<PP_SketchA>(), {}, 3200, 10},
-        {"A edges 1", make<PP_SketchA>(), {1, 2}, 1600, 1},
-        {"A edges 20", make<PP_SketchA>(), {20, 2}, 320, 4},
-        {"B edges 10", make<PP_SketchB>(), {10, 2}, 800, 5},
-        {"F default", make<PP_SketchF>(), {}, 3200, 11},
+        {"C 319", maker<PP_SketchC>(), {}, 319, 1},
+        {"C 320", maker<PP_SketchC>(), {}, 320, 1},
+        {"C 1600", maker<PP_SketchC>(), {}, 1600, 5},
+        {"C 3199", maker<PP_SketchC>(), {}, 3199, 9},
+        {"A 3200", maker<PP_SketchA>(), {}, 3200, 10},
+        {"A edges 1", maker<PP_SketchA>(), {1, 2}, 1600, 1},
+        {"A edges 20", maker<PP_SketchA>(), {20, 2}, 320, 4},
+        {"B edges 10", maker<PP_SketchB>(), {10, 2}, 800, 5},
+        {"F default", maker<PP_SketchF>(), {}, 3200, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +334,7 @@ TEST(Sketch, PreviewKeepsTheFullSizeRadius) {
 TEST(Sketch, RunsStoreTheHookValuesAtFullSizeAndInPreview) {
     FixtureBundle bundle;
     WorkingImageGuard guard;
-    const auto image = makeSourceImage(13, 9, scene);
+    const auto image = makeSourceImage(13, 9, sketchScene);
     for (const Identity& e : identities()) {
         SCOPED_TRACE(e.cls);
         const std::unique_ptr<PostProcess> fx = e.make();
@@ -360,7 +360,7 @@ TEST(Sketch, MissingTexturesActAsWhitePaper) {
     for (const Identity& e : identities()) {
         SCOPED_TRACE(e.cls);
         const std::unique_ptr<PostProcess> fx = e.make();
-        expectRunStoresHook(*fx, makeSourceImage(13, 9, scene), 1);
+        expectRunStoresHook(*fx, makeSourceImage(13, 9, sketchScene), 1);
     }
     PP_SketchC pen;
     expectUniformRun(pen, {128, 128, 128}, {150, 155, 190});
@@ -374,10 +374,10 @@ TEST(Sketch, MissingTexturesActAsWhitePaper) {
         Make make;
         float expected;
     };
-    const Case cases[] = {{make<PP_SketchA>(), 0.750980f},
-                          {make<PP_SketchF>(), 0.750980f},
-                          {make<PP_SketchD>(), 1.0f},
-                          {make<PP_SketchE>(), 1.0f}};
+    const Case cases[] = {{maker<PP_SketchA>(), 0.750980f},
+                          {maker<PP_SketchF>(), 0.750980f},
+                          {maker<PP_SketchD>(), 1.0f},
+                          {maker<PP_SketchE>(), 1.0f}};
     for (const Case& c : cases) {
         const std::unique_ptr<PostProcess> fx = c.make();
         SCOPED_TRACE(fx->class_name());

@@ -32,14 +32,14 @@
 
 namespace {
 
-using Colour = std::array<uint8_t, 3>;
-using Painter = std::function<Colour(int x, int y)>;
+using ColourBytes = std::array<uint8_t, 3>;
+using Painter = std::function<ColourBytes(int x, int y)>;
 
-constexpr Colour kUL{200, 0, 0}, kUR{0, 200, 0}, kDL{0, 0, 200}, kDR{200, 200, 0};
-constexpr Colour kU{0, 200, 200}, kD{200, 0, 200}, kL{90, 60, 30}, kR{30, 90, 60};
-constexpr Colour kPicture{120, 130, 140}, kWhite{255, 255, 255}, kMarker{250, 250, 10};
+constexpr ColourBytes kUL{200, 0, 0}, kUR{0, 200, 0}, kDL{0, 0, 200}, kDR{200, 200, 0};
+constexpr ColourBytes kU{0, 200, 200}, kD{200, 0, 200}, kL{90, 60, 30}, kR{30, 90, 60};
+constexpr ColourBytes kPicture{120, 130, 140}, kWhite{255, 255, 255}, kMarker{250, 250, 10};
 
-bool near(Rgb a, Colour b, int tolerance = 1) {
+bool near(Rgb a, ColourBytes b, int tolerance = 1) {
     return std::abs(int(a.r) - int(b[0])) <= tolerance && std::abs(int(a.g) - int(b[1])) <= tolerance &&
            std::abs(int(a.b) - int(b[2])) <= tolerance;
 }
@@ -48,11 +48,11 @@ std::string text(Rgb c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-graphics::ImagePtr uniformPicture(int w, int h, Colour c = kPicture) {
+graphics::ImagePtr uniformPicture(int w, int h, ColourBytes c = kPicture) {
     return makeSourceImage(w, h, [c](int, int) { return Rgb{c[0], c[1], c[2]}; });
 }
 
-Painter uniform(Colour c) {
+Painter uniform(ColourBytes c) {
     return [c](int, int) { return c; };
 }
 
@@ -246,7 +246,7 @@ TEST_F(Frame, PieceSidesKeepTheirColumnsAndRows) {
 // The band's factor f out of 256 at each step k across it: the stored alpha is
 // ((255 f >> 8) * 255) >> 8 and each colour byte (c * (255 f >> 8)) >> 8.
 TEST_F(Frame, PieceBandsFadeWithIntegerSteps) {
-    const Colour c{200, 100, 50};
+    const ColourBytes c{200, 100, 50};
     const graphics::ImagePtr piece = uniformPicture(8, 4, c);
     const auto expectedAt = [&](int f) {
         const int a2 = (255 * f) >> 8;
@@ -337,7 +337,7 @@ TEST_F(Frame, PixelTableAtFullSizeAndInSmallPreview) {
         struct Probe {
             const char* what;
             int x, y;
-            Colour expected;
+            ColourBytes expected;
         };
         const Probe probes[] = {
             {"centre", w / 2, h / 2, kPicture},
@@ -415,7 +415,7 @@ TEST_F(Frame, MiddleTilesAreCentredOnTheEdges) {
 // third of "u" and "d" after the left corners, the last third before the right ones, the upper
 // third of "l" and "r" under the upper corners and the lower third over the lower ones.
 TEST_F(Frame, EdgeEndsShowTheStripsOuterThirds) {
-    const Colour first{250, 0, 0}, middle{0, 0, 250}, last{0, 250, 0};
+    const ColourBytes first{250, 0, 0}, middle{0, 0, 250}, last{0, 250, 0};
     const auto thirds = [&](int i) { return i < 40 ? first : (i < 80 ? middle : last); };
     writeFrameSet([&](int x, int) { return thirds(x); }, [&](int, int y) { return thirds(y); });
     auto frame = makeFrame(false, false, 5.0f);
@@ -425,7 +425,7 @@ TEST_F(Frame, EdgeEndsShowTheStripsOuterThirds) {
     struct Probe {
         const char* what;
         int x, y;
-        Colour expected;
+        ColourBytes expected;
     };
     const Probe probes[] = {
         {"upper, left end", b + 10, 5, first},     {"upper, right end", w - b - 10, 5, last},
@@ -444,7 +444,7 @@ TEST_F(Frame, MissingPiecesAreLeftOut) {
     const graphics::ImagePtr picture = uniformPicture(1000, 500);
     struct Case {
         std::vector<std::string> missing;
-        std::map<std::string, Colour> uncovered; // probes that show something else
+        std::map<std::string, ColourBytes> uncovered; // probes that show something else
     };
     const Case cases[] = {
         {{"ul"}, {}},
@@ -480,14 +480,14 @@ TEST_F(Frame, MissingPiecesAreLeftOut) {
         const struct {
             const char* name;
             int x, y;
-            Colour colour;
+            ColourBytes colour;
         } probes[] = {
             {"ul", 1, 1, kUL},         {"ur", w - 2, 1, kUR},           {"dl", 1, h - 2, kDL},
             {"dr", w - 2, h - 2, kDR}, {"u", w / 2, b / 2, kU},         {"d", w / 2, h - 1 - b / 2, kD},
             {"l", b / 2, h / 2, kL},   {"r", w - 1 - b / 2, h / 2, kR}, {"picture", w / 2, h / 2, kPicture}};
         for (const auto& p : probes) {
             const auto other = c.uncovered.find(p.name);
-            const Colour expected = other == c.uncovered.end() ? p.colour : other->second;
+            const ColourBytes expected = other == c.uncovered.end() ? p.colour : other->second;
             EXPECT_TRUE(near(out.at(p.x, p.y), expected)) << p.name << ": " << text(out.at(p.x, p.y));
         }
     }
@@ -551,7 +551,7 @@ TEST_F(Frame, ManagerFramesTheResultOfARun) {
     EXPECT_EQ(f.effect, effect);
     EXPECT_FALSE(f.isPreview);
     const auto invert = [](uint8_t c) { return storedByte(1.0f - float(c) * (1.0f / 255.0f)); };
-    const Colour inverted{invert(kPicture[0]), invert(kPicture[1]), invert(kPicture[2])};
+    const ColourBytes inverted{invert(kPicture[0]), invert(kPicture[1]), invert(kPicture[2])};
     const ImagePixels before = pixelsOf(f.beforeFrame);
     ASSERT_EQ(before.w, 200);
     EXPECT_TRUE(near(before.at(100, 50), inverted, 0)) << text(before.at(100, 50));

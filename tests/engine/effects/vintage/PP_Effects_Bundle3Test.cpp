@@ -9,6 +9,7 @@
 #include "kernels/blur/fast_blur.h"
 #include "platform/imageio/ImageDestination.h"
 #include "support/PixelEffectRun.h"
+#include "support/PixelNear.h"
 #include "support/TestBundle.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ void writePicture(const std::filesystem::path& file, int w, int h,
 }
 
 // Both overlays and their preview versions, one colour each.
-void writeOverlays(const TestBundle& bundle, Rgb c) {
+void writeBothOverlays(const TestBundle& bundle, Rgb c) {
     for (const char* name : {"lomo_overlayer", "lomo_overlayer_small", "horror", "horror_small"})
         TestBundle::writePicture(bundle.main() / (std::string(name) + ".png"), 12, 8, c.r, c.g, c.b);
 }
@@ -60,12 +61,6 @@ void prepareOn(PP_Effects_Bundle3& effect, const graphics::ImagePtr& image) {
     ASSERT_TRUE(PostProcess::global_pre_init(image));
     effect.pre_init();
     effect.prepare_for_process();
-}
-
-void expectNear(pixel_t got, pixel_t want, float tolerance) {
-    EXPECT_NEAR(got.r, want.r, tolerance);
-    EXPECT_NEAR(got.g, want.g, tolerance);
-    EXPECT_NEAR(got.b, want.b, tolerance);
 }
 
 // A full-size run and a live-preview run store what the hook answers at every pixel they visit.
@@ -139,7 +134,7 @@ TEST(PP_Effects_Bundle3, FormulaOfEachTypeByKnownPixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " from " << c.in << " over " << c.overlay);
-        writeOverlays(bundle, c.overlay);
+        writeBothOverlays(bundle, c.overlay);
         WorkingImageGuard guard;
         PP_Effects_Bundle3 effect;
         effect.set_type(c.type);
@@ -154,7 +149,7 @@ TEST(PP_Effects_Bundle3, FormulaOfEachTypeByKnownPixels) {
 
 TEST(PP_Effects_Bundle3, NoirBlueOnMidGreyUnderAWhiteOverlay) {
     TestBundle bundle;
-    writeOverlays(bundle, {255, 255, 255});
+    writeBothOverlays(bundle, {255, 255, 255});
     for (int step : {0, 2}) {
         SCOPED_TRACE(step ? "preview" : "full size");
         WorkingImageGuard guard;
@@ -224,7 +219,7 @@ TEST(PP_Effects_Bundle3, OverlayIsLaidAcrossWhenOrientationsDifferAndDixonFlipsI
 // radius min(width, height) / 20 (Noir Blue) or / 6 (Noir Red, Noir Sepia).
 TEST(PP_Effects_Bundle3, NoirTypesReadTheBlurredCopyAtTheirRadius) {
     TestBundle bundle;
-    writeOverlays(bundle, {255, 255, 255});
+    writeBothOverlays(bundle, {255, 255, 255});
     const int W = 60, H = 44;
     const auto colour = [](int x, int y) {
         return Rgb{uint8_t((x * 37 + y * 11) % 256), uint8_t((x * x + 3 * y * y) % 256),
@@ -291,7 +286,7 @@ uint8_t firstRed(const EffectOutput& out) {
 // the working image is the one they were made from.
 TEST(PP_Effects_Bundle3, LivePreviewKeepsItsBlurredCopyUntilTheWorkingImageChanges) {
     TestBundle bundle;
-    writeOverlays(bundle, {255, 255, 255});
+    writeBothOverlays(bundle, {255, 255, 255});
     ASSERT_NE(noirBlueRed(600, 300), noirBlueRed(600, 600));
     WorkingImageGuard guard;
     PP_Effects_Bundle3 effect;
@@ -329,7 +324,7 @@ TEST(PP_Effects_Bundle3, LivePreviewKeepsItsBlurredCopyUntilTheWorkingImageChang
 // Outside the live preview every run makes overlay and blurred copy afresh.
 TEST(PP_Effects_Bundle3, PreviewRunsOutsideTheLivePreviewKeepNothing) {
     TestBundle bundle;
-    writeOverlays(bundle, {255, 255, 255});
+    writeBothOverlays(bundle, {255, 255, 255});
     WorkingImageGuard guard;
     PP_Effects_Bundle3 effect;
     effect.set_type(NoirBlue);
