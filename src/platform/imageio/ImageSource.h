@@ -7,8 +7,10 @@
 // Images come out in sRGB: an embedded ICC profile is converted, linear OpenEXR values are
 // encoded, grey and CMYK become RGB. They have four components (R, G, B and A, or a skipped
 // fourth set to its maximum) at the file's depth: 8 or 16 bits, or 32-bit float for float and
-// half files. Files above 30,000 pixels a side or 500 megapixels are refused before any pixel
-// is allocated. One thread at a time may use a source.
+// half files. Files above 30,000 pixels a side or 500 megapixels, or whose decoding would take
+// more memory than the budget of HeaderClaims.h allows for their size, are refused before any pixel
+// is allocated; so are files of formats outside the type table, whatever their name. One thread at
+// a time may use a source.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 

@@ -1,12 +1,15 @@
 #include "platform/imageio/PixelReader.h"
 
 #include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/FileSignature.h"
+#include "platform/imageio/HeaderClaims.h"
 #include "platform/imageio/JpegHeaderInput.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -16,28 +19,33 @@ namespace imageio {
 
 namespace {
 
-// Below this many pixels any file may be read; above, the file must be big enough to hold them
-// at the best compression a format reaches (deflated one-bit pixels, about 8000 per byte).
-constexpr double kPixelsWithoutSizeCheck = 16e6;
-constexpr double kMaxPixelsPerFileByte = 16384;
-constexpr int kMaxChannels = 64;
+constexpr double kMaxTilePixels = 16e6;
+
+// What of the spec the reads below divide or allocate by: each must be a known, non-zero size.
+bool pixelTypesKnown(const OIIO::ImageSpec& spec) {
+    const auto known = [](OIIO::TypeDesc t) {
+        return t.basetype != OIIO::TypeDesc::UNKNOWN && t.basetype != OIIO::TypeDesc::NONE && t.size() > 0;
+    };
+    return known(spec.format) && std::all_of(spec.channelformats.begin(), spec.channelformats.end(), known);
+}
+
+} // namespace
 
 std::string headerProblem(const OIIO::ImageSpec& spec, uintmax_t fileBytes) {
     if (spec.width <= 0 || spec.height <= 0) return "The image has no pixels.";
-    const double pixels = double(spec.width) * spec.height;
-    const std::string size =
-        " (" + std::to_string(spec.width) + " x " + std::to_string(spec.height) + " pixels).";
-    if (spec.width > kMaxSide || spec.height > kMaxSide || pixels > kMaxPixels)
-        return "The image is too large" + size;
-    if (pixels > std::max(kPixelsWithoutSizeCheck, double(fileBytes) * kMaxPixelsPerFileByte))
-        return "The image data is damaged: the file is too small for its size" + size;
-    if (spec.nchannels < 1 || spec.nchannels > kMaxChannels) return "The image has no usable channels.";
-    if (spec.tile_width > 0 &&
-        double(spec.tile_width) * std::max(spec.tile_height, 1) > kPixelsWithoutSizeCheck)
+    if (spec.nchannels < 1) return "The image has no usable channels.";
+    if (!pixelTypesKnown(spec)) return "The image's pixel type is not supported.";
+    const int componentBytes = channelLayout(spec).bitsPerComponent / 8;
+    if (std::string why = sizeProblem(spec.width, spec.height, spec.nchannels, componentBytes, fileBytes);
+        !why.empty())
+        return why;
+    if (spec.tile_width > 0 && double(spec.tile_width) * std::max(spec.tile_height, 1) > kMaxTilePixels)
         return "The image data is damaged: its tiles are too large.";
     if (spec.depth > 1 || spec.deep) return "Volume and deep images are not supported.";
     return {};
 }
+
+namespace {
 
 template <typename T> constexpr T fullValue() {
     if constexpr (std::is_floating_point_v<T>)
@@ -104,19 +112,53 @@ std::recursive_mutex& headerMutex() {
     return mutex;
 }
 
+namespace {
+
+// A fresh reader of the table's format (never one chosen by probing every plugin), opened on path.
+std::unique_ptr<OIIO::ImageInput> openAs(const std::string& format, const std::string& path,
+                                         const OIIO::ImageSpec& config, std::string* why) {
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::create(format);
+    OIIO::ImageSpec spec;
+    if (in && in->open(path, spec, config)) return in;
+    *why = in ? in->geterror() : OIIO::geterror();
+    return nullptr;
+}
+
+std::string fileFormat(const std::string& path, uintmax_t bytes) {
+    uint8_t head[kSignatureBytes] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    return formatOfContent(head, size_t(std::max<std::streamsize>(file.gcount(), 0)), bytes, path);
+}
+
+} // namespace
+
 std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::string* failure) {
+    std::error_code ec;
+    uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (ec) bytes = 0;
+    const std::string format = fileFormat(path, bytes);
+    if (format.empty()) {
+        *failure = "The file \u201c" + std::filesystem::path(path).filename().string() +
+                   "\u201d is not a kind of image this program opens.";
+        return nullptr;
+    }
+    *failure = headerClaimsProblem(format, path, bytes);
+    if (!failure->empty()) return nullptr;
+
     OIIO::ImageSpec config;
     // Straight alpha as stored: premultiplying 8-bit colour would lose precision.
     config.attribute("oiio:UnassociatedAlpha", 1);
-    std::unique_ptr<OIIO::ImageInput> in = JpegHeaderInput::open(path);
+    std::unique_ptr<OIIO::ImageInput> in = format == "jpeg" ? JpegHeaderInput::open(path) : nullptr;
+    std::string why;
     try {
         std::lock_guard lock(headerMutex());
-        if (!in) in = OIIO::ImageInput::open(path, &config);
+        if (!in) in = openAs(format, path, config, &why);
         // The TIFF reader turns ink into RGB without the file's profile: take the inks as stored.
         if (in && in->spec().get_int_attribute("tiff:PhotometricInterpretation", -1) == 5 &&
             in->spec().nchannels == 3) {
             config.attribute("oiio:RawColor", 1);
-            in = OIIO::ImageInput::open(path, &config);
+            in = openAs(format, path, config, &why);
         }
     } catch (const std::bad_alloc&) {
         throw;
@@ -125,14 +167,11 @@ std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::s
         in.reset();
     }
     if (!in) {
-        std::string why = OIIO::geterror();
         *failure =
             "The file is not an image that can be read" + (why.empty() ? std::string(".") : ": " + why);
         return nullptr;
     }
-    std::error_code ec;
-    const uintmax_t bytes = std::filesystem::file_size(path, ec);
-    *failure = headerProblem(in->spec(), ec ? 0 : bytes);
+    *failure = headerProblem(in->spec(), bytes);
     if (!failure->empty()) return nullptr;
     return in;
 }
@@ -202,6 +241,7 @@ ReadResult readPixelsOrThrow(OIIO::ImageInput& in, int channels, OIIO::TypeDesc 
                                                                                 : ReadResult::Damaged;
     constexpr size_t kBandBytes = size_t(1) << 20;
     const size_t fileRow = spec.pixel_bytes(0, channels, true) * size_t(spec.width);
+    if (fileRow == 0) return ReadResult::Damaged; // openImageInput refuses such specs; never divide by it
     const int rows = int(std::clamp<size_t>(kBandBytes / fileRow, 1, size_t(spec.height)));
     std::unique_ptr<uint8_t[]> band(new (std::nothrow) uint8_t[fileRow * size_t(rows)]);
     if (!band) return ReadResult::OutOfMemory;
@@ -235,7 +275,8 @@ bool decodesDirectly(const OIIO::ImageInput& in) {
     const OIIO::ImageSpec& spec = in.spec();
     if (std::string(in.format_name()) != "jpeg") return false;
     const std::string space = spec.get_string_attribute("jpeg:ColorSpace");
-    if (space == "CMYK") return hasCmykProfile(iccProfileOf(spec));
+    // Inks stored as YCCK come out of the JPEG library as CMYK too.
+    if (space == "CMYK" || space == "YCbCrK") return hasCmykProfile(iccProfileOf(spec));
     if (!space.empty()) return false;
     return spec.nchannels == 3 || (spec.nchannels == 1 && !spec.find_attribute("ICCProfile"));
 }

@@ -7,6 +7,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,13 +28,18 @@ struct ChannelLayout {
     }
 };
 
-// Opens the file for decoding with the options every read uses; null with *failure set when
-// no decoder takes it or its header is unacceptable.
 // Held while a file is opened and its header and metadata read. The image and metadata
 // libraries, doing so from several threads at once, now and then corrupted the heap (seen with a
 // look's brushes and textures decoded side by side); pixels are still read in parallel.
 std::recursive_mutex& headerMutex();
+// Opens the file for decoding with the options every read uses, by the reader of the type table's
+// format its first bytes show (FileSignature.h), after its header's claims are checked
+// (HeaderClaims.h); null with *failure set when the file is of no such format, no decoder takes it
+// or its header is unacceptable.
 std::unique_ptr<OIIO::ImageInput> openImageInput(const std::string& path, std::string* failure);
+// Why an opened file's spec cannot be decoded (no pixels, an unknown or empty pixel type, sizes
+// beyond the budget of HeaderClaims.h, tiles too large, volumes); empty when it can.
+std::string headerProblem(const OIIO::ImageSpec& spec, uintmax_t fileBytes);
 ChannelLayout channelLayout(const OIIO::ImageSpec& spec);
 // The ICC profile the file embeds; empty when none.
 std::vector<uint8_t> iccProfileOf(const OIIO::ImageSpec& spec);
@@ -41,7 +47,7 @@ std::vector<uint8_t> iccProfileOf(const OIIO::ImageSpec& spec);
 graphics::ImagePtr readImage(OIIO::ImageInput& in, const std::string& path, std::string* failure);
 
 // Whether the JPEG library decodes the input's pixels itself (readJpegImage): JPEG files of
-// colour, of grey without a profile, and of CMYK inks with a CMYK profile.
+// colour, of grey without a profile, and of CMYK inks (stored as CMYK or YCCK) with a CMYK profile.
 bool decodesDirectly(const OIIO::ImageInput& in);
 // The picture of such an input, turned and reduced as asked, in 8-bit R,G,B,X sRGB; null with
 // *failure set when the data is damaged.

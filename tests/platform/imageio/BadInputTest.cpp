@@ -2,6 +2,7 @@
 // allocation (these run under the sanitizers).
 #include "platform/imageio/Fixtures.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +29,8 @@ std::vector<char> firstPart(std::vector<char> bytes, size_t n) {
 
 // A little-endian RGB TIFF whose header claims w x h pixels in one strip it does not hold.
 std::vector<char> claimingTIFF(uint32_t w, uint32_t h, uint16_t bits) {
-    std::vector<char> b;
-    auto put = [&b](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b.push_back(char(v >> (8 * i)));
-    };
-    b.insert(b.end(), {'I', 'I', 42, 0});
-    put(8, 4);
-    const uint32_t tags[][3] = {{256, 4, w}, {257, 4, h}, {258, 3, bits},
-                                {259, 3, 1}, {262, 3, 2}, {273, 4, 200},
-                                {277, 3, 3}, {278, 4, h}, {279, 4, w * h * 3u * (bits / 8u)},
-                                {284, 3, 1}};
-    put(uint32_t(std::size(tags)), 2);
-    for (const auto& t : tags) {
-        put(t[0], 2);
-        put(t[1], 2);
-        put(1, 4);
-        put(t[2], 4);
-    }
-    put(0, 4);
-    b.resize(484, 0);
-    return b;
+    const hostile::Bytes bytes = hostile::tiffClaiming(w, h, bits);
+    return {bytes.begin(), bytes.end()};
 }
 
 // A GIF whose logical screen claims w x h pixels: OpenImageIO's reader throws while opening one

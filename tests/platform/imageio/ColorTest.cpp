@@ -77,9 +77,9 @@ std::array<uint8_t, 3> throughProfile(const std::vector<uint8_t>& icc, const uin
 }
 
 // A CMYK JPEG of uniform inks written as print software does: inverted, with an Adobe marker and
-// the profile in its markers.
+// the profile in its markers; stored as YCCK when asked.
 void writeCmykJpeg(const std::string& path, int w, int h, const uint8_t inks[4],
-                   const std::vector<uint8_t>& icc) {
+                   const std::vector<uint8_t>& icc, bool ycck = false) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(file);
     jpeg_compress_struct info;
@@ -92,6 +92,7 @@ void writeCmykJpeg(const std::string& path, int w, int h, const uint8_t inks[4],
     info.input_components = 4;
     info.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&info);
+    if (ycck) jpeg_set_colorspace(&info, JCS_YCCK);
     jpeg_set_quality(&info, 100, TRUE);
     jpeg_start_compress(&info, TRUE);
     jpeg_write_icc_profile(&info, icc.data(), unsigned(icc.size()));
@@ -107,6 +108,10 @@ void writeCmykJpeg(const std::string& path, int w, int h, const uint8_t inks[4],
     jpeg_destroy_compress(&info);
     std::fclose(file);
 }
+
+// Inks far apart, a file of each.
+constexpr uint8_t kStripeInks[][4] = {
+    {153, 51, 102, 26}, {0, 0, 0, 0}, {255, 255, 255, 255}, {20, 200, 90, 140}, {230, 10, 40, 60}};
 
 } // namespace
 
@@ -268,4 +273,55 @@ TEST(Color, DamagedCMYKJPEGFailsWithAReason) {
     test::writeBytes(path, {'n', 'o'});
     EXPECT_FALSE(readJpeg(path, 64, 64, {}, &read, &why)) << "the library's error exit comes back";
     EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+}
+
+// CMYK files, JPEGs stored as YCCK among them, go through their profile as lcms2's perceptual transform takes
+// the inks stored, to 2/255.
+TEST(Color, ProfiledInksOfEveryFormatMatchTheProfile) {
+    test::TempFolder folder;
+    const std::vector<uint8_t> icc = cmykProfileBytes();
+    for (const char* kind : {"cmyk.jpg", "ycck.jpg", "cmyk.tif"}) {
+        SCOPED_TRACE(kind);
+        for (size_t i = 0; i < std::size(kStripeInks); ++i) {
+            const uint8_t* inks = kStripeInks[i];
+            const std::string path = folder.file(std::to_string(i) + "-" + kind);
+            const std::string k = kind;
+            if (k == "cmyk.jpg" || k == "ycck.jpg") {
+                writeCmykJpeg(path, 16, 16, inks, icc, k == "ycck.jpg");
+            } else {
+                OIIO::ImageSpec extra;
+                extra.attribute("tiff:ColorSpace", "CMYK");
+                extra.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(icc.size())),
+                                icc.data());
+                std::vector<float> pixels;
+                for (int i = 0; i < 16 * 16; ++i)
+                    for (int c = 0; c < 4; ++c)
+                        pixels.push_back(inks[c] / 255.0f);
+                test::writeWithOIIO(path, pixels, 16, 16, 4, OIIO::TypeDesc::UINT8, &extra);
+            }
+            // The inks as stored: a JPEG's are those its decoder gives, a level or so off.
+            std::array<uint8_t, 4> stored;
+            std::copy(inks, inks + 4, stored.begin());
+            if (k != "cmyk.tif") {
+                JpegPixels read;
+                std::string why;
+                ASSERT_TRUE(readJpeg(path, 16, 16, {}, &read, &why)) << why;
+                ASSERT_TRUE(read.inks);
+                std::copy(read.data.get() + 4 * (16 * 7 + 9), read.data.get() + 4 * (16 * 7 + 9) + 4,
+                          stored.begin());
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(stored[c], inks[c], 3) << c;
+            }
+            const std::array<uint8_t, 3> expected = throughProfile(icc, stored.data());
+            auto source = ImageSource::createWithPath(path);
+            EXPECT_EQ(source->copyProperties().at("ProfileName"), foundation::Value("Warm inks"));
+            graphics::ImagePtr image = source->createImage();
+            ASSERT_TRUE(image) << source->failureReason();
+            ASSERT_EQ(image->format().bitsPerComponent, 8);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(test::component(*image, 9, 7, c) * 255, expected[c], 2.0)
+                    << "inks " << int(inks[0]) << "," << int(inks[1]) << "," << int(inks[2]) << ","
+                    << int(inks[3]) << " component " << c;
+        }
+    }
 }
