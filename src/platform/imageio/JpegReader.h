@@ -22,7 +22,8 @@ struct JpegRequest {
 };
 
 // Four bytes a pixel: R, G, B, 255 for colour and grey files; C, M, Y, K inks (0 no ink, the
-// inverted storage of files with an Adobe marker undone) for CMYK files.
+// inverted storage of files with an Adobe marker undone) for CMYK files, those stored as YCCK
+// turned into CMYK by the library.
 struct JpegPixels {
     struct Free {
         void operator()(uint8_t* p) const;
