@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -67,39 +69,40 @@ std::string folderOf(const std::string& path) {
     return folder.empty() ? "." : folder.string();
 }
 
-std::string hiddenStem(const std::filesystem::path& p) {
-    return "." + p.stem().string() + "-";
+// Temporaries are ours by name alone, never a name the user might give a file.
+constexpr std::string_view kTemporaryPrefix = ".opalene-save-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool isTemporary(const std::string& name) {
+    return name.size() > kTemporaryPrefix.size() + kTemporarySuffix.size() &&
+           name.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) == 0 &&
+           name.compare(name.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kTemporarySuffix) ==
+               0;
 }
 
-// Our temporaries are named ".<stem>-XXXXXX<ext>" (mkstemps' six letters or digits).
-bool isTemporaryOf(const std::filesystem::path& target, const std::string& name) {
-    const std::string stem = hiddenStem(target), ext = target.extension().string();
-    if (name.size() != stem.size() + 6 + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
-        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
-        return false;
-    return std::all_of(name.begin() + long(stem.size()), name.begin() + long(stem.size() + 6),
-                       [](unsigned char c) { return std::isalnum(c); });
-}
-
-// Saves of `path` that were killed left their temporaries behind.
+// Saves that were killed left their temporaries behind. One younger than a day may belong to a
+// save still running in another window or program, so it stays.
 void removeStaleTemporaries(const std::string& path) {
-    const std::filesystem::path target(path);
+    const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folderOf(path), ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code typeError;
-        if (isTemporaryOf(target, it->path().filename().string()) && it->is_regular_file(typeError))
-            std::filesystem::remove(it->path(), typeError);
+        if (!isTemporary(it->path().filename().string()) || it->is_symlink(typeError) ||
+            !it->is_regular_file(typeError))
+            continue;
+        const auto written = it->last_write_time(typeError);
+        if (!typeError && written < dayAgo) std::filesystem::remove(it->path(), typeError);
     }
 }
 
-// A new empty file beside `path` keeping its extension (some writers choose by it), open in *fd;
-// "" when none can be made.
+// A new empty file beside `path`, open in *fd; "" when none can be made. Writers are chosen by
+// format name, so its extension does not matter.
 std::string createTemporaryBeside(const std::string& path, int* fd) {
-    const std::filesystem::path p(path);
-    const std::string ext = p.extension().string();
-    std::string name = (std::filesystem::path(folderOf(path)) / (hiddenStem(p) + "XXXXXX")).string() + ext;
-    *fd = mkstemps(name.data(), int(ext.size()));
+    std::string name = (std::filesystem::path(folderOf(path)) /
+                        (std::string(kTemporaryPrefix) + "XXXXXX" + std::string(kTemporarySuffix)))
+                           .string();
+    *fd = mkstemps(name.data(), int(kTemporarySuffix.size()));
     if (*fd < 0) return {};
     // A new file gets the usual mode, a replaced one keeps its own.
     struct stat existing;
@@ -111,6 +114,21 @@ std::string createTemporaryBeside(const std::string& path, int* fd) {
         fchmod(*fd, 0666 & ~mask);
     }
     return name;
+}
+
+bool isSpaceError(int code) {
+    return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
+
+// Writers that write the file themselves do not always say why they stopped: the disk is full
+// when the file cannot grow by a little more than it did.
+bool fileCannotGrow(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    const int result = posix_fallocate(fd, st.st_size, 1 << 16);
+    const bool full = isSpaceError(result);
+    if (ftruncate(fd, st.st_size) != 0) return full;
+    return full;
 }
 
 // Every byte written and on the disk; a full disk shows here, not later.
@@ -125,16 +143,56 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
     return true;
 }
 
+// A file name of the format ("image.jp2"), for OpenImageIO's calls that choose by name.
+std::string nameOfFormat(const std::string& format) {
+    for (const TypeEntry& entry : typeTable())
+        if (format == entry.format && !entry.extensions.empty())
+            return std::string("image.") + entry.extensions.front();
+    return format;
+}
+
+// The file opens with the format's reader (the temporary's name says nothing of the format) at the
+// size written, and all its pixels decode.
+bool decodesWhole(OIIO::ImageInput& in, const std::string& file, const OIIO::ImageSpec* config, int width,
+                  int height) {
+    {
+        std::lock_guard lock(headerMutex());
+        OIIO::ImageSpec opened;
+        if (!(config ? in.open(file, opened, *config) : in.open(file, opened))) return false;
+    }
+    const OIIO::ImageSpec& spec = in.spec();
+    if (spec.width != width || spec.height != height) return false;
+    std::vector<unsigned char> pixels;
+    try {
+        pixels.resize(spec.image_bytes());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return in.read_image(0, 0, 0, -1, spec.format, pixels.data());
+}
+
 // Writers that cannot write into memory write the file themselves and ignore some failed writes:
 // what they wrote must read back whole. Its bytes into *bytes.
-bool readBackWhole(const std::string& file, int width, int height, std::vector<unsigned char>* bytes) {
-    std::string failure;
-    auto in = openImageInput(file, &failure);
-    if (!in || in->spec().width != width || in->spec().height != height || !readImage(*in, file, &failure))
-        return false;
+bool readBackWhole(const std::string& file, const std::string& format, int width, int height,
+                   std::vector<unsigned char>* bytes) {
+    auto in = OIIO::ImageInput::create(format);
+    if (!in || !decodesWhole(*in, file, nullptr, width, height)) return false;
+    in.reset();
     std::ifstream stream(file, std::ios::binary);
     bytes->assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     return !stream.bad();
+}
+
+// The JPEG 2000 writer leaves a stump of a file, and says nothing, for pictures smaller than its
+// resolution levels: what it wrote into memory must decode whole too.
+bool memoryDecodesWhole(const std::vector<unsigned char>& bytes, const std::string& format, int width,
+                        int height) {
+    OIIO::Filesystem::IOMemReader reader(bytes.data(), bytes.size());
+    OIIO::Filesystem::IOProxy* proxy = &reader;
+    OIIO::ImageSpec config;
+    config.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &proxy);
+    auto in = OIIO::ImageInput::create(format);
+    return in && in->supports("ioproxy") && decodesWhole(*in, nameOfFormat(format), &config, width, height);
 }
 
 // The wide clones move many pixels a step with byte shuffles; the baseline one copies bytes.
@@ -176,10 +234,10 @@ bool writePixels(OIIO::ImageOutput& out, const OutputPixels& pixels, const OIIO:
     return true;
 }
 
-// Formats whose OpenImageIO writer fills an in-memory file correctly (JPEG 2000's writes nothing
-// there, TIFF's loses its Exif directory).
+// Formats whose OpenImageIO writer fills an in-memory file correctly (TIFF's loses its Exif
+// directory).
 bool writesIntoMemory(const std::string& format) {
-    if (format == "jpeg2000" || format == "tiff") return false;
+    if (format == "tiff") return false;
     auto out = OIIO::ImageOutput::create(format);
     return out && out->supports("ioproxy");
 }
@@ -209,7 +267,31 @@ bool encodeHeif(const OutputPixels& pixels, const OIIO::ImageSpec& spec, int qua
     return writeHeif(pixels, spec.width, spec.height, content, bytes);
 }
 
+// Formats whose files have no alpha channel.
+bool holdsAlpha(const std::string& format) {
+    return format != "jpeg" && format != "pnm" && format != "hdr";
+}
+
+// The dictionary's resolution alone.
+foundation::Dictionary resolutionOnly(const foundation::Dictionary& properties) {
+    foundation::Dictionary kept;
+    for (const char* key : {"DPIWidth", "DPIHeight"})
+        if (const foundation::Value* v = find(properties, key)) kept[key] = *v;
+    if (const foundation::Value* tiff = find(properties, "{TIFF}")) {
+        foundation::Dictionary resolution;
+        for (const char* key : {"XResolution", "YResolution", "ResolutionUnit"})
+            if (const foundation::Value* v = tiff->find(key)) resolution[key] = *v;
+        kept["{TIFF}"] = std::move(resolution);
+    }
+    return kept;
+}
+
 } // namespace
+
+bool ImageDestination::carriesMetadata(const std::string& type) {
+    const TypeEntry* entry = typeEntry(type);
+    return entry && (MetadataBlocks::canHold(entry->format) || std::string(entry->format) == "heif");
+}
 
 std::unique_ptr<ImageDestination> ImageDestination::createWithPath(const std::string& path,
                                                                    const std::string& type) {
@@ -236,9 +318,9 @@ bool ImageDestination::finalize() {
     }
     finalized_ = true;
     removeStaleTemporaries(path_);
-    // The system's own words for what stopped the write ("No space left on device").
+    // The system's own words for what stopped the write, but for a full disk our own.
     const auto systemFailure = [this](int code, const char* otherwise) {
-        failure_ = code != 0 ? std::strerror(code) : otherwise;
+        failure_ = isSpaceError(code) ? kDiskFullReason : code != 0 ? std::strerror(code) : otherwise;
     };
     errno = 0;
     int fd = -1;
@@ -251,7 +333,7 @@ bool ImageDestination::finalize() {
     errno = 0;
     const bool encoded = encode(temporary, &bytes);
     // Writers that write the file themselves meet a full disk while encoding.
-    const int encodeError = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
+    const int encodeError = encoded ? 0 : isSpaceError(errno) ? errno : fileCannotGrow(fd) ? ENOSPC : 0;
     errno = 0;
     bool written = encoded && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
                    fsync(fd) == 0;
@@ -286,7 +368,11 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     // Radiance files hold linear light, as OpenEXR files do and as the sources read them.
     const bool linear = exr || format_ == "hdr";
     OutputPixels pixels;
-    if (!outputPixels(*image_, linear, &pixels)) return false;
+    if (!outputPixels(*image_, linear, holdsAlpha(format_) && !isOpaque(*image_), &pixels)) return false;
+
+    const foundation::Value* carried = find(properties_, kMetadataBlocksProperty);
+    auto blocks = carried ? carried->getObject<const MetadataBlocks>("imageio.MetadataBlocks") : nullptr;
+    if (blocks && !MetadataBlocks::canHold(format_) && format_ != "heif") blocks = nullptr;
 
     const foundation::Value* depth = find(properties_, "Depth");
     OIIO::TypeDesc type =
@@ -295,7 +381,10 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     if (format_ == "hdr") type = OIIO::TypeDesc::FLOAT;
     OIIO::ImageSpec spec(image_->width(), image_->height(), pixels.channels, type);
     if (pixels.channels == 4 && !exr) spec.attribute("oiio:UnassociatedAlpha", 1);
-    addMetadataAttributes(properties_, spec);
+    // Carried blocks replace what the writer would make of the dictionaries: it is given only the
+    // resolution, and no text for its own encoders to stumble on.
+    addMetadataAttributes(blocks ? resolutionOnly(properties_) : properties_, spec);
+    spec.attribute("tiff:write_iptc", 0);
     // The pixels are sRGB (they were converted on opening): the file says so, whatever the
     // source's tags said.
     const std::vector<uint8_t> profile = linear ? std::vector<uint8_t>{} : sRGBProfileBytes();
@@ -313,8 +402,6 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     }
     if (format_ == "tiff") spec.attribute("Compression", tiffCompression(properties_));
 
-    const foundation::Value* carried = find(properties_, kMetadataBlocksProperty);
-    auto blocks = carried ? carried->getObject<const MetadataBlocks>("imageio.MetadataBlocks") : nullptr;
     MetadataBlocks::Changes changes{image_->width(), image_->height(), {}, profile};
     if (const foundation::Value* tiff = find(properties_, "{TIFF}"))
         if (const foundation::Value* software = tiff->find("Software"))
@@ -329,11 +416,18 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     const bool inMemory = writesIntoMemory(format_);
     OIIO::Filesystem::IOVecOutput memory(*bytes);
     if (inMemory && !out->set_ioproxy(&memory)) return false;
-    if (!out->open(file, spec) || !writePixels(*out, pixels, spec, format_) || !out->close()) return false;
+    // A writer into memory is told only a name of the format's files: some choose their layout by
+    // it (JPEG 2000's box file or bare code stream).
+    if (!out->open(inMemory ? nameOfFormat(format_) : file, spec) ||
+        !writePixels(*out, pixels, spec, format_) || !out->close())
+        return false;
     out.reset();
-    if (!inMemory && !readBackWhole(file, image_->width(), image_->height(), bytes)) return false;
+    if (!inMemory && !readBackWhole(file, format_, image_->width(), image_->height(), bytes)) return false;
+    if (inMemory && format_ == "jpeg2000" &&
+        !memoryDecodesWhole(*bytes, format_, image_->width(), image_->height()))
+        return false;
 
-    if (blocks && MetadataBlocks::canHold(format_) && !blocks->writeTo(bytes, changes, format_)) return false;
+    if (blocks && !blocks->writeTo(bytes, changes, format_)) return false;
     // The one writer that leaves the profile out.
     if (format_ == "webp")
         return embedWebpProfile(bytes, profile, image_->width(), image_->height(), pixels.channels == 4);

@@ -1,9 +1,10 @@
 #pragma once
 // A file being written: one image with its properties, in the format of a type identifier.
-// Nothing appears at the path until finalize() has written everything into a temporary file
-// beside it, checked every write and the close, and renamed that over the path, so a failed save
-// (a full disk, a writer's error) never damages an existing file. Temporaries that killed saves
-// of the same path left behind are removed when the next save starts.
+// Nothing appears at the path until finalize() has encoded the image, written the bytes into a
+// temporary file beside it (".opalene-save-XXXXXX.tmp"), checked every write and the close, and
+// renamed that over the path, so a failed save (a full disk, a writer's error) never damages an
+// existing file and leaves nothing behind. Temporaries older than a day that killed saves left
+// in the folder are removed when a save starts; no other file is touched.
 //
 // Properties read (the rest is ignored):
 // - "kCGImageDestinationLossyCompressionQuality": 0-1, for JPEG, WebP and HEIF;
@@ -11,14 +12,15 @@
 //   (deflate), 32773 (PackBits);
 // - "Depth": 16 for 16 bits per component where the format has them, else 8; OpenEXR is
 //   always written as half floats;
-// - the metadata dictionaries ("{TIFF}", "{Exif}", "{GPS}", "{IPTC}") and "DPIWidth",
-//   "DPIHeight", written as far as the format holds them. When the properties carry a
-//   source's blocks (kMetadataBlocksProperty) and the format is JPEG, TIFF, PNG, WebP, JPEG 2000
-//   or HEIF, those are copied whole instead (IPTC as XMP's IPTC properties in WebP and HEIF,
-//   which have no IPTC block). Either way the orientation is written as 1 and the Exif pixel
-//   dimensions as the image's size.
+// - the metadata dictionaries ("{TIFF}", "{Exif}", "{GPS}") and "DPIWidth", "DPIHeight", written
+//   as far as the format holds them, empty and over-long texts left out. When the properties
+//   carry a source's blocks (kMetadataBlocksProperty) and carriesMetadata(type), those are copied
+//   instead, checked first (MetadataBlocks::saved): IPTC where the format has an IPTC block, else
+//   as XMP properties that the XMP does not have yet; GIF holds XMP alone, so Exif goes there too.
+//   Either way the orientation is written as 1 and the pixel dimensions as the image's size.
 // Files of sRGB pixels (all but OpenEXR and Radiance) embed the sRGB profile where the format
-// holds one, and their Exif and XMP colour tags say sRGB.
+// holds one, and their Exif and XMP colour tags say sRGB. Alpha is written only where the format
+// holds it and the image is not opaque throughout.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
@@ -29,12 +31,17 @@
 namespace imageio {
 
 inline constexpr const char* kLossyCompressionQuality = "kCGImageDestinationLossyCompressionQuality";
+// failureReason() when the disk (or the user's quota, or the file size limit) had no room.
+inline constexpr const char* kDiskFullReason = "There is not enough space on the disk.";
 
 class ImageDestination {
   public:
     // Null for a type that cannot be written, or a path that is a folder or lies in a folder
     // that does not exist or cannot be written to.
     static std::unique_ptr<ImageDestination> createWithPath(const std::string& path, const std::string& type);
+    // Whether files of the type keep a photo's Exif, IPTC and XMP (in some form), so that a save
+    // panel can say when they would be lost.
+    static bool carriesMetadata(const std::string& type);
 
     // The image to write; a destination takes one, so a second makes finalize() fail.
     void addImage(graphics::ImagePtr image, foundation::Dictionary properties);
@@ -43,8 +50,8 @@ class ImageDestination {
     void setReplacesExistingFile(bool replaces) { replaces_ = replaces; }
     // Writes the file; true only when the image and its metadata were all written. Once.
     bool finalize();
-    // Why finalize() failed, in words for the user (the system's "No space left on device" when it
-    // gave a cause); empty before a failure.
+    // Why finalize() failed, in words for the user: kDiskFullReason for a full disk, else the
+    // system's words when it gave a cause; empty before a failure.
     const std::string& failureReason() const { return failure_; }
 
   private:

@@ -1,9 +1,12 @@
 #include "platform/imageio/MetadataBlocks.h"
 
+#include "platform/imageio/GifXmp.h"
 #include "platform/imageio/HeifFile.h"
+#include "platform/imageio/IptcRecords.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -68,7 +71,79 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
 
 // Formats with no IPTC block of their own.
 bool iptcGoesInXmp(const std::string& format) {
-    return format == "webp" || format == "heif";
+    return format == "webp" || format == "heif" || format == "jpeg2000" || format == "gif";
+}
+
+// Formats whose only block is XMP.
+bool onlyXmp(const std::string& format) {
+    return format == "gif";
+}
+
+enum class Kind { Integer, Rational, Real, Text, Bytes };
+
+Kind kindOf(Exiv2::TypeId type) {
+    switch (type) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+    case Exiv2::tiffIfd:
+        return Kind::Integer;
+    case Exiv2::unsignedRational:
+    case Exiv2::signedRational:
+        return Kind::Rational;
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return Kind::Real;
+    case Exiv2::asciiString:
+        return Kind::Text;
+    default:
+        return Kind::Bytes;
+    }
+}
+
+const Exiv2::TagInfo* tagInfoOf(const Exiv2::Exifdatum& d) {
+    try {
+        for (const Exiv2::TagInfo* t = Exiv2::ExifTags::tagList(d.groupName()); t && t->tag_ != 0xFFFF; ++t)
+            if (t->tag_ == d.tag()) return t;
+    } catch (const Exiv2::AnyError&) {
+        // a group Exiv2 has no list for
+    }
+    return nullptr;
+}
+
+// A value a writer can take as it is: not empty, text that says something, and for a tag Exiv2
+// knows, numbers of the kind and count the tag takes. Cameras write empty Artist and Copyright
+// strings and a lone NUL; encoders that expect a value end the process on them.
+bool writableExif(const Exiv2::Exifdatum& d) {
+    if (d.count() == 0 || d.size() == 0) return false;
+    const Kind kind = kindOf(d.typeId());
+    if (kind == Kind::Text) {
+        const std::string text = d.toString();
+        return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c > ' '; });
+    }
+    const Exiv2::TagInfo* info = tagInfoOf(d);
+    if (!info) return true;
+    const Kind expected = kindOf(info->typeId_);
+    if (expected == Kind::Integer || expected == Kind::Rational || expected == Kind::Real) {
+        if (kind != expected) return false;
+        return info->count_ <= 0 || long(d.count()) == info->count_;
+    }
+    return true;
+}
+
+void dropUnwritableExif(Exiv2::ExifData& exif) {
+    for (auto it = exif.begin(); it != exif.end();)
+        it = writableExif(*it) ? std::next(it) : exif.erase(it);
+}
+
+// Copies what `from` has into `into` where `into` has no such property: XMP written by the
+// photographer stays as it was.
+void addMissingXmp(const Exiv2::XmpData& from, Exiv2::XmpData& into) {
+    for (const Exiv2::Xmpdatum& d : from)
+        if (into.findKey(Exiv2::XmpKey(d.key())) == into.end()) into.add(d);
 }
 
 foundation::Value number(const Exiv2::Exifdatum& d, long i, bool real) {
@@ -134,7 +209,8 @@ std::shared_ptr<const MetadataBlocks> MetadataBlocks::read(const std::string& pa
 
 MetadataBlocks MetadataBlocks::saved(const Changes& changes, const std::string& format) const {
     initializeExiv2();
-    MetadataBlocks s{exif, iptc, xmp};
+    MetadataBlocks s{exif, validIptc(iptc), xmp};
+    dropUnwritableExif(s.exif);
     if (!s.exif.empty()) {
         Exiv2::ExifThumb(s.exif).erase();
         s.exif["Exif.Image.Orientation"] = uint16_t(1);
@@ -145,6 +221,8 @@ MetadataBlocks MetadataBlocks::saved(const Changes& changes, const std::string& 
     setIfPresent(s.xmp, "Xmp.tiff.Orientation", "1");
     setIfPresent(s.xmp, "Xmp.exif.PixelXDimension", std::to_string(changes.width));
     setIfPresent(s.xmp, "Xmp.exif.PixelYDimension", std::to_string(changes.height));
+    setIfPresent(s.xmp, "Xmp.tiff.ImageWidth", std::to_string(changes.width));
+    setIfPresent(s.xmp, "Xmp.tiff.ImageLength", std::to_string(changes.height));
     if (!changes.profile.empty()) {
         // The pixels are sRGB: tags of another space (Adobe RGB's "uncalibrated" and R03) would
         // make other programs show them in the wrong colours.
@@ -155,8 +233,16 @@ MetadataBlocks MetadataBlocks::saved(const Changes& changes, const std::string& 
         setIfPresent(s.xmp, "Xmp.photoshop.ICCProfile", "sRGB IEC61966-2.1");
     }
     if (iptcGoesInXmp(format) && !s.iptc.empty()) {
-        Exiv2::copyIptcToXmp(s.iptc, s.xmp);
+        Exiv2::XmpData converted;
+        Exiv2::copyIptcToXmp(s.iptc, converted);
+        addMissingXmp(converted, s.xmp);
         s.iptc.clear();
+    }
+    if (onlyXmp(format) && !s.exif.empty()) {
+        Exiv2::XmpData converted;
+        Exiv2::copyExifToXmp(s.exif, converted);
+        addMissingXmp(converted, s.xmp);
+        s.exif.clear();
     }
     return s;
 }
@@ -166,6 +252,19 @@ bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& ch
     initializeExiv2();
     try {
         const MetadataBlocks s = saved(changes, format);
+        if (format == "gif") {
+            std::string packet;
+            if (s.xmp.empty()) return true;
+            return Exiv2::XmpParser::encode(packet, s.xmp) == 0 && insertGifXmp(file, packet);
+        }
+        // IPTC is encoded here: a JPEG gets the bytes as they are, the other formats' writer only
+        // the records read back from them.
+        const std::vector<unsigned char> iim =
+            s.iptc.empty() ? std::vector<unsigned char>{} : encodeIptcIim(s.iptc);
+        Exiv2::IptcData iptcRecords;
+        if (format != "jpeg" && !iim.empty() &&
+            Exiv2::IptcParser::decode(iptcRecords, iim.data(), uint32_t(iim.size())) != 0)
+            return false;
         // Exiv2 reads and rewrites a JPEG only up to its first scan and copies the rest as it is, so
         // it is handed no more than that: the compressed pixels are not copied through it.
         const size_t head = endOfFirstScanHeader(*file);
@@ -174,20 +273,22 @@ bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& ch
         if (!image.get()) return false;
         image->readMetadata();
         image->setExifData(s.exif);
-        image->setIptcData(s.iptc);
+        image->setIptcData(iptcRecords);
         image->setXmpData(s.xmp);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
         const Exiv2::DataBuf written = io.read(io.size());
         if (written.size_ != long(io.size())) return false;
+        std::vector<unsigned char> rewritten(written.pData_, written.pData_ + written.size_);
+        if (format == "jpeg" && !iim.empty() && !insertJpegIptc(&rewritten, iim)) return false;
         // The rewritten part in place of the given one (an insertion that fails leaves *file as it was).
-        const size_t size = size_t(written.size_);
+        const size_t size = rewritten.size();
         if (size >= given)
-            file->insert(file->begin() + long(given), written.pData_ + given, written.pData_ + size);
+            file->insert(file->begin() + long(given), rewritten.begin() + long(given), rewritten.end());
         else
             file->erase(file->begin() + long(size), file->begin() + long(given));
-        std::copy(written.pData_, written.pData_ + std::min(size, given), file->begin());
+        std::copy(rewritten.begin(), rewritten.begin() + long(std::min(size, given)), file->begin());
         return true;
     } catch (...) {
         return false;
@@ -225,7 +326,8 @@ foundation::Dictionary MetadataBlocks::gpsProperties() const {
 }
 
 bool MetadataBlocks::canHold(const std::string& format) {
-    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp";
+    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp" ||
+           format == "jpeg2000" || format == "gif";
 }
 
 } // namespace imageio

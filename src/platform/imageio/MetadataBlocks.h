@@ -35,13 +35,17 @@ struct MetadataBlocks {
         std::string software;         // empty: kept as it was
         std::vector<uint8_t> profile; // the sRGB profile the file embeds; empty: colour tags kept
     };
-    // The blocks as a save writes them into a file of `format`: orientation 1, the pixel size, the
-    // software, no embedded thumbnail (it shows the old picture); with a profile, Exif and XMP
-    // colour tags that say sRGB (ColorSpace 1, interoperability index R98); IPTC turned into XMP's
-    // IPTC properties where the format has no IPTC block (WebP, HEIF).
+    // The blocks as a save writes them into a file of `format`: only values a writer can take
+    // (no empty or blank text, no Exif value of a type or count its tag does not take, IPTC as
+    // validIptc leaves it); orientation 1, the pixel size, the software, no embedded thumbnail (it
+    // shows the old picture); with a profile, Exif and XMP colour tags that say sRGB (ColorSpace 1,
+    // interoperability index R98). Where the format has no IPTC block (WebP, HEIF, JPEG 2000, GIF)
+    // IPTC becomes the XMP properties the XMP does not have yet; GIF, which keeps XMP alone, gets
+    // the Exif the same way.
     MetadataBlocks saved(const Changes& changes, const std::string& format) const;
     // Writes saved(changes, format) into the bytes of an image file of that format (the profile is
-    // the writer's to embed). False, with the bytes unchanged, when Exiv2 cannot write them.
+    // the writer's to embed): with Exiv2, IPTC encoded by IptcRecords, and GIF's XMP by GifXmp.
+    // False, with the bytes unchanged, when they cannot be written.
     bool writeTo(std::vector<unsigned char>* file, const Changes& changes, const std::string& format) const;
 
     // Formats whose files take the blocks through writeTo (OpenImageIO format names).

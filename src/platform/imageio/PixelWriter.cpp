@@ -57,15 +57,36 @@ template <typename In> void repackAs(const graphics::Image& image, int channels,
         repack<In, In>(image, channels, to);
 }
 
+template <typename T> bool opaqueRows(const graphics::Image& image, int a) {
+    const T full = T(fullValue<T>());
+    for (int y = 0; y < image.height(); ++y) {
+        const T* s = reinterpret_cast<const T*>(image.row(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (s[4 * x + a] < full) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool outputPixels(const graphics::Image& image, bool linear, OutputPixels* out) {
+bool isOpaque(const graphics::Image& image) {
+    const graphics::PixelFormat& f = image.format();
+    if (!f.hasAlpha()) return true;
+    const int a = f.indexOf(Channel::A);
+    if (f.bitsPerComponent == 8) return opaqueRows<uint8_t>(image, a);
+    if (f.bitsPerComponent == 16) return opaqueRows<uint16_t>(image, a);
+    return opaqueRows<float>(image, a);
+}
+
+bool outputPixels(const graphics::Image& image, bool linear, bool alpha, OutputPixels* out) {
     const graphics::PixelFormat& f = image.format();
     const int bits = f.bitsPerComponent;
-    out->channels = f.hasAlpha() ? 4 : 3;
+    out->channels = f.hasAlpha() && alpha ? 4 : 3;
     const int r = f.indexOf(Channel::R);
+    // Colour alone is read in place from any four-byte layout with R, G, B in a row.
+    const bool alphaInPlace = out->channels == 3 || f.indexOf(Channel::A) == r + 3;
     const bool inPlace = !linear && r + 2 == f.indexOf(Channel::B) && f.indexOf(Channel::G) == r + 1 &&
-                         (!f.hasAlpha() || (f.indexOf(Channel::A) == r + 3 && !f.premultiplied));
+                         (!f.hasAlpha() || (alphaInPlace && !f.premultiplied));
     const bool toFloat = linear || bits == 32;
     out->type = toFloat ? OIIO::TypeDesc::FLOAT : bits == 16 ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::UINT8;
     const size_t bytes = out->type.size();

@@ -1,5 +1,11 @@
 #include "platform/imageio/PropertyMapping.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations" // Exiv2 0.27 still names std::auto_ptr
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -150,11 +156,53 @@ void put(Dictionary& properties, const std::string& directory, const std::string
     (*dict.getDictionary())[key] = std::move(value);
 }
 
+// Texts longer than this are cut: no tag needs more, and the Exif block must fit a JPEG segment.
+constexpr size_t kMaxText = 1024;
+
+// The text as a writer may take it: without the NULs and blanks cameras pad with, cut on a
+// character boundary; empty when it says nothing.
+std::string writableText(std::string s) {
+    s.resize(std::min(s.size(), s.find('\0')));
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.pop_back();
+    if (s.size() > kMaxText) {
+        size_t cut = kMaxText;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+            --cut;
+        s.resize(cut);
+    }
+    return s;
+}
+
+// Whether a value suits the Exif tag `key` ("Exif.Photo.FNumber") as Exiv2 knows it: text for a
+// text tag, numbers for a numeric one, as many as the tag takes. Tags it does not know pass.
+bool suitsTag(const std::string& key, const Value& v) {
+    Exiv2::TypeId type;
+    long count = 0;
+    try {
+        const Exiv2::ExifKey exifKey(key);
+        type = exifKey.defaultTypeId();
+        for (const Exiv2::TagInfo* t = Exiv2::ExifTags::tagList(exifKey.groupName()); t && t->tag_ != 0xFFFF;
+             ++t)
+            if (t->tag_ == exifKey.tag()) count = t->count_;
+    } catch (const Exiv2::AnyError&) {
+        return true;
+    }
+    const bool text =
+        v.getString() || (v.getArray() && !v.getArray()->empty() && (*v.getArray())[0].getString());
+    if (type == Exiv2::asciiString) return text;
+    if (type == Exiv2::undefined || type == Exiv2::comment || type == Exiv2::unsignedByte) return true;
+    if (text) return false;
+    const long given = v.getArray() ? long(v.getArray()->size()) : 1;
+    return count <= 0 || given == count;
+}
+
 // The attribute for a value: strings, numbers and arrays of numbers; arrays of strings are
-// joined as OpenImageIO lists them ("a; b").
+// joined as OpenImageIO lists them ("a; b"). Texts that say nothing are left out.
 void setAttribute(OIIO::ImageSpec& spec, const std::string& name, const Value& v) {
     if (const std::string* s = v.getString()) {
-        spec.attribute(name, *s);
+        const std::string text = writableText(*s);
+        if (!text.empty()) spec.attribute(name, text);
     } else if (v.type() == Value::Type::Real) {
         spec.attribute(name, float(*v.getDouble()));
     } else if (v.isNumber()) {
@@ -164,8 +212,11 @@ void setAttribute(OIIO::ImageSpec& spec, const std::string& name, const Value& v
         if ((*a)[0].getString()) {
             std::string joined;
             for (const Value& item : *a)
-                if (const std::string* s = item.getString()) joined += (joined.empty() ? "" : "; ") + *s;
-            spec.attribute(name, joined);
+                if (const std::string* s = item.getString())
+                    if (const std::string text = writableText(*s); !text.empty())
+                        joined += (joined.empty() ? "" : "; ") + text;
+            joined = writableText(joined);
+            if (!joined.empty()) spec.attribute(name, joined);
             return;
         }
         bool integral = true;
@@ -254,7 +305,7 @@ void addMetadataAttributes(const Dictionary& properties, OIIO::ImageSpec& spec) 
                 spec.attribute("ResolutionUnit", code == 2 ? "in" : code == 3 ? "cm" : "none");
             } else if (key == "XResolution" || key == "YResolution") {
                 if (auto d = value.getDouble()) spec.attribute(key, float(*d));
-            } else {
+            } else if (suitsTag("Exif.Image." + key, value)) {
                 setAttribute(spec, key, value);
             }
         }
@@ -271,7 +322,9 @@ void addMetadataAttributes(const Dictionary& properties, OIIO::ImageSpec& spec) 
     }
     spec.attribute("Orientation", 1);
 
-    for (const char* directory : {"{Exif}", "{GPS}", "{IPTC}"}) {
+    // IPTC is not given to the writers: their IPTC encoder ends the process on an empty value, and
+    // carried IPTC is encoded by this program itself (IptcRecords).
+    for (const char* directory : {"{Exif}", "{GPS}"}) {
         const Dictionary* dict = dictionaryAt(properties, directory);
         if (!dict) continue;
         const std::string prefix = std::string(directory).substr(1, std::string(directory).size() - 2) + ":";
@@ -286,7 +339,8 @@ void addMetadataAttributes(const Dictionary& properties, OIIO::ImageSpec& spec) 
                 const float dms[3] = {float(std::floor(deg)), float(std::floor(minutes)),
                                       float((minutes - std::floor(minutes)) * 60)};
                 spec.attribute(name, OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 3), dms);
-            } else if (name != "GPS:VersionID") {
+            } else if (name != "GPS:VersionID" &&
+                       suitsTag((prefix == "GPS:" ? "Exif.GPSInfo.GPS" : "Exif.Photo.") + key, value)) {
                 setAttribute(spec, name, value);
             }
         }

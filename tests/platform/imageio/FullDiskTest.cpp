@@ -36,15 +36,19 @@ graphics::ImagePtr noiseImage(int w, int h) {
     return graphics::Image::copy(pixels.data(), w, h, size_t(w) * 4, format);
 }
 
-bool save(const std::string& path, const std::string& type, const graphics::ImagePtr& image) {
+bool save(const std::string& path, const std::string& type, const graphics::ImagePtr& image,
+          std::string* failure = nullptr) {
     auto destination = ImageDestination::createWithPath(path, type);
     if (!destination) return false;
     destination->addImage(image, {});
-    return destination->finalize();
+    const bool written = destination->finalize();
+    if (failure) *failure = destination->failureReason();
+    return written;
 }
 
 // How a save ended while files may not grow past `limit` bytes. The limit binds the whole
 // process, so it is lifted again at once; a save that ends the process fails the test with it.
+// A full disk is what the user is told.
 testing::AssertionResult saveEndsAsFailure(const std::string& path, const std::string& type,
                                            const graphics::ImagePtr& image, rlim_t limit) {
     rlimit saved;
@@ -53,10 +57,12 @@ testing::AssertionResult saveEndsAsFailure(const std::string& path, const std::s
     limited.rlim_cur = limit;
     auto* previous = signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails as on a full disk
     setrlimit(RLIMIT_FSIZE, &limited);
-    const bool reported = save(path, type, image);
+    std::string failure;
+    const bool reported = save(path, type, image, &failure);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     if (reported) return testing::AssertionFailure() << "the save reported success";
+    if (failure != kDiskFullReason) return testing::AssertionFailure() << "the save said: " << failure;
     return testing::AssertionSuccess();
 }
 
@@ -73,7 +79,8 @@ TEST(FullDisk, EveryWritableFormatKeepsTheOldFileAndReportsFailure) {
         const std::string name = "photo." + extensionsForType(type).front();
         // The same save with room to spare succeeds: a failure below comes from the full disk.
         const std::string roomy = folder.file("roomy-" + name);
-        ASSERT_TRUE(save(roomy, type, image));
+        std::string failure;
+        ASSERT_TRUE(save(roomy, type, image, &failure)) << failure;
         ASSERT_TRUE(ImageSource::createWithPath(roomy)->createImage());
         const rlim_t size = rlim_t(std::filesystem::file_size(roomy));
         std::filesystem::remove(roomy);
@@ -86,16 +93,39 @@ TEST(FullDisk, EveryWritableFormatKeepsTheOldFileAndReportsFailure) {
             EXPECT_EQ(test::readBytes(path), old);
             EXPECT_EQ(entries(folder.path()), 1u) << "a temporary was left";
         }
+        // A new file: nothing at all is left, not even an empty file.
+        std::filesystem::remove(path);
+        EXPECT_TRUE(saveEndsAsFailure(path, type, image, size / 2));
+        EXPECT_EQ(entries(folder.path()), 0u) << "a temporary or an empty file was left";
     }
 }
 
-// Saves killed while writing leave temporaries; the next save of that file removes them, and
-// only them.
+// A save touches no file of the user's beside it, however it is named, nor the temporary of
+// another save that may still be running; only temporaries older than a day go.
+TEST(FullDisk, SavesRemoveOnlyTheirOwnStaleTemporaries) {
+    test::TempFolder folder;
+    const std::vector<std::string> kept = {".photo-backup.jpg", ".photo-abc123.jpg", "photo-abc123.jpg",
+                                           ".opalene-save-x.tmp", ".opalene-save-x.jpg"};
+    for (const std::string& name : kept)
+        test::writeBytes(folder.file(name), {'x'});
+    const std::string old = folder.file(".opalene-save-old.tmp");
+    test::writeBytes(old, {'x'});
+    std::filesystem::last_write_time(old,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+
+    ASSERT_TRUE(save(folder.file("photo.jpg"), "public.jpeg", noiseImage(8, 8)));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_EQ(entries(folder.path()), kept.size() + 1);
+}
+
+// Saves killed while writing leave temporaries; a save a day later removes them, and only them.
 TEST(FullDisk, NextSaveRemovesTemporariesOfKilledSaves) {
     test::TempFolder folder;
     const std::string path = folder.file("photo.tiff");
     const std::vector<std::string> others = {".other-abc123.tiff", ".photo-abc123.png", ".photo-abc12.tiff",
-                                             "photo-abc123.tiff"};
+                                             "photo-abc123.tiff", ".photo-abc123.tiff"};
     for (const std::string& other : others)
         test::writeBytes(folder.file(other), {'x'});
     std::set<std::string> seen(others.begin(), others.end());
@@ -114,7 +144,7 @@ TEST(FullDisk, NextSaveRemovesTemporariesOfKilledSaves) {
         while (!found && std::chrono::steady_clock::now() < deadline) {
             for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
                 const std::string name = entry.path().filename().string();
-                if (name.rfind(".photo-", 0) == 0 && seen.insert(name).second) found = true;
+                if (name.rfind(".opalene-save-", 0) == 0 && seen.insert(name).second) found = true;
             }
             if (!found) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -122,13 +152,18 @@ TEST(FullDisk, NextSaveRemovesTemporariesOfKilledSaves) {
         waitpid(child, nullptr, 0);
         ASSERT_TRUE(found);
     }
-    size_t leftovers = 0;
+    std::vector<std::filesystem::path> leftovers;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        leftovers +=
-            entry.path().filename().string().rfind(".photo-", 0) == 0 &&
-            std::find(others.begin(), others.end(), entry.path().filename().string()) == others.end();
-    ASSERT_GT(leftovers, 0u) << "no temporary outlived its save";
+        if (entry.path().filename().string().rfind(".opalene-save-", 0) == 0)
+            leftovers.push_back(entry.path());
+    ASSERT_FALSE(leftovers.empty()) << "no temporary outlived its save";
 
+    // Fresh, they may belong to saves still running.
+    ASSERT_TRUE(save(path, "public.tiff", noiseImage(8, 8)));
+    EXPECT_EQ(entries(folder.path()), others.size() + 1 + leftovers.size());
+    for (const auto& leftover : leftovers)
+        std::filesystem::last_write_time(leftover, std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::hours(25));
     ASSERT_TRUE(save(path, "public.tiff", noiseImage(8, 8)));
     EXPECT_EQ(entries(folder.path()), others.size() + 1);
     for (const std::string& other : others)

@@ -1,8 +1,10 @@
 // Camera metadata: read in the platform's key shape, and carried whole through a save.
 #include "platform/imageio/Fixtures.h"
+#include "platform/imageio/GifXmp.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/MetadataBlocks.h" // Exiv2, to look at the files as other programs will
+#include "platform/imageio/TypeIdentifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kCameraWidth = 40, kCameraHeight = 24;
+constexpr int kCameraWidth = 40, kCameraHeight = 32; // JPEG 2000 takes no smaller picture
 
 // A JPEG as a camera writes it: pixels by OpenImageIO, then Exif, GPS, IPTC, XMP and an
 // embedded thumbnail added with Exiv2.
@@ -188,8 +190,7 @@ TEST(Metadata, JPEGRewriteIsExiv2sOverTheWholeFile) {
     blocks.exif["Exif.Photo.PixelXDimension"] = uint32_t(w);
     blocks.exif["Exif.Photo.PixelYDimension"] = uint32_t(h);
     blocks.exif["Exif.Photo.LensModel"] = "50mm F1.8";
-    blocks.iptc["Iptc.Application2.City"] = "Paris";
-    blocks.xmp["Xmp.xmp.Rating"] = 4;
+    blocks.xmp["Xmp.xmp.Rating"] = 4; // IPTC is not Exiv2's to write (CameraQuirks, MetadataCarryOver)
     struct Case {
         const char* name;
         bool progressive;
@@ -213,7 +214,6 @@ TEST(Metadata, JPEGRewriteIsExiv2sOverTheWholeFile) {
         auto whole = Exiv2::ImageFactory::open(plain.data(), long(plain.size()));
         whole->readMetadata();
         whole->setExifData(blocks.exif);
-        whole->setIptcData(blocks.iptc);
         whole->setXmpData(blocks.xmp);
         whole->writeMetadata();
         Exiv2::BasicIo& io = whole->io();
@@ -224,5 +224,93 @@ TEST(Metadata, JPEGRewriteIsExiv2sOverTheWholeFile) {
         ASSERT_TRUE(blocks.writeTo(&saved, {w, h, "", {}}, "jpeg"));
         ASSERT_EQ(saved.size(), size_t(expected.size_));
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.pData_));
+    }
+}
+
+namespace {
+
+// The XMP of a saved file: Exiv2's reading, or for GIF the packet of its XMP extension.
+Exiv2::XmpData savedXmp(const std::string& path) {
+    Exiv2::XmpData xmp;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0) {
+        const std::vector<char> file = test::readBytes(path);
+        const std::string packet = gifXmp(std::vector<unsigned char>(file.begin(), file.end()));
+        if (!packet.empty()) Exiv2::XmpParser::decode(xmp, packet);
+        return xmp;
+    }
+    auto blocks = MetadataBlocks::read(path);
+    return blocks ? blocks->xmp : xmp;
+}
+
+std::string xmpText(const Exiv2::XmpData& xmp, const char* key) {
+    auto it = xmp.findKey(Exiv2::XmpKey(key));
+    return it == xmp.end() ? "" : it->toString();
+}
+
+} // namespace
+
+// Formats without an IPTC block get the author and keywords as XMP, where the XMP does not
+// already say otherwise: the photographer's own subject stays.
+TEST(Metadata, IptcAuthorAndKeywordsGoIntoXmpWithoutReplacingIt) {
+    for (const char* type :
+         {"org.webmproject.webp", "public.heic", "public.jpeg-2000", "com.compuserve.gif"}) {
+        SCOPED_TRACE(type);
+        test::TempFolder folder;
+        const std::string camera = cameraJPEG(folder);
+        {
+            auto image = Exiv2::ImageFactory::open(camera);
+            image->readMetadata();
+            image->iptcData()["Iptc.Application2.Byline"] = "Ann Author";
+            Exiv2::StringValue keyword("boats");
+            image->iptcData().add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &keyword);
+            image->xmpData()["Xmp.dc.subject"] = "sea";
+            image->writeMetadata();
+        }
+        const std::string saved =
+            resave(folder, camera, type, ("saved." + extensionsForType(type).front()).c_str());
+        const Exiv2::XmpData xmp = savedXmp(saved);
+        EXPECT_EQ(xmpText(xmp, "Xmp.dc.creator"), "Ann Author");
+        EXPECT_EQ(xmpText(xmp, "Xmp.dc.subject"), "sea");
+        EXPECT_EQ(xmpText(xmp, "Xmp.photoshop.City"), "Paris");
+        EXPECT_EQ(xmpText(xmp, "Xmp.xmp.Rating"), "4");
+    }
+}
+
+// The sizes the metadata states are those of the picture written, not of the photo it came from.
+TEST(Metadata, StatedPixelSizeIsTheWrittenOne) {
+    constexpr int w = 64, h = 48;
+    for (const char* type : {"public.jpeg", "public.png", "public.tiff", "org.webmproject.webp",
+                             "public.heic", "public.jpeg-2000", "com.compuserve.gif"}) {
+        SCOPED_TRACE(type);
+        test::TempFolder folder;
+        const std::string camera = cameraJPEG(folder);
+        {
+            auto image = Exiv2::ImageFactory::open(camera);
+            image->readMetadata();
+            image->exifData()["Exif.Photo.PixelXDimension"] = uint32_t(4000);
+            image->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(3000);
+            image->xmpData()["Xmp.exif.PixelXDimension"] = 4000;
+            image->xmpData()["Xmp.exif.PixelYDimension"] = 3000;
+            image->xmpData()["Xmp.tiff.ImageWidth"] = 4000;
+            image->xmpData()["Xmp.tiff.ImageLength"] = 3000;
+            image->writeMetadata();
+        }
+        auto source = ImageSource::createWithPath(camera);
+        const std::string path = folder.file("small." + extensionsForType(type).front());
+        auto destination = ImageDestination::createWithPath(path, type);
+        destination->addImage(test::patternImage(w, h, 8, false), source->copyProperties());
+        ASSERT_TRUE(destination->finalize()) << destination->failureReason();
+
+        const Exiv2::XmpData xmp = savedXmp(path);
+        EXPECT_EQ(xmpText(xmp, "Xmp.exif.PixelXDimension"), std::to_string(w));
+        EXPECT_EQ(xmpText(xmp, "Xmp.exif.PixelYDimension"), std::to_string(h));
+        EXPECT_EQ(xmpText(xmp, "Xmp.tiff.ImageWidth"), std::to_string(w));
+        EXPECT_EQ(xmpText(xmp, "Xmp.tiff.ImageLength"), std::to_string(h));
+        if (std::string(type) != "com.compuserve.gif") {
+            auto blocks = MetadataBlocks::read(path);
+            ASSERT_TRUE(blocks);
+            EXPECT_EQ(exifString(blocks->exif, "Exif.Photo.PixelXDimension"), std::to_string(w));
+            EXPECT_EQ(exifString(blocks->exif, "Exif.Photo.PixelYDimension"), std::to_string(h));
+        }
     }
 }

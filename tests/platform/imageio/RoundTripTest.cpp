@@ -117,3 +117,50 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, testing::ValuesIn(roundTrips())
                          [](const testing::TestParamInfo<RoundTrip>& info) {
                              return std::string(info.param.name);
                          });
+
+// Alpha is written where the format holds it and the picture needs it: a picture whose alpha is
+// opaque throughout is saved as colour alone, and formats without alpha take a translucent
+// picture's colour.
+TEST(AlphaChannel, WrittenOnlyWhereHeldAndNeeded) {
+    struct Case {
+        const char* type;
+        bool translucent;
+        int channels; // in the file
+        double tolerance;
+    };
+    constexpr int w = 24, h = 16;
+    for (const Case& c :
+         {Case{"public.png", false, 3, 0}, Case{"public.png", true, 4, 0}, Case{"public.tiff", false, 3, 0},
+          Case{"org.webmproject.webp", false, 3, 0.08}, Case{"public.pbm", true, 3, 0},
+          Case{"public.radiance", true, 3, 0.07}, Case{"public.jpeg", true, 3, 0.08}}) {
+        SCOPED_TRACE(std::string(c.type) + (c.translucent ? " translucent" : " opaque"));
+        graphics::ImagePtr image = test::patternImage(w, h, 8, true);
+        if (!c.translucent) {
+            const size_t rowBytes = image->rowBytes();
+            std::vector<uint8_t> opaque(image->data(), image->data() + rowBytes * h);
+            const int a = image->format().indexOf(graphics::Channel::A);
+            for (size_t i = 0; i < opaque.size(); i += 4)
+                opaque[i + size_t(a)] = 255;
+            image = graphics::Image::copy(opaque.data(), w, h, rowBytes, image->format());
+        }
+        test::TempFolder folder;
+        const std::string path = folder.file("alpha." + extensionsForType(c.type).front());
+        auto destination = ImageDestination::createWithPath(path, c.type);
+        ASSERT_TRUE(destination);
+        destination->addImage(image, {{kLossyCompressionQuality, 1.0}});
+        ASSERT_TRUE(destination->finalize()) << destination->failureReason();
+
+        auto in = OIIO::ImageInput::open(path);
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->spec().nchannels, c.channels);
+        auto back = ImageSource::createWithPath(path)->createImage();
+        ASSERT_TRUE(back);
+        double worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(worst, std::fabs(test::component(*back, x, y, ch) -
+                                                      test::component(*image, x, y, ch)));
+        EXPECT_LE(worst, c.tolerance + 1e-6);
+    }
+}

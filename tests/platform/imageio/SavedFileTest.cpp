@@ -43,11 +43,11 @@ std::vector<SavedFile> savedFiles() {
         {"TIFF", "public.tiff", 0, true, true, Iptc::Block, true},
         {"WebP", "org.webmproject.webp", 0.08, true, true, Iptc::InXmp, true, best},
         {"HEIF", "public.heic", 0.1, true, true, Iptc::InXmp, true, best},
-        // Formats without metadata blocks or a profile: JPEG 2000 (Exiv2 cannot rewrite the files
-        // OpenImageIO writes, nor does OpenImageIO embed a profile in them), GIF (Exiv2 cannot
-        // write it), OpenEXR and Radiance (linear light, described by their own headers), and the
-        // plain bitmaps.
-        {"JPEG2000", "public.jpeg-2000", 1.5 / 255, false, false, Iptc::None, false},
+        // JPEG 2000 takes Exif and XMP but embeds no profile (OpenImageIO writes none in it).
+        {"JPEG2000", "public.jpeg-2000", 1.5 / 255, true, true, Iptc::InXmp, false},
+        // Formats without metadata blocks or a profile: GIF (its XMP, which Exiv2 does not read,
+        // is checked in MetadataTest), OpenEXR and Radiance (linear light, described by their own
+        // headers), and the plain bitmaps.
         {"GIF", "com.compuserve.gif", 0.25, false, false, Iptc::None, false},
         {"OpenEXR", "com.ilm.openexr-image", 0.01, false, false, Iptc::None, false},
         {"Radiance", "public.radiance", 0.09, false, false, Iptc::None, false},
