@@ -111,8 +111,10 @@ void KXFilterTableViewCell::editButtonClick() {
     const std::string name = _effectNameTextField->text().trimmed().toStdString();
     CustomPresetsManager& presets = CustomPresetsManager::sharedCustomPresetsManager();
     if (_customPreset && !name.empty() && !presets.presetWithName(name)) {
-        _customPreset->setName(name);
-        presets.savePresets();
+        // A name the engine cannot store is refused; its reason stays on the field until a rename.
+        std::string refusal;
+        if (_customPreset->setName(name, &refusal)) presets.savePresets();
+        _effectNameTextField->setToolTip(QString::fromStdString(refusal));
     }
     // Whatever the answer, editing is over: the button must not keep offering "Ok".
     _editButton->setTitle("Edit");

@@ -172,21 +172,24 @@ void SelectPostProcessViewController::okButtonClickInDialog(VQDialog* dialog) {
         const std::string name = trimmed(_presetNameTextField->text());
         const std::shared_ptr<CustomPreset> preset = _presetForAdding ? _presetForAdding : _presetForEditing;
         const std::shared_ptr<CustomPreset> named = name.empty() ? nullptr : presets().presetWithName(name);
+        std::string refusal; // the engine's reason for a name or preset it cannot store
         if (!services::KXServiceUtils::isTextFieldStringValid(name, 0)) {
             _infoForDialog->setText(localized("Invalid preset name"));
         } else if (name.empty()) {
             _infoForDialog->setText(localized("kStringPresetWithNoNameAlertText"));
         } else if (named && named != preset) {
             _infoForDialog->setText(localized("kStringPresetWithNameExistsAlertText"));
+        } else if (_presetForAdding &&
+                   (!preset->setName(name, &refusal) || !presets().addPreset(preset, &refusal))) {
+            _infoForDialog->setText(QString::fromStdString(refusal));
         } else if (_presetForAdding) {
-            preset->setName(name);
-            presets().addPreset(preset);
             reloadEffectsTableView();
             closeCurrentDialog();
         } else if (named == preset) {
             closeCurrentDialog();
+        } else if (!preset->setName(name, &refusal)) {
+            _infoForDialog->setText(QString::fromStdString(refusal));
         } else {
-            preset->setName(name);
             reloadEffectsTableView();
             // The renamed preset is selected again where it now stands, without an undo step.
             if (_selectedCell && _selectedCell->customPreset() == preset) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UUID.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -53,14 +54,42 @@ bool isWellFormedEffectRecord(const EffectRecord& record) {
     return true;
 }
 
+namespace {
+
+// What the archive keeps of a preset's records: the well-formed ones.
+std::size_t storedRecordCount(const std::vector<EffectRecord>& records) {
+    return std::size_t(std::count_if(records.begin(), records.end(), isWellFormedEffectRecord));
+}
+
+} // namespace
+
 CustomPreset::CustomPreset(std::vector<EffectRecord> ppStackArray, std::string name)
     : _ppStackArray(std::move(ppStackArray)), _name(std::move(name)) {}
 
-void CustomPreset::setName(std::string name) {
-    if (name == _name) return;
+bool CustomPreset::setName(std::string name, std::string* error) {
+    if (name == _name) return true;
+    if (std::string refusal = storageRefusal(name, storedRecordCount(_ppStackArray)); !refusal.empty()) {
+        if (error) *error = std::move(refusal);
+        return false;
+    }
     _name = std::move(name);
     foundation::NotificationCenter::defaultCenter().postNotificationName(
         CustomPresetNameDidChangeNotification, Value::reference(this, kClassName));
+    return true;
+}
+
+std::string CustomPreset::storageRefusal(const std::string& name, std::size_t recordCount) {
+    if (name.size() > kMaxNameBytes)
+        return "The preset's name is too long: a name may have at most " + std::to_string(kMaxNameBytes) +
+               " bytes.";
+    if (recordCount > kMaxRecords)
+        return "The preset holds too many effects: a preset may hold at most " + std::to_string(kMaxRecords) +
+               ".";
+    return {};
+}
+
+std::string CustomPreset::storageRefusal() const {
+    return storageRefusal(_name, storedRecordCount(_ppStackArray));
 }
 
 void CustomPreset::setPreviewImage(graphics::ImagePtr image) {
@@ -80,7 +109,13 @@ Value CustomPreset::value(std::shared_ptr<CustomPreset> preset) {
 }
 
 std::shared_ptr<CustomPreset> CustomPreset::fromValue(const Value& value) {
-    return value.getObject<CustomPreset>(kClassName);
+    std::shared_ptr<CustomPreset> preset = value.getObject<CustomPreset>(kClassName);
+    return preset && !preset->_refused ? preset : nullptr;
+}
+
+bool CustomPreset::wasRefused(const Value& value) {
+    std::shared_ptr<CustomPreset> preset = value.getObject<CustomPreset>(kClassName);
+    return preset && preset->_refused;
 }
 
 void CustomPreset::registerForArchiving() {
@@ -100,15 +135,20 @@ void CustomPreset::registerForArchiving() {
             const Value* name = coder.decodeObjectForKey("_name");
             const Value* uuid = coder.decodeObjectForKey("_uuidPreset");
             const foundation::Array* items = stack ? stack->getArray() : nullptr;
+            auto refused = [] {
+                auto placeholder = std::make_shared<CustomPreset>(std::vector<EffectRecord>{}, std::string());
+                placeholder->_refused = true;
+                return placeholder;
+            };
             // A user may name a preset "", but every stored preset has an identifier.
-            if (!items || items->size() > kMaxRecords || !name || !name->getString() ||
-                name->getString()->size() > kMaxNameBytes || !isName(uuid))
-                return nullptr;
+            if (!items || !name || !name->getString() || !isName(uuid) ||
+                !storageRefusal(*name->getString(), items->size()).empty())
+                return refused();
             std::vector<EffectRecord> records;
             records.reserve(items->size());
             for (const Value& item : *items) {
                 const foundation::Dictionary* record = item.getDictionary();
-                if (!record || !isWellFormedEffectRecord(*record)) return nullptr;
+                if (!record || !isWellFormedEffectRecord(*record)) return refused();
                 records.push_back(*record);
             }
             auto preset = std::make_shared<CustomPreset>(std::move(records), *name->getString());

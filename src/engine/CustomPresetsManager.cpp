@@ -8,6 +8,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TemporaryFiles.h"
 #include "platform/foundation/UndoManager.h"
 
 #include <cstdio>
@@ -40,12 +41,14 @@ std::string storedFilePath(const char* name) {
     return (std::filesystem::path(foundation::applicationSupportDirectory()) / name).string();
 }
 
-// Null for an entry the reader would refuse (a malformed record, no preset), which would cost
+// Null for an entry the reader would refuse (a malformed record, no preset, one the preset's own
+// rule refuses), which would cost
 // the whole file: such entries are left out.
 Value entryValue(const CustomPresetsManager::Entry& entry) {
     if (const EffectRecord* record = std::get_if<EffectRecord>(&entry))
         return isWellFormedEffectRecord(*record) ? Value(*record) : Value();
-    return CustomPreset::value(std::get<std::shared_ptr<CustomPreset>>(entry));
+    const std::shared_ptr<CustomPreset>& preset = std::get<std::shared_ptr<CustomPreset>>(entry);
+    return preset && preset->storageRefusal().empty() ? CustomPreset::value(preset) : Value();
 }
 
 std::optional<CustomPresetsManager::Entry> entryFromValue(const Value& value) {
@@ -65,6 +68,15 @@ bool isPresetList(const Value& root) {
     return true;
 }
 
+// The stored list may hold presets the reader refused: they are left out, the others kept.
+bool isStoredPresetList(const Value& root) {
+    const Array* items = root.getArray();
+    if (!items) return false;
+    for (const Value& item : *items)
+        if (!CustomPreset::fromValue(item) && !CustomPreset::wasRefused(item)) return false;
+    return true;
+}
+
 bool isSavedState(const Value& root) {
     return root.getObject<SavedState>(kManagerClassName) != nullptr;
 }
@@ -72,7 +84,7 @@ bool isSavedState(const Value& root) {
 PresetList presetsOf(const Value& list) {
     PresetList presets;
     for (const Value& item : *list.getArray())
-        presets.push_back(CustomPreset::fromValue(item));
+        if (std::shared_ptr<CustomPreset> preset = CustomPreset::fromValue(item)) presets.push_back(preset);
     return presets;
 }
 
@@ -120,6 +132,11 @@ CustomPresetsManager& CustomPresetsManager::sharedCustomPresetsManager() {
 }
 
 std::unique_ptr<CustomPresetsManager> CustomPresetsManager::restoredFromSavedState() {
+    // Saves cut short by a kill leave temporaries beside the files; this manager owns the folder.
+    foundation::sweepStaleTemporaries(foundation::applicationSupportDirectory(),
+                                      foundation::kSaveTemporaryKind,
+                                      {"presets", "presets.bak", "SharedCustomPresetsManagerSavedState",
+                                       "SharedCustomPresetsManagerSavedState.bak"});
     std::unique_ptr<CustomPresetsManager> manager(new CustomPresetsManager);
     if (std::optional<Value> root =
             manager->readStoredFile(storedFilePath("SharedCustomPresetsManagerSavedState"), isSavedState)) {
@@ -172,10 +189,26 @@ std::optional<Value> CustomPresetsManager::readStoredFile(const std::string& pat
 
 const std::vector<std::shared_ptr<CustomPreset>>& CustomPresetsManager::presets() {
     if (!_presets) {
-        std::optional<Value> root = readStoredFile(storedFilePath("presets"), isPresetList);
+        const std::string path = storedFilePath("presets");
+        std::optional<Value> root = readStoredFile(path, isStoredPresetList);
         _presets = root ? presetsOf(*root) : PresetList{};
+        if (root && _presets->size() < root->getArray()->size()) keepRefusedPresets(path, *root);
     }
     return *_presets;
+}
+
+void CustomPresetsManager::keepRefusedPresets(const std::string& path, const Value& root) {
+    const std::size_t refused = root.getArray()->size() - _presets->size();
+    DamagedFile report{path, foundation::setAsideDamagedFile(path), false,
+                       path + ": " + std::to_string(refused) + (refused == 1 ? " preset" : " presets") +
+                           " could not be read; the others were kept"};
+    // The file as it was is kept aside; the list without what could not be read takes its place.
+    if (!report.setAsidePath.empty() && !writePresets(*_presets)) {
+        std::rename(report.setAsidePath.c_str(), path.c_str());
+        report.setAsidePath.clear();
+    }
+    std::fprintf(stderr, "opalene: %s\n", report.error.c_str());
+    m_damagedFiles.push_back(std::move(report));
 }
 
 std::shared_ptr<CustomPreset> CustomPresetsManager::presetWithIndex(std::size_t index) {
@@ -201,10 +234,15 @@ std::shared_ptr<CustomPreset> CustomPresetsManager::presetWithID(const std::stri
     return nullptr;
 }
 
-void CustomPresetsManager::addPreset(std::shared_ptr<CustomPreset> preset) {
-    if (!preset || indexOfPreset(preset)) return;
+bool CustomPresetsManager::addPreset(std::shared_ptr<CustomPreset> preset, std::string* error) {
+    if (!preset || indexOfPreset(preset)) return false;
+    if (std::string refusal = preset->storageRefusal(); !refusal.empty()) {
+        if (error) *error = std::move(refusal);
+        return false;
+    }
     _presets->push_back(std::move(preset));
     savePresets();
+    return true;
 }
 
 void CustomPresetsManager::deletePreset(const std::shared_ptr<CustomPreset>& preset) {

@@ -6,9 +6,11 @@
 // archives in the application-support folder, both rewritten atomically on every change with the
 // previous file kept as "<file>.bak". A file found damaged at start is kept aside, its data taken
 // from the backup when that is sound, and reported through damagedFiles() so the editor can tell
-// the user. Every save of the list posts CustomPresetsManagerPresetsDidChangeNotification (object
+// the user. A list holding presets the reader refuses is kept aside the same way, and the others
+// are kept. Every save of the list posts CustomPresetsManagerPresetsDidChangeNotification (object
 // the manager); a failed save keeps the previous files and is reported by the call and by
 // lastSaveError().
+// Restoring the saved state first removes stale temporaries of those saves from the folder.
 //
 // The stack holds effect records and whole presets, oldest first; each change registers its
 // inverse with the editor's undo manager, so undo and redo move the same entries back and forth.
@@ -64,8 +66,9 @@ class CustomPresetsManager {
     std::optional<std::size_t> indexOfPreset(const std::shared_ptr<CustomPreset>& preset);
     std::shared_ptr<CustomPreset> presetWithName(const std::string& name);
     std::shared_ptr<CustomPreset> presetWithID(const std::string& uuid);
-    // Null and a preset already listed are ignored.
-    void addPreset(std::shared_ptr<CustomPreset> preset);
+    // True when the preset joined the list. Null and a preset already listed are ignored; one that
+    // CustomPreset::storageRefusal refuses is not added, the reason in *error.
+    bool addPreset(std::shared_ptr<CustomPreset> preset, std::string* error = nullptr);
     void deletePreset(const std::shared_ptr<CustomPreset>& preset);
     bool movePresetAtIndex(std::size_t from, std::size_t to);
     bool savePresets();
@@ -120,6 +123,8 @@ class CustomPresetsManager {
     void pushEntry(Entry entry);
     bool writePresets(const std::vector<std::shared_ptr<CustomPreset>>& list);
     void registerUndo(std::function<void()> action);
+    // Sets aside a list file some of whose presets the reader refused and writes the rest in its place.
+    void keepRefusedPresets(const std::string& path, const foundation::Value& root);
     std::optional<foundation::Value> readStoredFile(const std::string& path,
                                                     bool (*accept)(const foundation::Value&));
 

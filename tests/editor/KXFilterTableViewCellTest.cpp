@@ -85,6 +85,27 @@ TEST_F(FilterCell, RenamingTakesOnlyAFreeNonEmptyName) {
     EXPECT_EQ(mine->name(), "Golden Hour");
 }
 
+// A name the presets file could not be read back with is refused, and the field says why.
+TEST_F(FilterCell, ANameTheEngineCannotStoreIsRefusedWithItsReason) {
+    auto& presets = CustomPresetsManager::sharedCustomPresetsManager();
+    auto mine = std::make_shared<CustomPreset>(std::vector<EffectRecord>{}, "Mine");
+    presets.addPreset(mine);
+    std::unique_ptr<KXFilterTableViewCell> cell(KXFilterTableViewCell::initTextCellWithCustomPreset(mine));
+    cell->editButtonClick();
+    cell->effectNameTextField()->setText(QString(4097, 'n'));
+    cell->editButtonClick();
+    EXPECT_EQ(mine->name(), "Mine");
+    EXPECT_EQ(cell->effectNameTextField()->text(), "Mine");
+    EXPECT_TRUE(cell->effectNameTextField()->isReadOnly());
+    EXPECT_TRUE(cell->effectNameTextField()->toolTip().contains("too long"))
+        << cell->effectNameTextField()->toolTip().toStdString();
+    cell->editButtonClick();
+    cell->effectNameTextField()->setText("Golden Hour");
+    cell->editButtonClick();
+    EXPECT_EQ(mine->name(), "Golden Hour");
+    EXPECT_TRUE(cell->effectNameTextField()->toolTip().isEmpty());
+}
+
 TEST_F(FilterCell, DeleteAndShareReachTheDelegateWithThePreset) {
     auto preset = std::make_shared<CustomPreset>(std::vector<EffectRecord>{}, "Dusk");
     std::unique_ptr<KXFilterTableViewCell> cell(KXFilterTableViewCell::initTextCellWithCustomPreset(preset));

@@ -141,6 +141,22 @@ TEST_F(PresetDialogs, NamingANewPresetChecksTheNameInOrder) {
     EXPECT_NE(restarted->presetWithName("Café ☕ 夜"), nullptr);
 }
 
+// A preset the presets file could not be read back with is refused, and the dialog says why.
+TEST_F(PresetDialogs, APresetTheEngineCannotStoreIsRefusedWithItsReason) {
+    EffectRecord record;
+    record[CustomPresetEffectNameKey] = foundation::Value(std::string("Cool Blue"));
+    presets().setCurrentPostProcessesAndPresetsArray(std::make_shared<CustomPresetsManager::Stack>(
+        CustomPresetsManager::Stack(10001, CustomPresetsManager::Entry(record))));
+    const size_t before = presets().presetsCount();
+    browser->addPresetButtonClick();
+    ASSERT_NE(dialog(), nullptr);
+    answer("Crowded");
+    EXPECT_NE(message().find("too many effects"), std::string::npos) << message();
+    ASSERT_NE(dialog(), nullptr) << "the dialog stays after a refusal";
+    EXPECT_EQ(presets().presetsCount(), before);
+    EXPECT_EQ(presets().presetWithName("Crowded"), nullptr);
+    browser->destructiveButtonClickInDialog(dialog());
+}
 TEST_F(PresetDialogs, TheNamingDialogShowsTheDefaultNameAndItsLines) {
     applyOneLook();
     browser->addPresetButtonClick();

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,4 +117,55 @@ TEST(CustomPreset, RecordsAreCheckedFieldByField) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isWellFormedEffectRecord(c.record), c.wellFormed) << c.what;
+}
+
+// What the reader takes is what every writer takes: the bounds decide both, at the same byte.
+TEST(CustomPreset, TheReaderAndTheWritersApplyOneRule) {
+    CustomPreset::registerForArchiving();
+    const EffectRecord aged{{CustomPresetEffectNameKey, Value("Aged")}};
+    struct Case {
+        const char* what;
+        std::string name;
+        std::size_t records;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"empty name", "", 1, true},
+        {"longest name", std::string(4096, 'n'), 1, true},
+        {"a byte longer", std::string(4097, 'n'), 1, false},
+        {"most records", "Many", 10000, true},
+        {"a record more", "Many", 10001, false},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = CustomPreset::storageRefusal(c.name, c.records);
+        EXPECT_EQ(refusal.empty(), c.stored) << c.what;
+        // A preset made whole, bypassing the writers, reads back only when the rule takes it.
+        auto made = std::make_shared<CustomPreset>(std::vector<EffectRecord>(c.records, aged), c.name);
+        EXPECT_EQ(made->storageRefusal(), refusal) << c.what;
+        std::optional<std::string> data =
+            foundation::KeyedArchiver::archivedDataWithRootObject(CustomPreset::value(made));
+        ASSERT_TRUE(data) << c.what;
+        std::optional<Value> back = foundation::KeyedUnarchiver::unarchiveObjectWithData(*data);
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(CustomPreset::fromValue(*back) != nullptr, c.stored) << c.what;
+        EXPECT_EQ(CustomPreset::wasRefused(*back), !c.stored) << c.what;
+    }
+    EXPECT_NE(CustomPreset::storageRefusal(std::string(4097, 'n'), 1).find("name is too long"),
+              std::string::npos);
+    EXPECT_NE(CustomPreset::storageRefusal("Many", 10001).find("too many effects"), std::string::npos);
+    EXPECT_FALSE(CustomPreset::wasRefused(Value("not a preset")));
+}
+
+TEST(CustomPreset, ANameTheReaderWouldRefuseIsNotTaken) {
+    CustomPreset preset({}, "Mine");
+    Counter names(CustomPresetNameDidChangeNotification, &preset);
+    std::string error;
+    EXPECT_FALSE(preset.setName(std::string(4097, 'n'), &error));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    EXPECT_EQ(preset.name(), "Mine");
+    EXPECT_EQ(names.count, 0);
+    EXPECT_FALSE(preset.setName(std::string(5000, 'n'))); // no reason asked for
+    EXPECT_TRUE(preset.setName(std::string(4096, 'n'), &error));
+    EXPECT_EQ(preset.name().size(), 4096u);
+    EXPECT_EQ(names.count, 1);
 }

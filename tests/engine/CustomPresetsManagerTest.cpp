@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -518,4 +519,90 @@ TEST_F(PresetsStore, ResetDropsEveryThumbnail) {
     manager->addPreset(a);
     manager->resetAllPreviewImages();
     EXPECT_FALSE(a->previewImage());
+}
+
+// A rename or an addition the reader would refuse at the next start is refused now, with the
+// reason, so the list saved stays one the next start reads whole, presets added later included.
+TEST_F(PresetsStore, WhatTheReaderWouldRefuseIsNeverSaved) {
+    auto manager = fresh();
+    auto a = preset("A", {record("Aged")});
+    manager->addPreset(a);
+    const std::string saved = readFile(presetsFile());
+    std::string error;
+    EXPECT_FALSE(a->setName(std::string(4097, 'n'), &error));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    EXPECT_EQ(readFile(presetsFile()), saved);
+
+    auto crowded = preset("Crowded", std::vector<EffectRecord>(10001, record("Aged")));
+    error.clear();
+    EXPECT_FALSE(manager->addPreset(crowded, &error));
+    EXPECT_NE(error.find("too many effects"), std::string::npos) << error;
+    EXPECT_FALSE(manager->indexOfPreset(crowded));
+    EXPECT_EQ(readFile(presetsFile()), saved);
+
+    EXPECT_TRUE(manager->addPreset(preset("Later", {record("Napa")})));
+    EXPECT_FALSE(manager->addPreset(a)); // already listed
+    auto next = fresh();
+    EXPECT_EQ(namesOf(*next), (std::vector<std::string>{"A", "Later"}));
+    EXPECT_TRUE(next->damagedFiles().empty());
+
+    // Nor does the stack keep a preset made whole elsewhere that the reader would refuse.
+    auto unnamed = preset(std::string(4097, 'n'), {record("Aged")});
+    manager->setCurrentPostProcessesAndPresetsArray(std::make_shared<Stack>(Stack{record("Napa"), unnamed}));
+    EXPECT_EQ(*fresh()->currentPostProcessesAndPresetsArray(), Stack{record("Napa")});
+}
+
+// A list file holding one preset the reader refuses keeps the others; the file as it was is set
+// aside and reported, and the list without it takes its place.
+TEST_F(PresetsStore, OneRefusedPresetCostsOnlyItself) {
+    CustomPreset::registerForArchiving();
+    fs::create_directories(data());
+    {
+        auto manager = fresh();
+        manager->addPreset(preset("Old", {record("Aged")})); // the backup's only preset
+        manager->addPreset(preset("Dawn", {record("Napa")}));
+    }
+    const std::string list =
+        foundation::KeyedArchiver::archivedDataWithRootObject(
+            Value(Array{CustomPreset::value(preset("Dawn", {record("Napa")})),
+                        CustomPreset::value(preset(std::string(4097, 'n'), {record("Aged")})),
+                        CustomPreset::value(preset("Dusk", {record("Derby")}))}))
+            .value();
+    writeFile(presetsFile(), list);
+
+    auto manager = fresh();
+    EXPECT_EQ(namesOf(*manager), (std::vector<std::string>{"Dawn", "Dusk"}));
+    ASSERT_EQ(manager->damagedFiles().size(), 1u);
+    const CustomPresetsManager::DamagedFile& report = manager->damagedFiles()[0];
+    EXPECT_EQ(report.path, presetsFile());
+    EXPECT_FALSE(report.recoveredFromBackup);
+    EXPECT_NE(report.error.find("1 preset could not be read"), std::string::npos) << report.error;
+    EXPECT_EQ(readFile(report.setAsidePath), list);
+
+    auto next = fresh();
+    EXPECT_EQ(namesOf(*next), (std::vector<std::string>{"Dawn", "Dusk"}));
+    EXPECT_TRUE(next->damagedFiles().empty());
+}
+
+// Saves cut short by a kill leave temporaries in the folder; restoring sweeps those a day old.
+TEST_F(PresetsStore, RestoringRemovesStaleTemporariesOfSaves) {
+    fs::create_directories(data());
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(26);
+    const std::vector<std::string> stale = {"presets.tmp-a1B2c3", "presets.bak.tmp-a1B2c3",
+                                            "SharedCustomPresetsManagerSavedState.tmp-a1B2c3",
+                                            ".opalene-save-a1B2c3.tmp"};
+    const std::vector<std::string> kept = {"photo.tmp-a1B2c3", ".opalene-save-Young1.tmp"};
+    for (const std::string& name : stale) {
+        writeFile(dir.file("data/" + name), "cut short");
+        fs::last_write_time(dir.file("data/" + name), old);
+    }
+    for (const std::string& name : kept)
+        writeFile(dir.file("data/" + name), "not ours to remove");
+    fs::last_write_time(dir.file("data/photo.tmp-a1B2c3"), old);
+
+    auto manager = fresh();
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(dir.file("data/" + name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(dir.file("data/" + name))) << name;
 }

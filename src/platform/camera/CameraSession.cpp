@@ -2,16 +2,20 @@
 
 #include "platform/camera/CameraLibrary.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/TemporaryFiles.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <gphoto2/gphoto2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,6 +27,7 @@ struct CameraSession::Handles {
     Camera* camera = nullptr;
     GPPortInfoList* ports = nullptr;
     const std::atomic<bool>* cancelled = nullptr;
+    std::set<std::string> sweptFolders; // download folders already cleared of stale partial files
 
     ~Handles() {
         if (camera) {
@@ -58,6 +63,15 @@ std::string makeScratchFile(const std::string& extension) {
     if (fd < 0) return {};
     close(fd);
     return pattern;
+}
+
+// Whether the file system of `folder` has less room left than `missing` bytes (any room at all
+// when the size is unknown): what a transfer cut short by a full disk leaves.
+bool hasNoRoomFor(const std::string& folder, uint64_t missing) {
+    struct statvfs space {};
+    if (statvfs(folder.c_str(), &space) != 0) return false;
+    const uint64_t available = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+    return available < std::max<uint64_t>(missing, 1);
 }
 
 struct ScratchFile {
@@ -228,9 +242,12 @@ std::optional<std::string> CameraSession::downloadFile(const CameraFileEntry& fi
         if (error) *error = std::move(failure);
         return std::nullopt;
     };
+    // Transfers cut short by a kill left their partial files here; one sweep a session will do.
+    if (h->sweptFolders.insert(folder).second)
+        foundation::sweepStaleTemporaries(folder, foundation::kDownloadTemporaryKind);
     // Written under a hidden name first, so a failed transfer never leaves a partial photo.
-    std::string partial = (fs::path(folder) / ".opalene-download-XXXXXX").string();
-    int fd = mkstemp(partial.data());
+    std::string partial;
+    int fd = foundation::createTemporaryFile(folder, foundation::kDownloadTemporaryKind, &partial);
     if (fd < 0)
         return failWith(CameraError::withDescription("Could not " + action + ": the folder \"" + folder +
                                                      "\" cannot be written to."));
@@ -238,11 +255,20 @@ std::optional<std::string> CameraSession::downloadFile(const CameraFileEntry& fi
     close(fd);
     ScratchFile guard{partial};
     int result = GP_OK;
-    if (!fetchToPath(file, GP_FILE_TYPE_NORMAL, partial, &result))
-        return failWith(CameraError::fromResult(result, action));
+    errno = 0;
+    const bool fetched = fetchToPath(file, GP_FILE_TYPE_NORMAL, partial, &result);
+    const int transferErrno = errno;
     struct stat written {};
-    if (stat(partial.c_str(), &written) != 0 ||
-        (file.size > 0 && static_cast<uint64_t>(written.st_size) != file.size)) {
+    const bool stated = stat(partial.c_str(), &written) == 0;
+    const uint64_t received = stated ? static_cast<uint64_t>(written.st_size) : 0;
+    if (!fetched || !stated || (file.size > 0 && received != file.size)) {
+        // A full disk is judged before the guard removes the partial file, which still fills it.
+        const bool stopped = result == GP_ERROR_CANCEL || result == GP_ERROR_FILE_NOT_FOUND ||
+                             result == GP_ERROR_DIRECTORY_NOT_FOUND;
+        if (!stopped && (transferErrno == ENOSPC || transferErrno == EDQUOT ||
+                         hasNoRoomFor(folder, file.size > received ? file.size - received : 0)))
+            return failWith(CameraError::fromResult(GP_ERROR_NO_SPACE, action));
+        if (!fetched) return failWith(CameraError::fromResult(result, action));
         return failWith(
             CameraError::withDescription("Could not " + action + ": the transfer was incomplete."));
     }

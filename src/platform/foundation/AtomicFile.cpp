@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/TemporaryFiles.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +63,8 @@ namespace {
 
 bool writeAtomically(const std::string& path, const std::string& data, std::string* error, bool replace,
                      bool durable = true) {
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = createTemporaryFile(fs::path(path).parent_path().string(), kSaveTemporaryKind, &temp);
     if (fd < 0) {
         setError(error, "cannot create a temporary file for", path, errno);
         return false;

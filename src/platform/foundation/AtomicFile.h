@@ -1,8 +1,8 @@
 #pragma once
 
-// Whole-file reads and writes for user data. A write goes to a temporary file beside the target,
-// is flushed to disk and renamed over it, so a crash leaves either the old or the new file, never a
-// mix. Failures are answered with false and a message, never thrown.
+// Whole-file reads and writes for user data. A write goes to a temporary file beside the target
+// (TemporaryFiles.h, kind "save"), is flushed to disk and renamed over it, so a crash leaves either the old
+// or the new file, never a mix. Failures are answered with false and a message, never thrown.
 
 #include <optional>
 #include <string>

@@ -3,9 +3,11 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/PlainJson.h"
+#include "platform/foundation/TemporaryFiles.h"
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -39,6 +41,9 @@ UserDefaults::~UserDefaults() {
 void UserDefaults::loadIfNeeded() const {
     if (loaded_) return;
     loaded_ = true;
+    // Writes cut short by a kill leave temporaries beside the file; the store owns that folder.
+    const std::filesystem::path file(path_);
+    sweepStaleTemporaries(file.parent_path().string(), kSaveTemporaryKind, {file.filename().string()});
     std::string error;
     bool missing = false;
     std::optional<std::string> text = readWholeFile(path_, &error, &missing);

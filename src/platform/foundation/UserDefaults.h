@@ -2,10 +2,10 @@
 
 // Settings under string keys (any UTF-8: blanks, "&", "/"), kept in one JSON file in the
 // configuration folder. The file is read on first use and written atomically on synchronize(),
-// shortly after changes, and when the store is destroyed. A damaged or foreign file is renamed
-// aside with a warning on standard error and the store starts empty: settings never stop the
-// program from starting. Registered defaults answer for absent keys and are never written.
-// Safe from any thread.
+// shortly after changes, and when the store is destroyed. The first read also removes stale
+// temporaries of those writes from the file's folder (sweepStaleTemporaries). A damaged or foreign file is
+// renamed aside with a warning on standard error and the store starts empty: settings never stop the program
+// from starting. Registered defaults answer for absent keys and are never written. Safe from any thread.
 
 #include "platform/foundation/Value.h"
 

@@ -1,6 +1,8 @@
 #include "platform/camera/CameraSession.h"
 
+#include "platform/foundation/TemporaryFiles.h"
 #include "support/FolderCamera.h"
+#include "support/ForkedChild.h"
 
 #include <gphoto2/gphoto2-port-result.h>
 #include <gphoto2/gphoto2-result.h>
@@ -8,7 +10,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sched.h>
+#include <set>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using camera::CameraError;
 using camera::CameraFileEntry;
@@ -194,4 +205,138 @@ TEST_F(OpenFolderCamera, AFileGoneBeforeItsDownloadFailsClearlyAndLeavesNothing)
     EXPECT_FALSE(session->downloadFile(files[0], (downloads / "missing").string(), &error));
     EXPECT_NE(error.localizedDescription.find("cannot be written"), std::string::npos)
         << error.localizedDescription;
+}
+
+namespace {
+
+// A file of `bytes` that do not compress, at root()/relativePath of the card: a movie, as far as
+// a download is concerned.
+void addMovie(const FolderCamera& card, const std::string& relativePath, std::size_t bytes) {
+    std::filesystem::create_directories((card.root() / relativePath).parent_path());
+    std::ofstream out(card.root() / relativePath, std::ios::binary);
+    std::minstd_rand random(7);
+    for (std::size_t i = 0; i < bytes; ++i)
+        out.put(char(random() & 0xff));
+}
+
+// The names in a folder.
+std::set<std::string> downloadedNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Mounts a small file system of its own on `folder`, in a mount namespace of this process's own
+// (a user namespace too when not root). False when the system does not allow it.
+bool mountSmallFileSystem(const std::string& folder, const char* size) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+
+} // namespace
+
+// Partial files of transfers cut short by a kill are swept from the download folder once they
+// are a day old; a user's files, and younger partial files, stay.
+TEST_F(OpenFolderCamera, ADownloadFirstSweepsStalePartialFilesFromItsFolder) {
+    card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21");
+    const fs::path downloads = card.scratch() / "downloads";
+    fs::create_directories(downloads);
+    const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const char* name : {".opalene-download-a1B2c3.tmp", ".opalene-download-d4E5f6",
+                             ".opalene-download-notes.txt", "IMG_0000.JPG"}) {
+        std::ofstream(downloads / name) << "left";
+        fs::last_write_time(downloads / name, twoDaysAgo);
+    }
+    std::ofstream(downloads / ".opalene-download-g7H8i9.tmp") << "another download's";
+    auto session = open();
+    ASSERT_TRUE(session);
+    auto files = listAll(*session);
+    ASSERT_EQ(files.size(), 1u);
+    CameraError error;
+    ASSERT_TRUE(session->downloadFile(files[0], downloads.string(), &error)) << error.localizedDescription;
+    EXPECT_EQ(downloadedNames(downloads),
+              (std::set<std::string>{".opalene-download-g7H8i9.tmp", ".opalene-download-notes.txt",
+                                     "IMG_0000.JPG", "IMG_0001.JPG"}));
+}
+
+// A download killed midway (here by the file size limit's signal) leaves a partial file under the
+// name the next session's sweep knows.
+TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
+    addMovie(card, "DCIM/MVI_0001.MOV", 1 << 20);
+    const fs::path downloads = card.scratch() / "downloads";
+    fs::create_directories(downloads);
+    const camera::DeviceDescription device = card.description();
+    ForkedRun run = runInForkedChild([&](int) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore{0, 0}, limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::atomic<bool> stop{false};
+        auto session = CameraSession::open(device, &stop, nullptr);
+        if (!session) return;
+        std::vector<CameraFileEntry> files;
+        std::vector<std::string> folders;
+        session->listFolder("/DCIM", &files, &folders, nullptr);
+        if (files.empty()) return;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        session->downloadFile(files[0], downloads.string(), nullptr);
+    });
+    ASSERT_TRUE(run.killedBy(SIGXFSZ)) << "the download was not cut short: " << run.status;
+    const std::set<std::string> left = downloadedNames(downloads);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string partial = *left.begin();
+    EXPECT_TRUE(foundation::isTemporaryFileName(partial, foundation::kDownloadTemporaryKind)) << partial;
+    EXPECT_EQ(fs::path(partial).extension(), ".tmp");
+
+    fs::last_write_time(downloads / partial, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    auto session = open();
+    ASSERT_TRUE(session);
+    auto files = listAll(*session);
+    ASSERT_EQ(files.size(), 1u);
+    CameraError error;
+    ASSERT_TRUE(session->downloadFile(files[0], downloads.string(), &error)) << error.localizedDescription;
+    EXPECT_EQ(downloadedNames(downloads), std::set<std::string>{"MVI_0001.MOV"});
+}
+
+// A download onto a file system with no room left says so, and leaves no partial file behind.
+TEST_F(OpenFolderCamera, ADownloadOntoAFullDiskSaysSoAndLeavesNothing) {
+    addMovie(card, "DCIM/MVI_0001.MOV", 1 << 20);
+    const fs::path downloads = card.scratch() / "downloads";
+    fs::create_directories(downloads);
+    const camera::DeviceDescription device = card.description();
+    ForkedRun run = runInForkedChild([&](int out) {
+        if (!mountSmallFileSystem(downloads.string(), "256k")) {
+            writeToParent(out, "skip");
+            return;
+        }
+        std::atomic<bool> stop{false};
+        CameraError error;
+        auto session = CameraSession::open(device, &stop, &error);
+        std::vector<CameraFileEntry> files;
+        std::vector<std::string> folders;
+        if (session) session->listFolder("/DCIM", &files, &folders, &error);
+        if (!files.empty() && session->downloadFile(files[0], downloads.string(), &error))
+            error.localizedDescription = "downloaded";
+        std::string left;
+        for (const std::string& name : downloadedNames(downloads))
+            left += " " + name;
+        writeToParent(out, error.localizedDescription + "\nleft:" + left);
+    });
+    if (run.output == "skip") GTEST_SKIP() << "no file system of its own could be mounted here";
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_NE(run.output.find("Could not download \"MVI_0001.MOV\". There is not enough space on the disk."),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\nleft:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.find("\nleft:")), "\nleft:") << run.output;
 }

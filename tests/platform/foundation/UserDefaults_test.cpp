@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -198,4 +199,29 @@ TEST(UserDefaults, StandardStoreLivesInTheConfigurationFolder) {
     d.setBool(true, "Sketch_fav");
     EXPECT_TRUE(d.synchronize());
     EXPECT_TRUE(UserDefaults(dir.file("defaults.json")).boolForKey("Sketch_fav"));
+}
+
+// The store owns its folder: its first read clears what saves cut short by a kill left there, a
+// day old, and nothing else.
+TEST(UserDefaults, TheFirstReadRemovesStaleTemporariesOfItsSaves) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path() / "defaults.json";
+    std::ofstream(file) << R"({"kept": true})";
+    const auto dayAndAHalfAgo = fs::file_time_type::clock::now() - std::chrono::hours(36);
+    for (const char* name :
+         {"defaults.json.tmp-Ab12Cd", ".opalene-save-Ab12Cd.tmp", "mine.json.tmp-Ab12Cd"}) {
+        std::ofstream(dir.path() / name) << "cut short";
+        fs::last_write_time(dir.path() / name, dayAndAHalfAgo);
+    }
+    std::ofstream(dir.path() / ".opalene-save-Young1.tmp") << "being written";
+    {
+        UserDefaults d(file.string());
+        EXPECT_TRUE(d.boolForKey("kept"));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".opalene-save-Young1.tmp", "defaults.json",
+                                              "mine.json.tmp-Ab12Cd"}));
 }

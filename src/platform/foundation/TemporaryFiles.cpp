@@ -1,0 +1,88 @@
+#include "platform/foundation/TemporaryFiles.h"
+
+#include "platform/foundation/Diagnostics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace foundation {
+
+namespace {
+
+constexpr std::size_t kRandomLetters = 6; // what mkstemp puts in place of XXXXXX
+constexpr const char* kTemporaryExtension = ".tmp";
+constexpr std::time_t kStaleSeconds = 24 * 60 * 60;
+
+std::string temporaryPrefix(const std::string& kind) {
+    return ".opalene-" + kind + "-";
+}
+
+bool isRandomPart(const std::string& text, std::size_t from) {
+    if (text.size() < from + kRandomLetters) return false;
+    return std::all_of(
+        text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(from + kRandomLetters),
+        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// "<target>.tmp-XXXXXX" for one of the targets.
+bool isEarlierTemporaryOf(const std::string& name, const std::vector<std::string>& targets) {
+    for (const std::string& target : targets) {
+        const std::string prefix = target + ".tmp-";
+        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
+            isRandomPart(name, prefix.size()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int createTemporaryFile(const std::string& folder, const std::string& kind, std::string* path) {
+    const std::string extension = kTemporaryExtension;
+    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/" + temporaryPrefix(kind) +
+                          std::string(kRandomLetters, 'X') + extension;
+    const int fd = ::mkostemps(pattern.data(), int(extension.size()), O_CLOEXEC);
+    if (fd >= 0 && path) *path = pattern;
+    return fd;
+}
+
+bool isTemporaryFileName(const std::string& name, const std::string& kind) {
+    const std::string prefix = temporaryPrefix(kind);
+    if (name.compare(0, prefix.size(), prefix) != 0 || !isRandomPart(name, prefix.size())) return false;
+    const std::string rest = name.substr(prefix.size() + kRandomLetters);
+    return rest.empty() || rest == kTemporaryExtension;
+}
+
+std::size_t sweepStaleTemporaries(const std::string& folder, const std::string& kind,
+                                  const std::vector<std::string>& earlierTargets) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryFileName(name, kind) && !isEarlierTemporaryOf(name, earlierTargets)) continue;
+        struct stat info {};
+        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (now - info.st_mtime <= kStaleSeconds) continue; // may still be being written
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+        else
+            diagnostic("cannot remove the stale temporary %s/%s: %s", folder.c_str(), name.c_str(),
+                       std::strerror(errno));
+    }
+    ::closedir(dir);
+    if (removed) diagnostic("removed %zu stale temporaries from %s", removed, folder.c_str());
+    return removed;
+}
+
+} // namespace foundation

@@ -1,0 +1,52 @@
+#pragma once
+// Runs a piece of a test in a forked child process, for what must not happen to the test program
+// itself: being killed midway, or mounting a file system of its own. The child writes what the
+// test checks to a pipe and ends with _exit, running no exit handlers. Header only.
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct ForkedRun {
+    std::string output; // what the child wrote to its `out` descriptor
+    int status = 0;     // as waitpid gives it
+    bool killedBy(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+};
+
+// Writes the whole text to a descriptor (the child's `out`).
+inline void writeToParent(int out, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(out, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += std::size_t(n);
+    }
+}
+
+inline ForkedRun runInForkedChild(const std::function<void(int out)>& work) {
+    ForkedRun run;
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        run.output = "no pipe";
+        run.status = -1;
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        work(channel[1]);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        run.output.append(buffer, std::size_t(n));
+    }
+    ::close(channel[0]);
+    if (child < 0 || ::waitpid(child, &run.status, 0) != child) run.status = -1;
+    return run;
+}
