@@ -47,6 +47,7 @@
 #include <QPalette>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -841,11 +842,15 @@ void RivorezIduvivViewController::saveImage() {
                          auto write = [this, target, options] {
                              saveImageAtPath(target.path, target.type, options.properties, false);
                          };
-                         // The panel asked about the typed name only: a completed one is asked here.
-                         if (target.path == file.toStdString())
-                             write();
-                         else
-                             ReplaceQuestion::askBeforeWriting(_window.get(), target.path, write);
+                         // The panel asked about the typed name only: a completed one is asked here,
+                         // once the panel has closed, as the write waits with the window.
+                         const bool typed = target.path == file.toStdString();
+                         QTimer::singleShot(0, this, [this, typed, target, write] {
+                             if (typed)
+                                 write();
+                             else
+                                 ReplaceQuestion::askBeforeWriting(_window.get(), target.path, write);
+                         });
                      });
     panel->open();
 }
@@ -882,7 +887,8 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     if (_saving) return false;
     // A temporary copy for another program does not change what the quick save writes.
     if (!silent) _imageUTType = type;
-    if (graphics::ImagePtr image = _image) {
+    const graphics::ImagePtr image = _image;
+    if (image) {
         QPointer<QObject> guard(this);
         const BackgroundSave::Outcome outcome = writeOnWorker(image, path, type, properties, !silent);
         if (!guard) return false;
@@ -901,7 +907,8 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     }
     if (!silent) {
         setTitleForPath(path);
-        setDocumentEdited(false);
+        // A picture that arrived during the write is not what the file holds.
+        if (_image == image) setDocumentEdited(false);
         _fileHoldsSavedEdits = true;
     }
     if (_additionalSelectorAfterSaving) {
@@ -998,7 +1005,7 @@ void RivorezIduvivViewController::writeOverRepresentedFile() {
         return;
     }
     fileWasWritten(image, outcome.writtenProperties);
-    setDocumentEdited(false);
+    if (_image == image) setDocumentEdited(false);
     _fileHoldsSavedEdits = true;
 }
 

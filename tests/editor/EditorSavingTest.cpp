@@ -29,12 +29,12 @@
 
 namespace {
 
-std::string fileBytes(const std::string& path) {
+std::string savedFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-QSize storedSize(const std::string& path) {
+QSize savedFileSize(const std::string& path) {
     std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path);
     if (!source) return {};
     const foundation::Dictionary& properties = source->copyProperties();
@@ -42,7 +42,7 @@ QSize storedSize(const std::string& path) {
                  int(properties.at("PixelHeight").getInt64().value_or(0)));
 }
 
-QString sizeText(int width, int height) {
+QString pixelSizeText(int width, int height) {
     return QString::number(width) + " \u00D7 " + QString::number(height);
 }
 
@@ -76,19 +76,19 @@ TEST_F(EditorSaving, AQuickSaveOverAReducedPhotoAsksFirst) {
     ASSERT_LT(width, 60);
     EXPECT_EQ(editor.reducedFromSize(), QSize(60, 40));
     editor.setDocumentEdited(true);
-    const std::string original = fileBytes(path);
+    const std::string original = savedFileBytes(path);
 
     // Cancel: nothing written, nothing else asked, the edit still unsaved.
     editor.saveMenuItemClick();
     QMessageBox* question = shownAlert(editor.window());
     ASSERT_NE(question, nullptr) << "the file was written over without a word";
-    EXPECT_TRUE(question->text().contains(sizeText(60, 40))) << question->text().toStdString();
-    EXPECT_TRUE(question->text().contains(sizeText(width, height))) << question->text().toStdString();
+    EXPECT_TRUE(question->text().contains(pixelSizeText(60, 40))) << question->text().toStdString();
+    EXPECT_TRUE(question->text().contains(pixelSizeText(width, height))) << question->text().toStdString();
     ASSERT_NE(question->defaultButton(), nullptr);
     EXPECT_EQ(question->defaultButton()->text(), QString("Save As…"));
     answer(question, appkit::Alert::OtherReturn);
     runEventLoopUntil([&] { return !question->isVisible(); }, 2);
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(savedFileBytes(path), original);
     EXPECT_TRUE(editor.isDocumentEdited());
     EXPECT_EQ(shownPanel("savePanel"), nullptr);
 
@@ -97,13 +97,13 @@ TEST_F(EditorSaving, AQuickSaveOverAReducedPhotoAsksFirst) {
     answer(shownAlert(editor.window()), appkit::Alert::DefaultReturn);
     ASSERT_TRUE(runEventLoopUntil([&] { return shownPanel("savePanel") != nullptr; }, 2));
     shownPanel("savePanel")->reject();
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(savedFileBytes(path), original);
 
     // Replace: the edit as it is, and the metadata of the file now names the size written.
     editor.saveMenuItemClick();
     answer(shownAlert(editor.window()), appkit::Alert::AlternateReturn);
     ASSERT_TRUE(runEventLoopUntil([&] { return !editor.isDocumentEdited(); }, 20));
-    EXPECT_EQ(storedSize(path), QSize(width, height));
+    EXPECT_EQ(savedFileSize(path), QSize(width, height));
     EXPECT_EQ(editor.fileProperties().at("PixelWidth").getInt64(), width);
     EXPECT_EQ(editor.fileProperties().at("PixelHeight").getInt64(), height);
     EXPECT_TRUE(editor.reducedFromSize().isEmpty());
@@ -118,10 +118,10 @@ TEST_F(EditorSaving, AQuickSaveOverAReducedPhotoAsksFirst) {
 
 TEST_F(EditorSaving, APhotoSavedAsAnotherFileLeavesTheOriginalAndAsksNoMore) {
     const std::string path = openReduced("camera.png");
-    const std::string original = fileBytes(path);
+    const std::string original = savedFileBytes(path);
     ASSERT_TRUE(
         editor.saveImageAtPath(window.dir.file("copy.png"), "public.png", editor.imageProperties(), false));
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(savedFileBytes(path), original);
     EXPECT_TRUE(editor.reducedFromSize().isEmpty()) << "the file named now is the copy, at the edit's size";
     EXPECT_EQ(editor.representedFilename(), window.dir.file("copy.png"));
 }
@@ -186,7 +186,7 @@ TEST_F(EditorSaving, AFailedQuickSaveSaysWhyAndKeepsTheEdit) {
     waitForOpen(editor);
     ASSERT_NE(editor.image(), nullptr);
     editor.setDocumentEdited(true);
-    const std::string original = fileBytes(path);
+    const std::string original = savedFileBytes(path);
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -204,7 +204,7 @@ TEST_F(EditorSaving, AFailedQuickSaveSaysWhyAndKeepsTheEdit) {
     answer(alert, appkit::Alert::DefaultReturn);
     EXPECT_TRUE(editor.isDocumentEdited());
     EXPECT_NE(editor.image(), nullptr);
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(savedFileBytes(path), original);
 }
 
 TEST(EditorSaveFailureText, NamesTheFileTheFormatAndWhy) {
