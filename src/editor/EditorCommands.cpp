@@ -5,6 +5,7 @@
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "imageview/DrawingToolbarController.h"
+#include "platform/services/ExtensionBuild.h"
 
 #include <QList>
 #include <array>
@@ -21,6 +22,11 @@ bool on(Editor&, Item&) {
     return true;
 }
 
+// The extension edits the photo it was handed: it opens no other.
+bool notInExtension(Editor&, Item&) {
+    return !services::ExtensionBuild::isOn();
+}
+
 bool buttonEnabled(const KXButton* button) {
     return button && button->isEnabled();
 }
@@ -32,9 +38,9 @@ std::span<const Command> EditorCommands::all() {
     // editor keeps to itself.
     static const std::array kCommands = std::to_array<Command>({
         // File
-        {kOpenImage, "&Open…", QKeySequence::Open, nullptr, When::AlsoOnSplash, on,
+        {kOpenImage, "&Open…", QKeySequence::Open, nullptr, When::AlsoOnSplash, notInExtension,
          [](Editor& e, int64_t) { e.openImage(); }},
-        {kRecentItemClick, "", kNoStandard, nullptr, When::AlsoOnSplash, on, nullptr},
+        {kRecentItemClick, "", kNoStandard, nullptr, When::AlsoOnSplash, notInExtension, nullptr},
         {kImportItemClick, "&Import from Camera…", kNoStandard, nullptr, When::AlsoOnSplash, on, nullptr},
         {kSaveMenuItemClick, "&Save", QKeySequence::Save, nullptr, When::Interactive,
          [](Editor& e, Item&) { return e.needSaveDocument() && buttonEnabled(e._saveButton); },

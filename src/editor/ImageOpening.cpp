@@ -80,8 +80,11 @@ OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels,
         if (!sized && aboveCap && needsResize(width, height, maxPixels)) aboveCap();
     });
     if (opened.image && !graphics::workCancelled() &&
-        needsResize(opened.image->width(), opened.image->height(), maxPixels))
+        needsResize(opened.image->width(), opened.image->height(), maxPixels)) {
+        opened.storedWidth = opened.image->width();
+        opened.storedHeight = opened.image->height();
         opened.image = resizeInBackgroundImage(opened.image, maxPixels);
+    }
     if (graphics::workCancelled()) opened.image = nullptr;
     return opened;
 }

@@ -24,6 +24,8 @@ struct OpenedPhoto {
     std::string utType;                    // the file's type identifier
     bool hasSource = false;                // false: the path names no readable file at all
     std::string failure;                   // why there is no image
+    // The file's own size when the picture was reduced under the cap; empty when it was not.
+    int storedWidth = 0, storedHeight = 0;
 };
 
 // `headerRead` (when given) hears the picture's stored size once the file's header is read, before

@@ -4,6 +4,7 @@
 #include "controls/KXShareViewController.h"
 #include "controls/Localized.h"
 #include "editor/ApplySession.h"
+#include "editor/BackgroundSave.h"
 #include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/GeometryPanel.h"
@@ -12,6 +13,7 @@
 #include "editor/PainterSession.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RecentDocuments.h"
+#include "editor/ReducedPhotoQuestion.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
@@ -45,6 +47,7 @@
 #include <QPalette>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -618,12 +621,17 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
 void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
                                                        ImageOpening::OpenedPhoto opened) {
     hideResizeWaitDialog();
+    const QSize stored(opened.storedWidth, opened.storedHeight);
     std::string failure;
     graphics::ImagePtr image = imageFromURL(std::move(opened), true, &failure);
     if (!image) {
+        // A recent file that does not open is not read again for the splash screen's thumbnail.
+        RecentDocuments::noteFailedOpen(path);
         showErrorOpeningFile(path, failure);
         return;
     }
+    RecentDocuments::noteOpened(path);
+    _reducedFromSize = stored;
     PostProcessesManager::sharedPostProcessesManager().setRecentMask(nullptr);
     continueOpenImage(image);
     _fileHoldsSavedEdits = false;
@@ -679,11 +687,13 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
     _hideSplashView();
     continueOpenImage(std::move(image));
     _fileHoldsSavedEdits = false;
+    _reducedFromSize = QSize();
     _representedFilename = title;
     showTitleForPath("", QString::fromStdString(title));
 }
 
 void RivorezIduvivViewController::openImage() {
+    if (services::ExtensionBuild::isOn()) return; // the extension edits the photo it was handed
     auto* panel = new QFileDialog(_window.get(), localized("Open"));
     panel->setObjectName("openPanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -712,6 +722,8 @@ void RivorezIduvivViewController::revertImageToOriginal() {
 }
 
 void RivorezIduvivViewController::addRecentWithURL(const std::string& path) {
+    // The extension edits the one photo it was handed: it neither lists nor offers others.
+    if (services::ExtensionBuild::isOn()) return;
     RecentDocuments::noteNewRecentDocumentURL(path);
     DesktopRecentFiles::add(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
 }
@@ -830,11 +842,15 @@ void RivorezIduvivViewController::saveImage() {
                          auto write = [this, target, options] {
                              saveImageAtPath(target.path, target.type, options.properties, false);
                          };
-                         // The panel asked about the typed name only: a completed one is asked here.
-                         if (target.path == file.toStdString())
-                             write();
-                         else
-                             ReplaceQuestion::askBeforeWriting(_window.get(), target.path, write);
+                         // The panel asked about the typed name only: a completed one is asked here,
+                         // once the panel has closed, as the write waits with the window.
+                         const bool typed = target.path == file.toStdString();
+                         QTimer::singleShot(0, this, [this, typed, target, write] {
+                             if (typed)
+                                 write();
+                             else
+                                 ReplaceQuestion::askBeforeWriting(_window.get(), target.path, write);
+                         });
                      });
     panel->open();
 }
@@ -852,31 +868,47 @@ RivorezIduvivViewController::saveTargetFor(const std::string& typedPath, const s
     return {typedPath + "." + extensions.front(), chosenType};
 }
 
+BackgroundSave::Outcome RivorezIduvivViewController::writeOnWorker(graphics::ImagePtr image,
+                                                                   const std::string& path,
+                                                                   const std::string& type,
+                                                                   const foundation::Dictionary& properties,
+                                                                   bool readBack) {
+    _saving = true;
+    QPointer<QObject> guard(this);
+    BackgroundSave save(_contentView);
+    BackgroundSave::Outcome outcome = save.write(std::move(image), path, type, properties, readBack);
+    if (guard) _saving = false;
+    return outcome;
+}
+
 bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const std::string& type,
                                                   const foundation::Dictionary& properties, bool silent) {
+    // One write at a time: the window takes no input meanwhile, so only a program step asks twice.
+    if (_saving) return false;
     // A temporary copy for another program does not change what the quick save writes.
     if (!silent) _imageUTType = type;
-    if (_image) {
-        std::unique_ptr<imageio::ImageDestination> destination =
-            imageio::ImageDestination::createWithPath(path, type);
-        bool written = false;
-        if (destination) {
-            destination->addImage(_image, properties);
-            written = destination->finalize();
-        }
-        if (!written) {
-            showErrorSavingFile(path,
-                                destination ? destination->failureReason() : unwritablePathReason(path));
+    const graphics::ImagePtr image = _image;
+    if (image) {
+        QPointer<QObject> guard(this);
+        const BackgroundSave::Outcome outcome = writeOnWorker(image, path, type, properties, !silent);
+        if (!guard) return false;
+        if (!outcome.written) {
+            showErrorSavingFile(path, type,
+                                outcome.failure.empty() ? unwritablePathReason(path) : outcome.failure);
             return false;
         }
-        if (!silent) addRecentWithURL(path);
+        if (!silent) {
+            addRecentWithURL(path);
+            fileWasWritten(image, outcome.writtenProperties);
+        }
         countSaveInExtension();
     } else if (services::ExtensionBuild::isOn()) {
         std::cerr << "*** saveImageToPath - no image\n";
     }
     if (!silent) {
         setTitleForPath(path);
-        setDocumentEdited(false);
+        // A picture that arrived during the write is not what the file holds.
+        if (_image == image) setDocumentEdited(false);
         _fileHoldsSavedEdits = true;
     }
     if (_additionalSelectorAfterSaving) {
@@ -889,9 +921,36 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     return true;
 }
 
-void RivorezIduvivViewController::showErrorSavingFile(const std::string& path, const std::string& reason) {
-    appkit::Alert::alertWithMessageText(localized("Image cannot be saved").toStdString(),
-                                        localized("OK").toStdString(), "", "", fileAndReason(path, reason))
+// The file now holds what the editor wrote: no longer a larger original, and the metadata panel
+// shows what was written, its size first.
+void RivorezIduvivViewController::fileWasWritten(const graphics::ImagePtr& image,
+                                                 const foundation::Dictionary& writtenProperties) {
+    _reducedFromSize = QSize();
+    if (!writtenProperties.empty()) {
+        _fileProperties = writtenProperties;
+    } else {
+        _fileProperties["PixelWidth"] = foundation::Value(int64_t(image->width()));
+        _fileProperties["PixelHeight"] = foundation::Value(int64_t(image->height()));
+    }
+    if (fileDidOpen) fileDidOpen();
+}
+
+std::string RivorezIduvivViewController::saveFailureText(const std::string& path, const std::string& type,
+                                                         const std::string& reason) {
+    QString format = QString::fromStdString(imageio::displayName(type));
+    if (format.endsWith(" image")) format.chop(6);
+    QString why = QString::fromStdString(reason).trimmed();
+    while (why.endsWith('.'))
+        why.chop(1);
+    return localized("%1 could not be saved as %2: %3. Your edit is still open.")
+        .arg(QFileInfo(QString::fromStdString(path)).fileName(), format, why)
+        .toStdString();
+}
+
+void RivorezIduvivViewController::showErrorSavingFile(const std::string& path, const std::string& type,
+                                                      const std::string& reason) {
+    appkit::Alert::alertWithMessageText(saveFailureText(path, type, reason), localized("OK").toStdString(),
+                                        "", "", "")
         .beginSheetModalForWindow(_window.get(), [](int) {});
 }
 
@@ -906,24 +965,47 @@ std::string RivorezIduvivViewController::unwritablePathReason(const std::string&
 }
 
 void RivorezIduvivViewController::saveMenuItemClick() {
+    if (_saving) return;
     if (_imageUTType.empty() || _representedFilename.empty()) {
         saveImage();
         return;
     }
     if (applyPendingLookThen([this] { saveMenuItemClick(); })) return;
-    std::unique_ptr<imageio::ImageDestination> destination =
-        imageio::ImageDestination::createWithPath(_representedFilename, _imageUTType);
-    if (!destination) {
+    if (!imageio::ImageDestination::createWithPath(_representedFilename, _imageUTType)) {
         saveImage();
         return;
     }
-    destination->addImage(_image, _imageProperties);
-    // A failed write keeps the old file and the unsaved state, and says so.
-    if (!destination->finalize()) {
-        showErrorSavingFile(_representedFilename, destination->failureReason());
+    // The file holds more pixels than the editor has: writing over it loses them for good.
+    if (!_reducedFromSize.isEmpty() && _image) {
+        ReducedPhotoQuestion::ask(
+            _window.get(), _representedFilename, _reducedFromSize, QSize(_image->width(), _image->height()),
+            [guard = QPointer<QObject>(this), this](ReducedPhotoQuestion::Answer answer) {
+                if (!guard) return;
+                if (answer == ReducedPhotoQuestion::Answer::SaveAs)
+                    saveImage();
+                else if (answer == ReducedPhotoQuestion::Answer::Replace)
+                    writeOverRepresentedFile();
+            });
         return;
     }
-    setDocumentEdited(false);
+    writeOverRepresentedFile();
+}
+
+void RivorezIduvivViewController::writeOverRepresentedFile() {
+    graphics::ImagePtr image = _image;
+    if (!image || _saving) return;
+    const std::string path = _representedFilename;
+    QPointer<QObject> guard(this);
+    const BackgroundSave::Outcome outcome = writeOnWorker(image, path, _imageUTType, _imageProperties, true);
+    if (!guard) return;
+    // A failed write keeps the old file and the unsaved state, and says so.
+    if (!outcome.written) {
+        showErrorSavingFile(path, _imageUTType,
+                            outcome.failure.empty() ? unwritablePathReason(path) : outcome.failure);
+        return;
+    }
+    fileWasWritten(image, outcome.writtenProperties);
+    if (_image == image) setDocumentEdited(false);
     _fileHoldsSavedEdits = true;
 }
 

@@ -7,6 +7,7 @@
 #include "controls/KXShareManager.h"
 #include "controls/KXVQPopoverView.h"
 #include "editor/ApplyWait.h"
+#include "editor/BackgroundSave.h"
 #include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
@@ -112,7 +113,8 @@ class RivorezIduvivViewController : public QObject,
     const std::string& imageUTType() const { return _imageUTType; }
     // Every property of the file last opened for editing, as read (the metadata panel's source).
     const foundation::Dictionary& fileProperties() const { return _fileProperties; }
-    // Told after each file opened for editing, once fileProperties() holds the file's.
+    // Told whenever fileProperties() changes: a file opened for editing, or read back after a save
+    // wrote the file named.
     std::function<void()> fileDidOpen;
     void setImageUTType(std::string type) { _imageUTType = std::move(type); }
 
@@ -198,9 +200,20 @@ class RivorezIduvivViewController : public QObject,
     // Why nothing can be written at `path` before a byte is: the folder missing or not writable,
     // or the format not writable.
     static std::string unwritablePathReason(const std::string& path);
+    // Writes on a worker while the window waits without taking input (`BackgroundSave`); answers
+    // once the write has ended. A failure is shown as `saveFailureText` and keeps the edit.
     bool saveImageAtPath(const std::string& path, const std::string& type,
                          const foundation::Dictionary& properties, bool silent);
+    // The quick save: writes over the file named, asking first when the photo was reduced on
+    // opening (Save As…, Replace or Cancel).
     void saveMenuItemClick();
+    // A write is under way.
+    bool isSaving() const { return _saving; }
+    // The file's own size when the photo was reduced on opening and the file still holds it.
+    QSize reducedFromSize() const { return _reducedFromSize; }
+    // "<file> could not be saved as <format>: <reason>. Your edit is still open."
+    static std::string saveFailureText(const std::string& path, const std::string& type,
+                                       const std::string& reason);
     bool shouldCloseDocument();
     void closeDocumentWithSaving();
     void close();
@@ -637,8 +650,13 @@ class RivorezIduvivViewController : public QObject,
     void layoutContent();
     void setTitleForPath(const std::string& path);
     void showErrorOpeningFile(const std::string& path, const std::string& reason);
-    // The failed save's alert: the file's name and why, under the usual title.
-    void showErrorSavingFile(const std::string& path, const std::string& reason);
+    // The failed save's alert: the file's name, the format and why.
+    void showErrorSavingFile(const std::string& path, const std::string& type, const std::string& reason);
+    BackgroundSave::Outcome writeOnWorker(graphics::ImagePtr image, const std::string& path,
+                                          const std::string& type, const foundation::Dictionary& properties,
+                                          bool readBack);
+    void writeOverRepresentedFile();
+    void fileWasWritten(const graphics::ImagePtr& image, const foundation::Dictionary& writtenProperties);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showPreview(PostProcess* effect, graphics::ImagePtr result);
 

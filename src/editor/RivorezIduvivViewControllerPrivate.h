@@ -6,6 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <QSize>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,11 @@ struct RivorezIduvivViewControllerState {
     // The file named holds a save of this session, not the picture as opened: Revert then leaves
     // the window differing from the file.
     bool _fileHoldsSavedEdits = false;
+    // The size of the file named when the photo was reduced on opening; empty once the file holds
+    // what the editor wrote, or for a photo that was not reduced.
+    QSize _reducedFromSize;
+    // A write to a file is under way; the window waits for it.
+    bool _saving = false;
     std::string _savedURL;
     graphics::ImagePtr _savedImage;
     QWidget* _contentView = nullptr;

@@ -99,19 +99,15 @@ void RivorezIduvivViewController::continueCompletionHandler(KXShareManager::Comp
 bool RivorezIduvivViewController::saveImage(const graphics::ImagePtr& image, const std::string& path,
                                             const std::string& type,
                                             const foundation::Dictionary& properties) {
-    if (!image) return false;
-    std::unique_ptr<imageio::ImageDestination> destination =
-        imageio::ImageDestination::createWithPath(path, type);
-    bool written = false;
-    if (destination) {
-        destination->addImage(image, properties);
-        written = destination->finalize();
-    }
-    if (written) {
+    if (!image || _saving) return false;
+    QPointer<QObject> guard(this);
+    const BackgroundSave::Outcome outcome = writeOnWorker(image, path, type, properties, false);
+    if (!guard) return false;
+    if (outcome.written) {
         services::KXStatistics::imageWasSaved();
         return true;
     }
-    showErrorSavingFile(path, destination ? destination->failureReason() : unwritablePathReason(path));
+    showErrorSavingFile(path, type, outcome.failure.empty() ? unwritablePathReason(path) : outcome.failure);
     return false;
 }
 

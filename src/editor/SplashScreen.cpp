@@ -9,6 +9,7 @@
 #include "imageview/KXImageView.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/services/DesktopFeatures.h"
+#include "platform/services/ExtensionBuild.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -93,11 +94,19 @@ void SplashScreen::show() {
     if (_editor.image() || _view) return;
     _editor.setDisabledInteraction(true);
     build();
-    const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
+    // The extension edits the photo it was handed and nothing else: with that photo unreadable,
+    // the splash offers no other.
+    const bool extension = services::ExtensionBuild::isOn();
+    const std::vector<std::string> recent =
+        extension ? std::vector<std::string>{} : RecentDocuments::recentDocumentURLs();
+    // A file that failed to open, or whose last reading never ended, is listed but not read.
+    const bool readThumbnail = !recent.empty() && !RecentDocuments::isMarked(recent.front());
     auto* recentsImage = _view->findChild<QLabel*>("recentsButtonImageView");
     auto* recentButton = _view->findChild<KXButton*>("splashOpenRecentButton");
-    recentsImage->setVisible(!recent.empty());
+    recentsImage->setVisible(readThumbnail);
     recentButton->setVisible(!recent.empty());
+    _view->findChild<KXButton*>("splashOpenImageButton")->setVisible(!extension);
+    _view->findChild<QWidget*>("viewDragImage")->setVisible(!extension);
     _view->findChild<KXButton*>("splashImportPhotoButton")->setVisible(bool(_editor.importFromCamera));
     layout();
 
@@ -108,7 +117,7 @@ void SplashScreen::show() {
     _view->raise();
     QTimer::singleShot(0, _view, [this] { fadeIn(); });
 
-    if (!recent.empty()) loadRecentThumbnail(recent.front());
+    if (readThumbnail) loadRecentThumbnail(recent.front());
     // Drops go to the splash while it is up.
     _editor.imageView()->setAcceptDrops(false);
     _editor.setDocumentEdited(false);
@@ -154,7 +163,8 @@ void SplashScreen::openImageClick() {
 }
 
 void SplashScreen::openRecentClick() {
-    const std::vector<std::string> recent = RecentDocuments::recentDocumentURLs();
+    const std::vector<std::string> recent =
+        services::ExtensionBuild::isOn() ? std::vector<std::string>{} : RecentDocuments::recentDocumentURLs();
     hide();
     if (recent.empty()) {
         schedule();
@@ -170,19 +180,23 @@ void SplashScreen::closeClick() {
     hide();
 }
 
-// Made off the main thread; handed back only while the splash that asked is still up.
+// Made off the main thread; handed back only while the splash that asked is still up. The file is
+// marked before the read and the mark cleared once it gave a thumbnail, so a file whose decoding
+// takes the program down is not read again at the next start.
 void SplashScreen::loadRecentThumbnail(const std::string& path) {
     QPointer<QWidget> target = _view->findChild<QLabel*>("recentsButtonImageView");
+    RecentDocuments::noteReadingStarts(path);
     QThreadPool::globalInstance()->start(
         [target, path] {
             QImage thumbnail;
             if (auto source = imageio::ImageSource::createWithPath(path))
                 if (graphics::ImagePtr image = source->createThumbnail(kThumbnailSide))
                     thumbnail = ImageAdditional::toQImage(image);
-            if (thumbnail.isNull()) return;
             QMetaObject::invokeMethod(
                 qApp,
-                [target, thumbnail] {
+                [target, thumbnail, path] {
+                    if (thumbnail.isNull()) return;
+                    RecentDocuments::noteOpened(path);
                     auto* view = qobject_cast<QLabel*>(target.data());
                     if (!view) return;
                     view->setPixmap(QPixmap::fromImage(

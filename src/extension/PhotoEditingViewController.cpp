@@ -168,17 +168,28 @@ void PhotoEditingViewController::finishContentEditingWithCompletionHandler(
     applied.acquire();
 }
 
+// Only the photo handed in may go back as its edit: any other picture in the editor hands back
+// nothing, and the host reports the edit as not saved.
+bool PhotoEditingViewController::editsTheInput() const {
+    RivorezIduvivViewController* editor = _mainWindowController;
+    std::shared_ptr<const photos::ContentEditingInput> in = input();
+    if (!editor || !editor->image() || !in) return false;
+    const QFileInfo edited(QString::fromStdString(editor->representedFilename()));
+    const QFileInfo handed(QString::fromStdString(in->fullSizeImageURL));
+    return edited.exists() && edited.canonicalFilePath() == handed.canonicalFilePath();
+}
+
 void PhotoEditingViewController::applyCurrentToolThen(std::function<void(graphics::ImagePtr)> done) {
     RivorezIduvivViewController* editor = _mainWindowController;
-    if (!editor || !editor->image()) {
-        done(editor ? editor->image() : nullptr);
+    if (!editsTheInput()) {
+        done(nullptr);
         return;
     }
     // Nothing the user does may cancel the apply while the host waits for it.
     _containerView->setEnabled(false);
     editor->applyCurrentToolThen([guard = QPointer<QObject>(this), this, done](ApplyWait::Result) {
         if (guard) _containerView->setEnabled(true);
-        done(guard && _mainWindowController ? _mainWindowController->image() : nullptr);
+        done(guard && editsTheInput() ? _mainWindowController->image() : nullptr);
     });
 }
 

@@ -66,6 +66,8 @@ class PhotoEditingViewController : public QWidget, public photos::ContentEditing
     // main thread with the working image, on every end of the apply: at once when there is nothing
     // to apply, after the result when there is, also when the render failed.
     void applyCurrentToolThen(std::function<void(graphics::ImagePtr)> done);
+    // The editor holds the photo handed in (its file, by any name), not another one.
+    bool editsTheInput() const;
     void writeOutput(graphics::ImagePtr image, CompletionHandler completionHandler);
 
     mutable std::mutex _inputLock;

@@ -4,14 +4,17 @@
 #include "app/MainMenu.h"
 #include "app/VQDocumentController.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "platform/appkit/Alert.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/imageio/ImageDestination.h"
 #include "support/EditorWindow.h"
+#include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -84,5 +87,45 @@ TEST(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
     ASSERT_NE(panel->exifPanel(), nullptr);
     EXPECT_TRUE(panel->exifPanel()->isVisible());
     EXPECT_EQ(shownValue(*panel, "TIFF", "Make"), "Maker Two");
+    panel->hidePanel();
+}
+
+// A photo reduced on opening and then written over shows the size written, not the original's.
+TEST(MetadataPanelMenu, AfterASaveShowsTheSizeWritten) {
+    QApplication& app = uiApplication();
+    (void)app;
+    appkit::MainQueuePump mainQueue;
+    TemporaryDirectory dir;
+    VQDocumentController controller;
+    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
+    editor->terminate = [](int) {};
+    controller.applicationDidFinishLaunching();
+    MainMenu* menu = controller.mainMenu();
+    const std::string path = writeJpeg(dir.file("camera.jpg"), "Maker One");
+    controller.openDocumentWithContentsOfURL(path, true);
+    RivorezIduvivViewController* opened = controller.currentDocumentController();
+    waitForOpen(*opened);
+    // Opened again under a small cap: reduced, as a camera original above the editor's cap is.
+    opened->photoOpener().setMaxPixels(200);
+    opened->openImageURL(path);
+    waitForOpen(*opened);
+    ASSERT_NE(opened->image(), nullptr);
+    ASSERT_LT(opened->image()->width(), 24);
+    menu->updateActions();
+    menu->itemWithAction("showEXIFInfoForCurrentImage:")->trigger();
+    KXExifViewController* panel = menu->exifViewController();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(shownValue(*panel, "General", "PixelWidth"), "24");
+
+    opened->setDocumentEdited(true);
+    opened->saveMenuItemClick();
+    QMessageBox* question = shownAlert(opened->window());
+    ASSERT_NE(question, nullptr);
+    answer(question, appkit::Alert::AlternateReturn);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !opened->isDocumentEdited(); }, 20));
+    panel = menu->exifViewController();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(shownValue(*panel, "General", "PixelWidth"), QString::number(opened->image()->width()));
+    EXPECT_EQ(shownValue(*panel, "General", "PixelHeight"), QString::number(opened->image()->height()));
     panel->hidePanel();
 }

@@ -217,7 +217,9 @@ TEST_F(EditorExport, AFailedCopyStartsNothingThenOrLater) {
     editor.preExportToApplicationWithName("Adobe Photoshop");
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), localizedText("Image cannot be saved"));
+    EXPECT_TRUE(alert->text().startsWith("beach.tiff could not be saved as TIFF: "))
+        << alert->text().toStdString();
+    EXPECT_TRUE(alert->text().endsWith(". Your edit is still open.")) << alert->text().toStdString();
     answer(alert, 1);
     // The export waited on that write only: a later save does not start it.
     ASSERT_TRUE(editor.saveImageAtPath(photo("copy.png"), "public.png", {}, true));

@@ -231,8 +231,8 @@ TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
     EXPECT_FALSE(editor.saveImageAtPath(path("missing/folder/out.png"), "public.png", {}, false));
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), localizedText("Image cannot be saved"));
-    EXPECT_EQ(alert->informativeText().toStdString(), fileAndReason("out.png", "The folder does not exist."));
+    EXPECT_EQ(alert->text().toStdString(),
+              "out.png could not be saved as PNG: The folder does not exist. Your edit is still open.");
     answer(alert, 1);
     EXPECT_TRUE(editor.isDocumentEdited());
     EXPECT_TRUE(editor._additionalSelectorAfterSaving != nullptr);
@@ -262,11 +262,9 @@ TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
     EXPECT_FALSE(saved);
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(), localizedText("Image cannot be saved"));
-    EXPECT_EQ(alert->informativeText().toStdString(), "\u201C"
-                                                      "big.png"
-                                                      "\u201D\n" +
-                                                          std::string(std::strerror(EFBIG)));
+    EXPECT_EQ(alert->text().toStdString(),
+              "big.png could not be saved as PNG: " + std::string(std::strerror(EFBIG)) +
+                  ". Your edit is still open.");
     answer(alert, 1);
     EXPECT_TRUE(editor.isDocumentEdited());
     EXPECT_FALSE(std::filesystem::exists(path("big.png")));

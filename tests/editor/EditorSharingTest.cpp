@@ -169,8 +169,9 @@ TEST_F(EditorSharing, AFailedWriteIsSaidAndHandsNothingOn) {
     EXPECT_TRUE(received->empty());
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text().toStdString(),
-              services::KXSLocalization::localizedStringForKey("Image cannot be saved", ""));
+    EXPECT_TRUE(alert->text().startsWith("beach_edit.tiff could not be saved as TIFF: "))
+        << alert->text().toStdString();
+    EXPECT_TRUE(alert->text().endsWith(". Your edit is still open.")) << alert->text().toStdString();
     answer(alert, 1);
 }
 

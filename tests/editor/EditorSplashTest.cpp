@@ -3,6 +3,7 @@
 #include "editor/RecentDocuments.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/UndoManager.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
@@ -16,11 +17,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QThreadPool>
 #include <QUrl>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -145,6 +151,80 @@ TEST_F(EditorSplash, TheRecentButtonShowsTheLastFileAndOpensIt) {
     ASSERT_NE(editor->image(), nullptr);
     EXPECT_EQ(editor->representedFilename(), last);
     EXPECT_FALSE(editor->isSplashViewShown());
+}
+
+// A recent file whose reading went wrong is never read again at start: a decoder that takes the
+// program down would do so at every start. It is marked on disk before the splash reads it, stays
+// marked when the read fails, and is listed without a thumbnail until the file changes.
+TEST_F(EditorSplash, ARecentFileThatFailsIsMarkedAndNotReadAgainAtStart) {
+    namespace fs = std::filesystem;
+    const std::string photo = png("poisoned.png", Qt::green);
+    std::string good;
+    {
+        std::ifstream in(photo, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Bytes that are no picture, of the photo's very size.
+    std::ofstream(photo, std::ios::binary | std::ios::trunc) << std::string(good.size(), 'x');
+    const fs::file_time_type poisonedTime = fs::last_write_time(photo);
+    RecentDocuments::noteNewRecentDocumentURL(photo);
+
+    editor = std::make_unique<RivorezIduvivViewController>(&undo);
+    ASSERT_TRUE(waitForSplash(true));
+    std::string stored;
+    {
+        std::ifstream in(foundation::configurationDirectory() + "/defaults.json");
+        stored.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(stored.find("RecentDocumentsFailedToOpen"), std::string::npos) << "written before the read";
+    EXPECT_NE(stored.find(photo), std::string::npos);
+    QThreadPool::globalInstance()->waitForDone();
+    runEventLoopFor(0.05);
+    EXPECT_TRUE(RecentDocuments::isMarked(photo)) << "the read failed";
+
+    // The same size and time again, but a picture now: a read would show it.
+    std::ofstream(photo, std::ios::binary | std::ios::trunc) << good;
+    fs::last_write_time(photo, poisonedTime);
+    editor = std::make_unique<RivorezIduvivViewController>(&undo);
+    ASSERT_TRUE(waitForSplash(true));
+    QAbstractButton* recent = splashButton("splashOpenRecentButton");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_FALSE(recent->isHidden()) << "still listed";
+    auto* thumbnail = editor->splashView()->findChild<QLabel*>("recentsButtonImageView");
+    EXPECT_TRUE(thumbnail->isHidden());
+    QThreadPool::globalInstance()->waitForDone();
+    runEventLoopFor(0.05);
+    EXPECT_TRUE(thumbnail->pixmap().isNull()) << "not read";
+
+    // Changed since: read again, and the mark goes once it gave a thumbnail.
+    fs::last_write_time(photo, poisonedTime + std::chrono::seconds(5));
+    editor = std::make_unique<RivorezIduvivViewController>(&undo);
+    ASSERT_TRUE(waitForSplash(true));
+    thumbnail = editor->splashView()->findChild<QLabel*>("recentsButtonImageView");
+    EXPECT_FALSE(thumbnail->isHidden());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !thumbnail->pixmap().isNull(); }, 5));
+    EXPECT_FALSE(RecentDocuments::isMarked(photo));
+}
+
+// A recent file that fails to open when chosen is marked too; one that opens later is not.
+TEST_F(EditorSplash, ARecentFileThatFailsToOpenIsMarkedUntilItOpens) {
+    const std::string photo = dir.path().string() + "/later.png";
+    std::ofstream(photo) << "not yet a picture";
+    RecentDocuments::noteNewRecentDocumentURL(photo);
+    editor->openImageURL(photo);
+    waitForOpen(*editor);
+    EXPECT_EQ(editor->image(), nullptr);
+    EXPECT_TRUE(RecentDocuments::isMarked(photo));
+    for (QMessageBox* box : editor->window()->findChildren<QMessageBox*>())
+        box->accept();
+
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo), "PNG"));
+    editor->openImageURL(photo);
+    waitForOpen(*editor);
+    ASSERT_NE(editor->image(), nullptr);
+    EXPECT_FALSE(RecentDocuments::isMarked(photo));
 }
 
 TEST_F(EditorSplash, TheCameraButtonCallsTheProgramsImport) {

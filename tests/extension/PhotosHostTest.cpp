@@ -1,14 +1,20 @@
 #include "ExtensionFixture.h"
 
 #include "controls/KXButton.h"
+#include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/RecentDocuments.h"
 #include "engine/PostProcessesManager.h"
 #include "extension/ExtensionInfo.h"
 #include "extension/KXExtensionContainerView.h"
 #include "imageview/KXImageView.h"
 #include "platform/photos/AdjustmentData.h"
+#include "support/EditorWindow.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProcess>
@@ -162,7 +168,25 @@ TEST_F(ExtensionHost, AnOutputFolderThatCannotBeWrittenEndsAsAFailureWithNothing
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
+// The extension edits the photo it was handed and nothing else: with that photo unreadable, it
+// once offered the host's earlier photos through Open Recent, and Done handed one of them back as
+// the edit of this one.
 TEST_F(ExtensionHost, AnUnreadablePhotoLeavesTheEditorEmptyAndDoneFails) {
+    ScopedEnvironment environment;
+    environment.set("OPALENE_CONFIG_DIR", dir.file("config"));
+    environment.set("XDG_DATA_HOME", dir.file("data"));
+    RecentDocuments::clearRecentDocuments();
+    // An earlier edit in the host: its photo joins neither recent list.
+    const std::string earlier = writeTestPhoto(path("earlier.png"), 40, 30);
+    makeHost(earlier, dir.path().string());
+    ASSERT_TRUE(opened());
+    EXPECT_TRUE(RecentDocuments::recentDocumentURLs().empty());
+    EXPECT_FALSE(QFile::exists(DesktopRecentFiles::listPath()));
+    runEventLoopFor(0.05);
+    host.reset();
+    // The program's own list may hold it all the same.
+    RecentDocuments::noteNewRecentDocumentURL(earlier);
+
     const std::string photo = path("broken.jpg");
     std::ofstream(photo) << "\xff\xd8 not really a jpeg";
     const fs::path out = dir.path() / "out";
@@ -174,6 +198,22 @@ TEST_F(ExtensionHost, AnUnreadablePhotoLeavesTheEditorEmptyAndDoneFails) {
     EXPECT_FALSE(error->text().isEmpty());
     error->accept();
     EXPECT_EQ(editor()->image(), nullptr);
+
+    // Nothing else to open: no Open, no Open Recent, no drop area.
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor()->isSplashViewShown(); }, 3.0));
+    for (const char* name :
+         {"splashOpenImageButton", "splashOpenRecentButton", "recentsButtonImageView", "viewDragImage"}) {
+        QWidget* offered = editor()->splashView()->findChild<QWidget*>(name);
+        ASSERT_NE(offered, nullptr) << name;
+        EXPECT_TRUE(offered->isHidden()) << name;
+    }
+    editor()->openRecentFromSplashClick();
+    waitForOpen(*editor());
+    EXPECT_EQ(editor()->image(), nullptr) << "a recent photo opened in the extension";
+    editor()->openImage();
+    EXPECT_TRUE(editor()->window()->findChildren<QFileDialog*>().isEmpty());
+    EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{earlier});
+
     host->doneButton()->click();
     ASSERT_TRUE(outputCame());
     EXPECT_EQ(host->output(), nullptr);

@@ -1,0 +1,122 @@
+#include "editor/BackgroundSave.h"
+
+#include "editor/SaveWaitDialog.h"
+#include "platform/foundation/Thread.h"
+#include "platform/imageio/ImageDestination.h"
+#include "platform/imageio/ImageSource.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+BackgroundSave* gCurrentSave = nullptr;
+
+bool isInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BackgroundSave::BackgroundSave(QWidget* contentView) : _contentView(contentView) {
+    _dialogTimer.setObjectName("saveWaitTimer");
+    _dialogTimer.setSingleShot(true);
+    _dialogTimer.setInterval(kDialogDelayMilliseconds);
+    connect(&_dialogTimer, &QTimer::timeout, this, [this] { showDialog(); });
+}
+
+BackgroundSave::~BackgroundSave() {
+    hideDialog();
+}
+
+BackgroundSave* BackgroundSave::current() {
+    return gCurrentSave;
+}
+
+BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const std::string& path,
+                                              const std::string& type,
+                                              const foundation::Dictionary& properties, bool readBack) {
+    _path = path;
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    // The end is posted to the loop, after anything already waiting in the queue: input sent
+    // before the write started reaches the filter, not the windows after the write.
+    auto work = [outcome, image = std::move(image), path, type, properties, readBack, &loop] {
+        if (std::unique_ptr<imageio::ImageDestination> destination =
+                imageio::ImageDestination::createWithPath(path, type)) {
+            destination->addImage(image, properties);
+            outcome->written = destination->finalize();
+            if (!outcome->written) outcome->failure = destination->failureReason();
+        }
+        if (outcome->written && readBack)
+            if (std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path))
+                outcome->writtenProperties = source->copyProperties();
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    };
+
+    BackgroundSave* outer = gCurrentSave;
+    gCurrentSave = this;
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    _dialogTimer.start();
+    {
+        foundation::Thread worker(std::move(work));
+        loop.exec();
+        // Joined here even when a quit ended the loop early.
+    }
+    _dialogTimer.stop();
+    hideDialog();
+    QApplication::restoreOverrideCursor();
+    qApp->removeEventFilter(this);
+    gCurrentSave = outer;
+    return std::move(*outcome);
+}
+
+bool BackgroundSave::eventFilter(QObject* watched, QEvent* event) {
+    // Windows only: the event loop's own objects still hear their events.
+    if (isInput(event->type()) && (watched->isWidgetType() || watched->isWindowType())) return true;
+    return QObject::eventFilter(watched, event);
+}
+
+void BackgroundSave::showDialog() {
+    if (_dialog || !_contentView) return;
+    _dialog = new SaveWaitDialog(_path, this);
+    _dialog->showInView(_contentView);
+}
+
+void BackgroundSave::hideDialog() {
+    if (!_dialog) return;
+    _dialog->hideDialogWithoutAnimation();
+    delete _dialog;
+    _dialog = nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A photo file written on a worker thread while its window waits. The main thread keeps turning
+// its event loop (repaints, timers, the main queue) inside write(), but no window takes input
+// until the write has ended: clicks, keys, wheels and closes made meanwhile are dropped, never
+// acted on afterwards. A busy cursor shows at once, and the wait dialog over the content view
+// once the write has taken `kDialogDelayMilliseconds` (its timer is `dialogTimer()`).
+//
+// A quit during the wait stops the loop; write() then waits for the worker before answering, so
+// no worker outlives the call.
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <string>
+
+class SaveWaitDialog;
+class QWidget;
+
+class BackgroundSave : public QObject {
+  public:
+    static constexpr int kDialogDelayMilliseconds = 300;
+
+    struct Outcome {
+        bool written = false;
+        // Why not, in words for the user; empty when the path or format could not be written to
+        // at all (the caller says why from the path).
+        std::string failure;
+        // The written file's properties as read back from it (with `readBack`), for the metadata
+        // panel: the size and everything else that was actually written.
+        foundation::Dictionary writtenProperties;
+    };
+
+    // `contentView` is where the wait dialog shows.
+    explicit BackgroundSave(QWidget* contentView);
+    ~BackgroundSave() override;
+
+    // Main thread; answers once the file is written or the write failed.
+    Outcome write(graphics::ImagePtr image, const std::string& path, const std::string& type,
+                  const foundation::Dictionary& properties, bool readBack);
+
+    // The write under way in this process, null when none (tests and the screen sheet look at it).
+    static BackgroundSave* current();
+    QTimer& dialogTimer() { return _dialogTimer; }
+    SaveWaitDialog* dialog() const { return _dialog; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void showDialog();
+    void hideDialog();
+
+    QPointer<QWidget> _contentView;
+    std::string _path;
+    QTimer _dialogTimer;
+    SaveWaitDialog* _dialog = nullptr;
+};
