@@ -24,6 +24,7 @@ struct OpenedPhoto {
     std::string utType;                    // the file's type identifier
     bool hasSource = false;                // false: the path names no readable file at all
     std::string failure;                   // why there is no image
+    bool readerStopped = false;            // the file's reader ended or ran out of time: failure says so
 };
 
 // `headerRead` (when given) hears the picture's stored size once the file's header is read, before

@@ -25,8 +25,9 @@ class ScopedImageHelper {
     std::string saved_;
 };
 
-// This process's children that run the helper, zombies among them.
-inline std::vector<pid_t> imageHelperChildren() {
+// This process's children that run the helper, zombies among them; only those in `state` ('T' for
+// stopped) when one is given.
+inline std::vector<pid_t> imageHelperChildren(char only = 0) {
     std::vector<pid_t> children;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
@@ -43,7 +44,8 @@ inline std::vector<pid_t> imageHelperChildren() {
         long parent = 0;
         std::istringstream rest(line.substr(close + 1));
         rest >> state >> parent;
-        if (parent == long(::getpid()) && std::string(imageio::kHelperProgramName).rfind(comm, 0) == 0)
+        if (parent == long(::getpid()) && std::string(imageio::kHelperProgramName).rfind(comm, 0) == 0 &&
+            (only == 0 || state == only))
             children.push_back(pid_t(std::stol(name)));
     }
     return children;

@@ -51,6 +51,8 @@ void limitItself(const IsolatedRead::Request& request) {
 int runImageHelper() {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 1; // its starter has gone already
+    // The starter's other files are none of its business.
+    ::close_range(3, ~0U, 0);
     HelperChannel channel(::dup(STDIN_FILENO));
     HelperChannel::Message message;
     std::string path;
