@@ -1,6 +1,7 @@
-# What an installation holds: both programs in bin/, the bundle in share/opalene/ (where the
-# programs look beside themselves), the icon theme, the desktop entry and the AppStream metainfo;
-# and a Debian package of the same through CPack (`cpack -G DEB` in a build folder).
+# What an installation holds: both programs in bin/, the image helper in libexec/opalene/, the
+# bundle in share/opalene/ (where the programs look beside themselves), the icon theme, the
+# desktop entry and the AppStream metainfo; and a Debian package of the same through CPack
+# (`cpack -G DEB` in a build folder).
 include(GNUInstallDirs)
 
 # The desktop entry's file name, the Wayland app id and the metainfo's id are this one name.
@@ -26,6 +27,9 @@ foreach(program opalene opalene-photos-host)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The image helper is started by the programs, never by a user: libexec/opalene, where they look
+# for it after their own folder (platform/imageio/HelperProgram.h).
+install(TARGETS opalene-image-helper RUNTIME DESTINATION libexec/opalene)
 install(DIRECTORY ${OPALENE_BUNDLE_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR})
 install(DIRECTORY ${OPALENE_ICON_THEME_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${OPALENE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -2,11 +2,10 @@
 
 #include "controls/ImageAdditional.h"
 #include "platform/graphics/ParallelRows.h"
-#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/IsolatedRead.h"
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -41,43 +40,32 @@ foundation::Dictionary keptProperties(const foundation::Dictionary& properties) 
 
 OpenedPhoto readPhoto(const std::string& path, const std::function<void(int width, int height)>& headerRead) {
     OpenedPhoto opened;
-    std::unique_ptr<imageio::ImageSource> source =
-        imageio::ImageSource::createWithPath(path, &opened.failure);
-    if (!source) return opened;
-    opened.hasSource = true;
-    if (source->count() == 0) {
-        opened.failure = source->failureReason();
-        return opened;
-    }
-    if (headerRead) {
-        const foundation::Dictionary& header = source->copyProperties();
+    // In the image helper's process: a decoder that aborts or runs away ends that process alone.
+    imageio::IsolatedRead read = imageio::readIsolated(path, {}, [&](const imageio::IsolatedRead& header) {
+        if (!headerRead || header.properties.empty()) return;
         const auto side = [&](const char* key) {
-            auto it = header.find(key);
-            return it == header.end() ? 0 : int(it->second.getInt64().value_or(0));
+            auto it = header.properties.find(key);
+            return it == header.properties.end() ? 0 : int(it->second.getInt64().value_or(0));
         };
         headerRead(side("PixelWidth"), side("PixelHeight"));
-    }
+    });
+    opened.hasSource = read.hasSource;
+    opened.failure = std::move(read.failure);
+    opened.readerStopped = read.stopped;
     // The whole picture decoded upright, so nothing downstream needs the orientation.
-    opened.image = source->createThumbnail(0);
-    if (!opened.image) {
-        opened.failure = source->failureReason();
-        return opened;
-    }
-    opened.properties = source->copyProperties();
+    if (!read.image) return opened;
+    opened.image = std::move(read.image);
+    opened.properties = std::move(read.properties);
     opened.keptProperties = keptProperties(opened.properties);
-    opened.utType = source->type();
+    opened.utType = std::move(read.type);
     return opened;
 }
 
 OpenedPhoto readPhotoForEditing(const std::string& path, double maxPixels,
                                 const std::function<void()>& aboveCap) {
-    // Qt's reader sizes a file from its first header bytes, well before the whole header with its
-    // metadata is read, so the wait shows at once; a file it cannot size is told by that header.
-    const QSize stored = QImageReader(QString::fromStdString(path)).size();
-    const bool sized = stored.isValid();
-    if (sized && aboveCap && needsResize(stored.width(), stored.height(), maxPixels)) aboveCap();
+    // The size comes with the helper's header, before the pixels are decoded.
     OpenedPhoto opened = readPhoto(path, [&](int width, int height) {
-        if (!sized && aboveCap && needsResize(width, height, maxPixels)) aboveCap();
+        if (aboveCap && needsResize(width, height, maxPixels)) aboveCap();
     });
     if (opened.image && !graphics::workCancelled() &&
         needsResize(opened.image->width(), opened.image->height(), maxPixels)) {

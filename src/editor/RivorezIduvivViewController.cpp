@@ -587,9 +587,9 @@ graphics::ImagePtr RivorezIduvivViewController::imageFromURL(ImageOpening::Opene
                                                              bool shouldBeOpened, std::string* failure) {
     if (!opened.hasSource || !opened.image) {
         // Without a source the file itself is the problem (missing, a folder, unreadable); with one,
-        // its contents are.
+        // its contents are, unless its reader was stopped (a crash, the memory or time limit).
         if (failure)
-            *failure = !opened.hasSource && !opened.failure.empty()
+            *failure = (!opened.hasSource || opened.readerStopped) && !opened.failure.empty()
                            ? localized(opened.failure.c_str()).toStdString()
                            : localized("The file is not an image, or it is damaged.").toStdString();
         return nullptr;

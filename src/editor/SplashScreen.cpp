@@ -7,7 +7,7 @@
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "imageview/KXImageView.h"
-#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/IsolatedRead.h"
 #include "platform/services/DesktopFeatures.h"
 #include "platform/services/ExtensionBuild.h"
 
@@ -189,9 +189,10 @@ void SplashScreen::loadRecentThumbnail(const std::string& path) {
     QThreadPool::globalInstance()->start(
         [target, path] {
             QImage thumbnail;
-            if (auto source = imageio::ImageSource::createWithPath(path))
-                if (graphics::ImagePtr image = source->createThumbnail(kThumbnailSide))
-                    thumbnail = ImageAdditional::toQImage(image);
+            imageio::IsolatedRead::Request request;
+            request.maxPixelSize = kThumbnailSide;
+            if (graphics::ImagePtr image = imageio::readIsolated(path, request).image)
+                thumbnail = ImageAdditional::toQImage(image);
             QMetaObject::invokeMethod(
                 qApp,
                 [target, thumbnail, path] {

@@ -1,0 +1,184 @@
+#include "platform/imageio/HelperMessages.h"
+
+#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/PixelReader.h"
+#include "platform/imageio/ValueBytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace imageio::helper {
+
+namespace {
+
+const foundation::Dictionary* dictionaryOf(const std::optional<foundation::Value>& value) {
+    return value ? value->getDictionary() : nullptr;
+}
+
+int64_t integerIn(const foundation::Dictionary& d, const char* key, int64_t fallback = -1) {
+    const auto it = d.find(key);
+    return it == d.end() || it->second.type() != foundation::Value::Type::Integer ? fallback
+                                                                                  : *it->second.getInt64();
+}
+
+const std::string* stringIn(const foundation::Dictionary& d, const char* key) {
+    const auto it = d.find(key);
+    return it == d.end() ? nullptr : it->second.getString();
+}
+
+size_t packedRowBytes(const graphics::Image& image) {
+    return size_t(image.width()) * size_t(image.format().bytesPerPixel());
+}
+
+} // namespace
+
+std::string requestMessage(const std::string& path, const IsolatedRead::Request& request) {
+    return encodeValue(foundation::Dictionary{{"path", path},
+                                              {"pixels", request.pixels},
+                                              {"maxPixelSize", request.maxPixelSize},
+                                              {"memoryBudget", uint64_t(request.memoryBudget)},
+                                              {"timeLimit", int64_t(request.timeLimit.count())}});
+}
+
+bool requestOfMessage(const std::string& payload, std::string* path, IsolatedRead::Request* request) {
+    const std::optional<foundation::Value> value = decodeValue(payload);
+    const foundation::Dictionary* d = dictionaryOf(value);
+    const std::string* given = d ? stringIn(*d, "path") : nullptr;
+    if (!given || given->empty()) return false;
+    *path = *given;
+    const auto pixels = d->find("pixels");
+    request->pixels = pixels != d->end() && pixels->second.getBool().value_or(false);
+    request->maxPixelSize = int(integerIn(*d, "maxPixelSize", 0));
+    request->memoryBudget = size_t(std::max<int64_t>(0, integerIn(*d, "memoryBudget", 0)));
+    request->timeLimit = std::chrono::milliseconds(std::max<int64_t>(0, integerIn(*d, "timeLimit", 0)));
+    return request->memoryBudget > 0 && request->timeLimit.count() > 0;
+}
+
+std::string headerMessage(const IsolatedRead& header) {
+    return encodeValue(foundation::Dictionary{{"hasSource", header.hasSource},
+                                              {"type", header.type},
+                                              {"properties", header.properties},
+                                              {"failure", header.failure}});
+}
+
+bool headerOfMessage(const std::string& payload, IsolatedRead* header) {
+    const std::optional<foundation::Value> value = decodeValue(payload);
+    const foundation::Dictionary* d = dictionaryOf(value);
+    if (!d) return false;
+    const std::string* type = stringIn(*d, "type");
+    const std::string* failure = stringIn(*d, "failure");
+    const auto properties = d->find("properties");
+    const auto hasSource = d->find("hasSource");
+    if (!type || !failure || properties == d->end() || !properties->second.getDictionary() ||
+        hasSource == d->end() || !hasSource->second.getBool())
+        return false;
+    header->hasSource = *hasSource->second.getBool();
+    header->type = *type;
+    header->failure = *failure;
+    header->properties = *properties->second.getDictionary();
+    // Blocks that could not be taken over are left out, not carried as a null.
+    if (auto blocks = header->properties.find(kMetadataBlocksProperty);
+        blocks != header->properties.end() && blocks->second.isNull())
+        header->properties.erase(blocks);
+    return true;
+}
+
+std::string failureMessage(const std::string& failure) {
+    return encodeValue(foundation::Value(failure));
+}
+
+bool failureOfMessage(const std::string& payload, std::string* failure) {
+    const std::optional<foundation::Value> value = decodeValue(payload);
+    const std::string* text = value ? value->getString() : nullptr;
+    if (!text) return false;
+    *failure = *text;
+    return true;
+}
+
+int pixelsFile(const graphics::Image& image) {
+    const int fd = ::memfd_create("opalene-image", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    const size_t rowBytes = packedRowBytes(image);
+    const size_t size = rowBytes * size_t(image.height());
+    bool written = ::ftruncate(fd, off_t(size)) == 0;
+    // Written, not mapped: the file's pages do not count against the helper's address space.
+    for (int y = 0; written && y < image.height(); ++y) {
+        const char* row = reinterpret_cast<const char*>(image.row(y));
+        for (size_t done = 0; written && done < rowBytes;) {
+            const ssize_t n = ::pwrite(fd, row + done, rowBytes - done, off_t(size_t(y) * rowBytes + done));
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) done += size_t(n);
+        }
+    }
+    if (!written || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string imageMessage(const graphics::Image& image) {
+    const graphics::PixelFormat& format = image.format();
+    foundation::Bytes order;
+    for (graphics::Channel channel : format.order)
+        order.push_back(uint8_t(channel));
+    return encodeValue(foundation::Dictionary{{"width", image.width()},
+                                              {"height", image.height()},
+                                              {"rowBytes", uint64_t(packedRowBytes(image))},
+                                              {"bitsPerComponent", format.bitsPerComponent},
+                                              {"order", std::move(order)},
+                                              {"premultiplied", format.premultiplied}});
+}
+
+graphics::ImagePtr imageOfMessage(const std::string& payload, int fd) {
+    struct FileCloser {
+        int fd;
+        ~FileCloser() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    const std::optional<foundation::Value> value = decodeValue(payload);
+    const foundation::Dictionary* d = dictionaryOf(value);
+    if (!d || fd < 0) return nullptr;
+    const int64_t width = integerIn(*d, "width"), height = integerIn(*d, "height");
+    const int64_t rowBytes = integerIn(*d, "rowBytes");
+    const auto order = d->find("order");
+    const auto premultiplied = d->find("premultiplied");
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || rowBytes <= 0 ||
+        order == d->end() || !order->second.getBytes() || order->second.getBytes()->size() != 4 ||
+        premultiplied == d->end() || !premultiplied->second.getBool())
+        return nullptr;
+    graphics::PixelFormat format;
+    format.bitsPerComponent = int(integerIn(*d, "bitsPerComponent"));
+    for (size_t i = 0; i < 4; ++i) {
+        const uint8_t channel = (*order->second.getBytes())[i];
+        if (channel > uint8_t(graphics::Channel::X)) return nullptr;
+        format.order[i] = graphics::Channel(channel);
+    }
+    format.premultiplied = *premultiplied->second.getBool();
+    if (!format.isValid() || size_t(rowBytes) < size_t(width) * size_t(format.bytesPerPixel()))
+        return nullptr;
+    // Sealed against shrinking, the file cannot be cut under the mapping (a fault on reading);
+    // against writing, its bytes stay those the image was made of.
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    struct stat file {};
+    const size_t size = size_t(rowBytes) * size_t(height);
+    if (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)) != (F_SEAL_SHRINK | F_SEAL_WRITE) ||
+        ::fstat(fd, &file) != 0 || file.st_size < 0 || size_t(file.st_size) < size)
+        return nullptr;
+    void* pixels = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) return nullptr;
+    graphics::ImagePtr image = graphics::Image::adopt(pixels, int(width), int(height), size_t(rowBytes),
+                                                      format, [size](void* p) { ::munmap(p, size); });
+    if (!image) ::munmap(pixels, size);
+    return image;
+}
+
+} // namespace imageio::helper

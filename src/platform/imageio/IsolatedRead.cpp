@@ -1,0 +1,139 @@
+#include "platform/imageio/IsolatedRead.h"
+
+#include "platform/foundation/Diagnostics.h"
+#include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/HelperChannel.h"
+#include "platform/imageio/HelperMessages.h"
+#include "platform/imageio/HelperProgram.h"
+#include "platform/imageio/ImageSource.h"
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace imageio {
+
+namespace {
+
+// A started helper, killed and reaped when let go: once it has answered, or when it has not.
+class HelperProcess {
+  public:
+    // False when the program cannot be started.
+    bool start(const std::string& program) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+        std::string name = program;
+        char* arguments[] = {name.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
+        const int failure = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pair[1]);
+        if (failure != 0) {
+            pid_ = 0;
+            ::close(pair[0]);
+            return false;
+        }
+        channel_.emplace(pair[0]);
+        return true;
+    }
+    HelperChannel& channel() { return *channel_; }
+    ~HelperProcess() {
+        channel_.reset();
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+            foundation::diagnostic("image helper %d ended by signal %d", int(pid_), WTERMSIG(status));
+    }
+
+  private:
+    pid_t pid_ = 0;
+    std::optional<HelperChannel> channel_;
+};
+
+IsolatedRead stoppedRead(IsolatedRead read, const char* why) {
+    read.image = nullptr;
+    read.failure = why;
+    read.stopped = true;
+    return read;
+}
+
+} // namespace
+
+IsolatedRead readInProcess(const std::string& path, const IsolatedRead::Request& request,
+                           const HeaderRead& headerRead) {
+    IsolatedRead read;
+    std::unique_ptr<ImageSource> source = ImageSource::createWithPath(path, &read.failure);
+    if (source) {
+        read.hasSource = true;
+        read.type = source->type();
+        read.properties = source->copyProperties();
+        if (source->count() == 0) read.failure = source->failureReason();
+    }
+    if (headerRead) headerRead(read);
+    if (!source || source->count() == 0 || !request.pixels || graphics::workCancelled()) return read;
+    read.image = source->createThumbnail(request.maxPixelSize);
+    if (!read.image) read.failure = source->failureReason();
+    return read;
+}
+
+IsolatedRead readIsolated(const std::string& path, const IsolatedRead::Request& request,
+                          const HeaderRead& headerRead) {
+    const std::string program = helperProgram();
+    if (program.empty()) return readInProcess(path, request, headerRead);
+    IsolatedRead read;
+    HelperProcess helper;
+    if (!helper.start(program) ||
+        !helper.channel().send(helper::kRequest, helper::requestMessage(path, request)))
+        return stoppedRead(std::move(read), kHelperMissing);
+    const auto deadline = std::chrono::steady_clock::now() + request.timeLimit;
+    const auto cancelled = [] { return graphics::workCancelled(); };
+    bool headerHeard = false;
+    for (;;) {
+        HelperChannel::Message message;
+        switch (helper.channel().receive(message, deadline, cancelled)) {
+        case HelperChannel::Received::Cancelled:
+            read.image = nullptr;
+            return read;
+        case HelperChannel::Received::TimedOut:
+            return stoppedRead(std::move(read), kHelperTimedOut);
+        case HelperChannel::Received::Ended:
+            return stoppedRead(std::move(read), kHelperStopped);
+        case HelperChannel::Received::Message:
+            break;
+        }
+        if (!headerHeard) {
+            if (message.kind != helper::kHeader || !helper::headerOfMessage(message.payload, &read)) {
+                if (message.fd >= 0) ::close(message.fd);
+                return stoppedRead(std::move(read), kHelperStopped);
+            }
+            headerHeard = true;
+            if (headerRead) headerRead(read);
+            if (!read.hasSource || !request.pixels || read.properties.empty()) return read;
+            continue;
+        }
+        if (message.kind == helper::kImage) {
+            read.image = helper::imageOfMessage(message.payload, message.fd);
+            if (!read.image) return stoppedRead(std::move(read), kHelperStopped);
+            read.failure.clear();
+            return read;
+        }
+        if (message.fd >= 0) ::close(message.fd);
+        if (message.kind != helper::kFailure || !helper::failureOfMessage(message.payload, &read.failure))
+            return stoppedRead(std::move(read), kHelperStopped);
+        return read;
+    }
+}
+
+} // namespace imageio
