@@ -41,9 +41,8 @@ std::string storedFilePath(const char* name) {
     return (std::filesystem::path(foundation::applicationSupportDirectory()) / name).string();
 }
 
-// Null for an entry the reader would refuse (a malformed record, no preset, one the preset's own
-// rule refuses), which would cost
-// the whole file: such entries are left out.
+// Null for an entry the reader would refuse (a malformed record, no preset, a preset that
+// CustomPreset::storageRefusal refuses), which would cost the whole file: such entries are left out.
 Value entryValue(const CustomPresetsManager::Entry& entry) {
     if (const EffectRecord* record = std::get_if<EffectRecord>(&entry))
         return isWellFormedEffectRecord(*record) ? Value(*record) : Value();

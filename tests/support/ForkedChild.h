@@ -3,8 +3,10 @@
 // itself: being killed midway, or mounting a file system of its own. The child writes what the
 // test checks to a pipe and ends with _exit, running no exit handlers. Header only.
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,15 @@ inline void writeToParent(int out, const std::string& text) {
         if (n <= 0) return;
         done += std::size_t(n);
     }
+}
+
+// For the child: from now on a write that takes a file past `bytes` ends the process (SIGXFSZ),
+// as a kill in the middle of writing would. No core file is left.
+inline void endAtFileSize(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit noCore{0, 0}, limit{bytes, bytes};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 inline ForkedRun runInForkedChild(const std::function<void(int out)>& work) {

@@ -50,7 +50,8 @@ class CameraSession {
                                                  CameraError* error);
     // Copies the file into `folder` under its own name, or "name (2).ext" and so on when that is
     // taken: an existing file is never replaced. Answers the path written. On failure nothing is
-    // left behind.
+    // left behind; a transfer cut short by a full disk says so. The first download into a folder
+    // sweeps from it the partial files that killed transfers left (TemporaryFiles.h).
     std::optional<std::string> downloadFile(const CameraFileEntry& file, const std::string& folder,
                                             CameraError* error);
 

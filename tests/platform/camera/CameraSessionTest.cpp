@@ -18,7 +18,6 @@
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using camera::CameraError;
@@ -278,9 +277,6 @@ TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
     fs::create_directories(downloads);
     const camera::DeviceDescription device = card.description();
     ForkedRun run = runInForkedChild([&](int) {
-        ::signal(SIGXFSZ, SIG_DFL);
-        const rlimit noCore{0, 0}, limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_CORE, &noCore);
         std::atomic<bool> stop{false};
         auto session = CameraSession::open(device, &stop, nullptr);
         if (!session) return;
@@ -288,7 +284,7 @@ TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
         std::vector<std::string> folders;
         session->listFolder("/DCIM", &files, &folders, nullptr);
         if (files.empty()) return;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        endAtFileSize(64 * 1024);
         session->downloadFile(files[0], downloads.string(), nullptr);
     });
     ASSERT_TRUE(run.killedBy(SIGXFSZ)) << "the download was not cut short: " << run.status;

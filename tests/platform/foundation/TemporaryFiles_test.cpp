@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -118,10 +117,7 @@ TEST(TemporaryFiles, ASaveKilledMidwayLeavesATemporaryTheSweepRecognises) {
     const std::string target = dir.file("presets");
     ASSERT_TRUE(foundation::writeFileAtomically(target, "the saved list"));
     const ForkedRun run = runInForkedChild([&](int) {
-        ::signal(SIGXFSZ, SIG_DFL);
-        const rlimit noCore{0, 0}, limit{4096, 4096};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        endAtFileSize(4096);
         foundation::writeFileAtomically(target, std::string(1 << 20, 'x')); // ends the process
     });
     ASSERT_TRUE(run.killedBy(SIGXFSZ)) << "the save was not cut short: " << run.status;
