@@ -26,7 +26,7 @@ struct OpenedPhoto {
     std::string failure;                   // why there is no image
     // The file's own size when the picture was reduced under the cap; empty when it was not.
     int storedWidth = 0, storedHeight = 0;
-    bool readerStopped = false;            // the file's reader ended or ran out of time: failure says so
+    bool readerStopped = false; // the file's reader ended or ran out of time: failure says so
 };
 
 // `headerRead` (when given) hears the picture's stored size once the file's header is read, before

@@ -55,6 +55,7 @@ struct Outcome {
     int64_t allocations = 0; // up to the post of the run's end
     bool fired = false;
     bool imageKept = false;
+    std::vector<uint8_t> result; // the working image after the run
 };
 
 // One full-size run of a fresh look over a fresh working image, the allocation numbered failAt
@@ -85,6 +86,9 @@ Outcome run(const LookClass& c, int32_t type, int64_t failAt) {
     out.imageKept = PostProcess::gp_data && PostProcess::g_width == picture()->width() &&
                     PostProcess::g_height == picture()->height() &&
                     std::equal(before.begin(), before.end(), PostProcess::gp_data);
+    if (PostProcess::gp_data)
+        out.result.assign(PostProcess::gp_data,
+                          PostProcess::gp_data + size_t(PostProcess::g_bypr) * PostProcess::g_height);
     effect.reset();
     PostProcess::global_clean();
     return out;
@@ -151,8 +155,13 @@ TEST_P(LookAllocationFailure, EveryLookFailsItsRunAndKeepsTheWorkingImage) {
             for (const int64_t failAt : failurePoints(allocations)) {
                 SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(allocations));
                 const Outcome failed = run(*c, type, failAt);
-                EXPECT_TRUE(failed.fired && failed.ends == std::vector<std::string>{"ProcessFailed"} &&
-                            failed.imageKept)
+                // The image library catches some of its own failed allocations and goes on (a
+                // profile's description left out): such a run must then make what a clean one makes.
+                const bool absorbed =
+                    failed.ends == std::vector<std::string>{"EndProcess"} && failed.result == clean.result;
+                EXPECT_TRUE(failed.fired &&
+                            ((failed.ends == std::vector<std::string>{"ProcessFailed"} && failed.imageKept) ||
+                             absorbed))
                     << "fired " << failed.fired << ", ends " << testing::PrintToString(failed.ends)
                     << ", image kept " << failed.imageKept;
             }

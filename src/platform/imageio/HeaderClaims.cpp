@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace imageio {
 
@@ -18,15 +20,21 @@ constexpr int kMaxFileChannels = 64;
 const char* const kClaimsTooMuch =
     "The image data is damaged: its header claims more data than the file holds.";
 
-// Reads at offsets of a file, every read checked against its end.
+// Reads at offsets of a file, every read checked against its end. Plain descriptor reads: a
+// stream would swallow a failed allocation of its buffer and make a file look damaged.
 class ClaimedBytes {
   public:
-    ClaimedBytes(const std::string& path, uintmax_t size) : file_(path, std::ios::binary), size_(size) {}
+    ClaimedBytes(const std::string& path, uintmax_t size)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(size) {}
+    ~ClaimedBytes() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ClaimedBytes(const ClaimedBytes&) = delete;
+    ClaimedBytes& operator=(const ClaimedBytes&) = delete;
     uintmax_t size() const { return size_; }
     bool read(uintmax_t at, void* out, size_t n) {
-        if (!file_ || at > size_ || n > size_ - at) return false;
-        file_.seekg(std::streamoff(at));
-        return bool(file_.read(static_cast<char*>(out), std::streamsize(n)));
+        if (fd_ < 0 || at > size_ || n > size_ - at) return false;
+        return ::pread(fd_, out, n, off_t(at)) == ssize_t(n);
     }
     // Big-endian (or little-endian) unsigned of n bytes at `at`; false past the end.
     bool number(uintmax_t at, int n, bool little, uint64_t* out) {
@@ -39,7 +47,7 @@ class ClaimedBytes {
     }
 
   private:
-    std::ifstream file_;
+    int fd_;
     uintmax_t size_;
 };
 

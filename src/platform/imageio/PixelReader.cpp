@@ -15,6 +15,9 @@
 #include <new>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace imageio {
 
 namespace {
@@ -124,11 +127,17 @@ std::unique_ptr<OIIO::ImageInput> openAs(const std::string& format, const std::s
     return nullptr;
 }
 
+// A descriptor, not a stream: a stream swallows a failed allocation and the file would look
+// like no image at all.
 std::string fileFormat(const std::string& path, uintmax_t bytes) {
     uint8_t head[kSignatureBytes] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    return formatOfContent(head, size_t(std::max<std::streamsize>(file.gcount(), 0)), bytes, path);
+    ssize_t got = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        got = ::pread(fd, head, sizeof head, 0);
+        ::close(fd);
+    }
+    return formatOfContent(head, size_t(std::max<ssize_t>(got, 0)), bytes, path);
 }
 
 } // namespace
