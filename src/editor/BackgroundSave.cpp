@@ -64,13 +64,15 @@ BackgroundSave* BackgroundSave::current() {
 
 BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const std::string& path,
                                               const std::string& type,
-                                              const foundation::Dictionary& properties, bool readBack) {
+                                              const foundation::Dictionary& properties, bool readBack,
+                                              std::function<void()> afterWrite) {
     _path = path;
     auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
     // The end is posted to the loop, after anything already waiting in the queue: input sent
     // before the write started reaches the filter, not the windows after the write.
-    auto work = [outcome, image = std::move(image), path, type, properties, readBack, &loop] {
+    auto work = [outcome, image = std::move(image), path, type, properties, readBack,
+                 afterWrite = std::move(afterWrite), &loop] {
         if (std::unique_ptr<imageio::ImageDestination> destination =
                 imageio::ImageDestination::createWithPath(path, type)) {
             destination->addImage(image, properties);
@@ -80,6 +82,7 @@ BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const st
         if (outcome->written && readBack)
             if (std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path))
                 outcome->writtenProperties = source->copyProperties();
+        if (outcome->written && afterWrite) afterWrite();
         QMetaObject::invokeMethod(
             &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     };

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <string>
 
 class SaveWaitDialog;
@@ -36,9 +37,12 @@ class BackgroundSave : public QObject {
     explicit BackgroundSave(QWidget* contentView);
     ~BackgroundSave() override;
 
-    // Main thread; answers once the file is written or the write failed.
+    // Main thread; answers once the file is written or the write failed. `afterWrite` (when given)
+    // runs on the worker once the file is written, before the answer: file work of its own that
+    // must not hold up the window either.
     Outcome write(graphics::ImagePtr image, const std::string& path, const std::string& type,
-                  const foundation::Dictionary& properties, bool readBack);
+                  const foundation::Dictionary& properties, bool readBack,
+                  std::function<void()> afterWrite = {});
 
     // The write under way in this process, null when none (tests and the screen sheet look at it).
     static BackgroundSave* current();

@@ -21,12 +21,13 @@ QString pixelSize(QSize size) {
 
 appkit::Alert ReducedPhotoQuestion::alert(const std::string& path, QSize original, QSize edited) {
     const QString name = QChar(0x201C) + QFileInfo(QString::fromStdString(path)).fileName() + QChar(0x201D);
-    const QString message = localizedText("Replace the %1 original %2 with the %3 edited picture?")
-                                .arg(pixelSize(original), name, pixelSize(edited));
+    const QString message =
+        localizedText("%1 was reduced for editing. Replace the original with the smaller picture?").arg(name);
     const QString informative =
-        localizedText("The photo was reduced to %1 for editing. Replacing its file loses the %2 original "
-                      "for good; Save As… keeps it and saves the edit as a new file.")
-            .arg(pixelSize(edited), pixelSize(original));
+        localizedText(
+            "The original is %1 pixels; the edited picture is %2. Replacing it loses the original's "
+            "full size for good. Save As… keeps the original and saves the edit as a new file.")
+            .arg(pixelSize(original), pixelSize(edited));
     return appkit::Alert::alertWithMessageText(message.toStdString(), localizedText("Save As…").toStdString(),
                                                localizedText("Replace").toStdString(),
                                                localizedText("Cancel").toStdString(),

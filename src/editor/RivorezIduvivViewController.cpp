@@ -868,15 +868,15 @@ RivorezIduvivViewController::saveTargetFor(const std::string& typedPath, const s
     return {typedPath + "." + extensions.front(), chosenType};
 }
 
-BackgroundSave::Outcome RivorezIduvivViewController::writeOnWorker(graphics::ImagePtr image,
-                                                                   const std::string& path,
-                                                                   const std::string& type,
-                                                                   const foundation::Dictionary& properties,
-                                                                   bool readBack) {
+BackgroundSave::Outcome
+RivorezIduvivViewController::writeOnWorker(graphics::ImagePtr image, const std::string& path,
+                                           const std::string& type, const foundation::Dictionary& properties,
+                                           bool readBack, std::function<void()> afterWrite) {
     _saving = true;
     QPointer<QObject> guard(this);
     BackgroundSave save(_contentView);
-    BackgroundSave::Outcome outcome = save.write(std::move(image), path, type, properties, readBack);
+    BackgroundSave::Outcome outcome =
+        save.write(std::move(image), path, type, properties, readBack, std::move(afterWrite));
     if (guard) _saving = false;
     return outcome;
 }
@@ -890,7 +890,14 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     const graphics::ImagePtr image = _image;
     if (image) {
         QPointer<QObject> guard(this);
-        const BackgroundSave::Outcome outcome = writeOnWorker(image, path, type, properties, !silent);
+        // The desktop's list is a file of its own, read and written whole: on the worker too.
+        std::function<void()> noteOnDesktop;
+        if (!silent && !services::ExtensionBuild::isOn())
+            noteOnDesktop = [file = QFileInfo(QString::fromStdString(path)).absoluteFilePath()] {
+                DesktopRecentFiles::add(file);
+            };
+        const BackgroundSave::Outcome outcome =
+            writeOnWorker(image, path, type, properties, !silent, std::move(noteOnDesktop));
         if (!guard) return false;
         if (!outcome.written) {
             showErrorSavingFile(path, type,
@@ -898,7 +905,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
             return false;
         }
         if (!silent) {
-            addRecentWithURL(path);
+            if (!services::ExtensionBuild::isOn()) RecentDocuments::noteNewRecentDocumentURL(path);
             fileWasWritten(image, outcome.writtenProperties);
         }
         countSaveInExtension();

@@ -654,7 +654,7 @@ class RivorezIduvivViewController : public QObject,
     void showErrorSavingFile(const std::string& path, const std::string& type, const std::string& reason);
     BackgroundSave::Outcome writeOnWorker(graphics::ImagePtr image, const std::string& path,
                                           const std::string& type, const foundation::Dictionary& properties,
-                                          bool readBack);
+                                          bool readBack, std::function<void()> afterWrite = {});
     void writeOverRepresentedFile();
     void fileWasWritten(const graphics::ImagePtr& image, const foundation::Dictionary& writtenProperties);
     bool eventFilter(QObject* watched, QEvent* event) override;

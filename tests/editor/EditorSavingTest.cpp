@@ -82,8 +82,10 @@ TEST_F(EditorSaving, AQuickSaveOverAReducedPhotoAsksFirst) {
     editor.saveMenuItemClick();
     QMessageBox* question = shownAlert(editor.window());
     ASSERT_NE(question, nullptr) << "the file was written over without a word";
-    EXPECT_TRUE(question->text().contains(pixelSizeText(60, 40))) << question->text().toStdString();
-    EXPECT_TRUE(question->text().contains(pixelSizeText(width, height))) << question->text().toStdString();
+    const QString asked = question->text() + "\n" + question->informativeText();
+    EXPECT_TRUE(asked.contains(pixelSizeText(60, 40))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(pixelSizeText(width, height))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("camera.png")) << asked.toStdString();
     ASSERT_NE(question->defaultButton(), nullptr);
     EXPECT_EQ(question->defaultButton()->text(), QString("Save As…"));
     answer(question, appkit::Alert::OtherReturn);
@@ -231,10 +233,10 @@ TEST(EditorSaveFailureText, NamesTheFileTheFormatAndWhy) {
 TEST(ReducedPhotoQuestionAlert, NamesBothSizesAndAnswersByItsButtons) {
     const appkit::Alert alert =
         ReducedPhotoQuestion::alert("/photos/IMG_0001.jpg", QSize(6000, 4000), QSize(4897, 3265));
-    const QString message = QString::fromStdString(alert.messageText());
-    EXPECT_TRUE(message.contains("6000 \u00D7 4000")) << alert.messageText();
-    EXPECT_TRUE(message.contains("4897 \u00D7 3265")) << alert.messageText();
-    EXPECT_TRUE(message.contains("\u201CIMG_0001.jpg\u201D")) << alert.messageText();
+    const QString message = QString::fromStdString(alert.messageText() + "\n" + alert.informativeText());
+    EXPECT_TRUE(message.contains("6000 \u00D7 4000")) << message.toStdString();
+    EXPECT_TRUE(message.contains("4897 \u00D7 3265")) << message.toStdString();
+    EXPECT_TRUE(message.contains("\u201CIMG_0001.jpg\u201D")) << message.toStdString();
 
     uiApplication();
     std::unique_ptr<QMessageBox> box(alert.makeMessageBox(nullptr));

@@ -213,6 +213,10 @@ TEST_F(ExtensionHost, AnUnreadablePhotoLeavesTheEditorEmptyAndDoneFails) {
     editor()->openImage();
     EXPECT_TRUE(editor()->window()->findChildren<QFileDialog*>().isEmpty());
     EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{earlier});
+    // Another photo put in by any other way is still not the one handed in: Done hands back nothing.
+    editor()->openImageURL(earlier);
+    waitForOpen(*editor());
+    ASSERT_NE(editor()->image(), nullptr);
 
     host->doneButton()->click();
     ASSERT_TRUE(outputCame());

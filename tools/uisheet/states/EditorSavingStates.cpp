@@ -2,6 +2,7 @@
 // wait while a photo is written, and the alert of a failed save.
 #include "EditorHost.h"
 #include "UiSheetRegistry.h"
+#include "controls/ViewAlpha.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/SaveWaitDialog.h"
 #include "platform/appkit/Alert.h"
@@ -14,13 +15,15 @@ OPALENE_UISHEET_STATE("editor_reduced_photo_question", [](const QImage&) {
             .makeMessageBox(nullptr));
 });
 
-// The wait as a long write shows it, over the editor with its photo.
-OPALENE_UISHEET_STATE("editor_save_wait", [](const QImage& photo) {
-    std::unique_ptr<EditorHost> host = editorHost(photo);
-    auto* wait = new SaveWaitDialog("/home/user/Pictures/IMG_2041 holiday evening.heic", host.get());
-    wait->showInView(host->editor->contentView());
-    return std::unique_ptr<QWidget>(std::move(host));
-});
+// The wait as a long write shows it, over the editor with its photo: shown once the window has its
+// size, as the content view has when a save starts.
+OPALENE_UISHEET_STATE(
+    "editor_save_wait", [](const QImage& photo) { return std::unique_ptr<QWidget>(editorHost(photo)); },
+    [](QWidget& widget) {
+        auto* wait = new SaveWaitDialog("/home/user/Pictures/IMG_2041 holiday evening.heic", &widget);
+        wait->showInView(editorOf(widget).contentView());
+        ViewAlpha::setAlpha(wait->view(), 1.0); // already faded in
+    });
 
 OPALENE_UISHEET_STATE("editor_save_failed", [](const QImage&) {
     const std::string text = RivorezIduvivViewController::saveFailureText(
