@@ -49,8 +49,8 @@ void limitItself(const IsolatedRead::Request& request) {
 } // namespace
 
 int runImageHelper() {
+    // A starter that has gone already closed the socket: no request comes.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1) return 1; // its starter has gone already
     // The starter's other files are none of its business.
     ::close_range(3, ~0U, 0);
     HelperChannel channel(::dup(STDIN_FILENO));
