@@ -6,6 +6,7 @@
 #include "platform/imageio/HelperMessages.h"
 #include "platform/imageio/HelperProgram.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/JpegReader.h"
 
 #include <cerrno>
 #include <csignal>
@@ -69,6 +70,13 @@ IsolatedRead stoppedRead(IsolatedRead read, const char* why) {
     return read;
 }
 
+// Memory that ran out in the helper is its budget: the file asks more than a photo may.
+void budgetMeansStopped(IsolatedRead& read) {
+    if (read.failure != kNotEnoughMemory) return;
+    read.failure = kHelperStopped;
+    read.stopped = true;
+}
+
 } // namespace
 
 IsolatedRead readInProcess(const std::string& path, const IsolatedRead::Request& request,
@@ -119,6 +127,7 @@ IsolatedRead readIsolated(const std::string& path, const IsolatedRead::Request& 
                 return stoppedRead(std::move(read), kHelperStopped);
             }
             headerHeard = true;
+            budgetMeansStopped(read);
             if (headerRead) headerRead(read);
             if (!read.hasSource || !request.pixels || read.properties.empty()) return read;
             continue;
@@ -132,6 +141,7 @@ IsolatedRead readIsolated(const std::string& path, const IsolatedRead::Request& 
         if (message.fd >= 0) ::close(message.fd);
         if (message.kind != helper::kFailure || !helper::failureOfMessage(message.payload, &read.failure))
             return stoppedRead(std::move(read), kHelperStopped);
+        budgetMeansStopped(read);
         return read;
     }
 }

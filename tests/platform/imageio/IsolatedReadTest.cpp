@@ -217,7 +217,8 @@ TEST(IsolatedRead, PhotoAboveTheMemoryBudgetFails) {
     tight.memoryBudget = size_t(4) << 20;
     const IsolatedRead refused = readIsolated(photo, tight);
     EXPECT_FALSE(refused.image);
-    EXPECT_FALSE(refused.failure.empty());
+    EXPECT_TRUE(refused.stopped);
+    EXPECT_EQ(refused.failure, kHelperStopped);
     // Within the usual budget the same photo reads.
     const IsolatedRead read = readIsolated(photo);
     ASSERT_TRUE(read.image) << read.failure;
