@@ -1,7 +1,7 @@
 #pragma once
 // The image helper (platform/imageio/IsolatedRead.h) for a test: set as the program's helper for
-// the test's lifetime, and its running processes, to stop or kill one mid-read as a crash or a
-// hang would. Header only.
+// the test's lifetime, and the helper processes running, to stop or kill one mid-read as a crash
+// or a hang would. Header only.
 #include "platform/imageio/HelperProgram.h"
 
 #include <filesystem>
@@ -25,10 +25,15 @@ class ScopedImageHelper {
     std::string saved_;
 };
 
-// This process's children that run the helper, zombies among them; only those in `state` ('T' for
-// stopped) when one is given.
-inline std::vector<pid_t> imageHelperChildren(char only = 0) {
-    std::vector<pid_t> children;
+// The helpers this process's spawner (platform/imageio/ImageHelper.h) has forked and that have not
+// ended; only those in `state` ('T' for stopped) when one is given.
+inline std::vector<pid_t> runningImageHelpers(char only = 0) {
+    struct Process {
+        pid_t pid;
+        long parent;
+        char state;
+    };
+    std::vector<Process> named;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
@@ -40,13 +45,17 @@ inline std::vector<pid_t> imageHelperChildren(char only = 0) {
         const size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         const std::string comm = line.substr(open + 1, close - open - 1);
-        char state = 0;
-        long parent = 0;
+        if (std::string(imageio::kHelperProgramName).rfind(comm, 0) != 0) continue;
+        Process process{pid_t(std::stol(name)), 0, 0};
         std::istringstream rest(line.substr(close + 1));
-        rest >> state >> parent;
-        if (parent == long(::getpid()) && std::string(imageio::kHelperProgramName).rfind(comm, 0) == 0 &&
-            (only == 0 || state == only))
-            children.push_back(pid_t(std::stol(name)));
+        rest >> process.state >> process.parent;
+        named.push_back(process);
     }
-    return children;
+    std::vector<pid_t> helpers;
+    for (const Process& helper : named)
+        for (const Process& spawner : named)
+            if (helper.parent == long(spawner.pid) && spawner.parent == long(::getpid()) &&
+                helper.state != 'Z' && (only == 0 || helper.state == only))
+                helpers.push_back(helper.pid);
+    return helpers;
 }

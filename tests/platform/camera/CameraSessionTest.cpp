@@ -160,7 +160,7 @@ TEST_F(OpenFolderCamera, DetailsReadByTheImageHelperAreTheSame) {
         ASSERT_EQ(std::memcmp(isolated->thumbnail->row(y), local->thumbnail->row(y),
                               size_t(local->thumbnail->width()) * 4),
                   0);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 // A file that is not a picture the program reads (a movie) is never fetched whole for its

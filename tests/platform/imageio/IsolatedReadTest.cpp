@@ -69,7 +69,7 @@ IsolatedRead::Request pixelsUpTo(int maxPixelSize) {
 
 // Signals the helper processes running now.
 void signalHelpers(int signal) {
-    for (pid_t pid : imageHelperChildren())
+    for (pid_t pid : runningImageHelpers())
         ::kill(pid, signal);
 }
 
@@ -114,7 +114,7 @@ TEST(IsolatedRead, SoundFilesReadAsInThisProcess) {
         expectSamePixels(isolated.image, local.image);
     }
     EXPECT_EQ(exifMake(readIsolated(folder.file("turned.jpg")).properties), "Testmaker");
-    EXPECT_TRUE(imageHelperChildren().empty()); // every helper reaped
+    EXPECT_TRUE(runningImageHelpers().empty()); // every helper reaped
 }
 
 TEST(IsolatedRead, HeaderAloneAndFilesWithoutImageAnswerAsInThisProcess) {
@@ -161,7 +161,7 @@ TEST(IsolatedRead, HelperThatAbortsOrIsKilledGivesAFailure) {
     EXPECT_FALSE(killed.image);
     EXPECT_TRUE(killed.stopped);
     EXPECT_EQ(killed.failure, kHelperStopped);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 TEST(IsolatedRead, HelperPastItsTimeIsKilled) {
@@ -177,7 +177,7 @@ TEST(IsolatedRead, HelperPastItsTimeIsKilled) {
     EXPECT_FALSE(stalled.image);
     EXPECT_TRUE(stalled.stopped);
     EXPECT_EQ(stalled.failure, kHelperTimedOut);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 TEST(IsolatedRead, CancelledReadStopsAtOnce) {
@@ -203,7 +203,7 @@ TEST(IsolatedRead, CancelledReadStopsAtOnce) {
     reader.join();
     EXPECT_FALSE(read.image);
     EXPECT_FALSE(read.stopped);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 TEST(IsolatedRead, PhotoAboveTheMemoryBudgetFails) {
