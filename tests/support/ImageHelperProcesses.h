@@ -4,6 +4,7 @@
 // or a hang would. Header only.
 #include "platform/imageio/HelperProgram.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,15 +26,15 @@ class ScopedImageHelper {
     std::string saved_;
 };
 
-// The helpers this process's spawner (platform/imageio/ImageHelper.h) has forked and that have not
-// ended; only those in `state` ('T' for stopped) when one is given.
-inline std::vector<pid_t> runningImageHelpers(char only = 0) {
-    struct Process {
-        pid_t pid;
-        long parent;
-        char state;
-    };
-    std::vector<Process> named;
+struct ImageHelperProcess {
+    pid_t pid = 0;
+    long parent = 0;
+    char state = 0; // 'T' stopped, 'Z' ended and not yet reaped, ...
+};
+
+// Every process that runs the helper's program, the spawners among them.
+inline std::vector<ImageHelperProcess> imageHelperProcesses() {
+    std::vector<ImageHelperProcess> found;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
@@ -46,16 +47,30 @@ inline std::vector<pid_t> runningImageHelpers(char only = 0) {
         if (open == std::string::npos || close == std::string::npos) continue;
         const std::string comm = line.substr(open + 1, close - open - 1);
         if (std::string(imageio::kHelperProgramName).rfind(comm, 0) != 0) continue;
-        Process process{pid_t(std::stol(name)), 0, 0};
+        ImageHelperProcess process{pid_t(std::stol(name))};
         std::istringstream rest(line.substr(close + 1));
         rest >> process.state >> process.parent;
-        named.push_back(process);
+        found.push_back(process);
     }
+    return found;
+}
+
+// This process's spawners (platform/imageio/ImageHelper.h) that have not ended.
+inline std::vector<pid_t> imageHelperSpawners() {
+    std::vector<pid_t> spawners;
+    for (const ImageHelperProcess& process : imageHelperProcesses())
+        if (process.parent == long(::getpid()) && process.state != 'Z') spawners.push_back(process.pid);
+    return spawners;
+}
+
+// The helpers this process's spawners have forked and that have not ended; only those in `state`
+// ('T' for stopped) when one is given.
+inline std::vector<pid_t> runningImageHelpers(char only = 0) {
+    const std::vector<pid_t> spawners = imageHelperSpawners();
     std::vector<pid_t> helpers;
-    for (const Process& helper : named)
-        for (const Process& spawner : named)
-            if (helper.parent == long(spawner.pid) && spawner.parent == long(::getpid()) &&
-                helper.state != 'Z' && (only == 0 || helper.state == only))
-                helpers.push_back(helper.pid);
+    for (const ImageHelperProcess& process : imageHelperProcesses())
+        if (std::find(spawners.begin(), spawners.end(), pid_t(process.parent)) != spawners.end() &&
+            process.state != 'Z' && (only == 0 || process.state == only))
+            helpers.push_back(process.pid);
     return helpers;
 }

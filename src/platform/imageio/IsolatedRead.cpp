@@ -45,7 +45,7 @@ class HelperSpawner {
     int hand(const std::string& program) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (program != program_ || control_ < 0) start(program);
+            if (program != program_ || !running()) start(program);
             if (control_ < 0) return -1;
             int pair[2];
             if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
@@ -59,6 +59,11 @@ class HelperSpawner {
     }
 
   private:
+    // The spawner never writes on its control socket: anything to read there is its end.
+    bool running() const {
+        pollfd ended{control_, POLLIN, 0};
+        return control_ >= 0 && ::poll(&ended, 1, 0) == 0;
+    }
     void start(const std::string& program) {
         stop();
         program_ = program;
@@ -103,7 +108,10 @@ class HelperProcess {
   public:
     // False when no helper can be started.
     bool start(const std::string& program) {
-        if (const int socket = HelperSpawner::shared().hand(program); socket >= 0) {
+        // A spawner that ends before it forks is started anew by the second attempt.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int socket = HelperSpawner::shared().hand(program);
+            if (socket < 0) break;
             channel_.emplace(socket);
             HelperChannel::Message forked;
             if (channel_->receive(forked, std::chrono::steady_clock::now() + kForkWait) ==

@@ -224,3 +224,21 @@ TEST(IsolatedRead, PhotoAboveTheMemoryBudgetFails) {
     ASSERT_TRUE(read.image) << read.failure;
     EXPECT_EQ(read.image->width(), 2048);
 }
+
+// A spawner that has ended (killed, or its libraries failed it) is started anew by the next read.
+TEST(IsolatedRead, AnEndedSpawnerIsStartedAgain) {
+    ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
+    test::TempFolder folder;
+    const std::string photo = folder.file("photo.png");
+    test::writeWithOIIO(photo, test::pattern(20, 10, 3), 20, 10, 3, OIIO::TypeDesc::UINT8);
+    ASSERT_TRUE(readIsolated(photo).image);
+    const std::vector<pid_t> spawners = imageHelperSpawners();
+    ASSERT_EQ(spawners.size(), 1u);
+    ::kill(spawners.front(), SIGKILL);
+    const IsolatedRead again = readIsolated(photo);
+    ASSERT_TRUE(again.image) << again.failure;
+    EXPECT_EQ(again.image->width(), 20);
+    const std::vector<pid_t> now = imageHelperSpawners();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now.front(), spawners.front());
+}
