@@ -10,6 +10,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/imageio/HelperProgram.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <QApplication>
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
         otherLaunches.listen();
     }
 
+    // Photos from outside are decoded in the image helper's processes.
+    if (!imageio::useFoundHelperProgram())
+        std::fprintf(stderr, "opalene: %s is not installed; images are read in this process\n",
+                     imageio::kHelperProgramName);
     ProgramPalette::apply(app);
     QApplication::setWindowIcon(applicationIcon());
     appkit::MainQueuePump mainQueue;

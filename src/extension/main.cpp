@@ -7,6 +7,7 @@
 // be saved.
 #include "extension/PhotosHostWindow.h"
 #include "platform/appkit/MainQueuePump.h"
+#include "platform/imageio/HelperProgram.h"
 #include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXServiceUtils.h"
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
                   << "); choose another output folder\n";
         return PhotosHostWindow::kBadArguments;
     }
+    // The photo is decoded in the image helper's process.
+    if (!imageio::useFoundHelperProgram())
+        std::cerr << "opalene-photos-host: " << imageio::kHelperProgramName
+                  << " is not installed; the photo is read in this process\n";
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());
 

@@ -1,9 +1,10 @@
 #pragma once
 // The image helper (platform/imageio/IsolatedRead.h) for a test: set as the program's helper for
-// the test's lifetime, and its running processes, to stop or kill one mid-read as a crash or a
-// hang would. Header only.
+// the test's lifetime, and the helper processes running, to stop or kill one mid-read as a crash
+// or a hang would. Header only.
 #include "platform/imageio/HelperProgram.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,10 +26,15 @@ class ScopedImageHelper {
     std::string saved_;
 };
 
-// This process's children that run the helper, zombies among them; only those in `state` ('T' for
-// stopped) when one is given.
-inline std::vector<pid_t> imageHelperChildren(char only = 0) {
-    std::vector<pid_t> children;
+struct ImageHelperProcess {
+    pid_t pid = 0;
+    long parent = 0;
+    char state = 0; // 'T' stopped, 'Z' ended and not yet reaped, ...
+};
+
+// Every process that runs the helper's program, the spawners among them.
+inline std::vector<ImageHelperProcess> imageHelperProcesses() {
+    std::vector<ImageHelperProcess> found;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
@@ -40,13 +46,31 @@ inline std::vector<pid_t> imageHelperChildren(char only = 0) {
         const size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         const std::string comm = line.substr(open + 1, close - open - 1);
-        char state = 0;
-        long parent = 0;
+        if (std::string(imageio::kHelperProgramName).rfind(comm, 0) != 0) continue;
+        ImageHelperProcess process{pid_t(std::stol(name))};
         std::istringstream rest(line.substr(close + 1));
-        rest >> state >> parent;
-        if (parent == long(::getpid()) && std::string(imageio::kHelperProgramName).rfind(comm, 0) == 0 &&
-            (only == 0 || state == only))
-            children.push_back(pid_t(std::stol(name)));
+        rest >> process.state >> process.parent;
+        found.push_back(process);
     }
-    return children;
+    return found;
+}
+
+// This process's spawners (platform/imageio/ImageHelper.h) that have not ended.
+inline std::vector<pid_t> imageHelperSpawners() {
+    std::vector<pid_t> spawners;
+    for (const ImageHelperProcess& process : imageHelperProcesses())
+        if (process.parent == long(::getpid()) && process.state != 'Z') spawners.push_back(process.pid);
+    return spawners;
+}
+
+// The helpers this process's spawners have forked and that have not ended; only those in `state`
+// ('T' for stopped) when one is given.
+inline std::vector<pid_t> runningImageHelpers(char only = 0) {
+    const std::vector<pid_t> spawners = imageHelperSpawners();
+    std::vector<pid_t> helpers;
+    for (const ImageHelperProcess& process : imageHelperProcesses())
+        if (std::find(spawners.begin(), spawners.end(), pid_t(process.parent)) != spawners.end() &&
+            process.state != 'Z' && (only == 0 || process.state == only))
+            helpers.push_back(process.pid);
+    return helpers;
 }

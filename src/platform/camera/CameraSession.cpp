@@ -3,7 +3,7 @@
 #include "platform/camera/CameraLibrary.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/TemporaryFiles.h"
-#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/IsolatedRead.h"
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <gphoto2/gphoto2.h>
@@ -216,22 +216,24 @@ std::optional<CameraFileDetails> CameraSession::fileDetails(const CameraFileEntr
         }
         headerPath = whole.path;
     }
+    // A camera's files are read in the image helper's process, as any file from outside is.
     if (!headerPath.empty()) {
-        if (auto source = imageio::ImageSource::createWithPath(headerPath))
-            details.metadata = source->copyProperties();
+        imageio::IsolatedRead::Request headerOnly;
+        headerOnly.pixels = false;
+        details.metadata = imageio::readIsolated(headerPath, headerOnly).properties;
     }
 
-    std::unique_ptr<imageio::ImageSource> thumbnailSource;
-    if (fetchToPath(file, GP_FILE_TYPE_PREVIEW, preview.path, &result)) {
-        thumbnailSource = imageio::ImageSource::createWithPath(preview.path);
-    }
-    if (!thumbnailSource || !thumbnailSource->count()) {
+    imageio::IsolatedRead::Request thumbnail;
+    thumbnail.maxPixelSize = thumbnailSize;
+    imageio::IsolatedRead thumbnailRead;
+    if (fetchToPath(file, GP_FILE_TYPE_PREVIEW, preview.path, &result))
+        thumbnailRead = imageio::readIsolated(preview.path, thumbnail);
+    if (thumbnailRead.properties.empty()) {
         if (!haveWhole && wholeIsReadable)
             haveWhole = fetchToPath(file, GP_FILE_TYPE_NORMAL, whole.path, &result);
-        if (haveWhole) thumbnailSource = imageio::ImageSource::createWithPath(whole.path);
+        if (haveWhole) thumbnailRead = imageio::readIsolated(whole.path, thumbnail);
     }
-    if (thumbnailSource && thumbnailSource->count())
-        details.thumbnail = thumbnailSource->createThumbnail(thumbnailSize);
+    details.thumbnail = thumbnailRead.image;
     return details;
 }
 

@@ -23,6 +23,30 @@ HelperChannel::~HelperChannel() {
     if (socket_ >= 0) ::close(socket_);
 }
 
+bool HelperChannel::sendDescriptor(int control, int fd) {
+    char byte = 0;
+    union {
+        char buffer[CMSG_SPACE(sizeof(int))];
+        cmsghdr align;
+    } attached{};
+    iovec part{&byte, 1};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = attached.buffer;
+    message.msg_controllen = sizeof(attached.buffer);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+    ssize_t n = -1;
+    do
+        n = ::sendmsg(control, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
 bool HelperChannel::send(char kind, const std::string& payload, int fd) {
     std::string bytes(kHeaderSize, '\0');
     bytes[0] = kind;

@@ -30,6 +30,10 @@ class HelperChannel {
     Received receive(Message& message, std::chrono::steady_clock::time_point deadline,
                      const std::function<bool()>& cancelled = {});
 
+    // A spawner's hand-over (ImageHelper.h): one byte on `control` with `fd` attached; false when
+    // the reader has gone.
+    static bool sendDescriptor(int control, int fd);
+
     // The largest payload taken.
     static constexpr size_t kMaxPayload = size_t(64) << 20;
 

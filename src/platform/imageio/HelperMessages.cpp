@@ -38,15 +38,18 @@ size_t packedRowBytes(const graphics::Image& image) {
 
 } // namespace
 
-std::string requestMessage(const std::string& path, const IsolatedRead::Request& request) {
+std::string requestMessage(const std::string& path, const IsolatedRead::Request& request,
+                           bool pauseAfterHeader) {
     return encodeValue(foundation::Dictionary{{"path", path},
+                                              {"pauseAfterHeader", pauseAfterHeader},
                                               {"pixels", request.pixels},
                                               {"maxPixelSize", request.maxPixelSize},
                                               {"memoryBudget", uint64_t(request.memoryBudget)},
                                               {"timeLimit", int64_t(request.timeLimit.count())}});
 }
 
-bool requestOfMessage(const std::string& payload, std::string* path, IsolatedRead::Request* request) {
+bool requestOfMessage(const std::string& payload, std::string* path, IsolatedRead::Request* request,
+                      bool* pauseAfterHeader) {
     const std::optional<foundation::Value> value = decodeValue(payload);
     const foundation::Dictionary* d = dictionaryOf(value);
     const std::string* given = d ? stringIn(*d, "path") : nullptr;
@@ -54,6 +57,8 @@ bool requestOfMessage(const std::string& payload, std::string* path, IsolatedRea
     *path = *given;
     const auto pixels = d->find("pixels");
     request->pixels = pixels != d->end() && pixels->second.getBool().value_or(false);
+    const auto pause = d->find("pauseAfterHeader");
+    if (pauseAfterHeader) *pauseAfterHeader = pause != d->end() && pause->second.getBool().value_or(false);
     request->maxPixelSize = int(integerIn(*d, "maxPixelSize", 0));
     request->memoryBudget = size_t(std::max<int64_t>(0, integerIn(*d, "memoryBudget", 0)));
     request->timeLimit = std::chrono::milliseconds(std::max<int64_t>(0, integerIn(*d, "timeLimit", 0)));

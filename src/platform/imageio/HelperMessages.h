@@ -13,9 +13,15 @@ inline constexpr char kRequest = 'R';
 inline constexpr char kHeader = 'H';
 inline constexpr char kImage = 'I';
 inline constexpr char kFailure = 'F';
+// From a spawner (ImageHelper.h) to the program, first on a forked helper's socket: its process,
+// as a process file descriptor attached.
+inline constexpr char kProcess = 'P';
 
-std::string requestMessage(const std::string& path, const IsolatedRead::Request& request);
-bool requestOfMessage(const std::string& payload, std::string* path, IsolatedRead::Request* request);
+// `pauseAfterHeader`: the tests' hook (OPALENE_IMAGE_HELPER_PAUSE, ImageHelper.h).
+std::string requestMessage(const std::string& path, const IsolatedRead::Request& request,
+                           bool pauseAfterHeader = false);
+bool requestOfMessage(const std::string& payload, std::string* path, IsolatedRead::Request* request,
+                      bool* pauseAfterHeader = nullptr);
 
 std::string headerMessage(const IsolatedRead& header);
 bool headerOfMessage(const std::string& payload, IsolatedRead* header);

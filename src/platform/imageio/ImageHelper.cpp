@@ -5,15 +5,21 @@
 #include "platform/imageio/IsolatedRead.h"
 #include "platform/imageio/JpegReader.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace imageio {
@@ -46,28 +52,57 @@ void limitItself(const IsolatedRead::Request& request) {
     ::setrlimit(RLIMIT_CPU, &processor);
 }
 
+// How often the spawner reaps its ended helpers while no request comes.
+constexpr int kReapIntervalMs = 200;
+
+// The socket attached to the next byte of the control socket; -1 when none came with it, -2 at
+// its end.
+int receiveSocket(int control) {
+    char byte = 0;
+    iovec part{&byte, 1};
+    union {
+        char buffer[CMSG_SPACE(sizeof(int))];
+        cmsghdr align;
+    } attached{};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = attached.buffer;
+    message.msg_controllen = sizeof(attached.buffer);
+    ssize_t n = -1;
+    do
+        n = ::recvmsg(control, &message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return -2;
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof(fd));
+    return fd;
+}
+
 } // namespace
 
 int runImageHelper() {
+    // A starter that has gone already closed the socket: no request comes.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1) return 1; // its starter has gone already
     // The starter's other files are none of its business.
     ::close_range(3, ~0U, 0);
     HelperChannel channel(::dup(STDIN_FILENO));
     HelperChannel::Message message;
     std::string path;
     IsolatedRead::Request request;
+    bool pause = false;
     if (channel.receive(message, std::chrono::steady_clock::now() + kRequestWait) !=
             HelperChannel::Received::Message ||
-        message.kind != helper::kRequest || !helper::requestOfMessage(message.payload, &path, &request))
+        message.kind != helper::kRequest ||
+        !helper::requestOfMessage(message.payload, &path, &request, &pause))
         return 1;
     limitItself(request);
     bool answered = true;
     const IsolatedRead read = readInProcess(path, request, [&](const IsolatedRead& header) {
         answered = channel.send(helper::kHeader, helper::headerMessage(header));
-        if (const char* pause = std::getenv("OPALENE_IMAGE_HELPER_PAUSE");
-            pause && std::string(pause) == "header")
-            ::raise(SIGSTOP);
+        if (pause) ::raise(SIGSTOP);
     });
     if (answered && read.hasSource && request.pixels && !read.properties.empty()) {
         const int pixels = read.image ? helper::pixelsFile(*read.image) : -1;
@@ -82,6 +117,30 @@ int runImageHelper() {
     // What the libraries would free on the way out is the system's to take back.
     std::fflush(stderr);
     ::_exit(0);
+}
+
+int runImageHelperSpawner() {
+    ::close_range(3, ~0U, 0);
+    // A fork copies only the thread that forks, and nothing here starts another: the libraries'
+    // own, started as they load, are short-lived or idle pools a helper never needs.
+    for (;;) {
+        // The ended helpers are reaped between hand-overs, never before their process file is open.
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        pollfd control{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&control, 1, kReapIntervalMs) <= 0) continue;
+        const int socket = receiveSocket(STDIN_FILENO);
+        if (socket == -2) ::_exit(0); // the program has ended; the libraries' memory goes with it
+        if (socket < 0) continue;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(socket, STDIN_FILENO);
+            ::_exit(runImageHelper());
+        }
+        const int process = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+        HelperChannel(socket).send(helper::kProcess, std::string(), process);
+        if (process >= 0) ::close(process);
+    }
 }
 
 } // namespace imageio

@@ -5,11 +5,21 @@
 // time; it also ends with the program that started it), reads the file and answers with the
 // header and then the image or the failure, and ends.
 //
-// For tests of a helper that dies or hangs mid-read: with OPALENE_IMAGE_HELPER_PAUSE set to
-// "header" in its environment, it stops itself (SIGSTOP) once the header is sent.
+// Started with "--spawner", it is a spawner instead, which spares each read the second its
+// libraries take to load: it loads them once, then for each socket handed to it on its standard
+// input (a Unix socket, one byte with the socket attached) forks a helper that serves that socket
+// as above, and sends first on it the helper's process file descriptor (pidfd), by which the
+// program kills it. It reaps its helpers, and ends at the end of its input.
+//
+// For tests of a helper that dies or hangs mid-read: while OPALENE_IMAGE_HELPER_PAUSE is "header"
+// in the reading program's environment, the request asks the helper to stop itself (SIGSTOP) once
+// the header is sent.
 namespace imageio {
 
 // The helper's main; its exit status is 0 when it answered, 1 when no sound request came.
 int runImageHelper();
+// The spawner's main: 0 at the end of its input.
+int runImageHelperSpawner();
+inline constexpr const char* kSpawnerArgument = "--spawner";
 
 } // namespace imageio

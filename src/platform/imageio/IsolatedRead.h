@@ -18,8 +18,8 @@
 
 namespace imageio {
 
-// Why a helper gave no answer: it ended (a decoder's abort or fault, or the memory budget), or it
-// ran out of time.
+// Why a helper gave no answer: it ended (a decoder's abort or fault) or ran out of its memory
+// budget, or it ran out of time.
 inline constexpr const char* kHelperStopped = "The file is damaged or uses more memory than a photo may.";
 inline constexpr const char* kHelperTimedOut =
     "The file is damaged or takes longer to read than a photo may.";

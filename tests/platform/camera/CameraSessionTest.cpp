@@ -1,8 +1,10 @@
 #include "platform/camera/CameraSession.h"
 
 #include "platform/foundation/TemporaryFiles.h"
+#include "platform/imageio/ImageSource.h"
 #include "support/FolderCamera.h"
 #include "support/ForkedChild.h"
+#include "support/ImageHelperProcesses.h"
 
 #include <gphoto2/gphoto2-port-result.h>
 #include <gphoto2/gphoto2-result.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -141,6 +144,33 @@ TEST_F(OpenFolderCamera, DetailsGiveTheExifAndAThumbnail) {
     ASSERT_TRUE(details->thumbnail);
     EXPECT_EQ(details->thumbnail->width(), 160);
     EXPECT_EQ(details->thumbnail->height(), 100);
+}
+
+// A camera's files are read in the image helper's process, to the same details.
+TEST_F(OpenFolderCamera, DetailsReadByTheImageHelperAreTheSame) {
+    card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
+    auto session = open();
+    ASSERT_TRUE(session);
+    auto files = listAll(*session);
+    ASSERT_EQ(files.size(), 1u);
+    auto local = session->fileDetails(files[0], 160, nullptr);
+    ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
+    auto isolated = session->fileDetails(files[0], 160, nullptr);
+    ASSERT_TRUE(local && isolated);
+    EXPECT_EQ(FolderCamera::metadataString(isolated->metadata, "{TIFF}", "Make"), "TestCam");
+    EXPECT_EQ(FolderCamera::metadataString(isolated->metadata, "{Exif}", "DateTimeOriginal"),
+              "2023:05:17 14:03:21");
+    local->metadata.erase(imageio::kMetadataBlocksProperty);
+    isolated->metadata.erase(imageio::kMetadataBlocksProperty);
+    EXPECT_EQ(isolated->metadata, local->metadata);
+    ASSERT_TRUE(local->thumbnail && isolated->thumbnail);
+    ASSERT_EQ(isolated->thumbnail->width(), local->thumbnail->width());
+    ASSERT_EQ(isolated->thumbnail->height(), local->thumbnail->height());
+    for (int y = 0; y < local->thumbnail->height(); ++y)
+        ASSERT_EQ(std::memcmp(isolated->thumbnail->row(y), local->thumbnail->row(y),
+                              size_t(local->thumbnail->width()) * 4),
+                  0);
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 // A file that is not a picture the program reads (a movie) is never fetched whole for its

@@ -69,7 +69,7 @@ IsolatedRead::Request pixelsUpTo(int maxPixelSize) {
 
 // Signals the helper processes running now.
 void signalHelpers(int signal) {
-    for (pid_t pid : imageHelperChildren())
+    for (pid_t pid : runningImageHelpers())
         ::kill(pid, signal);
 }
 
@@ -114,7 +114,7 @@ TEST(IsolatedRead, SoundFilesReadAsInThisProcess) {
         expectSamePixels(isolated.image, local.image);
     }
     EXPECT_EQ(exifMake(readIsolated(folder.file("turned.jpg")).properties), "Testmaker");
-    EXPECT_TRUE(imageHelperChildren().empty()); // every helper reaped
+    EXPECT_TRUE(runningImageHelpers().empty()); // every helper reaped
 }
 
 TEST(IsolatedRead, HeaderAloneAndFilesWithoutImageAnswerAsInThisProcess) {
@@ -161,7 +161,7 @@ TEST(IsolatedRead, HelperThatAbortsOrIsKilledGivesAFailure) {
     EXPECT_FALSE(killed.image);
     EXPECT_TRUE(killed.stopped);
     EXPECT_EQ(killed.failure, kHelperStopped);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 TEST(IsolatedRead, HelperPastItsTimeIsKilled) {
@@ -177,7 +177,7 @@ TEST(IsolatedRead, HelperPastItsTimeIsKilled) {
     EXPECT_FALSE(stalled.image);
     EXPECT_TRUE(stalled.stopped);
     EXPECT_EQ(stalled.failure, kHelperTimedOut);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 TEST(IsolatedRead, CancelledReadStopsAtOnce) {
@@ -203,7 +203,7 @@ TEST(IsolatedRead, CancelledReadStopsAtOnce) {
     reader.join();
     EXPECT_FALSE(read.image);
     EXPECT_FALSE(read.stopped);
-    EXPECT_TRUE(imageHelperChildren().empty());
+    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
 TEST(IsolatedRead, PhotoAboveTheMemoryBudgetFails) {
@@ -217,9 +217,28 @@ TEST(IsolatedRead, PhotoAboveTheMemoryBudgetFails) {
     tight.memoryBudget = size_t(4) << 20;
     const IsolatedRead refused = readIsolated(photo, tight);
     EXPECT_FALSE(refused.image);
-    EXPECT_FALSE(refused.failure.empty());
+    EXPECT_TRUE(refused.stopped);
+    EXPECT_EQ(refused.failure, kHelperStopped);
     // Within the usual budget the same photo reads.
     const IsolatedRead read = readIsolated(photo);
     ASSERT_TRUE(read.image) << read.failure;
     EXPECT_EQ(read.image->width(), 2048);
+}
+
+// A spawner that has ended (killed, or its libraries failed it) is started anew by the next read.
+TEST(IsolatedRead, AnEndedSpawnerIsStartedAgain) {
+    ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
+    test::TempFolder folder;
+    const std::string photo = folder.file("photo.png");
+    test::writeWithOIIO(photo, test::pattern(20, 10, 3), 20, 10, 3, OIIO::TypeDesc::UINT8);
+    ASSERT_TRUE(readIsolated(photo).image);
+    const std::vector<pid_t> spawners = imageHelperSpawners();
+    ASSERT_EQ(spawners.size(), 1u);
+    ::kill(spawners.front(), SIGKILL);
+    const IsolatedRead again = readIsolated(photo);
+    ASSERT_TRUE(again.image) << again.failure;
+    EXPECT_EQ(again.image->width(), 20);
+    const std::vector<pid_t> now = imageHelperSpawners();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now.front(), spawners.front());
 }
