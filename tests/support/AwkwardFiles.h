@@ -400,6 +400,17 @@ inline std::vector<AwkwardRecipe> awkwardRecipes(std::vector<std::string> trunca
     });
     plainFile("PngPalettedTransparent", "png", 20, 12,
               [](const detail::Folder&) { return detail::palettedPng(20, 12); });
+    // A picture a few pixels small: icons and thumbnails of it stay that small.
+    plainFile("TwoByOnePixels", "png", 2, 1, [](const detail::Folder& folder) {
+        const std::string path = folder.file("tiny.png");
+        const unsigned char pixels[] = {200, 40, 40, 40, 40, 200};
+        auto out = OIIO::ImageOutput::create(path);
+        OIIO::ImageSpec spec(2, 1, 3, OIIO::TypeDesc::UINT8);
+        if (!out || !out->open(path, spec) || !out->write_image(OIIO::TypeDesc::UINT8, pixels) ||
+            !out->close())
+            throw std::runtime_error("cannot write " + path);
+        return detail::readAll(path);
+    });
 
     if (truncatedExtensions.empty())
         for (const std::string& type : imageio::destinationTypeIdentifiers())
