@@ -324,16 +324,6 @@ inline std::vector<AwkwardRecipe> awkwardRecipes(std::vector<std::string> trunca
     for (int o = 1; o <= 8; ++o)
         quadrantFile("Orientation" + std::to_string(o), "jpg", o, {"Exif.Image.Make"},
                      [](Exiv2::Image& image) { image.exifData()["Exif.Image.Make"] = "Opalene Optics"; });
-    quadrantFile("ArtistSingleNul", "jpg", 1, {"Exif.Image.Artist", "Exif.Image.Make"},
-                 [](Exiv2::Image& image) {
-                     image.exifData()["Exif.Image.Artist"] = std::string(1, '\0');
-                     image.exifData()["Exif.Image.Make"] = "Opalene Optics";
-                 });
-    quadrantFile("CopyrightEmpty", "jpg", 1, {"Exif.Image.Copyright", "Exif.Image.Model"},
-                 [](Exiv2::Image& image) {
-                     image.exifData()["Exif.Image.Copyright"] = std::string();
-                     image.exifData()["Exif.Image.Model"] = "Awkward 1";
-                 });
     // A JPEG segment holds no 70 KB of Exif, and Exiv2 keeps none that large in a PNG.
     quadrantFile("UserComment70KB", "tif", 1, {"Exif.Photo.UserComment", "Exif.Image.Artist"},
                  [](Exiv2::Image& image) {
@@ -400,18 +390,6 @@ inline std::vector<AwkwardRecipe> awkwardRecipes(std::vector<std::string> trunca
     });
     plainFile("PngPalettedTransparent", "png", 20, 12,
               [](const detail::Folder&) { return detail::palettedPng(20, 12); });
-    // A picture a few pixels small: icons and thumbnails of it stay that small.
-    plainFile("TwoByOnePixels", "png", 2, 1, [](const detail::Folder& folder) {
-        const std::string path = folder.file("tiny.png");
-        const unsigned char pixels[] = {200, 40, 40, 40, 40, 200};
-        auto out = OIIO::ImageOutput::create(path);
-        OIIO::ImageSpec spec(2, 1, 3, OIIO::TypeDesc::UINT8);
-        if (!out || !out->open(path, spec) || !out->write_image(OIIO::TypeDesc::UINT8, pixels) ||
-            !out->close())
-            throw std::runtime_error("cannot write " + path);
-        return detail::readAll(path);
-    });
-
     if (truncatedExtensions.empty())
         for (const std::string& type : imageio::destinationTypeIdentifiers())
             if (const auto extensions = imageio::extensionsForType(type); !extensions.empty())
@@ -435,6 +413,29 @@ inline std::vector<AwkwardRecipe> awkwardRecipes(std::vector<std::string> trunca
                                return file;
                            }});
     }
+    // Last, so that an abort of the image library on one of these comes after the other rows of
+    // its test process have run.
+    quadrantFile("ArtistSingleNul", "jpg", 1, {"Exif.Image.Artist", "Exif.Image.Make"},
+                 [](Exiv2::Image& image) {
+                     image.exifData()["Exif.Image.Artist"] = std::string(1, '\0');
+                     image.exifData()["Exif.Image.Make"] = "Opalene Optics";
+                 });
+    quadrantFile("CopyrightEmpty", "jpg", 1, {"Exif.Image.Copyright", "Exif.Image.Model"},
+                 [](Exiv2::Image& image) {
+                     image.exifData()["Exif.Image.Copyright"] = std::string();
+                     image.exifData()["Exif.Image.Model"] = "Awkward 1";
+                 });
+    // A picture a few pixels small: icons and thumbnails of it stay that small.
+    plainFile("TwoByOnePixels", "png", 2, 1, [](const detail::Folder& folder) {
+        const std::string path = folder.file("tiny.png");
+        const unsigned char pixels[] = {200, 40, 40, 40, 40, 200};
+        auto out = OIIO::ImageOutput::create(path);
+        OIIO::ImageSpec spec(2, 1, 3, OIIO::TypeDesc::UINT8);
+        if (!out || !out->open(path, spec) || !out->write_image(OIIO::TypeDesc::UINT8, pixels) ||
+            !out->close())
+            throw std::runtime_error("cannot write " + path);
+        return detail::readAll(path);
+    });
     return recipes;
 }
 
