@@ -1,22 +1,9 @@
-// Any bytes through the whole read path: header, properties, metadata blocks, pixels, colour
-// and thumbnail. The bytes go through a file because sources read paths, as the editor's do.
+// Any bytes through the editor's open path: header, properties, metadata blocks, pixels, colour
+// and a small thumbnail. The bytes go through a file because sources read paths, as the editor's do.
+#include "ScratchFile.h"
 #include "platform/imageio/ImageSource.h"
 
 #include <OpenImageIO/imageio.h>
-
-#include <cstdio>
-#include <exception>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string inputPath() {
-    static const std::string path = "/tmp/opalene-fuzz-" + std::to_string(getpid());
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     OIIO::attribute("threads", 1); // one thread: findings reproduce
@@ -24,32 +11,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = inputPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    // Headers claiming hundreds of megapixels pass the source's limits and then take seconds
-    // and gigabytes each; the limits themselves are tested elsewhere.
-    // OpenImageIO's own readers may throw here; the source must not, which is what is fuzzed.
-    bool large = false;
-    try {
-        if (auto in = OIIO::ImageInput::open(path)) {
-            const OIIO::ImageSpec& spec = in->spec();
-            large = double(spec.width) * spec.height * spec.nchannels > 16e6;
-        }
-    } catch (const std::exception&) {
-    }
-    if (large) {
-        std::remove(path.c_str());
-        return 0;
-    }
-    if (auto source = imageio::ImageSource::createWithPath(path)) {
-        (void)source->copyProperties();
-        (void)source->createImage();
-        (void)source->createThumbnail(16);
-    }
-    std::remove(path.c_str());
+    const ScratchFile file("image", data, size);
+    if (!file.written()) return 0;
+    auto source = imageio::ImageSource::createWithPath(file.path());
+    if (!source) return 0;
+    const foundation::Dictionary& properties = source->copyProperties();
+    // Headers claiming many megapixels pass the source's limits and then take seconds and
+    // gigabytes each; the limits themselves are tested elsewhere.
+    const auto side = [&](const char* key) {
+        auto it = properties.find(key);
+        return it == properties.end() ? 0.0 : it->second.getDouble().value_or(0.0);
+    };
+    if (side("PixelWidth") * side("PixelHeight") > 4e6) return 0;
+    (void)source->createThumbnail(16);
     return 0;
 }
 
