@@ -427,7 +427,15 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
         !memoryDecodesWhole(*bytes, format_, image_->width(), image_->height()))
         return false;
 
-    if (blocks && !blocks->writeTo(bytes, changes, format_)) return false;
+    // Without carried blocks, the dictionary's IPTC goes through the program's own encoder too (and
+    // Exiv2 takes out any the writer made of its own accord: its JPEG writer turns Artist and
+    // Copyright into IPTC).
+    MetadataBlocks fromDictionary;
+    if (!blocks && MetadataBlocks::canHold(format_)) fromDictionary.iptc = iptcRecords(properties_);
+    const MetadataBlocks* written = blocks                             ? blocks.get()
+                                    : MetadataBlocks::canHold(format_) ? &fromDictionary
+                                                                       : nullptr;
+    if (written && !written->writeTo(bytes, changes, format_)) return false;
     // The one writer that leaves the profile out.
     if (format_ == "webp")
         return embedWebpProfile(bytes, profile, image_->width(), image_->height(), pixels.channels == 4);
