@@ -290,7 +290,7 @@ foundation::Dictionary resolutionOnly(const foundation::Dictionary& properties) 
 
 bool ImageDestination::carriesMetadata(const std::string& type) {
     const TypeEntry* entry = typeEntry(type);
-    return entry && (MetadataBlocks::canHold(entry->format) || std::string(entry->format) == "heif");
+    return entry && (MetadataBlocks::canTake(entry->format) || std::string(entry->format) == "heif");
 }
 
 std::unique_ptr<ImageDestination> ImageDestination::createWithPath(const std::string& path,
@@ -372,7 +372,7 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
 
     const foundation::Value* carried = find(properties_, kMetadataBlocksProperty);
     auto blocks = carried ? carried->getObject<const MetadataBlocks>("imageio.MetadataBlocks") : nullptr;
-    if (blocks && !MetadataBlocks::canHold(format_) && format_ != "heif") blocks = nullptr;
+    if (blocks && !MetadataBlocks::canTake(format_) && format_ != "heif") blocks = nullptr;
 
     const foundation::Value* depth = find(properties_, "Depth");
     OIIO::TypeDesc type =
@@ -431,9 +431,9 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
     // Exiv2 takes out any the writer made of its own accord: its JPEG writer turns Artist and
     // Copyright into IPTC).
     MetadataBlocks fromDictionary;
-    if (!blocks && MetadataBlocks::canHold(format_)) fromDictionary.iptc = iptcRecords(properties_);
+    if (!blocks && MetadataBlocks::canTake(format_)) fromDictionary.iptc = iptcRecords(properties_);
     const MetadataBlocks* written = blocks                             ? blocks.get()
-                                    : MetadataBlocks::canHold(format_) ? &fromDictionary
+                                    : MetadataBlocks::canTake(format_) ? &fromDictionary
                                                                        : nullptr;
     if (written && !written->writeTo(bytes, changes, format_)) return false;
     // The one writer that leaves the profile out.

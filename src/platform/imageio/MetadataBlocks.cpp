@@ -327,8 +327,11 @@ foundation::Dictionary MetadataBlocks::gpsProperties() const {
 }
 
 bool MetadataBlocks::canHold(const std::string& format) {
-    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp" ||
-           format == "jpeg2000" || format == "gif";
+    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp";
+}
+
+bool MetadataBlocks::canTake(const std::string& format) {
+    return canHold(format) || format == "jpeg2000" || format == "gif";
 }
 
 } // namespace imageio
