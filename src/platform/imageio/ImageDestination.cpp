@@ -17,7 +17,6 @@
 #include <OpenImageIO/filesystem.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -121,14 +120,10 @@ bool isSpaceError(int code) {
 }
 
 // Writers that write the file themselves do not always say why they stopped: the disk is full
-// when the file cannot grow by a little more than it did.
+// when the file cannot grow by a little more than it did. (The file is removed after a failure.)
 bool fileCannotGrow(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    const int result = posix_fallocate(fd, st.st_size, 1 << 16);
-    const bool full = isSpaceError(result);
-    if (ftruncate(fd, st.st_size) != 0) return full;
-    return full;
+    return fstat(fd, &st) == 0 && isSpaceError(posix_fallocate(fd, st.st_size, 1 << 16));
 }
 
 // Every byte written and on the disk; a full disk shows here, not later.
