@@ -313,9 +313,12 @@ bool ImageDestination::finalize() {
     }
     finalized_ = true;
     removeStaleTemporaries(path_);
-    // The system's own words for what stopped the write, but for a full disk our own.
+    // The system's own words for what stopped the write ("File too large" past the file size
+    // limit), but for a full disk or quota our own.
     const auto systemFailure = [this](int code, const char* otherwise) {
-        failure_ = isSpaceError(code) ? kDiskFullReason : code != 0 ? std::strerror(code) : otherwise;
+        failure_ = code == ENOSPC || code == EDQUOT ? kDiskFullReason
+                   : code != 0                      ? std::strerror(code)
+                                                    : otherwise;
     };
     errno = 0;
     int fd = -1;
