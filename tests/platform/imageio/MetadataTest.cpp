@@ -340,3 +340,14 @@ TEST(Metadata, DictionaryIptcIsOursAlone) {
                                                      "Iptc.Application2.City=Paris"}));
     }
 }
+
+// What a save panel may tell the user before a save: which types keep the photo's metadata.
+TEST(Metadata, TypesSayWhetherTheyCarryMetadata) {
+    for (const char* type : {"public.jpeg", "public.png", "public.tiff", "org.webmproject.webp",
+                             "public.heic", "public.jpeg-2000", "com.compuserve.gif"})
+        EXPECT_TRUE(ImageDestination::carriesMetadata(type)) << type;
+    for (const char* type :
+         {"com.ilm.openexr-image", "public.radiance", "com.microsoft.bmp", "com.microsoft.ico",
+          "com.sgi.sgi-image", "com.truevision.tga-image", "public.pbm", "public.nothing"})
+        EXPECT_FALSE(ImageDestination::carriesMetadata(type)) << type;
+}
