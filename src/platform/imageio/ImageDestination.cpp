@@ -17,7 +17,6 @@
 #include <OpenImageIO/filesystem.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -121,14 +120,10 @@ bool isSpaceError(int code) {
 }
 
 // Writers that write the file themselves do not always say why they stopped: the disk is full
-// when the file cannot grow by a little more than it did.
+// when the file cannot grow by a little more than it did. (The file is removed after a failure.)
 bool fileCannotGrow(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    const int result = posix_fallocate(fd, st.st_size, 1 << 16);
-    const bool full = isSpaceError(result);
-    if (ftruncate(fd, st.st_size) != 0) return full;
-    return full;
+    return fstat(fd, &st) == 0 && isSpaceError(posix_fallocate(fd, st.st_size, 1 << 16));
 }
 
 // Every byte written and on the disk; a full disk shows here, not later.
@@ -290,7 +285,7 @@ foundation::Dictionary resolutionOnly(const foundation::Dictionary& properties) 
 
 bool ImageDestination::carriesMetadata(const std::string& type) {
     const TypeEntry* entry = typeEntry(type);
-    return entry && (MetadataBlocks::canHold(entry->format) || std::string(entry->format) == "heif");
+    return entry && (MetadataBlocks::canTake(entry->format) || std::string(entry->format) == "heif");
 }
 
 std::unique_ptr<ImageDestination> ImageDestination::createWithPath(const std::string& path,
@@ -318,9 +313,12 @@ bool ImageDestination::finalize() {
     }
     finalized_ = true;
     removeStaleTemporaries(path_);
-    // The system's own words for what stopped the write, but for a full disk our own.
+    // The system's own words for what stopped the write ("File too large" past the file size
+    // limit), but for a full disk or quota our own.
     const auto systemFailure = [this](int code, const char* otherwise) {
-        failure_ = isSpaceError(code) ? kDiskFullReason : code != 0 ? std::strerror(code) : otherwise;
+        failure_ = code == ENOSPC || code == EDQUOT ? kDiskFullReason
+                   : code != 0                      ? std::strerror(code)
+                                                    : otherwise;
     };
     errno = 0;
     int fd = -1;
@@ -372,7 +370,7 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
 
     const foundation::Value* carried = find(properties_, kMetadataBlocksProperty);
     auto blocks = carried ? carried->getObject<const MetadataBlocks>("imageio.MetadataBlocks") : nullptr;
-    if (blocks && !MetadataBlocks::canHold(format_) && format_ != "heif") blocks = nullptr;
+    if (blocks && !MetadataBlocks::canTake(format_) && format_ != "heif") blocks = nullptr;
 
     const foundation::Value* depth = find(properties_, "Depth");
     OIIO::TypeDesc type =
@@ -427,7 +425,15 @@ bool ImageDestination::encode(const std::string& file, std::vector<unsigned char
         !memoryDecodesWhole(*bytes, format_, image_->width(), image_->height()))
         return false;
 
-    if (blocks && !blocks->writeTo(bytes, changes, format_)) return false;
+    // Without carried blocks, the dictionary's IPTC goes through the program's own encoder too (and
+    // Exiv2 takes out any the writer made of its own accord: its JPEG writer turns Artist and
+    // Copyright into IPTC).
+    MetadataBlocks fromDictionary;
+    if (!blocks && MetadataBlocks::canTake(format_)) fromDictionary.iptc = iptcRecords(properties_);
+    const MetadataBlocks* written = blocks                             ? blocks.get()
+                                    : MetadataBlocks::canTake(format_) ? &fromDictionary
+                                                                       : nullptr;
+    if (written && !written->writeTo(bytes, changes, format_)) return false;
     // The one writer that leaves the profile out.
     if (format_ == "webp")
         return embedWebpProfile(bytes, profile, image_->width(), image_->height(), pixels.channels == 4);

@@ -31,7 +31,7 @@
 namespace imageio {
 
 inline constexpr const char* kLossyCompressionQuality = "kCGImageDestinationLossyCompressionQuality";
-// failureReason() when the disk (or the user's quota, or the file size limit) had no room.
+// failureReason() when the disk (or the user's quota) had no room.
 inline constexpr const char* kDiskFullReason = "There is not enough space on the disk.";
 
 class ImageDestination {
@@ -51,7 +51,8 @@ class ImageDestination {
     // Writes the file; true only when the image and its metadata were all written. Once.
     bool finalize();
     // Why finalize() failed, in words for the user: kDiskFullReason for a full disk, else the
-    // system's words when it gave a cause; empty before a failure.
+    // system's words when it gave a cause ("File too large" past the file size limit), also when
+    // a writer that writes its own file did not say; empty before a failure.
     const std::string& failureReason() const { return failure_; }
 
   private:

@@ -272,9 +272,10 @@ bool MetadataBlocks::writeTo(std::vector<unsigned char>* file, const Changes& ch
         auto image = Exiv2::ImageFactory::open(file->data(), long(given));
         if (!image.get()) return false;
         image->readMetadata();
-        image->setExifData(s.exif);
+        // Blocks the source did not have keep what the writer put there (the resolution, the size).
+        if (!s.exif.empty()) image->setExifData(s.exif);
         image->setIptcData(iptcRecords);
-        image->setXmpData(s.xmp);
+        if (!s.xmp.empty()) image->setXmpData(s.xmp);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
@@ -326,8 +327,11 @@ foundation::Dictionary MetadataBlocks::gpsProperties() const {
 }
 
 bool MetadataBlocks::canHold(const std::string& format) {
-    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp" ||
-           format == "jpeg2000" || format == "gif";
+    return format == "jpeg" || format == "tiff" || format == "png" || format == "webp";
+}
+
+bool MetadataBlocks::canTake(const std::string& format) {
+    return canHold(format) || format == "jpeg2000" || format == "gif";
 }
 
 } // namespace imageio

@@ -48,8 +48,12 @@ struct MetadataBlocks {
     // False, with the bytes unchanged, when they cannot be written.
     bool writeTo(std::vector<unsigned char>* file, const Changes& changes, const std::string& format) const;
 
-    // Formats whose files take the blocks through writeTo (OpenImageIO format names).
+    // Formats whose files take the blocks whole through writeTo, as Exiv2 and the sources read
+    // them back (OpenImageIO format names).
     static bool canHold(const std::string& format);
+    // Those and the formats that take what they can of the blocks through writeTo: JPEG 2000
+    // (Exif and XMP boxes) and GIF (XMP alone), whose metadata the sources do not read.
+    static bool canTake(const std::string& format);
 };
 
 } // namespace imageio

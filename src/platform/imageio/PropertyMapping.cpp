@@ -243,7 +243,47 @@ const Dictionary* dictionaryAt(const Dictionary& properties, const char* key) {
     return it == properties.end() ? nullptr : it->second.getDictionary();
 }
 
+// The platform's IPTC names and Exiv2's dataset names, where they differ.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kIPTCDataSets = {{
+    {"Caption/Abstract", "Caption"},
+    {"Writer/Editor", "Writer"},
+    {"Province/State", "ProvinceState"},
+    {"Country/PrimaryLocationName", "CountryName"},
+    {"Country/PrimaryLocationCode", "CountryCode"},
+    {"OriginalTransmissionReference", "TransmissionReference"},
+    {"SupplementalCategory", "SuppCategory"},
+    {"CopyrightNotice", "Copyright"},
+    {"OriginatingProgram", "Program"},
+    {"Sublocation", "SubLocation"},
+}};
+
 } // namespace
+
+Exiv2::IptcData iptcRecords(const Dictionary& properties) {
+    Exiv2::IptcData records;
+    const Dictionary* iptc = dictionaryAt(properties, "{IPTC}");
+    if (!iptc) return records;
+    for (const auto& [name, value] : *iptc) {
+        std::string dataSet = name;
+        for (auto& [platform, exiv2] : kIPTCDataSets)
+            if (platform == name) dataSet = std::string(exiv2);
+        try {
+            const Exiv2::IptcKey key("Iptc.Application2." + dataSet);
+            const Array* list = value.getArray();
+            const size_t count = list ? list->size() : 1;
+            for (size_t i = 0; i < count; ++i) {
+                const Value& item = list ? (*list)[i] : value;
+                const std::string* text = item.getString();
+                const std::string number = item.isNumber() ? std::to_string(item.getInt64().value_or(0)) : "";
+                Exiv2::StringValue record(text ? *text : number);
+                records.add(key, &record);
+            }
+        } catch (const Exiv2::AnyError&) {
+            // a name that is no dataset
+        }
+    }
+    return records;
+}
 
 void addMetadataProperties(const OIIO::ImageSpec& spec, const std::string& format, Dictionary& properties) {
     for (const OIIO::ParamValue& p : spec.extra_attribs) {

@@ -6,6 +6,11 @@
 
 #include <OpenImageIO/imageio.h>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations" // Exiv2 0.27 still names std::auto_ptr
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
 #include <string>
 
 namespace imageio {
@@ -16,8 +21,14 @@ namespace imageio {
 void addMetadataProperties(const OIIO::ImageSpec& spec, const std::string& format,
                            foundation::Dictionary& properties);
 
-// The reverse, for writing: the metadata dictionaries of `properties` become attributes of spec.
-// Orientation is written as 1 and the Exif pixel dimensions as the written image's size.
+// The reverse, for writing: the metadata dictionaries of `properties` become attributes of spec,
+// but for "{IPTC}" (see iptcRecords), and texts that say nothing or values that do not suit
+// their tag are left out. Orientation is written as 1 and the Exif pixel dimensions as the
+// written image's size.
 void addMetadataAttributes(const foundation::Dictionary& properties, OIIO::ImageSpec& spec);
+
+// The "{IPTC}" dictionary of `properties` as IPTC records, for the program's own encoder
+// (IptcRecords): entries of names Exiv2 does not know are left out, lists become repeated records.
+Exiv2::IptcData iptcRecords(const foundation::Dictionary& properties);
 
 } // namespace imageio

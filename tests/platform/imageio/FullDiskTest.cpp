@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <set>
 #include <thread>
@@ -48,7 +50,8 @@ bool save(const std::string& path, const std::string& type, const graphics::Imag
 
 // How a save ended while files may not grow past `limit` bytes. The limit binds the whole
 // process, so it is lifted again at once; a save that ends the process fails the test with it.
-// A full disk is what the user is told.
+// The user is told the disk stopped it, whatever the format: the limit's own words, as a full disk
+// gets kDiskFullReason (the same mapping of the system's code).
 testing::AssertionResult saveEndsAsFailure(const std::string& path, const std::string& type,
                                            const graphics::ImagePtr& image, rlim_t limit) {
     rlimit saved;
@@ -62,7 +65,7 @@ testing::AssertionResult saveEndsAsFailure(const std::string& path, const std::s
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     if (reported) return testing::AssertionFailure() << "the save reported success";
-    if (failure != kDiskFullReason) return testing::AssertionFailure() << "the save said: " << failure;
+    if (failure != std::strerror(EFBIG)) return testing::AssertionFailure() << "the save said: " << failure;
     return testing::AssertionSuccess();
 }
 

@@ -314,3 +314,40 @@ TEST(Metadata, StatedPixelSizeIsTheWrittenOne) {
         }
     }
 }
+
+// Without a source's blocks the dictionary's IPTC is written by the program's own encoder; the
+// image library's own IPTC (which it makes of Artist and Copyright) does not reach the file.
+TEST(Metadata, DictionaryIptcIsOursAlone) {
+    for (const char* type : {"public.jpeg", "public.tiff", "public.png"}) {
+        SCOPED_TRACE(type);
+        test::TempFolder folder;
+        const std::string path = folder.file("pasted." + extensionsForType(type).front());
+        const Dictionary props{
+            {"{TIFF}", Dictionary{{"Artist", "Ann Author"}, {"Copyright", "Opalene"}}},
+            {"{IPTC}", Dictionary{{"City", "Paris"}, {"Keywords", Array{Value("boats"), Value("")}}}}};
+        auto destination = ImageDestination::createWithPath(path, type);
+        destination->addImage(test::patternImage(16, 8, 8, false), props);
+        ASSERT_TRUE(destination->finalize()) << destination->failureReason();
+
+        auto blocks = MetadataBlocks::read(path);
+        ASSERT_TRUE(blocks);
+        if (std::string(type) != "public.png") // the PNG writer keeps Artist as text, not Exif
+            EXPECT_EQ(exifString(blocks->exif, "Exif.Image.Artist"), "Ann Author");
+        std::vector<std::string> records;
+        for (const Exiv2::Iptcdatum& d : blocks->iptc)
+            if (d.record() == 2 && d.tag() != 0) records.push_back(d.key() + "=" + d.toString());
+        EXPECT_EQ(records, (std::vector<std::string>{"Iptc.Application2.Keywords=boats",
+                                                     "Iptc.Application2.City=Paris"}));
+    }
+}
+
+// What a save panel may tell the user before a save: which types keep the photo's metadata.
+TEST(Metadata, TypesSayWhetherTheyCarryMetadata) {
+    for (const char* type : {"public.jpeg", "public.png", "public.tiff", "org.webmproject.webp",
+                             "public.heic", "public.jpeg-2000", "com.compuserve.gif"})
+        EXPECT_TRUE(ImageDestination::carriesMetadata(type)) << type;
+    for (const char* type :
+         {"com.ilm.openexr-image", "public.radiance", "com.microsoft.bmp", "com.microsoft.ico",
+          "com.sgi.sgi-image", "com.truevision.tga-image", "public.pbm", "public.nothing"})
+        EXPECT_FALSE(ImageDestination::carriesMetadata(type)) << type;
+}
