@@ -17,6 +17,10 @@ constexpr double kPixelsWithoutSizeCheck = 16e6;
 // The best compression a format reaches: deflated one-bit pixels, about 8000 per byte.
 constexpr double kMaxPixelsPerFileByte = 16384;
 constexpr int kMaxFileChannels = 64;
+// Lists no sound file comes near (a TIFF directory's entries, Photoshop resources, OpenEXR
+// channels), so that a hostile one costs no time or memory.
+constexpr uint64_t kMaxListEntries = 65536;
+constexpr uint64_t kMaxListBytes = 1 << 20;
 const char* const kClaimsTooMuch =
     "The image data is damaged: its header claims more data than the file holds.";
 
@@ -78,7 +82,7 @@ std::string tiffProblem(ClaimedBytes& f) {
     uint64_t ifd = 0, entries = 0;
     if (!f.number(big ? 8 : 4, offsetBytes, le, &ifd) || !f.number(ifd, countBytes, le, &entries))
         return "The image data is damaged: its first directory is missing.";
-    if (entries > (f.size() - ifd) / entryBytes) return kClaimsTooMuch;
+    if (entries > kMaxListEntries || entries > (f.size() - ifd) / entryBytes) return kClaimsTooMuch;
     uint64_t width = 0, height = 0, bits = 1, samples = 1;
     for (uint64_t i = 0; i < entries; ++i) {
         const uint64_t at = ifd + countBytes + i * entryBytes;
@@ -133,12 +137,13 @@ std::string exrProblem(ClaimedBytes& f) {
             return kClaimsTooMuch;
         at += 4;
         if (name == "dataWindow" && type == "box2i" && size == 16) {
-            uint64_t box[4];
+            uint64_t box[4] = {};
             for (int i = 0; i < 4; ++i)
                 f.number(at + 4 * i, 4, true, &box[i]);
             width = double(int32_t(uint32_t(box[2]))) - double(int32_t(uint32_t(box[0]))) + 1;
             height = double(int32_t(uint32_t(box[3]))) - double(int32_t(uint32_t(box[1]))) + 1;
         } else if (name == "channels" && type == "chlist") {
+            if (size > kMaxListBytes) return kClaimsTooMuch;
             std::vector<char> list(size);
             if (!f.read(at, list.data(), list.size())) return kClaimsTooMuch;
             channels = 0;
@@ -179,7 +184,9 @@ std::string psdProblem(ClaimedBytes& f) {
     at += 4 + length;
     if (!section(at, 4, f.size(), &length)) return kClaimsTooMuch; // image resources
     const uint64_t resourcesEnd = at + 4 + length;
-    for (uint64_t r = at + 4; r + 12 <= resourcesEnd;) {
+    uint64_t resources = 0;
+    for (uint64_t r = at + 4; r + 12 <= resourcesEnd; ++resources) {
+        if (resources == kMaxListEntries) return kClaimsTooMuch;
         uint64_t nameLength = 0;
         if (!f.number(r + 6, 1, false, &nameLength)) return kClaimsTooMuch;
         const uint64_t sizeAt = r + 6 + ((nameLength + 2) & ~uint64_t(1));
