@@ -114,6 +114,13 @@ void expectTags(const awkward::AwkwardFile& file, const std::string& saved, cons
         found.push_back({d.key(), d.toString()});
     for (const awkward::Tag& tag : file.tags) {
         if (!carriesTag(tag, extension)) continue;
+        if (tag.value.empty()) {
+            // Saves drop empty texts rather than hand a library what it aborts on; nothing else
+            // may take the tag's place.
+            for (const awkward::Tag& t : found)
+                if (t.key == tag.key) EXPECT_EQ(t.value, "") << what << ": " << tag.key;
+            continue;
+        }
         const bool there = std::any_of(found.begin(), found.end(), [&](const awkward::Tag& t) {
             return t.key == tag.key && t.value == tag.value;
         });

@@ -168,8 +168,28 @@ bool decodesWhole(OIIO::ImageInput& in, const std::string& file, const OIIO::Ima
 
 // Writers that cannot write into memory write the file themselves and ignore some failed writes:
 // what they wrote must read back whole. Its bytes into *bytes.
+// An icon's one directory entry names the picture's size and where its bytes end.
+bool iconDirectoryWhole(const std::vector<unsigned char>& b, int width, int height) {
+    if (b.size() < 22) return false;
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v << 8 | b[at + size_t(i)];
+        return v;
+    };
+    const int w = b[6] ? b[6] : 256, h = b[7] ? b[7] : 256;
+    return le(0, 2) == 0 && le(2, 2) == 1 && le(4, 2) == 1 && w == width && h == height &&
+           uint64_t(le(18, 4)) + le(14, 4) == b.size();
+}
+
 bool readBackWhole(const std::string& file, const std::string& format, int width, int height,
                    std::vector<unsigned char>* bytes) {
+    if (format == "ico") {
+        // The icon reader frees small pictures' rows with the wrong delete: the directory is checked instead.
+        std::ifstream stream(file, std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        return !stream.bad() && iconDirectoryWhole(*bytes, width, height);
+    }
     auto in = OIIO::ImageInput::create(format);
     if (!in || !decodesWhole(*in, file, nullptr, width, height)) return false;
     in.reset();
