@@ -166,7 +166,9 @@ TEST_F(ExtensionHost, TheOutputCarriesThePhotosExifIptcAndXmpUprightAndSignedByT
     ASSERT_EQ(in.iptc.count(), 2L);
     for (const Exiv2::Iptcdatum& d : in.iptc)
         EXPECT_EQ((valueOf<Exiv2::IptcData, Exiv2::IptcKey>(written.iptc, d.key())), d.toString()) << d.key();
-    EXPECT_EQ(written.iptc.count(), in.iptc.count());
+    // The encoder heads every IPTC block with the record's version, as the format asks.
+    const auto version = written.iptc.findKey(Exiv2::IptcKey("Iptc.Application2.RecordVersion"));
+    EXPECT_EQ(written.iptc.count() - (version != written.iptc.end() ? 1 : 0), size_t(in.iptc.count()));
     for (const Exiv2::Xmpdatum& d : in.xmp) {
         const std::string expected = d.key() == "Xmp.tiff.Orientation" ? "1" : d.toString();
         EXPECT_EQ((valueOf<Exiv2::XmpData, Exiv2::XmpKey>(written.xmp, d.key())), expected) << d.key();

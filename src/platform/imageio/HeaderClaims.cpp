@@ -246,6 +246,20 @@ std::string psdProblem(ClaimedBytes& f) {
     return {};
 }
 
+// The icon reader corrupts its heap on pictures of three pixels or fewer a side (0 means 256).
+std::string iconProblem(ClaimedBytes& f) {
+    uint64_t count = 0;
+    if (!f.number(4, 2, true, &count)) return kClaimsTooMuch;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint8_t side[2];
+        if (!f.read(6 + 16 * i, side, 2)) return kClaimsTooMuch;
+        for (const uint8_t s : side)
+            if (s != 0 && s < kSmallestIconSide)
+                return "The icon is too small to open: a side has fewer than 4 pixels.";
+    }
+    return {};
+}
+
 } // namespace
 
 std::string sizeProblem(double width, double height, int channels, int componentBytes, uintmax_t fileBytes) {
@@ -270,6 +284,7 @@ std::string headerClaimsProblem(const std::string& format, const std::string& pa
     if (format == "tiff") return tiffProblem(file);
     if (format == "openexr") return exrProblem(file);
     if (format == "psd") return psdProblem(file);
+    if (format == "ico") return iconProblem(file);
     return {};
 }
 

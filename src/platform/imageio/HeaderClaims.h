@@ -19,6 +19,10 @@ inline constexpr double kMaxDecodeBytes = 4.0 * 1024 * 1024 * 1024;
 // componentBytes a component, cannot be read from a file of fileBytes bytes; empty when it can.
 std::string sizeProblem(double width, double height, int channels, int componentBytes, uintmax_t fileBytes);
 
+// The smallest side of an icon the program reads or writes: the icon reader corrupts its heap
+// on smaller ones.
+inline constexpr int kSmallestIconSide = 4;
+
 // Why the header of the file at `path`, read by OpenImageIO's `format` reader, is damaged or claims
 // more than the budget allows; empty when it is sound or its format has no check here.
 std::string headerClaimsProblem(const std::string& format, const std::string& path, uintmax_t fileBytes);

@@ -3,6 +3,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/WideVectors.h"
 #include "platform/imageio/ColorConversion.h"
+#include "platform/imageio/HeaderClaims.h"
 #include "platform/imageio/HeifFile.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/MetadataBlocks.h"
@@ -332,6 +333,10 @@ bool ImageDestination::finalize() {
         return false;
     }
     finalized_ = true;
+    if (format_ == "ico" && (image_->width() < kSmallestIconSide || image_->height() < kSmallestIconSide)) {
+        failure_ = "An icon must be at least 4 pixels wide and high.";
+        return false;
+    }
     removeStaleTemporaries(path_);
     // The system's own words for what stopped the write ("File too large" past the file size
     // limit), but for a full disk or quota our own.

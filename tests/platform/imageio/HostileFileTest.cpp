@@ -4,6 +4,7 @@
 #include "platform/imageio/FileSignature.h"
 #include "platform/imageio/Fixtures.h"
 #include "platform/imageio/HeaderClaims.h"
+#include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PixelReader.h"
 #include "support/HostileFiles.h"
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <random>
 
 using namespace imageio;
@@ -98,6 +100,27 @@ TEST(HostileFile, TargaGoesByExtensionAndASoundHeader) {
     hostile::Bytes unsound = bytesOf(tga);
     unsound[2] = 7; // no such image type
     expectRefused(folder, "unsound.tga", unsound, kNotOurs);
+}
+
+// The icon reader corrupts its heap on pictures of three pixels or fewer a side: such icons are
+// neither opened nor written; a four-pixel one is.
+TEST(HostileFile, IconsOfFewerThanFourPixelsASideAreRefused) {
+    test::TempFolder folder;
+    const std::string icon = folder.file("four.ico");
+    test::writeWithOIIO(icon, test::pattern(4, 4, 3), 4, 4, 3, OIIO::TypeDesc::UINT8);
+    auto source = ImageSource::createWithPath(icon);
+    ASSERT_TRUE(source->createImage()) << source->failureReason();
+    for (const int side : {6, 7}) {
+        hostile::Bytes small = bytesOf(icon);
+        small[size_t(side)] = 2; // the directory's width, then its height
+        expectRefused(folder, "small" + std::to_string(side) + ".ico", small, "too small");
+    }
+    auto destination = ImageDestination::createWithPath(folder.file("out.ico"), "com.microsoft.ico");
+    ASSERT_TRUE(destination);
+    destination->addImage(test::patternImage(2, 1, 8, false), {});
+    EXPECT_FALSE(destination->finalize());
+    EXPECT_EQ(destination->failureReason(), "An icon must be at least 4 pixels wide and high.");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.ico")));
 }
 
 // A file of the table named for another format opens by its content.

@@ -147,10 +147,12 @@ TEST(IsolatedRead, HeaderAloneAndFilesWithoutImageAnswerAsInThisProcess) {
 TEST(IsolatedRead, HelperThatAbortsOrIsKilledGivesAFailure) {
     ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
     test::TempFolder folder;
+    // A disguised DPX, whose reader aborts on it, is turned away by its bytes before any reader.
     const IsolatedRead hostile = readIsolated(hostileDpx(folder));
     EXPECT_FALSE(hostile.image);
-    EXPECT_TRUE(hostile.stopped);
-    EXPECT_EQ(hostile.failure, kHelperStopped);
+    EXPECT_FALSE(hostile.stopped);
+    EXPECT_NE(hostile.failure.find("is not a kind of image this program opens"), std::string::npos)
+        << hostile.failure;
 
     // Killed once it has sent the header, before it decodes the pixels.
     const std::string photo = folder.file("photo.jpg");
