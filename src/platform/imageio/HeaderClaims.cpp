@@ -246,6 +246,14 @@ std::string psdProblem(ClaimedBytes& f) {
     return {};
 }
 
+// The GIF reader lays every frame on a canvas of the logical screen's size.
+std::string gifProblem(ClaimedBytes& f) {
+    uint64_t width = 0, height = 0;
+    if (!f.number(6, 2, true, &width) || !f.number(8, 2, true, &height))
+        return "The image data is damaged: its header is cut short.";
+    return sizeProblem(double(width), double(height), 4, 1, f.size());
+}
+
 // The icon reader corrupts its heap on pictures of three pixels or fewer a side (0 means 256).
 std::string iconProblem(ClaimedBytes& f) {
     uint64_t count = 0;
@@ -285,6 +293,7 @@ std::string headerClaimsProblem(const std::string& format, const std::string& pa
     if (format == "openexr") return exrProblem(file);
     if (format == "psd") return psdProblem(file);
     if (format == "ico") return iconProblem(file);
+    if (format == "gif") return gifProblem(file);
     return {};
 }
 

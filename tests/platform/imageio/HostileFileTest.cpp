@@ -102,6 +102,17 @@ TEST(HostileFile, TargaGoesByExtensionAndASoundHeader) {
     expectRefused(folder, "unsound.tga", unsound, kNotOurs);
 }
 
+// A few hundred bytes of GIF whose logical screen claims 19275 x 19275 pixels: the reader lays its
+// frames on a canvas of that size, for many seconds.
+TEST(HostileFile, AGifsScreenIsCheckedAgainstTheFile) {
+    test::TempFolder folder;
+    hostile::Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    gif.resize(444, 0x4b);
+    const double before = peakMegabytes();
+    expectRefused(folder, "screen.gif", gif, "the file is too small for its size");
+    EXPECT_LT(peakMegabytes() - before, 300);
+}
+
 // The icon reader corrupts its heap on pictures of three pixels or fewer a side: such icons are
 // neither opened nor written; a four-pixel one is.
 TEST(HostileFile, IconsOfFewerThanFourPixelsASideAreRefused) {
