@@ -3,6 +3,7 @@
 #include "platform/imageio/PixelReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -273,8 +274,13 @@ std::string iconProblem(ClaimedBytes& f) {
 std::string sizeProblem(double width, double height, int channels, int componentBytes, uintmax_t fileBytes) {
     if (width <= 0 || height <= 0) return "The image has no pixels.";
     const double pixels = width * height;
-    const std::string size =
-        " (" + std::to_string(int64_t(width)) + " x " + std::to_string(int64_t(height)) + " pixels).";
+    // Claims may lie beyond any integer type: printed as they stand.
+    const auto whole = [](double v) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.0f", v);
+        return std::string(text);
+    };
+    const std::string size = " (" + whole(width) + " x " + whole(height) + " pixels).";
     if (width > kMaxSide || height > kMaxSide || pixels > kMaxPixels) return "The image is too large" + size;
     if (pixels > std::max(kPixelsWithoutSizeCheck, double(fileBytes) * kMaxPixelsPerFileByte))
         return "The image data is damaged: the file is too small for its size" + size;

@@ -281,6 +281,9 @@ TEST(HeaderClaims, BudgetGrowsWithTheFile) {
     EXPECT_NE(sizeProblem(30001, 10, 3, 1, 100'000'000).find("too large"), std::string::npos);
     EXPECT_NE(sizeProblem(0, 10, 3, 1, 1000).find("no pixels"), std::string::npos);
     EXPECT_NE(sizeProblem(10, 10, 0, 1, 1000).find("channels"), std::string::npos);
+    // A TIFF's sizes multiplied out past any integer: refused, and said as they stand.
+    EXPECT_EQ(sizeProblem(1.6e19, 16, 1, 1, 100),
+              "The image is too large (16000000000000000000 x 16 pixels).");
 }
 
 // Pixel types of no known size are refused before any read divides by them.
