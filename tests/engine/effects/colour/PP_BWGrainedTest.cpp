@@ -92,10 +92,9 @@ TEST(PP_BWGrained, RunsWithoutGrainStoreThePixelsOfTheFormula) {
     expectRunStoresItsHookValues(preview, makeSourceImage(64, 48, patternColour), 3);
 }
 
-// On a picture larger than the preview, one grain covers a square of the preview's step: the saved
-// picture seen at the preview's size keeps the grain the preview showed, instead of averaging
-// single-pixel grain away.
-TEST(PP_BWGrained, GrainIsAsCoarseAsThePreviewShowsIt) {
+// On a flat grey picture larger than the preview, the saved picture's grain is one value per pixel:
+// neighbours are uncorrelated, so it reads as film grain and not as blocks of the preview's step.
+TEST(PP_BWGrained, FullSizeGrainIsOneValuePerPixel) {
     const int w = 1300, h = 980;
     const graphics::ImagePtr source = makeSourceImage(w, h, [](int, int) { return Rgb{100, 110, 120}; });
     WorkingImageGuard guard;
@@ -104,36 +103,19 @@ TEST(PP_BWGrained, GrainIsAsCoarseAsThePreviewShowsIt) {
     effect.param_2()->setValue(0.3);
     PostProcess::global_clean();
     const EffectOutput full = runEffect(effect, source);
-    const int step = PostProcess::g_preview_step_x;
-    ASSERT_GE(step, 2);
-    PostProcess::global_clean();
-    const EffectOutput preview = runEffect(effect, source, step);
+    ASSERT_GE(PostProcess::g_preview_step_x, 2) << "the picture must be larger than the preview";
 
-    const auto spread = [](const std::vector<double>& v) {
-        double mean = 0, square = 0;
-        for (double x : v)
-            mean += x / double(v.size());
-        for (double x : v)
-            square += (x - mean) * (x - mean) / double(v.size());
-        return std::sqrt(square);
+    // Pearson correlation of each pixel with its right and its lower neighbour.
+    const auto correlation = [&](int dx, int dy) {
+        double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+        for (int y = 0; y + dy < h; ++y)
+            for (int x = 0; x + dx < w; ++x) {
+                const double a = full.at(x, y).r, b = full.at(x + dx, y + dy).r;
+                sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b, n += 1;
+            }
+        const double cov = sab / n - sa / n * sb / n;
+        return cov / std::sqrt((saa / n - sa / n * sa / n) * (sbb / n - sb / n * sb / n));
     };
-    std::vector<double> blocks, previewPixels;
-    int mixed = 0;
-    for (int by = 0; by + step <= h; by += step)
-        for (int bx = 0; bx + step <= w; bx += step) {
-            double sum = 0;
-            for (int y = by; y < by + step; ++y)
-                for (int x = bx; x < bx + step; ++x) {
-                    sum += full.at(x, y).r;
-                    mixed += full.at(x, y).r != full.at(bx, by).r;
-                }
-            blocks.push_back(sum / (step * step));
-        }
-    for (int j = 0; j < preview.h; ++j)
-        for (int i = 0; i < preview.w; ++i)
-            previewPixels.push_back(preview.at(i, j).r);
-    EXPECT_EQ(mixed, 0) << "a grain is not one square of the preview's step";
-    const double ratio = spread(blocks) / spread(previewPixels);
-    EXPECT_GT(ratio, 0.85) << "the saved picture's grain averages away at the preview's size";
-    EXPECT_LT(ratio, 1.15);
+    EXPECT_LT(std::abs(correlation(1, 0)), 0.05);
+    EXPECT_LT(std::abs(correlation(0, 1)), 0.05);
 }
