@@ -260,6 +260,8 @@ class KXImageView : public quartz::LayerHostWidget,
     graphics::ImagePtr bakeTransform(graphics::Point centre, const graphics::Rect& crop,
                                      graphics::Rect& extent) const;
     void _initilization();
+    // `frame` shrunk, keeping its shape, and moved until it lies on the photo's untransformed frame.
+    graphics::Rect keptOnPhoto(graphics::Rect frame) const;
     // The photo, its display bitmap, pixel size and diagonal, with no redraw: a turn keeps
     // showing the old picture turned until its layer is rebuilt.
     void replaceImage(graphics::ImagePtr image);

@@ -4,6 +4,7 @@
 
 #include "imageview/CIFilterSetAlpha.h"
 #include "imageview/KXImageViewDeferredCalls.h"
+#include "imageview/LayerScopes.h"
 #include "platform/appkit/DeferredCall.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Image.h"
@@ -150,11 +151,29 @@ void KXImageView::setProportionsConstrain(int value) {
             size.height = size.width * y / x;
         }
         const Point c{_cropFrame.midX(), _cropFrame.midY()};
-        setCropFrame(Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
+        setCropFrame(keptOnPhoto(Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height)));
         redrawCropLayer();
         if (_isCropOn) updateCropFields();
     }
     validateCropButton();
+}
+
+// A proportioned frame wider or taller than the photo would crop to a smaller picture of another
+// shape than the one chosen: it shrinks, keeping its shape, and moves onto the photo.
+Rect KXImageView::keptOnPhoto(Rect frame) const {
+    if (!_imageLayer) return frame;
+    TransformAside aside(_imageLayer.get());
+    const Rect F = _imageLayer->frame();
+    if (F.width() <= 0 || F.height() <= 0 || frame.width() <= 0 || frame.height() <= 0) return frame;
+    const double k = std::min({1.0, F.width() / frame.width(), F.height() / frame.height()});
+    if (k < 1) {
+        const Point c{frame.midX(), frame.midY()};
+        frame.size = {frame.width() * k, frame.height() * k};
+        frame.origin = {c.x - frame.width() / 2, c.y - frame.height() / 2};
+    }
+    frame.origin.x = std::clamp(frame.minX(), F.minX(), F.maxX() - frame.width());
+    frame.origin.y = std::clamp(frame.minY(), F.minY(), F.maxY() - frame.height());
+    return frame;
 }
 
 double KXImageView::minimumCropSide() const {

@@ -214,6 +214,10 @@ void KXImageView::zoomToFitAnimated(bool animated) {
     if ((_proportionsConstrain == 0 || _proportionsConstrain == 8) && _imageLayer) {
         setCropFrame(_imageLayer->frame());
         if (_isCropOn) updateCropFields();
+    } else if (_imageLayer) {
+        // A fixed shape takes the largest frame of that shape on the photo.
+        setCropFrame(_imageLayer->frame());
+        setProportionsConstrain(_proportionsConstrain);
     }
     if (active) active->setNeedsDisplay();
     if (_imageLayer) _imageLayer->setNeedsDisplay();

@@ -98,19 +98,39 @@ TEST_F(CropFixture, SetCropSizeKeepsTheCentreAndCountsPixels) {
 TEST_F(CropFixture, ProportionsSetTextRatioAndResizeAboutTheCentre) {
     struct Case {
         int w, h, preset;
-        Rect start, expected;
+        Rect photo, start, expected;
         const char* text;
         Point ratio;
     } cases[] = {
-        {4000, 3000, 3, Rect(100, 100, 600, 360), Rect(130, 100, 540, 360), "3:2", {3, 2}},
+        {4000, 3000, 3, {0, 0, 4000, 3000}, {100, 100, 600, 360}, {130, 100, 540, 360}, "3:2", {3, 2}},
         // The image's pixel height caps the frame's height.
-        {400, 300, 1, Rect(0, 0, 600, 500), Rect(150, 100, 300, 300), "1:1", {1, 1}},
+        {400, 300, 1, {100, 100, 400, 300}, {0, 0, 600, 500}, {150, 100, 300, 300}, "1:1", {1, 1}},
         // Portrait: the width stays, capped by the pixel width.
-        {300, 400, 2, Rect(0, 0, 200, 100), Rect(0, -100, 200, 300), "2:3", {2, 3}},
-        {400, 300, 8, Rect(0, 0, 100, 100), Rect(-150, -100, 400, 300), "Image Size", {400, 300}},
+        {300, 400, 2, {0, -100, 300, 400}, {0, 0, 200, 100}, {0, -100, 200, 300}, "2:3", {2, 3}},
+        // A shape wider than the photo shrinks to the photo's width about its centre: never a frame
+        // that would crop to a picture of another shape.
+        {512,
+         512,
+         3,
+         {100, 50, 512, 512},
+         {100, 50, 512, 512},
+         {100, 306 - 256 / 1.5, 512, 512 / 1.5},
+         "3:2",
+         {3, 2}},
+        // A frame hanging over the photo's corner moves onto it.
+        {400, 300, 1, {0, 0, 400, 300}, {350, 250, 100, 100}, {300, 200, 100, 100}, "1:1", {1, 1}},
+        {400,
+         300,
+         8,
+         {-150, -100, 400, 300},
+         {0, 0, 100, 100},
+         {-150, -100, 400, 300},
+         "Image Size",
+         {400, 300}},
     };
     for (const auto& c : cases) {
         load(c.w, c.h, 1);
+        view.imageLayer().setFrame(c.photo);
         view.setProportionsConstrain(0);
         view.setCropFrame(c.start);
         view.setProportionsConstrain(c.preset);
@@ -420,10 +440,20 @@ TEST_F(CropFixture, HandlesFollowTheFrameThroughFitCentringAndZoom) {
 }
 
 TEST_F(CropFixture, AnImageSetForDisplayRevalidatesTheCropButton) {
-    view.setProportionsConstrain(1); // the fit leaves such a frame alone
-    view.setCropFrame(Rect(0, 0, 10, 10));
-    delegate.states.clear();
     view.setImage(picture(400, 300), true);
+    view.setProportionsConstrain(1);
+    const Rect fitted = view.imageLayer().frame();
+    view.setCropFrame(
+        Rect(fitted.minX() - 50, fitted.minY() - 50, fitted.width() + 100, fitted.height() + 100));
+    view.validateCropButton();
+    ASSERT_FALSE(lastState()); // the frame covers the photo: nothing to crop
+    delegate.states.clear();
+    view.setImage(picture(600, 300), true);
     ASSERT_FALSE(delegate.states.empty());
-    EXPECT_FALSE(delegate.states.back()); // the frame lies outside the fitted photo
+    // The fit gave the fixed shape the largest square on the new photo, which leaves some to crop.
+    EXPECT_TRUE(delegate.states.back());
+    const Rect photo = view.imageLayer().frame(), frame = view.cropFrame();
+    EXPECT_NEAR(frame.width(), photo.height(), 1e-6);
+    EXPECT_NEAR(frame.height(), photo.height(), 1e-6);
+    EXPECT_TRUE(photo.contains(frame));
 }

@@ -69,7 +69,9 @@ namespace {
 
 std::unique_ptr<KXImageView> viewWithCrop(const QImage& photo) {
     auto view = viewOnPhoto(photo);
+    // As the editor enters the tool: on, then fitted, which lays the frame over the photo.
     view->setCropToolOn(true);
+    view->zoomToFitAnimated(false);
     return view;
 }
 
