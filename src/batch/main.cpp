@@ -1,4 +1,4 @@
-// opalene-batch-worker: processes one photo of a batch for the editor (editor/BatchWorker.h).
+// opalene-batch-worker: processes the photos of a batch for the editor (batch/BatchWorker.h).
 #include "batch/BatchWorker.h"
 
 int main(int argc, char** argv) {
