@@ -10,7 +10,7 @@
 // and page faults over the run: the workers', on a quiet machine.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
-#include "editor/BatchLook.h"
+#include "batch/BatchLook.h"
 #include "editor/KXBatchProcessing.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/graphics/ParallelRows.h"

@@ -30,6 +30,8 @@ endforeach()
 # The image helper is started by the programs, never by a user: libexec/opalene, where they look
 # for it after their own folder (platform/imageio/HelperProgram.h).
 install(TARGETS opalene-image-helper RUNTIME DESTINATION libexec/opalene)
+# So is the batch's worker, found the same way; it finds the bundle from there too.
+install(TARGETS opalene-batch-worker RUNTIME DESTINATION libexec/opalene)
 install(DIRECTORY ${OPALENE_BUNDLE_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR})
 install(DIRECTORY ${OPALENE_ICON_THEME_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${OPALENE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

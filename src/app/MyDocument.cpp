@@ -2,8 +2,8 @@
 
 #include "app/ExportController.h"
 #include "app/KXExportOptionsView.h"
+#include "batch/BatchSaveSettings.h"
 #include "controls/ImageAdditional.h"
-#include "editor/BatchSaveSettings.h"
 #include "editor/KXBatchProcessing.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "engine/CustomPresetsManager.h"

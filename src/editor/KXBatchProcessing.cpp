@@ -1,12 +1,16 @@
 #include "editor/KXBatchProcessing.h"
 
-#include "editor/BatchLook.h"
-#include "editor/BatchSaveSettings.h"
-#include "editor/BatchWorker.h"
-#include "editor/BatchWorkers.h"
+#include "batch/BatchLook.h"
+#include "batch/BatchSaveSettings.h"
+#include "batch/BatchWorker.h"
+#include "batch/BatchWorkers.h"
+#include "editor/OpenPanelFilters.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/CompanionProgram.h"
 #include "platform/foundation/PlainJson.h"
+#include "platform/foundation/TemporaryFolder.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/TypeIdentifiers.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <fcntl.h>
@@ -24,7 +28,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -37,14 +40,21 @@ namespace {
 constexpr int kThumbnail = 64;
 enum Group { kPreviews, kPhotos };
 
+// A name the image layer's readable types claim, in any letter case ("DSC_0001.JPG").
 bool isPictureName(const fs::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* known :
-         {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".bmp", ".jp2", ".exr", ".webp", ".heic"})
-        if (extension == known) return true;
-    return false;
+    const std::string extension = path.extension().string();
+    if (extension.size() < 2) return false;
+    const std::string type = imageio::typeForExtension(extension.substr(1));
+    const std::vector<std::string>& readable = imageio::sourceTypeIdentifiers();
+    return !type.empty() && std::find(readable.begin(), readable.end(), type) != readable.end();
+}
+
+// The worker beside this program, else in the installation's libexec/opalene; when there is none,
+// the name beside, so that its tasks fail saying that it cannot be started.
+std::string installedWorkerProgram() {
+    const std::string found = foundation::findCompanionProgram(BatchWorker::kProgramName);
+    if (!found.empty()) return found;
+    return (QCoreApplication::applicationDirPath() + "/" + BatchWorker::kProgramName).toStdString();
 }
 
 // Moves a finished file to "name.jpg", else "name (2).jpg", ..., never replacing a file that is
@@ -73,9 +83,8 @@ std::string placeWithoutReplacing(const std::string& from, const fs::path& folde
 KXBatchProcessing::KXBatchProcessing(QWidget* parent)
     : QDialog(parent), _look(std::make_unique<BatchLook>()),
       _saveSettings([] { return BatchSaveSettings(); }) {
-    const QString beside = QCoreApplication::applicationDirPath() + "/" + BatchWorker::kProgramName;
-    _workerProgram = beside.toStdString();
-    _workers = new BatchWorkers(beside, BatchWorkers::defaultCount(), this);
+    _workerProgram = installedWorkerProgram();
+    _workers = new BatchWorkers(QString::fromStdString(_workerProgram), BatchWorkers::defaultCount(), this);
     setWindowTitle("Batch Processing");
     resize(520, 460);
     auto* layout = new QVBoxLayout(this);
@@ -180,9 +189,12 @@ void KXBatchProcessing::restartPreviews() {
         requestPreview(path);
 }
 
-QTemporaryDir& KXBatchProcessing::workDir() {
+foundation::TemporaryFolder& KXBatchProcessing::workDir() {
     if (!_workDir) {
-        _workDir = std::make_unique<QTemporaryDir>();
+        const std::string temporary = fs::temp_directory_path().string();
+        // Work folders of batches whose editor was killed.
+        foundation::TemporaryFolder::sweepStale(temporary, foundation::kBatchTemporaryKind);
+        _workDir = std::make_unique<foundation::TemporaryFolder>(temporary, foundation::kBatchTemporaryKind);
         setWorkersEnvironment();
     }
     return *_workDir;
@@ -191,13 +203,14 @@ QTemporaryDir& KXBatchProcessing::workDir() {
 void KXBatchProcessing::setWorkersEnvironment() {
     // Workers keep settings of their own: they never write the user's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("OPALENE_CONFIG_DIR", _workDir->filePath("config"));
-    environment.insert("OPALENE_DATA_DIR", _workDir->filePath("data"));
+    environment.insert("OPALENE_CONFIG_DIR", QString::fromStdString(_workDir->file("config")));
+    environment.insert("OPALENE_DATA_DIR", QString::fromStdString(_workDir->file("data")));
     _workers->setEnvironment(environment);
 }
 
 std::string KXBatchProcessing::writeJob(const char* name, const BatchSaveSettings& save) {
-    const std::string path = workDir().filePath(name).toStdString();
+    if (!workDir().valid()) return {};
+    const std::string path = workDir().file(name);
     const std::optional<nlohmann::json> json = foundation::toPlainJson(
         BatchWorker::job(_look->value(), save.value(), services::KXServiceUtils::backingScaleFactor()));
     const std::optional<std::string> text = json ? foundation::dumpJson(*json) : std::nullopt;
@@ -207,7 +220,8 @@ std::string KXBatchProcessing::writeJob(const char* name, const BatchSaveSetting
 void KXBatchProcessing::requestPreview(const std::string& path) {
     if (!isVisible()) return; // made when the list shows
     const std::string job = writeJob("preview.json", BatchSaveSettings());
-    const QString output = workDir().filePath(QString("preview-%1.png").arg(++_previewSerial));
+    const QString output =
+        QString::fromStdString(workDir().file("preview-" + std::to_string(++_previewSerial) + ".png"));
     BatchWorkers::Task task;
     task.group = kPreviews;
     task.request = {job, path, output.toStdString(), kThumbnail};
@@ -269,13 +283,16 @@ void KXBatchProcessing::setOutputFolder(const std::string& folder) {
 }
 
 void KXBatchProcessing::chooseInputs() {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, "Add Photos", QString(),
-        "Images (*.jpg *.jpeg *.png *.tif *.tiff *.bmp *.jp2 *.exr *.webp *.heic)");
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, "Add Photos", QString(), inputNameFilters().join(";;"));
     std::vector<std::string> paths;
     for (const QString& file : files)
         paths.push_back(file.toStdString());
     addInputs(paths);
+}
+
+QStringList KXBatchProcessing::inputNameFilters() {
+    return OpenPanelFilters::nameFilters();
 }
 
 void KXBatchProcessing::chooseOutput() {
@@ -292,13 +309,16 @@ bool KXBatchProcessing::start() {
     }
     const BatchSaveSettings save = _saveSettings();
     const std::string job = writeJob("run.json", save);
-    std::string scratch = (fs::path(_outputFolder) / ".opalene-batch-XXXXXX").string();
-    if (job.empty() || !mkdtemp(scratch.data())) {
+    // Scratch folders of batches into this folder whose editor was killed.
+    foundation::TemporaryFolder::sweepStale(_outputFolder, foundation::kBatchTemporaryKind);
+    auto scratch =
+        std::make_unique<foundation::TemporaryFolder>(_outputFolder, foundation::kBatchTemporaryKind);
+    if (job.empty() || !scratch->valid()) {
         _status->setText("The photos cannot be written to this folder.");
         return false;
     }
     _running = true;
-    _scratch = scratch;
+    _scratch = std::move(scratch);
     _extension = save.extension();
     _runInputs = _inputs;
     _results.clear();
@@ -312,8 +332,7 @@ bool KXBatchProcessing::start() {
     for (size_t i = 0; i < _runInputs.size(); ++i) {
         BatchWorkers::Task task;
         task.group = kPhotos;
-        const QString output = QString::fromStdString(_scratch) +
-                               QString("/%1%2").arg(i).arg(QString::fromStdString(_extension));
+        const QString output = QString::fromStdString(_scratch->file(std::to_string(i) + _extension));
         task.request = {job, _runInputs[i], output.toStdString(), 0, threads};
         task.started = [this, i] {
             _writing = fs::path(_runInputs[i]).filename().string();
@@ -330,7 +349,7 @@ bool KXBatchProcessing::start() {
 void KXBatchProcessing::photoEnded(size_t index, bool ok, const QString& reason) {
     Result result{_runInputs[index], {}, {}};
     if (ok) {
-        const std::string from = _scratch + "/" + std::to_string(index) + _extension;
+        const std::string from = _scratch->file(std::to_string(index) + _extension);
         result.output =
             placeWithoutReplacing(from, _outputFolder, fs::path(result.input).stem().string(), _extension);
         if (result.output.empty()) {
@@ -373,9 +392,7 @@ void KXBatchProcessing::cancel() {
 
 void KXBatchProcessing::endRun() {
     const bool stopped = _results.size() < _runInputs.size();
-    std::error_code error;
-    fs::remove_all(_scratch, error); // what stopped workers had begun
-    _scratch.clear();
+    _scratch.reset(); // with what stopped workers had begun
     _running = false;
     _processButton->setText("Process");
     const size_t failed = _results.size() - _written;

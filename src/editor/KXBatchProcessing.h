@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QSize>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,14 +20,10 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QTemporaryDir;
 
-struct KXBatchImageRequest {
-    std::string imageUrl;      // the input file
-    QSize imageSize;           // the size of the wanted output, in pixels
-    bool isThumbnail = false;  // a preview for the list
-    bool shouldProcess = true; // false: the scaled input itself
-};
+namespace foundation {
+class TemporaryFolder;
+}
 
 class KXBatchProcessing : public QDialog {
     Q_OBJECT
@@ -55,8 +52,11 @@ class KXBatchProcessing : public QDialog {
 
     void addInputs(const std::vector<std::string>& paths);
     const std::vector<std::string>& inputs() const { return _inputs; }
-    // Every picture file directly in the folder, by name.
+    // Every picture file directly in the folder, by name: the extensions of the image layer's
+    // readable types, in any letter case.
     void addFolder(const std::string& folder);
+    // The Add Photos panel's filters: the open panels' own (OpenPanelFilters.h).
+    static QStringList inputNameFilters();
     // Drops the inputs at these rows of the list.
     void removeInputs(std::vector<int> rows);
     void setOutputFolder(const std::string& folder);
@@ -96,7 +96,7 @@ class KXBatchProcessing : public QDialog {
     void chooseInputs();
     void chooseOutput();
     void finish();
-    QTemporaryDir& workDir();
+    foundation::TemporaryFolder& workDir();
     void setWorkersEnvironment();
     std::string writeJob(const char* name, const BatchSaveSettings& save);
     void requestPreview(const std::string& path);
@@ -108,7 +108,7 @@ class KXBatchProcessing : public QDialog {
     std::unique_ptr<BatchLook> _look;
     std::function<BatchSaveSettings()> _saveSettings;
     std::string _workerProgram;
-    std::unique_ptr<QTemporaryDir> _workDir;
+    std::unique_ptr<foundation::TemporaryFolder> _workDir; // jobs, previews, the workers' settings
     BatchWorkers* _workers = nullptr;
     int _previewSerial = 0;
 
@@ -124,7 +124,7 @@ class KXBatchProcessing : public QDialog {
     // The run in hand.
     bool _running = false;
     std::vector<std::string> _runInputs;
-    std::string _scratch; // hidden folder in the output folder where workers write
+    std::unique_ptr<foundation::TemporaryFolder> _scratch; // in the output folder, where workers write
     std::string _extension;
     std::vector<Result> _results;
     size_t _written = 0;

@@ -5,7 +5,8 @@
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "editor/ApplySession.h"
-#include "editor/BatchImageProcessor.h"
+#include "editor/BatchProcessingButton.h"
+#include "editor/KXBatchProcessing.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -71,8 +72,7 @@ bool RivorezIduvivViewController::performMenuAction(const std::string& action, i
 // The batch window is made once and kept, so its inputs and choices survive between runs.
 void RivorezIduvivViewController::batchProcessingButtonPressed() {
     if (!_batchProcessing) _batchProcessing = new KXBatchProcessing(_window.get());
-    BatchImageProcessor::batchProcessingButtonPressed(_window.get(), *_batchProcessing, _selectedPostProcess,
-                                                      _selectedPreset);
+    BatchProcessingButton::pressed(_window.get(), *_batchProcessing, _selectedPostProcess, _selectedPreset);
 }
 
 // The share popover under the Share button.

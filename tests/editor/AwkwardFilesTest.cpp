@@ -7,9 +7,9 @@
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
-#include "editor/BatchLook.h"
-#include "editor/BatchSaveSettings.h"
-#include "editor/BatchWorker.h"
+#include "batch/BatchLook.h"
+#include "batch/BatchSaveSettings.h"
+#include "batch/BatchWorker.h"
 #include "editor/ImageOpening.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PlainJson.h"

@@ -1,6 +1,7 @@
-#include "editor/BatchImageProcessor.h"
-#include "editor/BatchLook.h"
-#include "editor/BatchSaveSettings.h"
+#include "batch/BatchImageProcessor.h"
+#include "batch/BatchLook.h"
+#include "batch/BatchSaveSettings.h"
+#include "editor/BatchProcessingButton.h"
 #include "editor/KXBatchProcessing.h"
 #include "editor/RivorezIduvivViewController.h"
 
@@ -18,6 +19,7 @@
 #include "platform/graphics/Drawing.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/TypeIdentifiers.h"
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
 #include "support/StubEffects.h"
@@ -336,14 +338,50 @@ TEST(BatchImageProcessor, NothingSelectedShowsTheHintAndStartsNothing) {
     QWidget window;
     window.show();
     KXBatchProcessing batch;
-    EXPECT_FALSE(BatchImageProcessor::batchProcessingButtonPressed(&window, batch, nullptr, nullptr));
+    EXPECT_FALSE(BatchProcessingButton::pressed(&window, batch, nullptr, nullptr));
     EXPECT_FALSE(batch.isVisible());
     const auto* alert = window.findChild<QMessageBox*>();
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->text().startsWith("To launch batch processing"));
     PostProcess* effect = PostProcessesManager::sharedPostProcessesManager().postProcesses().front().get();
-    EXPECT_TRUE(BatchImageProcessor::batchProcessingButtonPressed(&window, batch, effect, nullptr));
+    EXPECT_TRUE(BatchProcessingButton::pressed(&window, batch, effect, nullptr));
     EXPECT_TRUE(batch.isVisible());
+}
+
+// Add Photos and Add Folder took ten extensions of their own: a GIF, a Targa or a camera's
+// "DSC_0001.JPEG" the image layer reads was neither offered nor listed.
+TEST(KXBatchProcessing, InputsAreTheImageLayersReadableTypesInAnyLetterCase) {
+    uiApplication();
+    const std::vector<std::string>& readable = imageio::readableExtensions();
+    ASSERT_FALSE(readable.empty());
+    const QStringList filters = KXBatchProcessing::inputNameFilters();
+    ASSERT_FALSE(filters.isEmpty());
+    for (const std::string& extension : readable) {
+        const QString lower = QString::fromStdString(extension).toLower();
+        EXPECT_TRUE(filters.front().contains("*." + lower + " ")) << extension;
+        EXPECT_TRUE(filters.front().contains("*." + lower.toUpper())) << extension;
+    }
+
+    TemporaryDirectory dir;
+    std::filesystem::create_directories(dir.path() / "in");
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < readable.size(); ++i) {
+        // Every other one in capitals, as cameras name their files.
+        std::string extension = readable[i];
+        if (i % 2)
+            for (char& c : extension)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+        const std::string name = "photo" + std::to_string(i) + "." + extension;
+        std::ofstream(dir.file("in/" + name)) << "listed by its name";
+        expected.push_back(dir.file("in/" + name));
+    }
+    for (const char* other : {"notes.txt", "clip.mov", "no extension", ".jpg", "archive.jpg.zip"})
+        std::ofstream(dir.file(std::string("in/") + other)) << "not listed";
+    std::filesystem::create_directories(dir.path() / "in" / "folder.jpg");
+    std::sort(expected.begin(), expected.end());
+    KXBatchProcessing batch;
+    batch.addFolder(dir.file("in"));
+    EXPECT_EQ(batch.inputs(), expected);
 }
 
 TEST(KXBatchProcessing, FoldersRemovalProgressAndStopsLeaveNoPartialFile) {
@@ -401,7 +439,7 @@ TEST(KXBatchProcessing, AnApplyInTheEditorWhileTheBatchRunsEndsApplied) {
     TemporaryDirectory dir;
     std::filesystem::create_directories(dir.path() / "out");
     Batch batch;
-    ASSERT_TRUE(BatchImageProcessor::batchProcessingButtonPressed(editor.window(), batch, effect, nullptr));
+    ASSERT_TRUE(BatchProcessingButton::pressed(editor.window(), batch, effect, nullptr));
     batch.setOutputFolder(dir.file("out"));
     batch.addInputs({twoColourTiff(dir, "a.tif", 300, 200, 1), twoColourTiff(dir, "b.tif", 300, 200, 1)});
     ASSERT_TRUE(batch.start());

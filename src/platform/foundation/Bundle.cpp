@@ -1,5 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/CompanionProgram.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,11 +16,8 @@ namespace {
 
 std::string mainBundlePath() {
     if (const char* env = std::getenv("OPALENE_RESOURCES"); env && *env) return env;
-    static const std::string installed = [] {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        return Bundle::installedBundlePath(ec ? std::string() : exe.string(), std::getenv("XDG_DATA_DIRS"));
-    }();
+    static const std::string installed =
+        Bundle::installedBundlePath(runningProgramPath(), std::getenv("XDG_DATA_DIRS"));
     return installed;
 }
 
@@ -35,9 +34,8 @@ const Bundle& bundleAt(const std::string& path) {
 
 std::string Bundle::installedBundlePath(const std::string& programPath, const char* dataDirs) {
     std::error_code ec;
-    const fs::path beside = programPath.empty()
-                                ? fs::path("share/opalene")
-                                : fs::path(programPath).parent_path().parent_path() / "share/opalene";
+    const fs::path beside = programPath.empty() ? fs::path("share/opalene")
+                                                : fs::path(installationPrefix(programPath)) / "share/opalene";
     if (fs::is_directory(beside, ec)) return beside.string();
     // The desktop's data folders, as the base directory rules default them when unset.
     std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";

@@ -1,8 +1,8 @@
 #pragma once
 
 // Resource folders. The main bundle is the folder named by OPALENE_RESOURCES at the time of
-// asking, else share/opalene/ beside the program's bin/ folder, else opalene/ in the first folder
-// of XDG_DATA_DIRS that has one; the shared resources bundle is its Textures.bundle/.
+// asking, else share/opalene/ of the program's installation prefix, else opalene/ in the first
+// folder of XDG_DATA_DIRS that has one; the shared resources bundle is its Textures.bundle/.
 
 #include <string>
 
@@ -13,9 +13,10 @@ class Bundle {
     explicit Bundle(std::string path) : path_(std::move(path)) {}
 
     static const Bundle& mainBundle();
-    // The installed bundle of a program at programPath: share/opalene beside its bin/ folder when
-    // that exists, else the first "<dir>/opalene" of the data folders (dataDirs, colon-separated;
-    // null or empty means "/usr/local/share:/usr/share"), else the folder beside, missing as it is.
+    // The installed bundle of a program at programPath: share/opalene of its installation prefix
+    // (beside its bin/ folder, or above libexec/opalene: CompanionProgram.h) when that exists,
+    // else the first "<dir>/opalene" of the data folders (dataDirs, colon-separated; null or empty
+    // means "/usr/local/share:/usr/share"), else the prefix's, missing as it is.
     static std::string installedBundlePath(const std::string& programPath, const char* dataDirs);
     static const Bundle& sharedBundle();
 

@@ -1,8 +1,8 @@
 #include "platform/imageio/HelperProgram.h"
 
-#include <filesystem>
+#include "platform/foundation/CompanionProgram.h"
+
 #include <mutex>
-#include <unistd.h>
 
 namespace imageio {
 
@@ -31,15 +31,7 @@ std::string helperProgram() {
 }
 
 std::string findHelperProgram() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const std::filesystem::path folder = self.parent_path();
-    for (const std::filesystem::path& candidate :
-         {folder / kHelperProgramName, folder.parent_path() / "libexec" / "opalene" / kHelperProgramName})
-        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    return {};
+    return foundation::findCompanionProgram(kHelperProgramName);
 }
 
 bool useFoundHelperProgram() {

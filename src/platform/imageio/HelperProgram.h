@@ -13,7 +13,7 @@ void setHelperProgram(std::string path);
 std::string helperProgram();
 
 // The helper beside the running program, else in libexec/opalene of the prefix it is installed
-// under (<prefix>/bin/<program>); empty when neither is an executable file.
+// under (foundation/CompanionProgram.h); empty when neither is an executable file.
 std::string findHelperProgram();
 // Sets the helper findHelperProgram finds; false, reads staying in this process, when none is.
 bool useFoundHelperProgram();

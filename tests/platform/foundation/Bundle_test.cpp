@@ -90,12 +90,13 @@ TEST(Bundle, PictureLookupTriesJpegThenPngInBothBundles) {
         EXPECT_EQ(Bundle::pathForImageResource(c.name), c.expected.string()) << c.name;
 }
 
-// An installed program finds its bundle beside its bin/ folder, else in the desktop's data
-// folders, whatever the current folder is.
+// An installed program finds its bundle beside its bin/ folder (or, in libexec/opalene, beside
+// its prefix's), else in the desktop's data folders, whatever the current folder is.
 TEST(Bundle, InstalledBundleBesideTheProgramThenInTheDataFolders) {
     TemporaryDirectory dir;
     const auto root = dir.path();
     std::filesystem::create_directories(root / "prefix/bin");
+    std::filesystem::create_directories(root / "prefix/libexec/opalene");
     std::filesystem::create_directories(root / "prefix/share/opalene");
     std::filesystem::create_directories(root / "lone/bin");
     std::filesystem::create_directories(root / "data2/opalene");
@@ -110,6 +111,8 @@ TEST(Bundle, InstalledBundleBesideTheProgramThenInTheDataFolders) {
     };
     const Case cases[] = {
         {(root / "prefix/bin/opalene").string(), dataDirs.c_str(), beside},
+        // The batch worker, installed where the programs start it.
+        {(root / "prefix/libexec/opalene/opalene-batch-worker").string(), dataDirs.c_str(), beside},
         {lone, dataDirs.c_str(), (root / "data2/opalene").string()},
         {lone, emptyDataDirs.c_str(), (root / "lone/share/opalene").string()},
     };

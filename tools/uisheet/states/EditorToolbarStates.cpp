@@ -107,8 +107,8 @@ OPALENE_UISHEET_STATE("adjustments_toolbar_small", [](const QImage& photo) {
 });
 
 #include "app/KXExportOptionsView.h"
-#include "editor/BatchLook.h"
-#include "editor/BatchSaveSettings.h"
+#include "batch/BatchLook.h"
+#include "batch/BatchSaveSettings.h"
 #include "editor/KXBatchProcessing.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"

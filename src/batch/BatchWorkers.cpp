@@ -1,8 +1,8 @@
-#include "editor/BatchWorkers.h"
+#include "batch/BatchWorkers.h"
 
-#include "editor/BatchWorker.h"
+#include "batch/BatchWorker.h"
 
-#include "editor/BatchSpawner.h"
+#include "batch/BatchSpawner.h"
 
 #include <QSocketNotifier>
 #include <QThread>

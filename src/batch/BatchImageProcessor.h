@@ -1,9 +1,11 @@
 #pragma once
-// The editor's side of batch processing: scaling an input file for a request, and applying the
-// selected (previewed, not applied) effect or preset to it through the engine's synchronous runs.
-#include "editor/BatchSaveSettings.h"
-#include "editor/KXBatchProcessing.h"
+// One photo of a batch: scaling an input file for a request, and applying the editor's selected
+// (previewed, not applied) effect or preset to it through the engine's synchronous runs.
+#include "batch/BatchSaveSettings.h"
+#include "batch/KXBatchImageRequest.h"
 #include "platform/graphics/Image.h"
+
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -32,11 +34,5 @@ graphics::ImagePtr processRequest(const KXBatchImageRequest& request, PostProces
 std::string writeProcessedPhoto(const std::string& input, PostProcess* effect,
                                 const std::shared_ptr<CustomPreset>& preset,
                                 const BatchSaveSettings& settings, const std::string& output);
-
-// The Batch button: with nothing selected, a sheet on `window` says what to do and false is
-// answered; otherwise the window gets the selection's look and shows. The batch's worker
-// processes never touch this process's engine, so nothing of the editor's is stopped or cleared.
-bool batchProcessingButtonPressed(QWidget* window, KXBatchProcessing& batch, PostProcess* effect,
-                                  std::shared_ptr<CustomPreset> preset);
 
 } // namespace BatchImageProcessor

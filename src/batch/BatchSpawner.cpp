@@ -1,6 +1,6 @@
-#include "editor/BatchSpawner.h"
+#include "batch/BatchSpawner.h"
 
-#include "editor/BatchWorker.h"
+#include "batch/BatchWorker.h"
 
 #include <QSocketNotifier>
 

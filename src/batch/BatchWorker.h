@@ -21,7 +21,7 @@
 // square preview of that side as PNG, and after its reply the worker makes ready the memory to
 // process that photo at full size. The worker runs at a lower priority than the editor, whose
 // interactive renders come first.
-#include "editor/BatchRequest.h"
+#include "batch/BatchRequest.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>

@@ -1,16 +1,12 @@
-#include "editor/BatchImageProcessor.h"
+#include "batch/BatchImageProcessor.h"
 
-#include "editor/BatchLook.h"
+#include "batch/BatchLook.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/graphics/Drawing.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
-#include "platform/services/KXSLocalization.h"
-#include "platform/services/KXStatistics.h"
-
-#include <QMessageBox>
 
 #include <algorithm>
 #include <cmath>
@@ -106,29 +102,6 @@ std::string writeProcessedPhoto(const std::string& input, PostProcess* effect,
     if (!destination) return "cannot be written";
     destination->addImage(image, settings.properties(metadata));
     return destination->finalize() ? std::string() : "cannot be written";
-}
-
-bool batchProcessingButtonPressed(QWidget* window, KXBatchProcessing& batch, PostProcess* effect,
-                                  std::shared_ptr<CustomPreset> preset) {
-    services::KXStatistics::useBatch();
-    if (!effect && !preset) {
-        const auto text = [](const char* key) {
-            return QString::fromStdString(services::KXSLocalization::localizedStringForKey(key, ""));
-        };
-        auto* alert =
-            new QMessageBox(QMessageBox::Information, QString(),
-                            text("To launch batch processing, select a photo effect first from the bottom "
-                                 "toolbar. But don't click Apply."),
-                            QMessageBox::NoButton, window);
-        alert->addButton(text("OK"), QMessageBox::AcceptRole);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setWindowModality(Qt::WindowModal);
-        alert->open();
-        return false;
-    }
-    batch.setLook(BatchLook::of(effect, preset));
-    batch.showBatchProcessingIfNeededWithCompletionHandler(nullptr);
-    return true;
 }
 
 } // namespace BatchImageProcessor

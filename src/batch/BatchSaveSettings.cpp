@@ -1,4 +1,4 @@
-#include "editor/BatchSaveSettings.h"
+#include "batch/BatchSaveSettings.h"
 
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/TypeIdentifiers.h"

@@ -5,7 +5,7 @@
 // workers are prepared: then it waits for the next, its memory ready (BatchWorker.h). Everything
 // happens on the main thread through Qt's event loop; nothing here waits for a worker except a
 // cancel, which kills it and waits for its socket to end, as it does when the process exits.
-#include "editor/BatchRequest.h"
+#include "batch/BatchRequest.h"
 
 #include <QObject>
 #include <QProcessEnvironment>

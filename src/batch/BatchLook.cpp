@@ -1,4 +1,4 @@
-#include "editor/BatchLook.h"
+#include "batch/BatchLook.h"
 
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"

@@ -1,18 +1,19 @@
-#include "editor/BatchWorker.h"
+#include "batch/BatchWorker.h"
 
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
 
-#include "editor/BatchLook.h"
-#include "editor/BatchSaveSettings.h"
-#include "editor/BatchWorkers.h"
+#include "batch/BatchLook.h"
+#include "batch/BatchSaveSettings.h"
+#include "batch/BatchWorkers.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/CompanionProgram.h"
 #include "platform/foundation/PlainJson.h"
 
 #include <QProcess>
@@ -50,6 +51,16 @@ TEST(BatchWorker, RequestsAndRepliesCrossThePipeWhole) {
         EXPECT_EQ(BatchWorker::failureOfReply(line), failure);
     }
     EXPECT_FALSE(BatchWorker::failureOfReply("Preset \"Batch\": no effect named"));
+}
+
+// The programs look for the worker beside themselves first: in the build tree it is there, as the
+// test programs are. (An installation's layout is checked on an installed copy by the
+// installation test.)
+TEST(BatchWorker, TheProgramsLookupFindsThisBuildsWorker) {
+    const std::string found = foundation::findCompanionProgram(BatchWorker::kProgramName);
+    ASSERT_FALSE(found.empty()) << BatchWorker::kProgramName << " is not beside "
+                                << foundation::runningProgramPath();
+    EXPECT_TRUE(std::filesystem::equivalent(found, OPALENE_BATCH_WORKER)) << found;
 }
 
 namespace {

@@ -1,23 +1,21 @@
-#include "editor/BatchWorker.h"
+#include "batch/BatchWorker.h"
 
-#include "controls/ImageAdditional.h"
-#include "editor/BatchImageProcessor.h"
-#include "editor/BatchLook.h"
-#include "editor/BatchSaveSettings.h"
+#include "batch/BatchImageProcessor.h"
+#include "batch/BatchLook.h"
+#include "batch/BatchSaveSettings.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PlainJson.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/ImageDestination.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <QImage>
 
 #include <algorithm>
 #include <cerrno>
@@ -167,8 +165,10 @@ std::string serve(const BatchRequest& request, LoadedJob& job, ReadyMemory& memo
         const graphics::ImagePtr preview = BatchImageProcessor::processRequest(
             KXBatchImageRequest{request.input, side, true, true}, made.effect, made.preset);
         if (!preview) return "cannot be read as an image";
-        if (!ImageAdditional::toQImage(preview).save(QString::fromStdString(request.output), "PNG"))
-            return "cannot be written";
+        auto destination = imageio::ImageDestination::createWithPath(request.output, "public.png");
+        if (!destination) return "cannot be written";
+        destination->addImage(preview, {});
+        if (!destination->finalize()) return "cannot be written";
         memory.expect(BatchImageProcessor::photoSize(request.input));
         return {};
     }

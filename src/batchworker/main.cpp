@@ -1,6 +1,0 @@
-// opalene-batch-worker: processes one photo of a batch for the editor (editor/BatchWorker.h).
-#include "editor/BatchWorker.h"
-
-int main(int argc, char** argv) {
-    return BatchWorker::run(std::vector<std::string>(argv + 1, argv + argc));
-}
