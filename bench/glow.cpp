@@ -1,7 +1,8 @@
 // The catalogue's glow looks ("Glow Vivid Color", "Sepia Glow") at full size on a 16-megapixel
-// working image, in milliseconds per megapixel, on every hardware thread and on one (second
-// argument 0 or 1). Beside them, the gaussian both looks use made texel by texel with the
-// per-pixel passes, as the pixel loop would make it without the whole-grid form.
+// working image, in milliseconds per megapixel, on every hardware thread, on one and on three
+// (second argument 0, 1 or 3). Beside them, the gaussian both looks use: made texel by texel with
+// the per-pixel passes, as the pixel loop would make it without the whole-grid form, and the
+// whole-grid form alone.
 
 #include "engine/PostProcess.h"
 #include "engine/effects/glow/PP_Bloom1.h"
@@ -63,7 +64,7 @@ void BM_Glow(benchmark::State& state) {
     state.counters["ms_per_MP"] = seconds * 1e3 / double(state.iterations()) / kMegapixels;
     graphics::setParallelThreads(0);
 }
-BENCHMARK(BM_Glow)->ArgsProduct({{0, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Glow)->ArgsProduct({{0, 3}, {0, 1, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Radius 40, the glow radius at this width.
 void BM_GaussianTexelByTexel(benchmark::State& state) {
@@ -87,5 +88,23 @@ void BM_GaussianTexelByTexel(benchmark::State& state) {
     state.counters["ms_per_MP"] = seconds * 1e3 / double(state.iterations()) / kMegapixels;
 }
 BENCHMARK(BM_GaussianTexelByTexel)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both passes over the whole grid at radius 40 (the glow radius at this width), into a texture
+// made once, on the number of threads given (1 or 3).
+void BM_GaussianBothPasses(benchmark::State& state) {
+    freshWorkingImage();
+    graphics::setParallelThreads(unsigned(state.range(0)));
+    texture_t* tex = tex_create_empty(kSide, kSide, 4);
+    GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
+    for (auto _ : state)
+        if (!blur->gaussianBlurBothPasses(PostProcess::gp_data, tex, 40, 1, 1))
+            state.SkipWithError("not made");
+    tex_free(tex);
+    graphics::setParallelThreads(0);
+    state.counters["ms_per_MP"] =
+        benchmark::Counter(kMegapixels * 1e-3 * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GaussianBothPasses)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

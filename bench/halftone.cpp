@@ -1,4 +1,7 @@
-// Line drawing, flood fill, colour halftone and smart posterize on a 16-megapixel image.
+// Line drawing, flood fill, colour halftone and smart posterize on a 16-megapixel image; Comix
+// Halftone's preview and thumbnail runs on photos of several sizes.
+#include "engine/PostProcess.h"
+#include "engine/effects/halftone/PP_ComixHalftone.h"
 #include "kernels/drawing/lines.h"
 #include "kernels/halftone/color_halftone.h"
 #include "kernels/paint/smart_posterize.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,5 +80,33 @@ void BM_smart_posterize(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_smart_posterize)->Args({16, 256})->Args({48, 512})->Unit(benchmark::kMillisecond);
+
+// Comix Halftone's preview (argument 1: 0, at the "High" preview quality) or thumbnail (1) of a 3:2
+// photo of 4, 16 or 24 megapixels (argument 0), from preparation to the preview buffer written. The
+// work should follow the preview's size, not the photo's.
+void BM_ComixHalftoneReduced(benchmark::State& state) {
+    const double pixels = double(state.range(0)) * 1e6;
+    const int height = int(std::lround(std::sqrt(pixels / 1.5)));
+    const int width = int(std::lround(height * 1.5));
+    const graphics::ImagePtr image = bench::photoImage(width, height);
+    PostProcess::g_preview_quality = 2;
+    PostProcess::global_clean();
+    if (!PostProcess::global_pre_init(image)) return state.SkipWithError("no working image");
+    PP_ComixHalftone look;
+    for (auto _ : state) {
+        look.prepare(image);
+        look.set_silent_mode(true);
+        look.set_preview_mode(true);
+        look.setIsSmallPreview(state.range(1) != 0);
+        look.process();
+    }
+    PostProcess::global_clean();
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) +
+                   (state.range(1) ? " thumbnail" : " preview"));
+}
+BENCHMARK(BM_ComixHalftoneReduced)
+    ->ArgsProduct({{4, 16, 24}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -130,7 +130,7 @@ struct Session {
         int paintsAtArrival = -1;
         opener.aboveCap = [&] {
             showWait();
-            if (auto* dialog = dynamic_cast<ResizeWaitDialog*>(editor.currentDialog()))
+            if (auto* dialog = dynamic_cast<ResizeWaitDialog*>(editor.resizeWaitDialog()))
                 dialogPainted = std::make_unique<PaintCounter>(dialog->dialogCenterView());
         };
         opener.opened = [&](const std::string& file, ImageOpening::OpenedPhoto photo) {
@@ -162,7 +162,14 @@ struct Session {
         if (!pumpUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 30.0)) return -1;
         return msSince(start);
     }
+    // The editor renders nothing for the look already chosen: another is chosen first, untimed.
     double choose(PostProcess* look) {
+        if (look && editor.selectedPostProcess() == look) {
+            const std::vector<PostProcess*> all = manager().nonFrameProcesses();
+            const auto other =
+                std::find_if(all.begin(), all.end(), [&](PostProcess* p) { return p != look; });
+            if (other == all.end() || toPreview([&] { editor.selectPostProcess(*other); }) < 0) return -1;
+        }
         return toPreview([&] { editor.selectPostProcess(look); });
     }
     void ensureOpen() {
@@ -310,8 +317,11 @@ void BM_ApplySlowestLooks(benchmark::State& state) {
     Session& s = Session::shared();
     s.ensureOpen();
     if (s.previewTimes.empty())
-        for (PostProcess* look : looks())
-            s.previewTimes[look->get_name()] = s.choose(look);
+        for (PostProcess* look : looks()) {
+            const double ms = s.choose(look);
+            if (ms < 0) return state.SkipWithError(("no preview for " + look->get_name()).c_str());
+            s.previewTimes[look->get_name()] = ms;
+        }
     std::vector<std::pair<double, std::string>> ranked;
     for (const auto& [name, ms] : s.previewTimes)
         ranked.emplace_back(ms, name);

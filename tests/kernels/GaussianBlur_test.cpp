@@ -163,11 +163,11 @@ TEST(GaussianBlurPassValues, FlatGreyLosesLevelsAtSomeRadii) {
 
 class GaussianBlurBothPasses : public ::testing::TestWithParam<PassCase> {};
 
-// The whole-grid form must give the per-texel passes' colours byte for byte, at any thread count,
-// and leave texels off the grid alone.
-TEST_P(GaussianBlurBothPasses, GiveThePerTexelColoursAtAnyThreadCount) {
-    const auto [w, h, r, step] = GetParam();
-    const auto data = random_bytes(size_t(w) * h * 4, 53);
+namespace {
+
+// The per-texel passes over the grid, then the whole-grid form on 1 and 3 threads: the same colour
+// at every grid texel, and texels off the grid left alone.
+void expectBothPassesGiveThePerTexelColours(const std::vector<uint8_t>& data, int w, int h, int r, int step) {
     Texture perTexel(w, h, 0xAB);
     GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
     for (int y = 0; y < h; y += step)
@@ -197,11 +197,45 @@ TEST_P(GaussianBlurBothPasses, GiveThePerTexelColoursAtAnyThreadCount) {
     graphics::setParallelThreads(0);
 }
 
+} // namespace
+
+// The whole-grid form must give the per-texel passes' colours byte for byte, at any thread count,
+// and leave texels off the grid alone.
+TEST_P(GaussianBlurBothPasses, GiveThePerTexelColoursAtAnyThreadCount) {
+    const auto [w, h, r, step] = GetParam();
+    expectBothPassesGiveThePerTexelColours(random_bytes(size_t(w) * h * 4, 53), w, h, r, step);
+}
+
+// Flat tiles of every kind of level (their sums lie a hair off whole levels, where the fast sums
+// cannot decide and the formula's own order must) beside noise and hard edges, at the radii of
+// small and large pictures, over pictures cut into several strips and row items.
+TEST(GaussianBlurBothPassesValues, FlatTilesAndEdgesGiveThePerTexelColours) {
+    struct Case {
+        int width, height, radius, step;
+    };
+    for (const Case c : {Case{300, 290, 49, 1}, Case{210, 170, 12, 1}, Case{157, 203, 30, 2},
+                         Case{90, 140, 100, 1}, Case{333, 150, 8, 3}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " r" << c.radius << " step " << c.step);
+        std::vector<uint8_t> data = random_bytes(size_t(c.width) * c.height * 4, 54);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int tile = (x / 70) + 5 * (y / 60);
+                if (tile % 4 == 3) continue; // noise
+                const uint8_t level = uint8_t(tile % 2 ? 255 : (tile * 37 + 200) % 256);
+                for (int ch = 1; ch <= 3; ++ch)
+                    data[(size_t(y) * c.width + x) * 4 + ch] = uint8_t(level - (ch == 2 ? tile % 3 : 0));
+            }
+        expectBothPassesGiveThePerTexelColours(data, c.width, c.height, c.radius, c.step);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, GaussianBlurBothPasses,
                          ::testing::Values(PassCase{9, 8, 1, 1}, PassCase{13, 10, 2, 2},
                                            PassCase{11, 7, 2, 5}, PassCase{16, 12, 4, 3},
                                            PassCase{5, 5, 12, 1}, PassCase{40, 300, 7, 1},
-                                           PassCase{301, 40, 7, 3}),
+                                           PassCase{301, 40, 7, 3}, PassCase{275, 290, 49, 1},
+                                           PassCase{130, 101, 100, 1}, PassCase{97, 61, 5, 4}),
                          [](const auto& info) {
                              const PassCase& c = info.param;
                              return std::to_string(c.width) + "x" + std::to_string(c.height) + "_r" +

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -108,17 +111,15 @@ OPALENE_WIDE_VECTORS void addShifted(const float* __restrict values, int64_t n, 
 
 } // namespace
 
+namespace {
+
 // Row by row: the second pass reads only its own row of first-pass texels, and those depend only on
 // the source, so one row's first pass is kept in scratch and its second pass follows at once. Every
 // sum adds the same products in the same order as the per-texel passes, one array element per grid
 // column, so the loops vectorise without changing a byte.
-bool GaussianBlur::gaussianBlurBothPasses(const uint8_t* data, texture_t* texture, int32_t radius,
-                                          int32_t stepX, int32_t stepY) {
-    const int32_t r = std::clamp(radius, 1, kMaxRadius);
-    const float* k = gaussianMatrixForRadius(size_t(r));
+bool bothPassesRowByRow(const uint8_t* data, texture_t* texture, const float* k, int32_t r, int32_t stepX,
+                        int32_t stepY) {
     const int64_t w = texture->width, h = texture->height;
-    if (!k) return false;
-    if (w <= 0 || h <= 0) return true;
     const int64_t sx = std::max(stepX, 1), sy = std::max(stepY, 1);
     const int64_t below_end = std::max<int64_t>(h - stepX, 0);
     const int64_t n = (w - 1) / sx + 1; // grid columns; the last is the last visited one
@@ -173,4 +174,245 @@ bool GaussianBlur::gaussianBlurBothPasses(const uint8_t* data, texture_t* textur
         }
     });
     return whole && !graphics::workCancelled();
+}
+
+} // namespace
+
+namespace {
+
+// The fast form of both passes: outputs sixteen at a time, taps sharing a weight added first, in
+// compiler vector types that keep a block's sums in registers across all taps.
+constexpr int kPassLanes = 16;
+typedef float passFloatv __attribute__((vector_size(4 * kPassLanes)));
+typedef int32_t passIntv __attribute__((vector_size(4 * kPassLanes)));
+typedef uint8_t passBytev __attribute__((vector_size(kPassLanes)));
+
+// Grid columns of a strip and grid rows of an item of the vertical pass.
+constexpr int kPassStrip = kPassLanes;
+constexpr int kPassItemRows = 128;
+
+#define PASS_INLINE inline __attribute__((always_inline))
+// Sixteen-lane vectors pass through no call: everything taking them is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+struct PassWeights {
+    const float* k; // 2r + 1 weights, k[j] == k[2r - j]
+    int r;
+    float slack; // see passSlack
+};
+
+// The fast sum and the formula's own (products added one by one in tap order, in single precision)
+// each lie within their rounding errors of the exact sum of the products: 2^-24 of each product and
+// of each partial sum made, the fast sum's partials all below 256 (its r + 4 additions), the
+// formula's below 255 times the weights added so far plus what its earlier roundings added (under
+// one level). Where the fast sum widened by both bounds truncates to one byte, the formula truncates
+// to it too; the margin of 2^-14 covers the widening's own roundings. Elsewhere the block is summed
+// as the formula sums it.
+float passSlack(const float* k, int r) {
+    const double u = std::ldexp(1.0, -24);
+    double total = 0, partials = 0;
+    for (int j = 0; j <= 2 * r; ++j) {
+        total += double(k[j]);
+        if (j > 0) partials += 255.0 * total + 1.0;
+    }
+    const double formula = u * (255.0 * total + partials);
+    const double fast = u * (255.0 * total + 256.0 * double(r + 4));
+    return float((formula + fast) * 1.01 + std::ldexp(1.0, -14));
+}
+
+// The fast form needs weights that pair up and whose sums of 255 x weight stay below 255.5.
+bool fastPassesFit(const float* k, int r) {
+    double total = 0;
+    for (int j = 0; j <= 2 * r; ++j) {
+        if (!(k[j] >= 0.0f) || !std::isfinite(k[j]) || k[j] != k[2 * r - j]) return false;
+        total += double(k[j]);
+    }
+    return total * 255.0 < 255.5;
+}
+
+PASS_INLINE passFloatv passLoad(const float* p) {
+    passFloatv v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Samples of tap j of a block: p points at tap 0's, taps stride floats apart.
+struct PassSamples {
+    const float* p;
+    size_t stride;
+    PASS_INLINE passFloatv operator()(int j) const { return passLoad(p + size_t(j) * stride); }
+};
+
+// Sixteen outputs of the formula's sum over taps 0..2r, truncated, as bytes (low 8 bits).
+PASS_INLINE void passBlock(const PassSamples& sample, const PassWeights& w, passBytev& out) {
+    const float* k = w.k;
+    const int r = w.r, last = 2 * r;
+    // Four sums in turn: one would wait on each addition before the next.
+    passFloatv f0 = {}, f1 = {}, f2 = {}, f3 = {};
+    int j = 0;
+    for (; j + 4 <= r; j += 4) {
+        f0 += (sample(j) + sample(last - j)) * k[j];
+        f1 += (sample(j + 1) + sample(last - j - 1)) * k[j + 1];
+        f2 += (sample(j + 2) + sample(last - j - 2)) * k[j + 2];
+        f3 += (sample(j + 3) + sample(last - j - 3)) * k[j + 3];
+    }
+    for (; j < r; ++j)
+        f0 += (sample(j) + sample(last - j)) * k[j];
+    f1 += sample(r) * k[r];
+    const passFloatv f = (f0 + f1) + (f2 + f3);
+    const passFloatv zero = {};
+    passFloatv lo = f - w.slack;
+    lo = lo < zero ? zero : lo;
+    const passIntv a = __builtin_convertvector(lo, passIntv),
+                   b = __builtin_convertvector(f + w.slack, passIntv);
+    const passIntv differ = a ^ b;
+    bool decided = true;
+    for (int l = 0; l < kPassLanes; ++l)
+        decided &= differ[l] == 0;
+    if (decided) {
+        out = __builtin_convertvector(a, passBytev);
+        return;
+    }
+    passFloatv sum = {};
+    for (int t = 0; t <= last; ++t)
+        sum += sample(t) * k[t];
+    out = __builtin_convertvector(__builtin_convertvector(sum, passIntv) & 0xFF, passBytev);
+}
+
+// Grid rows g0 .. g1 - 1 of the vertical pass, a strip of sixteen grid columns at a time, into the
+// colour bytes of their grid texels; the rows' taps read the grid's own rows (step apart), clamped
+// as the formula clamps them. A strip's floats of one channel stay in the first-level cache while
+// all its rows are summed; the bytes are laid into the texels a row at a time once all three are.
+// window holds 3 (kPassItemRows + 2r) x kPassStrip floats, made 3 kPassItemRows x kPassStrip bytes.
+OPALENE_WIDE_VECTORS bool verticalPassRows(const uint8_t* data, uint8_t* out, int64_t w, int64_t h,
+                                           int64_t step, int64_t n, const PassWeights& pw, int g0, int g1,
+                                           float* window, uint8_t* made) {
+    typedef uint32_t wordv __attribute__((vector_size(4 * kPassLanes)));
+    const int r = pw.r;
+    const int count = g1 - g0 + 2 * r;
+    const size_t plane = size_t(count) * kPassStrip;
+    const int64_t below_end = std::max<int64_t>(h - step, 0);
+    for (int64_t c0 = 0; c0 < n; c0 += kPassStrip) {
+        if (graphics::workCancelled()) return false;
+        const int columns = int(std::min<int64_t>(kPassStrip, n - c0));
+        for (int i = 0; i < count; ++i) {
+            const int64_t v = int64_t(g0) - r + i;
+            const int64_t row = v < 0 ? 0 : (v * step >= h ? below_end : v * step);
+            const uint8_t* p = data + (row * w + c0 * step) * 4;
+            float* l0 = window + size_t(i) * kPassStrip;
+            if (step == 1 && columns == kPassStrip) {
+                wordv px;
+                std::memcpy(&px, p, sizeof px);
+                for (int c = 0; c < 3; ++c) {
+                    const passFloatv f = __builtin_convertvector((px >> (8 * (c + 1))) & 0xFF, passFloatv);
+                    std::memcpy(l0 + size_t(c) * plane, &f, sizeof f);
+                }
+                continue;
+            }
+            for (int x = 0; x < columns; ++x, p += step * 4) {
+                l0[x] = p[1];
+                l0[plane + size_t(x)] = p[2];
+                l0[2 * plane + size_t(x)] = p[3];
+            }
+            for (int x = columns; x < kPassStrip; ++x)
+                l0[x] = l0[plane + size_t(x)] = l0[2 * plane + size_t(x)] = 0.0f;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (int gy = g0; gy < g1; ++gy) {
+                passBytev bytes;
+                passBlock(PassSamples{window + size_t(c) * plane + size_t(gy - g0) * kPassStrip, kPassStrip},
+                          pw, bytes);
+                std::memcpy(made + (size_t(c) * kPassItemRows + size_t(gy - g0)) * kPassStrip, &bytes,
+                            sizeof bytes);
+            }
+        for (int gy = g0; gy < g1; ++gy) {
+            uint8_t* line = out + (int64_t(gy) * step * w + c0 * step) * 4;
+            for (int c = 0; c < 3; ++c) {
+                const uint8_t* m = made + (size_t(c) * kPassItemRows + size_t(gy - g0)) * kPassStrip;
+                for (int x = 0; x < columns; ++x)
+                    line[int64_t(x) * step * 4 + 1 + c] = m[x];
+            }
+        }
+    }
+    return true;
+}
+
+// The horizontal pass over grid row gy's first-pass bytes, in place; padded holds 3 lines of
+// n + 2r + kPassLanes floats.
+OPALENE_WIDE_VECTORS void horizontalPassRow(uint8_t* out, int64_t w, int64_t step, int64_t n,
+                                            const PassWeights& pw, int gy, float* padded) {
+    const int r = pw.r;
+    const size_t span = size_t(n + 2 * r + kPassLanes);
+    uint8_t* line = out + int64_t(gy) * step * w * 4;
+    for (int c = 0; c < 3; ++c) {
+        float* l = padded + size_t(c) * span;
+        for (int64_t q = 0; q < n + 2 * r; ++q)
+            l[q] = line[std::clamp<int64_t>(q - r, 0, n - 1) * step * 4 + 1 + c];
+        for (size_t q = size_t(n + 2 * r); q < span; ++q)
+            l[q] = 0.0f;
+    }
+    for (int64_t i = 0; i < n; i += kPassLanes) {
+        const int lanes = int(std::min<int64_t>(kPassLanes, n - i));
+        for (int c = 0; c < 3; ++c) {
+            passBytev bytes;
+            passBlock(PassSamples{padded + size_t(c) * span + size_t(i), 1}, pw, bytes);
+            for (int l = 0; l < lanes; ++l)
+                line[(i + l) * step * 4 + 1 + c] = bytes[l];
+        }
+    }
+}
+
+// Items of kPassItemRows grid rows go to whichever thread is free: the vertical pass of all the
+// item's rows into their texels, then their horizontal pass, which reads only its own row.
+bool bothPassesFast(const uint8_t* data, texture_t* texture, const float* k, int32_t r, int32_t step) {
+    const int64_t w = texture->width, h = texture->height;
+    const int64_t n = (w - 1) / step + 1;
+    const int rows = int((h - 1) / step + 1);
+    const PassWeights pw{k, r, passSlack(k, r)};
+    uint8_t* const out = texture->data;
+    const int items = (rows + kPassItemRows - 1) / kPassItemRows;
+    const int tasks = int(std::min<unsigned>(graphics::parallelThreads(), unsigned(items)));
+    std::atomic<int> next{0};
+    std::atomic<bool> whole{true};
+    graphics::parallelFor(std::max(tasks, 1), 1, [&](int, int) {
+        const size_t window = size_t(3) * size_t(kPassItemRows + 2 * r) * kPassStrip;
+        const size_t padded = size_t(3) * size_t(n + 2 * r + kPassLanes);
+        const size_t made = size_t(3) * kPassItemRows * kPassStrip / sizeof(float);
+        std::unique_ptr<float[]> scratch(new (std::nothrow) float[window + padded + made]);
+        if (!scratch) {
+            std::fprintf(stderr, "gaussian passes: cannot allocate %zu floats of scratch\n",
+                         window + padded + made);
+            whole = false;
+            return;
+        }
+        uint8_t* const madeBytes = reinterpret_cast<uint8_t*>(scratch.get() + window + padded);
+        for (int item; (item = next.fetch_add(1, std::memory_order_relaxed)) < items;) {
+            const int g0 = item * kPassItemRows, g1 = std::min(rows, g0 + kPassItemRows);
+            if (!verticalPassRows(data, out, w, h, step, n, pw, g0, g1, scratch.get(), madeBytes)) {
+                whole = false;
+                return;
+            }
+            for (int gy = g0; gy < g1; ++gy) {
+                if (graphics::workCancelled()) {
+                    whole = false;
+                    return;
+                }
+                horizontalPassRow(out, w, step, n, pw, gy, scratch.get() + window);
+            }
+        }
+    });
+    return whole && !graphics::workCancelled();
+}
+
+} // namespace
+
+bool GaussianBlur::gaussianBlurBothPasses(const uint8_t* data, texture_t* texture, int32_t radius,
+                                          int32_t stepX, int32_t stepY) {
+    const int32_t r = std::clamp(radius, 1, kMaxRadius);
+    const float* k = gaussianMatrixForRadius(size_t(r));
+    if (!k) return false;
+    if (texture->width <= 0 || texture->height <= 0) return true;
+    if (stepX >= 1 && stepX == stepY && fastPassesFit(k, r))
+        return bothPassesFast(data, texture, k, r, stepX);
+    return bothPassesRowByRow(data, texture, k, r, stepX, stepY);
 }

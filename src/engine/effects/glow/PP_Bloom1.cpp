@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -80,6 +81,7 @@ void PP_Bloom1::prepare_for_process() {
     }
     const int64_t w = m_preview_mode ? preview_w : m_width;
     _currentRadius = uint64_t(std::clamp<int64_t>(w / 100, 1, 100));
+    if (variant(m_type)) make_tables();
     // The vertical and horizontal passes the two runs of the pixel loop would make, made at once.
     if (variant(m_type) && !GaussianBlur::sharedGaussianBlur()->gaussianBlurBothPasses(
                                gp_data, mp_tex, int32_t(_currentRadius), step_x, step_y))
@@ -147,4 +149,76 @@ pixel_t PP_Bloom1::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
 
 void PP_Bloom1::process_ended() {
     m_output.release(mp_tex);
+    m_tables.reset();
+}
+
+void PP_Bloom1::make_tables() {
+    m_tables.reset(new (std::nothrow) GlowTables);
+    if (!m_tables) return; // the hook makes every pixel then
+    GlowTables& t = *m_tables;
+    const double P1 = m_float_param1, P2 = m_float_param2;
+    for (int v = 0; v < 256; ++v) {
+        t.blurred[v] = GaussianBlur::secondPassChannel(uint8_t(v));
+        t.glow[v] = times(t.blurred[v], P2);
+        const float c = float(v) * (1.0f / 255.0f);
+        t.contrast[v] = (c - 0.5f) + (c - 0.5f) + 0.5f;
+    }
+    for (int sum = 0; sum <= 3 * 255; ++sum) {
+        const float scaled = float(double(float(sum)) * (1.0 / 255.0));
+        const float gray = float(double(scaled) * (1.0 / 3.0));
+        if (m_type == 1) {
+            t.base[sum] = times(gray, P1);
+            continue;
+        }
+        const float v = float(double(gray) * P1 * 0.7);
+        t.base[sum] = m_type == 3 ? (v - 0.5f) + (v - 0.5f) + 0.5f : (v - 0.5f) * 1.4f + 0.5f;
+    }
+}
+
+// Pass 1 of process_pixel_x for a row, its steps in the same order and precision, a chunk of pixels
+// at a time into store_pixels as the run loop's own row loop does.
+bool PP_Bloom1::glow_row(const foundation::Thread& thread, int32_t y, uint8_t* dst) {
+    const GlowTables& t = *m_tables;
+    const size_t bpp = size_t(g_bpp_dv);
+    const uint8_t* const src = gp_data + size_t(y) * size_t(g_width) * bpp;
+    const uint8_t* const tex = mp_tex->data + size_t(y) * size_t(mp_tex->width) * 4;
+    const double P1 = m_float_param1, P2 = m_float_param2;
+    const int32_t w = g_width, sx = step_x;
+    float r[kRowChunk], g[kRowChunk], b[kRowChunk];
+    for (int32_t x = 0; x < w;) {
+        const int32_t first = x;
+        int32_t n = 0;
+        for (; n < kRowChunk && x < w; ++n, x += sx) {
+            const uint8_t* s = src + size_t(x) * bpp;
+            const uint8_t* texel = tex + size_t(x) * 4;
+            if (m_type == 0) {
+                const float c1r = t.contrast[s[1]], c1g = t.contrast[s[2]], c1b = t.contrast[s[3]];
+                const float l = float(0.33 * double(c1r) + 0.59 * double(c1g) + 0.11 * double(c1b));
+                r[n] = times((c1r - l) * 2.0f + l, P1) + t.glow[texel[1]];
+                g[n] = times((c1g - l) * 2.0f + l, P1) + t.glow[texel[2]];
+                b[n] = times((c1b - l) * 2.0f + l, P1) + t.glow[texel[3]];
+                continue;
+            }
+            const float gl = ((t.blurred[texel[2]] + t.blurred[texel[1]]) + t.blurred[texel[3]]) / 3.0f;
+            const float base = t.base[int(s[1]) + int(s[2]) + int(s[3])];
+            if (m_type == 1) {
+                const float l = float(2.0 * double(gl) * P2);
+                r[n] = g[n] = b[n] = base + l;
+                continue;
+            }
+            static constexpr double sepia[3] = {99.0 / 255.0, 44.0 / 255.0, 1.0 / 255.0};
+            static constexpr double yellow[3] = {1.0, 158.0 / 255.0, 0.0};
+            static constexpr double pink[3] = {245.0 / 255.0, 36.0 / 255.0, 144.0 / 255.0};
+            const pixel_t glow = m_type == 3   ? tint(sepia, gl, P2, 2.8)
+                                 : m_type == 4 ? tint(yellow, gl, P2, 1.6)
+                                               : tint(pink, gl, P2, 1.6);
+            r[n] = base + glow.r;
+            g[n] = base + glow.g;
+            b[n] = base + glow.b;
+        }
+        store_pixels(r, g, b, n, src + size_t(first) * bpp, size_t(sx) * bpp, dst);
+        dst += size_t(n) * bpp;
+        if (thread.isCancelled()) return false;
+    }
+    return true;
 }

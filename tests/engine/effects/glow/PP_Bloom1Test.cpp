@@ -3,12 +3,16 @@
 #include "engine/effects/glow/PP_Bloom1.h"
 
 #include "engine/PostProcessParameter.h"
+#include "platform/graphics/ParallelRows.h"
 #include "support/EffectRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,48 @@ TEST(Glow, ColoursOnFlatPhotosAtFullSizeAndInPreview) {
                     wrong += !near(out.at(i, j), c.out, 2);
             EXPECT_EQ(wrong, 0) << "first pixel " << str(out.at(0, 0)) << ", expected " << str(c.out);
         }
+}
+
+// The glow with both passes written through the pixel hook, pixel by pixel, as the run loop's own
+// row loop writes any look.
+class GlowThroughTheHook : public PP_Bloom1 {
+  protected:
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
+        return PixelRows<PP_Bloom1>::process_row(thread, y, pass, dst);
+    }
+};
+
+// The blurred looks skip pass 0, whose pixels pass 1 writes again, and write pass 1 row by row from
+// tables made per run: the same bytes as the hook's, for every look and parameter setting, at full
+// size and in preview, on one thread and on three.
+TEST(Glow, RowsGiveTheHooksBytes) {
+    const graphics::ImagePtr image = makeSourceImage(61, 47, [](int x, int y) {
+        return Rgb{uint8_t(x * 7 + y * 3), uint8_t(x < 30 ? 200 : y * 5), uint8_t((x ^ y) * 9)};
+    });
+    for (int type : {0, 1, 3, 4, 5})
+        for (const auto& [p1, p2] :
+             {std::pair{0.0, 0.0}, std::pair{1.0, 0.1}, std::pair{0.1, 1.0}, std::pair{0.37, 0.73}})
+            for (int step : {0, 2})
+                for (unsigned threads : {1u, 3u}) {
+                    SCOPED_TRACE(testing::Message() << "type " << type << ", " << p1 << "/" << p2 << ", step "
+                                                    << step << ", " << threads << " threads");
+                    graphics::setParallelThreads(threads);
+                    std::vector<uint8_t> bytes[2];
+                    for (int hook = 0; hook < 2; ++hook) {
+                        WorkingImageGuard guard;
+                        std::unique_ptr<PP_Bloom1> glow =
+                            hook ? std::make_unique<GlowThroughTheHook>() : makeGlow(type);
+                        glow->set_type(type);
+                        if (p1 > 0) {
+                            glow->param_1()->setValue(p1);
+                            glow->param_2()->setValue(p2);
+                        }
+                        bytes[hook] = runEffect(*glow, image, step).bytes;
+                    }
+                    graphics::setParallelThreads(0);
+                    ASSERT_FALSE(bytes[0].empty());
+                    EXPECT_EQ(bytes[0], bytes[1]);
+                }
 }
 
 TEST(Glow, OtherTypesGiveBlack) {
