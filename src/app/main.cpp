@@ -91,8 +91,13 @@ int main(int argc, char** argv) {
 
     InstanceChannel otherLaunches;
     if (!line.checkInstallation) {
-        if (otherLaunches.handOver(line.files)) return 0;
-        otherLaunches.listen();
+        const InstanceChannel::Start start = otherLaunches.start(line.files);
+        if (start == InstanceChannel::Start::HandedOver) return 0;
+        if (start == InstanceChannel::Start::Alone)
+            std::fprintf(stderr, "opalene: %s; this window does not take photos from other launches\n",
+                         otherLaunches.problem().isEmpty()
+                             ? "the running Opalene does not answer"
+                             : otherLaunches.problem().toLocal8Bit().constData());
     }
 
     // Photos from outside are decoded in the image helper's processes.
