@@ -51,10 +51,8 @@ InstanceChannel::~InstanceChannel() {
 InstanceChannel::Start InstanceChannel::start(const QStringList& files, int timeoutMilliseconds) {
     const QDeadlineTimer deadline(timeoutMilliseconds);
     for (;;) {
-        if (listen()) return Start::First;
-        const bool unavailable = !_problem.isEmpty();
-        const int remaining = int(std::max<qint64>(1, deadline.remainingTime()));
-        switch (handTo(files, remaining)) {
+        // A program that listens takes them, even one without the claim (an earlier version).
+        switch (handTo(files, int(std::max<qint64>(1, deadline.remainingTime())))) {
         case Handing::Taken:
             return Start::HandedOver;
         case Handing::NoAnswer:
@@ -63,8 +61,9 @@ InstanceChannel::Start InstanceChannel::start(const QStringList& files, int time
         case Handing::NobodyThere:
             break;
         }
+        if (listen()) return Start::First;
         // The holder is between its claim and its listening, or is ending: look again.
-        if (unavailable || deadline.hasExpired()) return Start::Alone;
+        if (!_problem.isEmpty() || deadline.hasExpired()) return Start::Alone;
         QThread::msleep(kRetryMilliseconds);
     }
 }
