@@ -10,6 +10,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/UsableProcessors.h"
 #include "platform/imageio/HelperProgram.h"
 #include "platform/services/KXServiceUtils.h"
 
@@ -19,6 +20,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <cstdio>
 
 namespace {
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // Qt sizes its pool by the machine; a confined process gets fewer processors than that.
+    QThreadPool::globalInstance()->setMaxThreadCount(int(foundation::usableProcessorCount()));
     QApplication::setApplicationName("Opalene");
     // Window titles read "photo.jpg — Opalene" (with the edited mark where the title has one).
     QGuiApplication::setApplicationDisplayName("Opalene");
@@ -87,8 +91,13 @@ int main(int argc, char** argv) {
 
     InstanceChannel otherLaunches;
     if (!line.checkInstallation) {
-        if (otherLaunches.handOver(line.files)) return 0;
-        otherLaunches.listen();
+        const InstanceChannel::Start start = otherLaunches.start(line.files);
+        if (start == InstanceChannel::Start::HandedOver) return 0;
+        if (start == InstanceChannel::Start::Alone)
+            std::fprintf(stderr, "opalene: %s; this window does not take photos from other launches\n",
+                         otherLaunches.problem().isEmpty()
+                             ? "the running Opalene does not answer"
+                             : otherLaunches.problem().toLocal8Bit().constData());
     }
 
     // Photos from outside are decoded in the image helper's processes.

@@ -4,8 +4,8 @@
 
 #include "batch/BatchSpawner.h"
 
+#include "platform/foundation/UsableProcessors.h"
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +49,7 @@ BatchWorkers::~BatchWorkers() {
 }
 
 int BatchWorkers::defaultCount() {
-    const int cores = std::max(1, QThread::idealThreadCount());
+    const int cores = int(foundation::usableProcessorCount());
     const long long memory = availableMemory();
     if (memory < 0) return cores;
     return int(std::clamp<long long>(memory / kBytesPerWorker, 1, cores));

@@ -1,10 +1,10 @@
 #include "controls/ImageAdditional.h"
 
 #include "kernels/drawing/ARGBBitmapContext.h"
+#include "platform/appkit/PictureMemory.h"
 #include "platform/graphics/Drawing.h"
 #include "platform/graphics/PixelConversion.h"
 #include "platform/imageio/ImageDestination.h"
-#include "platform/quartz/PictureMemory.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -166,7 +166,7 @@ QImage scaledImageToFit(const QImage& source, QSizeF target, bool box) {
 
 QImage toQImage(const graphics::ImagePtr& image) {
     if (!image) return QImage();
-    QImage result = quartz::newPicture(image->width(), image->height(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = appkit::newPicture(image->width(), image->height(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) return QImage();
     if (image->format().bitsPerComponent == 8) {
         if (!graphics::convertPixels(image->data(), image->rowBytes(), image->format(), result.bits(),

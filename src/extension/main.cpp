@@ -7,18 +7,22 @@
 // be saved.
 #include "extension/PhotosHostWindow.h"
 #include "platform/appkit/MainQueuePump.h"
+#include "platform/foundation/UsableProcessors.h"
 #include "platform/imageio/HelperProgram.h"
 #include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
     services::ExtensionBuild::setOn(true);
     QApplication app(argc, argv);
+    // Qt sizes its pool by the machine; a confined process gets fewer processors than that.
+    QThreadPool::globalInstance()->setMaxThreadCount(int(foundation::usableProcessorCount()));
     QApplication::setApplicationName("Opalene Photos Host");
     const QStringList arguments = app.arguments();
     if (arguments.size() < 3 || arguments.size() > 4) {

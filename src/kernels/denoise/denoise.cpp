@@ -1,5 +1,6 @@
 #include "kernels/denoise/denoise.h"
 #include "platform/foundation/Diagnostics.h"
+#include "platform/foundation/UsableProcessors.h"
 
 #include <algorithm>
 #include <array>
@@ -356,7 +357,7 @@ template <typename Input, typename Store>
 bool run_tiles(const Job<Input>& job, const Store& store, denoise_progress_t callback, void* context,
                unsigned threads) {
     const int tiles = job.tiles_x * job.tiles_y;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = foundation::usableProcessorCount();
     threads = std::min(threads, unsigned(tiles));
 
     constexpr bool widened = !std::is_same_v<Input, Planes>;

@@ -15,7 +15,8 @@ typedef int (*denoise_progress_t)(float progress, void* context);
 // Denoises colour bytes 1-3 of the ARGB source into those of the destination (byte 0 of the
 // destination is not touched), resampling by nearest pixel when the sizes differ. h scales
 // the tolerance band of the weights; amount sets the noise level (0 leaves the image as it is).
-// threads: 0 for one per core. Prints the image size and the processor time on standard output.
+// threads: 0 for one per processor the process may use. Prints the image size and the processor
+// time on standard output.
 [[nodiscard]] bool denoise(const uint8_t* src, int src_width, int src_height, int src_row_bytes, uint8_t* dst,
                            int dst_width, int dst_height, int dst_row_bytes, denoise_progress_t callback,
                            void* context, float h, float amount, unsigned threads = 0);

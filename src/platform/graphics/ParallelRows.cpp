@@ -1,6 +1,7 @@
 #include "platform/graphics/ParallelRows.h"
 
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/UsableProcessors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +26,7 @@ void setParallelThreads(unsigned count) {
 
 unsigned parallelThreads() {
     const unsigned set = g_threads.load(std::memory_order_relaxed);
-    return set > 0 ? set : std::max(1u, std::thread::hardware_concurrency());
+    return set > 0 ? set : foundation::usableProcessorCount();
 }
 
 bool workCancelled() {

@@ -9,8 +9,8 @@
 
 namespace graphics {
 
-// Threads a pass may use; 0 restores the default (one per hardware thread), 1 runs everything on
-// the calling thread.
+// Threads a pass may use; 0 restores the default (one per processor the process may use,
+// foundation::usableProcessorCount), 1 runs everything on the calling thread.
 void setParallelThreads(unsigned count);
 unsigned parallelThreads();
 

@@ -1,9 +1,9 @@
 #include "platform/quartz/LayerRenderer.h"
 
+#include "platform/appkit/PictureMemory.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/quartz/Layer.h"
 #include "platform/quartz/LayerRenderCache.h"
-#include "platform/quartz/PictureMemory.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -27,9 +27,9 @@ bool sameContents(const std::weak_ptr<const QImage>& kept, const Contents& conte
 // averaged alone, so opaque R,G,B,X stays R,G,B,X.
 QImage halved(const QImage& source) {
     const int w = std::max(1, source.width() / 2), h = std::max(1, source.height() / 2);
-    QImage out = newPicture(w, h,
-                            source.format() == QImage::Format_RGBX8888 ? source.format()
-                                                                       : QImage::Format_ARGB32_Premultiplied);
+    QImage out = appkit::newPicture(
+        w, h,
+        source.format() == QImage::Format_RGBX8888 ? source.format() : QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
     const int sw = source.width(), sh = source.height();
     const uchar* from = source.constBits();

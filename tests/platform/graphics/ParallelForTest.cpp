@@ -1,6 +1,7 @@
 #include "platform/graphics/ParallelRows.h"
 
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/UsableProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ TEST(ParallelFor, ChunksCoverEveryItemOnceAndRespectTheMinimum) {
     graphics::setParallelThreads(0);
 }
 
-TEST(ParallelFor, CallingThreadTakesPartAndDefaultUsesTheMachine) {
+TEST(ParallelFor, CallingThreadTakesPartAndDefaultUsesTheProcessorsTheProcessMay) {
     graphics::setParallelThreads(0);
-    EXPECT_EQ(graphics::parallelThreads(), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(graphics::parallelThreads(), foundation::usableProcessorCount());
     graphics::setParallelThreads(4);
     EXPECT_EQ(graphics::parallelThreads(), 4u);
     std::set<std::thread::id> ids;

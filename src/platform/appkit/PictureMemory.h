@@ -2,14 +2,15 @@
 // QImages for whole pictures in memory from graphics::allocatePixels: a photo's worth of the
 // toolkit's own small pages takes far longer to fault in than the pass that fills it. Such an
 // image behaves as any other (it is written to in place, copied on write when shared). Header
-// only, for the display code of every layer.
+// only, for the display code of every interface folder (the layer kit's renderer, the controls'
+// conversions).
 #include "platform/graphics/PixelMemory.h"
 
 #include <QImage>
 #include <climits>
 #include <cstdlib>
 
-namespace quartz {
+namespace appkit {
 
 // A picture of `format` (four bytes a pixel) with its pixels not cleared; null when memory ran out.
 inline QImage newPicture(int width, int height, QImage::Format format) {
@@ -23,4 +24,4 @@ inline QImage newPicture(int width, int height, QImage::Format format) {
     return picture;
 }
 
-} // namespace quartz
+} // namespace appkit
