@@ -6,6 +6,8 @@
 #include "app/KXExportOptionsView.h"
 #include "app/MyDocument.h"
 
+#include "controls/KXButton.h"
+#include "controls/KXShareViewController.h"
 #include "controls/VQDialog.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SaveFormatChoice.h"
@@ -254,6 +256,48 @@ TEST_F(SavePanelOptions, TheTypedExtensionChoosesTheFormatAndOtherNamesGetTheCho
         EXPECT_EQ(editor->imageUTType(), c.type);
         EXPECT_EQ(editor->representedFilename(), dir.file(c.written));
         EXPECT_FALSE(std::filesystem::exists(dir.file(c.typed)) && std::string(c.typed) != c.written);
+        editor->setDocumentEdited(true);
+    }
+}
+
+// Every road to Save As goes through the same panel and sheet to the file.
+TEST_F(SavePanelOptions, EveryRoadToSaveAsEndsInTheSheetAndTheFile) {
+    struct Case {
+        const char* road;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"Save As command", [&] { ASSERT_TRUE(editor->performMenuAction("saveImage:")); }},
+        {"top bar's Save", [&] { editor->saveButton()->click(); }},
+        {"Share's Export to Image",
+         [&] {
+             KXShareViewController* share = editor->shareViewController();
+             share->showFromView(editor->shareButton());
+             ASSERT_NE(share->popover(), nullptr);
+             const int row = int(share->kxPopoverViewTableViewCellsArray().indexOf("Export to Image..."));
+             ASSERT_GE(row, 0);
+             share->didSelectCellAtIndex(share->popover(), row);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        const std::string name = "road" + std::to_string(++n) + ".jpg";
+        c.start();
+        QFileDialog* panel = nullptr;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return (panel = editor->window()->findChild<QFileDialog*>("savePanel")) != nullptr; },
+            2.0));
+        EXPECT_FALSE(panel->testOption(QFileDialog::DontUseNativeDialog));
+        panel->selectNameFilter(SaveFormatChoice(KXExportOptionsView::saveTypes(), "public.jpeg")
+                                    .nameFilterForType("public.jpeg"));
+        typeName(*panel, name);
+        QMetaObject::invokeMethod(panel, "accept");
+        ASSERT_TRUE(runEventLoopUntil([&] { return sheet() != nullptr; }, 2.0));
+        answerSheet(*sheet(), Answer::Return);
+        ASSERT_TRUE(runEventLoopUntil([&] { return std::filesystem::exists(dir.file(name)); }, 5.0));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !editor->isDocumentEdited(); }, 5.0));
+        EXPECT_EQ(editor->representedFilename(), dir.file(name));
         editor->setDocumentEdited(true);
     }
 }
