@@ -62,9 +62,8 @@ ExportOptionsSheet::ExportOptionsSheet(QWidget* host, std::unique_ptr<KXExportOp
     const QString title = localized("Save %@").replace("%@", QChar(0x201C) + name + QChar(0x201D));
     _dialog->showInView(host, title);
     // Laid out by its y-up frame in the panel, as the dialog lays out its own.
-    _options->setGeometry(QRectF(kOptionsX, kSheetHeight - kOptionsY - kOptionsHeight, kOptionsWidth,
-                                 kOptionsHeight)
-                              .toRect());
+    _options->setGeometry(
+        QRectF(kOptionsX, kSheetHeight - kOptionsY - kOptionsHeight, kOptionsWidth, kOptionsHeight).toRect());
 }
 
 ExportOptionsSheet* ExportOptionsSheet::shownOver(QWidget* host) {

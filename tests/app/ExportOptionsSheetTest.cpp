@@ -52,7 +52,7 @@ TEST_F(ExportOptionsSheetTest, OnlyTypesWithOptionsAskFirst) {
         const char* type;
         bool asks;
     };
-    const Case cases[] = {{"public.jpeg", true},         {"public.tiff", true},
+    const Case cases[] = {{"public.jpeg", true},          {"public.tiff", true},
                           {"org.webmproject.webp", true}, {"public.png", false},
                           {"com.compuserve.gif", false},  {"com.microsoft.bmp", false}};
     for (const Case& c : cases) {
@@ -96,14 +96,16 @@ TEST_F(ExportOptionsSheetTest, TheOptionsSitBetweenTheTitleAndTheButtons) {
     EXPECT_TRUE(options->compressionPopUpButton()->isVisible());
     const QRect area(options->mapTo(panel, QPoint(0, 0)), options->size());
     EXPECT_TRUE(panel->rect().contains(area));
-    const QRect title(dialog.messageTextField()->mapTo(panel, QPoint(0, 0)), dialog.messageTextField()->size());
+    const QRect title(dialog.messageTextField()->mapTo(panel, QPoint(0, 0)),
+                      dialog.messageTextField()->size());
     EXPECT_GE(area.top(), title.bottom());
     // The buttons below them, whole inside the panel.
     for (QWidget* button :
          {static_cast<QWidget*>(dialog.okButton()), static_cast<QWidget*>(dialog.destructiveButton())}) {
         const QRect frame(button->mapTo(panel, QPoint(0, 0)), button->size());
         EXPECT_LE(area.bottom(), frame.top());
-        EXPECT_TRUE(panel->rect().contains(frame)) << static_cast<VQDialogButton*>(button)->title().toStdString();
+        EXPECT_TRUE(panel->rect().contains(frame))
+            << static_cast<VQDialogButton*>(button)->title().toStdString();
     }
 
     // Every label shown on the page fits its box, once laid out.

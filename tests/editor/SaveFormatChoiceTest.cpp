@@ -8,10 +8,12 @@
 
 namespace {
 
-const std::vector<std::string> kOffered = {"public.jpeg", "public.png", "public.tiff", "org.webmproject.webp"};
+const std::vector<std::string> kOffered = {"public.jpeg", "public.png", "public.tiff",
+                                           "org.webmproject.webp"};
 
 TEST(SaveFormatChoice, OneNameFilterPerOfferedTypeInItsOrder) {
-    const SaveFormatChoice formats({"public.png", "no.such.type", "public.jpeg", "public.tiff"}, "public.png");
+    const SaveFormatChoice formats({"public.png", "no.such.type", "public.jpeg", "public.tiff"},
+                                   "public.png");
     const QStringList expected = {"PNG image (*.png)", "JPEG image (*.jpg *.jpeg *.jpe)",
                                   "TIFF image (*.tiff *.tif)"};
     EXPECT_EQ(formats.nameFilters(), expected);
@@ -31,7 +33,8 @@ TEST(SaveFormatChoice, EveryWritableFormatWithAnExtensionHasItsFilter) {
     const auto& writable = imageio::destinationTypeIdentifiers();
     const SaveFormatChoice formats(writable, "public.jpeg");
     for (const std::string& type : writable)
-        EXPECT_EQ(formats.nameFilterForType(type).isEmpty(), imageio::extensionsForType(type).empty()) << type;
+        EXPECT_EQ(formats.nameFilterForType(type).isEmpty(), imageio::extensionsForType(type).empty())
+            << type;
 }
 
 // Filter chosen x name typed: a typed extension of a writable format wins, whatever the filter;
