@@ -6,17 +6,11 @@
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStandardPaths>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +47,12 @@ int indexOfType(const std::string& type) {
     const auto& types = KXExportOptionsView::saveTypes();
     const auto it = std::find(types.begin(), types.end(), type);
     return it == types.end() ? -1 : int(it - types.begin());
+}
+
+KXExportOptionsView::Page pageOfType(const std::string& type) {
+    if (type == kTiffType) return KXExportOptionsView::kTiffPage;
+    const bool lossy = type == kJpegType || type == kJpeg2000Type || type == kWebpType || type == kHeifType;
+    return lossy ? KXExportOptionsView::kQualityPage : KXExportOptionsView::kNoOptionsPage;
 }
 
 } // namespace
@@ -98,7 +98,7 @@ KXExportOptionsView::KXExportOptionsView() {
 KXExportOptionsView::~KXExportOptionsView() = default;
 
 void KXExportOptionsView::createView() {
-    auto* formatLabel = new QLabel(localized("Format:"), this);
+    _popUpTextField = new QLabel(localized("Format:"), this);
     _popUpButton = new QComboBox(this);
     _popUpButton->setMinimumWidth(200);
 
@@ -138,7 +138,7 @@ void KXExportOptionsView::createView() {
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(formatLabel, 0, 0, Qt::AlignRight);
+    layout->addWidget(_popUpTextField, 0, 0, Qt::AlignRight);
     layout->addWidget(_popUpButton, 0, 1, Qt::AlignLeft);
     layout->addWidget(_tabView, 1, 0, 1, 2);
     layout->setColumnStretch(1, 1);
@@ -149,18 +149,25 @@ void KXExportOptionsView::createView() {
             [this] { compressionDidChange(); });
 }
 
+std::string KXExportOptionsView::initialType(const std::string& requested) {
+    std::string type = requested;
+    if (type.empty())
+        type = foundation::UserDefaults::standardUserDefaults()
+                   .stringForKey(kPreviousExportImageTypeKey)
+                   .value_or("");
+    return indexOfType(type) >= 0 ? type : std::string(kJpegType);
+}
+
+bool KXExportOptionsView::typeHasOptions(const std::string& type) {
+    return pageOfType(type) != kNoOptionsPage;
+}
+
 void KXExportOptionsView::initializeWithMetadata(const Dictionary& metadata, const std::string& type,
                                                  int depth) {
     _metadata = metadata;
     _showsDepthsSelection = true;
 
-    std::string requested = type;
-    if (requested.empty())
-        requested = foundation::UserDefaults::standardUserDefaults()
-                        .stringForKey(kPreviousExportImageTypeKey)
-                        .value_or("");
-    if (indexOfType(requested) >= 0) _type = requested;
-    if (_type.empty()) _type = kJpegType;
+    _type = initialType(type);
     rememberType(_type);
 
     _popUpButton->clear();
@@ -183,36 +190,19 @@ void KXExportOptionsView::initializeWithMetadata(const Dictionary& metadata, con
     _depthPopUpButton->setCurrentIndex(depth == 8 ? 0 : 1);
 }
 
-void KXExportOptionsView::addViewToSavePanel(QFileDialog& panel) {
-    panel.setOption(QFileDialog::DontUseNativeDialog, true);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    // The desktop's own dialog cannot hold the options: this one is set out as the desktop sets
-    // out its own, its places at the side and the folder as a list of names, sizes and dates.
-    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
-    for (QStandardPaths::StandardLocation location :
-         {QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation,
-          QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        if (QFileInfo(folder).isDir() && !places.contains(QUrl::fromLocalFile(folder)))
-            places << QUrl::fromLocalFile(folder);
-    }
-    panel.setSidebarUrls(places);
-    panel.setViewMode(QFileDialog::Detail);
-    // The non-native panel lays its controls out in a grid: the view takes a full-width row below.
-    if (auto* grid = qobject_cast<QGridLayout*>(panel.layout()))
-        grid->addWidget(this, grid->rowCount(), 0, 1, grid->columnCount());
-    else if (panel.layout())
-        panel.layout()->addWidget(this);
-    else
-        setParent(&panel);
-    show();
-    restrictPanelToType();
-}
-
 int KXExportOptionsView::depth() const {
     if (_type == kTiffType && _depthPopUpButton->currentIndex() == 1) return 16;
     if (_type == kJpeg2000Type) return 16;
     return 8;
+}
+
+bool KXExportOptionsView::showsTypeSelection() const {
+    return !_popUpButton->isHidden();
+}
+
+void KXExportOptionsView::setShowsTypeSelection(bool shows) {
+    _popUpButton->setVisible(shows);
+    _popUpTextField->setVisible(shows);
 }
 
 void KXExportOptionsView::setShowsDepthsSelection(bool shows) {
@@ -243,11 +233,8 @@ void KXExportOptionsView::typeDidChange() {
     const int index = _popUpButton->currentIndex();
     if (index < 0 || index >= int(saveTypes().size())) return;
     _type = saveTypes()[size_t(index)];
-    const bool lossy =
-        _type == kJpegType || _type == kJpeg2000Type || _type == kWebpType || _type == kHeifType;
-    _tabView->setCurrentIndex(_type == kTiffType ? kTiffPage : lossy ? kQualityPage : kNoOptionsPage);
+    _tabView->setCurrentIndex(pageOfType(_type));
     rememberType(_type);
-    restrictPanelToType();
 }
 
 void KXExportOptionsView::qualityDidChange() {
@@ -259,19 +246,4 @@ void KXExportOptionsView::compressionDidChange() {
     Value& tiff = props[kTiffDictionary];
     if (!tiff.getDictionary()) tiff = Value(Dictionary{});
     (*tiff.getDictionary())[kTiffCompression] = Value(_compressionPopUpButton->currentData().toInt());
-}
-
-void KXExportOptionsView::restrictPanelToType() {
-    QWidget* ancestor = parentWidget();
-    while (ancestor && !qobject_cast<QFileDialog*>(ancestor))
-        ancestor = ancestor->parentWidget();
-    auto* panel = qobject_cast<QFileDialog*>(ancestor);
-    if (!panel) return;
-    const std::vector<std::string> extensions = imageio::extensionsForType(_type);
-    QStringList patterns;
-    for (const std::string& extension : extensions)
-        patterns << "*." + QString::fromStdString(extension);
-    panel->setNameFilter(QString::fromStdString(imageio::displayName(_type)) + " (" + patterns.join(' ') +
-                         ")");
-    panel->setDefaultSuffix(extensions.empty() ? QString() : QString::fromStdString(extensions.front()));
 }

@@ -1,14 +1,12 @@
 #pragma once
-// The options under the file controls of the save panel: the file type, and for the types that
-// have them the quality (JPEG, JPEG 2000) or the TIFF compression and depth. It turns the choices
-// and the image's own metadata into the property dictionary handed to imageio::ImageDestination,
-// and remembers the last type chosen under "PreviousExportImageTypeKey".
+// The export options: the file type, and for the types that have them the quality (JPEG, JPEG
+// 2000, WebP, HEIF) or the TIFF compression and depth. It turns the choices and the image's own
+// metadata into the property dictionary handed to imageio::ImageDestination, and remembers the
+// last type chosen under "PreviousExportImageTypeKey".
 //
-// Use: make a QFileDialog, then
-//   auto options = KXExportOptionsView::exportOptionsViewWithMetadata(properties, type, depth);
-//   options->addViewToSavePanel(panel);
-// and after the panel is accepted write with options->type() and options->imageProperties().
-// Make the panel first: the view sits inside it and must be destroyed before it.
+// Use: auto options = KXExportOptionsView::exportOptionsViewWithMetadata(properties, type, depth);
+// show it (the editor's Save As asks it in `ExportOptionsSheet`, after the save panel, with the
+// type the panel chose), then write with options->type() and options->imageProperties().
 #include "platform/foundation/Value.h"
 
 #include <QWidget>
@@ -18,7 +16,6 @@
 #include <vector>
 
 class QComboBox;
-class QFileDialog;
 class QLabel;
 class QSlider;
 class QStackedWidget;
@@ -40,9 +37,11 @@ class KXExportOptionsView : public QWidget {
     ~KXExportOptionsView() override;
 
     void initializeWithMetadata(const foundation::Dictionary& metadata, const std::string& type, int depth);
-    // Puts the view under the panel's file controls (the panel must not use the desktop's native
-    // dialog) and lets the panel save only the current type.
-    void addViewToSavePanel(QFileDialog& panel);
+    // The type a view starts on when asked for `requested`: it when writable here, else the one
+    // remembered when that is, else JPEG.
+    static std::string initialType(const std::string& requested);
+    // Whether the type's page has anything to choose.
+    static bool typeHasOptions(const std::string& type);
 
     // The writable types: what the image layer can write, in its order, less the ten types the
     // program does not offer.
@@ -56,6 +55,9 @@ class KXExportOptionsView : public QWidget {
     int depth() const;
     bool showsDepthsSelection() const { return _showsDepthsSelection; }
     void setShowsDepthsSelection(bool shows);
+    // The type menu and its label; hidden where the type is chosen elsewhere.
+    bool showsTypeSelection() const;
+    void setShowsTypeSelection(bool shows);
     // What the writer receives: the metadata, a "{TIFF}" dictionary, the quality (0.85 until the
     // slider moves), the TIFF compression and the depth of the moment.
     foundation::Dictionary imageProperties();
@@ -76,8 +78,8 @@ class KXExportOptionsView : public QWidget {
   private:
     void createView();
     foundation::Dictionary& properties(); // built on first use
-    void restrictPanelToType();
 
+    QLabel* _popUpTextField = nullptr;
     QComboBox* _popUpButton = nullptr;
     QStackedWidget* _tabView = nullptr;
     QSlider* _qualitySlider = nullptr;

@@ -1,6 +1,7 @@
 #include "app/MyDocument.h"
 
 #include "app/ExportController.h"
+#include "app/ExportOptionsSheet.h"
 #include "app/KXExportOptionsView.h"
 #include "batch/BatchSaveSettings.h"
 #include "controls/ImageAdditional.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/services/KXSLocalization.h"
 
-#include <QFileDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
@@ -38,18 +38,14 @@ RivorezIduvivViewController* MyDocument::rivorezIduvivViewController() {
                 return applicationId == "com.apple.Aperture" ? controller.exportToAperture(errorText)
                                                              : controller.exportToIPhoto(errorText);
             };
-        _rivorezIduvivViewController->saveOptionsAccessory =
-            [](QFileDialog& panel, const foundation::Dictionary& metadata, const std::string& type) {
-                // The panel owns the view from here and deletes it with itself.
-                QPointer<KXExportOptionsView> options =
-                    KXExportOptionsView::exportOptionsViewWithMetadata(metadata, type, 0).release();
-                options->setShowsDepthsSelection(false);
-                options->addViewToSavePanel(panel);
-                return [options]() -> RivorezIduvivViewController::SaveOptions {
-                    if (!options) return {};
-                    return {options->type(), options->imageProperties()};
-                };
-            };
+        // Save As offers the types the options offer, and asks their options after the panel.
+        _rivorezIduvivViewController->savePanelOptions = {
+            [] { return KXExportOptionsView::saveTypes(); },
+            [](const std::string& imageType) { return KXExportOptionsView::initialType(imageType); },
+            [](QWidget* host, const foundation::Dictionary& metadata, const std::string& type,
+               const std::string& path, std::function<void(const foundation::Dictionary&)> save) {
+                ExportOptionsSheet::ask(host, metadata, type, path, std::move(save));
+            }};
         // The batch window writes with the same options, chosen in the window itself.
         KXBatchProcessing::makeSaveOptionsView = [](QWidget* parent) {
             QPointer<KXExportOptionsView> options =

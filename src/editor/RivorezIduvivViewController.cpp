@@ -817,57 +817,6 @@ void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void
     }
 }
 
-void RivorezIduvivViewController::saveImage() {
-    if (!_image) return;
-    if (applyPendingLookThen([this] { saveImage(); })) return;
-    auto* panel = new QFileDialog(_window.get(), localized("Save"));
-    panel->setObjectName("savePanel");
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    const QFileInfo current(QString::fromStdString(_representedFilename));
-    if (current.isAbsolute()) panel->setDirectory(current.absolutePath());
-    const std::string type = _imageUTType.empty() ? std::string("public.jpeg") : _imageUTType;
-    const std::vector<std::string> extensions = imageio::extensionsForType(type);
-    const QString extension =
-        extensions.empty() ? QString("jpg") : QString::fromStdString(extensions.front());
-    panel->selectFile(current.completeBaseName().isEmpty() ? "Untitled." + extension
-                                                           : current.completeBaseName() + "." + extension);
-    std::function<SaveOptions()> chosenOptions;
-    if (saveOptionsAccessory) chosenOptions = saveOptionsAccessory(*panel, _imageProperties, _imageUTType);
-    QObject::connect(panel, &QFileDialog::fileSelected, this,
-                     [this, type, chosenOptions](const QString& file) {
-                         SaveOptions options = chosenOptions ? chosenOptions() : SaveOptions{};
-                         if (options.type.empty()) options = {type, _imageProperties};
-                         const SaveTarget target = saveTargetFor(file.toStdString(), options.type);
-                         auto write = [this, target, options] {
-                             saveImageAtPath(target.path, target.type, options.properties, false);
-                         };
-                         // The panel asked about the typed name only: a completed one is asked here,
-                         // once the panel has closed, as the write waits with the window.
-                         const bool typed = target.path == file.toStdString();
-                         QTimer::singleShot(0, this, [this, typed, target, write] {
-                             if (typed)
-                                 write();
-                             else
-                                 ReplaceQuestion::askBeforeWriting(_window.get(), target.path, write);
-                         });
-                     });
-    panel->open();
-}
-
-RivorezIduvivViewController::SaveTarget
-RivorezIduvivViewController::saveTargetFor(const std::string& typedPath, const std::string& chosenType) {
-    const QString suffix = QFileInfo(QString::fromStdString(typedPath)).suffix().toLower();
-    const std::string typed =
-        suffix.isEmpty() ? std::string() : imageio::typeForExtension(suffix.toStdString());
-    const auto& writable = imageio::destinationTypeIdentifiers();
-    if (!typed.empty() && std::find(writable.begin(), writable.end(), typed) != writable.end())
-        return {typedPath, typed};
-    const std::vector<std::string> extensions = imageio::extensionsForType(chosenType);
-    if (extensions.empty()) return {typedPath, chosenType};
-    return {typedPath + "." + extensions.front(), chosenType};
-}
-
 BackgroundSave::Outcome
 RivorezIduvivViewController::writeOnWorker(graphics::ImagePtr image, const std::string& path,
                                            const std::string& type, const foundation::Dictionary& properties,

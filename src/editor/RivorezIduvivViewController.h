@@ -188,15 +188,11 @@ class RivorezIduvivViewController : public QObject,
     void saveDocumentIfUserNeededWithContinueSelector(std::function<void()> continuation,
                                                       bool continuationCloses = false);
     void alertDidEnd(int returnCode, std::function<void()> continuation, bool continuationCloses);
+    // Save As: the save panel (the desktop's dialog where the platform offers one), then the
+    // chosen format's options over the window, then the write (`SaveFormatChoice` decides the file).
     void saveImage();
-    // Where a save panel's answer writes and in which format, so that name and bytes agree: a typed
-    // extension of a writable format chooses that format; any other name gets the chosen format's
-    // extension added.
-    struct SaveTarget {
-        std::string path;
-        std::string type;
-    };
-    static SaveTarget saveTargetFor(const std::string& typedPath, const std::string& chosenType);
+    // After the panel: the options of `type` (when it has any), then the write to `path`.
+    void askSaveOptionsAndWrite(const std::string& path, const std::string& type);
     // Why nothing can be written at `path` before a byte is: the folder missing or not writable,
     // or the format not writable.
     static std::string unwritablePathReason(const std::string& path);
@@ -603,17 +599,23 @@ class RivorezIduvivViewController : public QObject,
     void hideMaskButtonStateWasChanged(const foundation::Notification& notification);
     bool showingMask() const;
     // ---- Save panel options
-    // What the save panel's options chose: the type to write and the properties handed to the writer.
-    struct SaveOptions {
-        std::string type;
-        foundation::Dictionary properties;
+    // Set by the application layer (the options view sits above the editor). Unset, the panel
+    // offers every writable type, starts on the image's own (else JPEG) and writes the image's
+    // properties without asking.
+    struct SavePanelOptions {
+        // The types the panel offers, in order.
+        std::function<std::vector<std::string>()> types;
+        // The type the panel starts on for an image of `imageType` (empty: none).
+        std::function<std::string(const std::string& imageType)> startType;
+        // Asks for the options of `type` for the file `path` over `host`, then calls `save` with
+        // the properties for the writer; never calls it when the user cancels. A type without
+        // options saves at once.
+        std::function<void(QWidget* host, const foundation::Dictionary& metadata, const std::string& type,
+                           const std::string& path,
+                           std::function<void(const foundation::Dictionary& properties)> save)>
+            ask;
     };
-    // Set by the application layer (the options view sits above the editor): puts the export options
-    // into the save panel for the image's properties and type, and answers what reads the choice
-    // once the panel is accepted. Unset, the panel writes the type of the name's extension.
-    std::function<std::function<SaveOptions()>(QFileDialog& panel, const foundation::Dictionary& metadata,
-                                               const std::string& type)>
-        saveOptionsAccessory;
+    SavePanelOptions savePanelOptions;
     // A save or export command first applies the look being tuned (a painted mask in the painter),
     // then runs `again`; true when it waits for that apply.
     bool applyPendingLookThen(std::function<void()> again);

@@ -1,20 +1,25 @@
-// Handing the working image to other applications, and backing up and restoring the presets.
+// Save As, handing the working image to other applications, and backing up and restoring the
+// presets.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/Localized.h"
 #include "editor/HandOverFiles.h"
+#include "editor/ReplaceQuestion.h"
+#include "editor/SaveFormatChoice.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/imageio/TypeIdentifiers.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -52,6 +57,54 @@ bool RivorezIduvivViewController::needApplyCurrentPostProcessOrPreset() const {
     default:
         return false;
     }
+}
+
+void RivorezIduvivViewController::saveImage() {
+    if (!_image) return;
+    if (applyPendingLookThen([this] { saveImage(); })) return;
+    const std::string imageType = _imageUTType.empty() ? std::string("public.jpeg") : _imageUTType;
+    auto formats = std::make_shared<const SaveFormatChoice>(
+        savePanelOptions.types ? savePanelOptions.types() : imageio::destinationTypeIdentifiers(),
+        savePanelOptions.startType ? savePanelOptions.startType(_imageUTType) : imageType);
+    // Nothing the desktop's dialog cannot show: the options are asked after it.
+    auto* panel = new QFileDialog(_window.get(), localized("Save"));
+    panel->setObjectName("savePanel");
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setNameFilters(formats->nameFilters());
+    panel->selectNameFilter(formats->nameFilterForType(formats->startType()));
+    const QFileInfo current(QString::fromStdString(_representedFilename));
+    if (current.isAbsolute()) panel->setDirectory(current.absolutePath());
+    panel->selectFile(formats->proposedName(
+        current.completeBaseName().isEmpty() ? "Untitled" : current.completeBaseName()));
+    QObject::connect(panel, &QFileDialog::fileSelected, this, [this, panel, formats](const QString& file) {
+        const SaveFormatChoice::Target target =
+            formats->targetFor(file.toStdString(), panel->selectedNameFilter());
+        // The panel asked about the typed name only: a completed one is asked here, once the
+        // panel has closed, as the options and the write wait with the window.
+        const bool typed = target.path == file.toStdString();
+        QTimer::singleShot(0, this, [this, typed, target] {
+            auto options = [guard = QPointer<QObject>(this), this, target] {
+                if (guard) askSaveOptionsAndWrite(target.path, target.type);
+            };
+            if (typed)
+                options();
+            else
+                ReplaceQuestion::askBeforeWriting(_window.get(), target.path, options);
+        });
+    });
+    panel->open();
+}
+
+void RivorezIduvivViewController::askSaveOptionsAndWrite(const std::string& path, const std::string& type) {
+    auto write = [guard = QPointer<QObject>(this), this, path,
+                  type](const foundation::Dictionary& properties) {
+        if (guard) saveImageAtPath(path, type, properties, false);
+    };
+    if (savePanelOptions.ask)
+        savePanelOptions.ask(_contentView, _imageProperties, type, path, write);
+    else
+        write(_imageProperties);
 }
 
 std::function<void()> RivorezIduvivViewController::exportActionForName(const std::string& name) {

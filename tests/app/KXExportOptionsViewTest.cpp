@@ -125,6 +125,9 @@ TEST_F(KXExportOptionsViewTest, RequestedThenRememberedTypeElseJpeg) {
     };
     for (const Case& c : cases) {
         defaults().setObject(Value(c.remembered), KXExportOptionsView::kPreviousExportImageTypeKey);
+        // The save panel starts on the type the view would take.
+        EXPECT_EQ(KXExportOptionsView::initialType(c.requested), c.chosen)
+            << c.remembered << " / " << c.requested;
         auto view = KXExportOptionsView::exportOptionsViewWithMetadata({}, c.requested, 8);
         EXPECT_EQ(view->type(), c.chosen) << c.remembered << " / " << c.requested;
         EXPECT_EQ(remembered(), c.chosen);
@@ -205,6 +208,36 @@ TEST_F(KXExportOptionsViewTest, QualityGivenWithPropertiesMovesTheSlider) {
     EXPECT_DOUBLE_EQ(view.imageProperties().at(imageio::kLossyCompressionQuality).getDouble().value(), 0.4);
 }
 
+// Save As asks only for the types whose page has something to choose.
+TEST_F(KXExportOptionsViewTest, TheTypesWithOptionsAreThoseWithAPage) {
+    for (const std::string& type : KXExportOptionsView::saveTypes()) {
+        auto view = KXExportOptionsView::exportOptionsViewWithMetadata({}, type, 8);
+        EXPECT_EQ(KXExportOptionsView::typeHasOptions(type),
+                  view->tabView()->currentIndex() != KXExportOptionsView::kNoOptionsPage)
+            << type;
+    }
+    for (const char* type : {"public.jpeg", "public.tiff", "org.webmproject.webp"})
+        EXPECT_TRUE(KXExportOptionsView::typeHasOptions(type)) << type;
+    for (const char* type : {"public.png", "com.compuserve.gif", "com.microsoft.bmp"})
+        EXPECT_FALSE(KXExportOptionsView::typeHasOptions(type)) << type;
+}
+
+TEST_F(KXExportOptionsViewTest, TheTypeMenuHidesAndShows) {
+    auto view = KXExportOptionsView::exportOptionsViewWithMetadata({}, "public.jpeg", 8);
+    view->show();
+    EXPECT_TRUE(view->showsTypeSelection());
+    EXPECT_TRUE(view->popUpButton()->isVisible());
+    view->setShowsTypeSelection(false);
+    EXPECT_FALSE(view->showsTypeSelection());
+    EXPECT_FALSE(view->popUpButton()->isVisible());
+    // Its label goes with it: nothing but the page is left.
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->isVisible())
+            EXPECT_TRUE(view->tabView()->isAncestorOf(label)) << label->text().toStdString();
+    view->setShowsTypeSelection(true);
+    EXPECT_TRUE(view->popUpButton()->isVisible());
+}
+
 TEST_F(KXExportOptionsViewTest, DepthControlsHideAndShow) {
     auto view = KXExportOptionsView::exportOptionsViewWithMetadata({}, "public.tiff", 8);
     view->show();
@@ -216,41 +249,4 @@ TEST_F(KXExportOptionsViewTest, DepthControlsHideAndShow) {
     view->setShowsDepthsSelection(true);
     EXPECT_TRUE(view->depthPopUpButton()->isVisible());
     EXPECT_TRUE(view->depthTextField()->isVisible());
-}
-
-TEST_F(KXExportOptionsViewTest, PanelSavesOnlyTheChosenTypeAndTheExtensionFollows) {
-    QFileDialog panel;
-    auto view = KXExportOptionsView::exportOptionsViewWithMetadata({}, "public.jpeg", 8);
-    view->addViewToSavePanel(panel);
-    panel.selectFile("photo.jpg");
-    panel.show();
-    EXPECT_TRUE(panel.testOption(QFileDialog::DontUseNativeDialog));
-    EXPECT_EQ(panel.acceptMode(), QFileDialog::AcceptSave);
-    // Set out as the desktop's own: its places at the side, the folder as a detailed list.
-    EXPECT_EQ(panel.sidebarUrls().value(0), QUrl::fromLocalFile(QDir::homePath()));
-    for (const QUrl& place : panel.sidebarUrls())
-        EXPECT_TRUE(QFileInfo(place.toLocalFile()).isDir()) << place.toString().toStdString();
-    EXPECT_EQ(panel.viewMode(), QFileDialog::Detail);
-    EXPECT_TRUE(panel.isAncestorOf(view.get()));
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(panel.nameFilters(), QStringList{"JPEG image (*.jpg *.jpeg *.jpe)"});
-    EXPECT_EQ(panel.defaultSuffix(), "jpg");
-
-    choose(view->popUpButton(), indexOf("public.png"));
-    EXPECT_EQ(panel.nameFilters(), QStringList{"PNG image (*.png)"});
-    EXPECT_EQ(panel.defaultSuffix(), "png");
-    auto* name = panel.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), "photo.png");
-
-    choose(view->popUpButton(), indexOf("public.tiff"));
-    EXPECT_EQ(panel.defaultSuffix(), "tiff");
-    EXPECT_EQ(name->text(), "photo.tiff");
-
-    // The options lie inside the panel, below its file controls, and are drawn.
-    const QRect inPanel(view->mapTo(&panel, QPoint(0, 0)), view->size());
-    EXPECT_TRUE(panel.rect().contains(inPanel));
-    EXPECT_GT(inPanel.top(), name->mapTo(&panel, QPoint(0, 0)).y());
-    EXPECT_TRUE(view->compressionPopUpButton()->isVisible());
-    EXPECT_FALSE(view->qualitySlider()->isVisible());
 }

@@ -200,27 +200,6 @@ TEST_F(EditorFiles, SavingWritesTheWorkingImageWithItsProperties) {
     EXPECT_EQ(back->height(), 30);
 }
 
-TEST(EditorSaveTarget, TheNameAndTheFormatAlwaysAgree) {
-    struct Case {
-        const char* typed;
-        const char* chosen;
-        const char* path;
-        const char* type;
-    };
-    const Case cases[] = {{"/p/name.png", "public.jpeg", "/p/name.png", "public.png"},
-                          {"/p/name.JPEG", "public.png", "/p/name.JPEG", "public.jpeg"},
-                          {"/p/name.tiff", "public.tiff", "/p/name.tiff", "public.tiff"},
-                          {"/p/name", "public.png", "/p/name.png", "public.png"},
-                          {"/p/name.v2", "public.jpeg", "/p/name.v2.jpg", "public.jpeg"},
-                          {"/p.d/name", "public.tiff", "/p.d/name.tiff", "public.tiff"}};
-    for (const Case& c : cases) {
-        const RivorezIduvivViewController::SaveTarget target =
-            RivorezIduvivViewController::saveTargetFor(c.typed, c.chosen);
-        EXPECT_EQ(target.path, c.path) << c.typed;
-        EXPECT_EQ(target.type, c.type) << c.typed;
-    }
-}
-
 TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
     const std::string opened = redPhoto(path("in.png"), 40, 30, 220);
     editor.openImageURL(opened);

@@ -1,4 +1,4 @@
-// The editor's own save panel as the document sets it up: the export options under the file controls;
+// The editor's own save panel as the document sets it up: a name filter per format it writes;
 // the question before a completed name replaces a file; the open panel with every readable format;
 // Export Preset's panel for the preset chosen in the strip.
 #include "UiSheetRegistry.h"
@@ -75,7 +75,7 @@ void settleFileList(QWidget&) {
 } // namespace
 
 OPALENE_UISHEET_STATE(
-    "editor_save_panel_options",
+    "editor_save_panel_formats",
     [](const QImage& photo) {
         return editorPanel(
             photo, [](RivorezIduvivViewController& editor) { editor.saveImage(); }, "savePanel");

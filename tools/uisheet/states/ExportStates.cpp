@@ -1,50 +1,33 @@
-// The save panel with the export options under its file controls: JPEG and WebP quality, TIFF options.
+// Save As's options, asked after the save panel over the editor with its photo: JPEG and WebP
+// quality, TIFF compression.
+#include "EditorHost.h"
 #include "UiSheetRegistry.h"
-#include "app/KXExportOptionsView.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileDialog>
-#include <QTemporaryDir>
+#include "app/ExportOptionsSheet.h"
+#include "controls/VQDialog.h"
+#include "controls/ViewAlpha.h"
 
 namespace {
 
-// The panel, holding its options: members go before the panel's own children, as they must.
-struct SavePanel : QFileDialog {
-    QTemporaryDir folder;
-    std::unique_ptr<KXExportOptionsView> options;
-};
-
-std::unique_ptr<QWidget> savePanel(const char* type, int depth) {
-    auto panel = std::make_unique<SavePanel>();
-    for (const char* name : {"Harbour.jpg", "Lighthouse.tiff", "Market.png"}) {
-        QFile file(QDir(panel->folder.path()).filePath(name));
-        file.open(QIODevice::WriteOnly);
-    }
-    panel->options = KXExportOptionsView::exportOptionsViewWithMetadata({}, type, depth);
-    panel->options->addViewToSavePanel(*panel);
-    panel->setDirectory(panel->folder.path());
-    panel->selectFile("astronaut");
-    panel->resize(720, 480);
-    return panel;
+// Shown once the window has its size, as the content view has when the panel closes.
+void showSheet(QWidget& widget, const char* type, const char* path) {
+    QWidget* content = editorOf(widget).contentView();
+    ExportOptionsSheet::ask(content, {}, type, path, [](const foundation::Dictionary&) {});
+    if (ExportOptionsSheet* sheet = ExportOptionsSheet::shownOver(content))
+        ViewAlpha::setAlpha(sheet->dialog()->view(), 1.0); // already faded in
 }
 
-// The file list fills in the background: wait until the folder's files are listed.
-void settleFileList(QWidget&) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 1500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+std::unique_ptr<QWidget> editorWithPhoto(const QImage& photo) {
+    return std::unique_ptr<QWidget>(editorHost(photo));
 }
 
 } // namespace
 
-OPALENE_UISHEET_STATE(
-    "save_panel_tiff_options", [](const QImage&) { return savePanel("public.tiff", 16); }, settleFileList);
-OPALENE_UISHEET_STATE(
-    "save_panel_jpeg_options", [](const QImage&) { return savePanel("public.jpeg", 8); }, settleFileList);
-OPALENE_UISHEET_STATE(
-    "save_panel_webp_options", [](const QImage&) { return savePanel("org.webmproject.webp", 8); },
-    settleFileList);
+OPALENE_UISHEET_STATE("export_options_sheet_jpeg", editorWithPhoto, [](QWidget& widget) {
+    showSheet(widget, "public.jpeg", "/home/user/Pictures/Harbour at dusk.jpg");
+});
+OPALENE_UISHEET_STATE("export_options_sheet_tiff", editorWithPhoto, [](QWidget& widget) {
+    showSheet(widget, "public.tiff", "/home/user/Pictures/Lighthouse.tiff");
+});
+OPALENE_UISHEET_STATE("export_options_sheet_webp", editorWithPhoto, [](QWidget& widget) {
+    showSheet(widget, "org.webmproject.webp", "/home/user/Pictures/Market.webp");
+});
