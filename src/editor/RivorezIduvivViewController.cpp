@@ -15,10 +15,10 @@
 #include "editor/RecentDocuments.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/ReplaceQuestion.h"
-#include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SplashScreen.h"
 #include "editor/StripAutohide.h"
+#include "editor/WaitDialog.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -644,7 +644,7 @@ void RivorezIduvivViewController::showResizeWaitDialog() {
         _resizeWaitDialog->hideDialogWithoutAnimation();
         _resizeWaitDialog->deleteLater();
     }
-    _resizeWaitDialog = new ResizeWaitDialog(_photoOpener->maxPixels(), this);
+    _resizeWaitDialog = new WaitDialog(WaitDialog::reducing(_photoOpener->maxPixels()), this);
     _resizeWaitDialog->showInView(_contentView);
 }
 

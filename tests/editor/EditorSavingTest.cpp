@@ -3,7 +3,7 @@
 #include "editor/BackgroundSave.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SaveWaitDialog.h"
+#include "editor/WaitDialog.h"
 #include "platform/appkit/Alert.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/EditorWindow.h"
