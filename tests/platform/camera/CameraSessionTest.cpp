@@ -42,6 +42,19 @@ struct OpenFolderCamera : ::testing::Test {
         return session;
     }
 
+    // The card given one 320 x 200 photo by TestCam T1, opened; *photo is that photo as listed. Null
+    // (with a failure) when the session does not open or lists otherwise.
+    std::unique_ptr<CameraSession> openWithOnePhoto(CameraFileEntry* photo) {
+        card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
+        auto session = open();
+        if (!session) return nullptr;
+        const std::vector<CameraFileEntry> files = listAll(*session);
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return nullptr;
+        *photo = files[0];
+        return session;
+    }
+
     // Every file of the camera, folder by folder from the root.
     std::vector<CameraFileEntry> listAll(CameraSession& session) {
         std::vector<CameraFileEntry> files;
@@ -131,12 +144,10 @@ TEST_F(OpenFolderCamera, ListsEveryFileInEveryFolderWithSizeAndLock) {
 }
 
 TEST_F(OpenFolderCamera, DetailsGiveTheExifAndAThumbnail) {
-    card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
-    auto session = open();
+    CameraFileEntry photo;
+    auto session = openWithOnePhoto(&photo);
     ASSERT_TRUE(session);
-    auto files = listAll(*session);
-    ASSERT_EQ(files.size(), 1u);
-    auto details = session->fileDetails(files[0], 160, nullptr);
+    auto details = session->fileDetails(photo, 160, nullptr);
     ASSERT_TRUE(details);
     EXPECT_EQ(FolderCamera::metadataString(details->metadata, "{TIFF}", "Make"), "TestCam");
     EXPECT_EQ(FolderCamera::metadataString(details->metadata, "{TIFF}", "Model"), "T1");
@@ -149,14 +160,12 @@ TEST_F(OpenFolderCamera, DetailsGiveTheExifAndAThumbnail) {
 
 // A camera's files are read in the image helper's process, to the same details.
 TEST_F(OpenFolderCamera, DetailsReadByTheImageHelperAreTheSame) {
-    card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
-    auto session = open();
+    CameraFileEntry photo;
+    auto session = openWithOnePhoto(&photo);
     ASSERT_TRUE(session);
-    auto files = listAll(*session);
-    ASSERT_EQ(files.size(), 1u);
-    auto local = session->fileDetails(files[0], 160, nullptr);
+    auto local = session->fileDetails(photo, 160, nullptr);
     ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
-    auto isolated = session->fileDetails(files[0], 160, nullptr);
+    auto isolated = session->fileDetails(photo, 160, nullptr);
     ASSERT_TRUE(local && isolated);
     EXPECT_EQ(FolderCamera::metadataString(isolated->metadata, "{TIFF}", "Make"), "TestCam");
     EXPECT_EQ(FolderCamera::metadataString(isolated->metadata, "{Exif}", "DateTimeOriginal"),
