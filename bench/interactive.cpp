@@ -12,8 +12,8 @@
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
 #include "editor/PhotoOpener.h"
-#include "editor/ResizeWaitDialog.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/WaitDialog.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
@@ -130,7 +130,7 @@ struct Session {
         int paintsAtArrival = -1;
         opener.aboveCap = [&] {
             showWait();
-            if (auto* dialog = dynamic_cast<ResizeWaitDialog*>(editor.resizeWaitDialog()))
+            if (auto* dialog = dynamic_cast<WaitDialog*>(editor.resizeWaitDialog()))
                 dialogPainted = std::make_unique<PaintCounter>(dialog->dialogCenterView());
         };
         opener.opened = [&](const std::string& file, ImageOpening::OpenedPhoto photo) {

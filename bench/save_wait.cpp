@@ -2,14 +2,8 @@
 // "max_gap_ms" is the longest interval between two ticks of a 5 ms timer on the main thread during
 // the save (the longest the window could not repaint or answer; the goal is under 50 ms),
 // "save_ms" the save from the command to its return. Times are wall clock.
-#include "BenchApplication.h"
-#include "BenchPhoto.h"
-#include "editor/RivorezIduvivViewController.h"
-#include "platform/appkit/MainQueuePump.h"
-#include "platform/foundation/UndoManager.h"
-#include "platform/graphics/PixelConversion.h"
+#include "BenchEditor.h"
 
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -21,22 +15,8 @@
 
 namespace {
 
-using bench::application;
 using bench::msSince;
 using Clock = std::chrono::steady_clock;
-
-// The bench photo in R,G,B,X bytes, the layout a photo file opens in.
-graphics::ImagePtr openedSavePhoto() {
-    const graphics::ImagePtr xrgb = bench::photoImage(4608, 3456, 4);
-    const graphics::PixelFormat rgbx{
-        8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::X}, false};
-    std::vector<uint8_t> pixels(size_t(xrgb->width()) * size_t(xrgb->height()) * 4);
-    if (!graphics::convertPixels(xrgb->data(), xrgb->rowBytes(), xrgb->format(), pixels.data(),
-                                 size_t(xrgb->width()) * 4, rgbx, xrgb->width(), xrgb->height()))
-        return nullptr;
-    return graphics::Image::copy(pixels.data(), xrgb->width(), xrgb->height(), size_t(xrgb->width()) * 4,
-                                 rgbx);
-}
 
 struct Format {
     const char* type;
@@ -51,17 +31,9 @@ constexpr Format kFormats[] = {{"public.heic", "heic"},
 void BM_SaveKeepsTheWindowAnswering(benchmark::State& state) {
     const Format& format = kFormats[state.range(0)];
     state.SetLabel(format.extension);
-    application();
-    appkit::MainQueuePump mainQueue;
-    foundation::UndoManager undo;
-    RivorezIduvivViewController editor{&undo};
-    editor.terminate = [](int) {};
-    editor.window()->resize(1600, 1000);
-    editor.window()->show();
-    graphics::ImagePtr photo = openedSavePhoto();
-    if (!photo) return state.SkipWithError("no photo");
-    editor.openNewImage(std::move(photo), "Photo");
-    bench::pumpUntil([] { return false; }, 0.5);
+    bench::EditorWithPhoto window;
+    if (!window.hasPhoto) return state.SkipWithError("no photo");
+    RivorezIduvivViewController& editor = window.editor;
     QTemporaryDir folder;
     const std::string path = folder.filePath(QString("photo.") + format.extension).toStdString();
 

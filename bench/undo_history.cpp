@@ -4,16 +4,12 @@
 // "undoN_ms" / "redoN_ms" time each step from the command to its return, "undoN_shown_ms" /
 // "redoN_shown_ms" until the image view has painted it (what the user waits for), and "files"
 // counts the pictures then kept in files rather than in memory. Times are wall clock.
-#include "BenchApplication.h"
-#include "BenchPhoto.h"
-#include "editor/RivorezIduvivViewController.h"
+#include "BenchEditor.h"
 #include "editor/UndoPictures.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/MainQueuePump.h"
-#include "platform/foundation/UndoManager.h"
-#include "platform/graphics/PixelConversion.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -67,30 +63,11 @@ double statusMegabytes(const char* key) {
     return 0;
 }
 
-// The bench photo in R,G,B,X bytes, the layout a photo file opens in and the image view shows as is.
-graphics::ImagePtr openedPhoto() {
-    const graphics::ImagePtr xrgb = bench::photoImage(4608, 3456, 4);
-    const graphics::PixelFormat rgbx{
-        8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::X}, false};
-    std::vector<uint8_t> pixels(size_t(xrgb->width()) * size_t(xrgb->height()) * 4);
-    if (!graphics::convertPixels(xrgb->data(), xrgb->rowBytes(), xrgb->format(), pixels.data(),
-                                 size_t(xrgb->width()) * 4, rgbx, xrgb->width(), xrgb->height()))
-        return nullptr;
-    return graphics::Image::copy(pixels.data(), xrgb->width(), xrgb->height(), size_t(xrgb->width()) * 4,
-                                 rgbx);
-}
-
 void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
-    application();
-    appkit::MainQueuePump mainQueue;
-    foundation::UndoManager undo;
-    RivorezIduvivViewController editor{&undo};
-    editor.window()->resize(1600, 1000);
-    editor.window()->show();
-    graphics::ImagePtr photo = openedPhoto();
-    if (!photo) return state.SkipWithError("no photo");
-    editor.openNewImage(std::move(photo), "Photo");
-    pumpUntil([] { return false; }, 0.5);
+    bench::EditorWithPhoto window;
+    if (!window.hasPhoto) return state.SkipWithError("no photo");
+    RivorezIduvivViewController& editor = window.editor;
+    foundation::UndoManager& undo = window.undo;
 
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     const char* const names[] = {"Cool Blue", "Old TV", "Sepia"};
@@ -151,7 +128,7 @@ BENCHMARK(BM_ThirtyAppliesThenTenUndosAndRedos)->Iterations(1)->UseRealTime()->U
 void BM_PictureBackFromItsFile(benchmark::State& state) {
     application();
     appkit::MainQueuePump mainQueue;
-    const graphics::ImagePtr photo = openedPhoto();
+    const graphics::ImagePtr photo = bench::openedPhoto();
     if (!photo) return state.SkipWithError("no photo");
     std::vector<double> writes;
     for (auto _ : state) {

@@ -1,6 +1,6 @@
 #include "editor/BackgroundSave.h"
 
-#include "editor/SaveWaitDialog.h"
+#include "editor/WaitDialog.h"
 #include "platform/foundation/Thread.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
@@ -113,7 +113,7 @@ bool BackgroundSave::eventFilter(QObject* watched, QEvent* event) {
 
 void BackgroundSave::showDialog() {
     if (_dialog || !_contentView) return;
-    _dialog = new SaveWaitDialog(_path, this);
+    _dialog = new WaitDialog(WaitDialog::saving(_path), this);
     _dialog->showInView(_contentView);
 }
 

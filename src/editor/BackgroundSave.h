@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-class SaveWaitDialog;
+class WaitDialog;
 class QWidget;
 
 class BackgroundSave : public QObject {
@@ -47,7 +47,7 @@ class BackgroundSave : public QObject {
     // The write under way in this process, null when none (tests and the screen sheet look at it).
     static BackgroundSave* current();
     QTimer& dialogTimer() { return _dialogTimer; }
-    SaveWaitDialog* dialog() const { return _dialog; }
+    WaitDialog* dialog() const { return _dialog; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,5 +59,5 @@ class BackgroundSave : public QObject {
     QPointer<QWidget> _contentView;
     std::string _path;
     QTimer _dialogTimer;
-    SaveWaitDialog* _dialog = nullptr;
+    WaitDialog* _dialog = nullptr;
 };

@@ -31,16 +31,6 @@ QByteArray encodedTIFF(const graphics::ImagePtr& image) {
     return file.readAll();
 }
 
-graphics::ImagePtr decodedTIFF(const QByteArray& bytes) {
-    QTemporaryDir dir;
-    if (!dir.isValid() || bytes.isEmpty()) return nullptr;
-    const QString path = dir.filePath("paste.tiff");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return nullptr;
-    file.close();
-    return ImageOpening::readPhoto(path.toStdString()).image;
-}
-
 bool nonEmpty(const graphics::ImagePtr& image) {
     return image && image->width() > 0 && image->height() > 0;
 }
@@ -92,6 +82,36 @@ bool hasImageData(const QMimeData* data) {
     return data && (data->hasFormat(kTIFF) || data->hasFormat(kPNG) || data->hasImage());
 }
 
+namespace {
+
+// The first type of the data holding an encoded picture: PNG, TIFF, then any other image type in
+// the order offered; empty when none holds bytes.
+QString encodedImageType(const QMimeData* data) {
+    if (!data) return {};
+    QStringList types{kPNG, kTIFF};
+    for (const QString& type : data->formats())
+        if (type.startsWith("image/") && !types.contains(type)) types << type;
+    for (const QString& type : types)
+        if (data->hasFormat(type) && !data->data(type).isEmpty()) return type;
+    return {};
+}
+
+} // namespace
+
+bool hasEncodedImage(const QMimeData* data) {
+    return !encodedImageType(data).isEmpty();
+}
+
+std::string writePastedFile(const QMimeData* data, const std::string& folder) {
+    const QString type = encodedImageType(data);
+    if (type.isEmpty()) return {};
+    const QByteArray bytes = data->data(type);
+    const QString path = QString::fromStdString(folder) + "/Untitled";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) return {};
+    return path.toStdString();
+}
+
 std::optional<std::string> firstFilePath(const QMimeData* data) {
     if (!data || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
@@ -111,15 +131,19 @@ bool canRead(const QMimeData* data, const std::vector<std::string>& readableType
     return path && isReadableFile(*path, readableTypes);
 }
 
-graphics::ImagePtr imageFromPasteboard(const QMimeData* data) {
+graphics::ImagePtr imageFromPasteboard(const QMimeData* data, std::string* failure) {
     if (!data) return nullptr;
     graphics::ImagePtr image;
-    if (data->hasFormat(kPNG)) {
-        const QImage decoded = QImage::fromData(data->data(kPNG), "PNG");
-        if (!decoded.isNull()) image = ImageAdditional::fromQImage(decoded);
-    }
-    if (!nonEmpty(image) && data->hasFormat(kTIFF)) image = decodedTIFF(data->data(kTIFF));
-    if (!nonEmpty(image) && data->hasImage()) {
+    if (hasEncodedImage(data)) {
+        QTemporaryDir dir;
+        const std::string path =
+            dir.isValid() ? writePastedFile(data, dir.path().toStdString()) : std::string();
+        ImageOpening::OpenedPhoto opened;
+        if (!path.empty()) opened = ImageOpening::readPhoto(path);
+        image = std::move(opened.image);
+        if (failure) *failure = std::move(opened.failure);
+    } else if (data->hasImage()) {
+        // Pixels another program has already decoded, in this process's own picture type.
         const QImage decoded = qvariant_cast<QImage>(data->imageData());
         if (!decoded.isNull()) image = ImageAdditional::fromQImage(decoded);
     }

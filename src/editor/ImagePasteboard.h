@@ -46,13 +46,23 @@ class ImageMimeData : public QMimeData {
 };
 
 bool hasImageData(const QMimeData* data);
+// Whether the data holds an encoded picture (the bytes of any image type), a file from another
+// program to be decoded as any file from outside is (imageio/IsolatedRead.h), rather than pixels
+// this process already holds.
+bool hasEncodedImage(const QMimeData* data);
+// The first encoded picture of the data (PNG, TIFF, then other image types as offered) written to
+// "Untitled" in `folder`, named without an extension since the readers go by content; its path, or
+// empty when there is none or it cannot be written.
+std::string writePastedFile(const QMimeData* data, const std::string& folder);
 // The first URL when it names a local file.
 std::optional<std::string> firstFilePath(const QMimeData* data);
 // Whether the file's lower-cased extension is one of `readableTypes`.
 bool isReadableFile(const std::string& path, const std::vector<std::string>& readableTypes);
 // Image data first; then the first file, by its lower-cased extension against `readableTypes`.
 bool canRead(const QMimeData* data, const std::vector<std::string>& readableTypes);
-// The picture of the image data, or null (none, undecodable or empty).
-graphics::ImagePtr imageFromPasteboard(const QMimeData* data);
+// The picture of the image data, or null (none, undecodable or empty; *failure, when given, then
+// says why). An encoded picture is decoded as a file from outside, through the image helper's
+// process, on the calling thread: the editor reads it through writePastedFile on a worker instead.
+graphics::ImagePtr imageFromPasteboard(const QMimeData* data, std::string* failure = nullptr);
 
 } // namespace ImagePasteboard

@@ -15,10 +15,10 @@
 #include "editor/RecentDocuments.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/ReplaceQuestion.h"
-#include "editor/ResizeWaitDialog.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SplashScreen.h"
 #include "editor/StripAutohide.h"
+#include "editor/WaitDialog.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <limits>
 
 #ifndef OPALENE_VERSION
 #define OPALENE_VERSION ""
@@ -96,6 +97,11 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
+    };
+    // A pasted picture keeps its size, as an image without a file always has.
+    _pasteOpener->setMaxPixels(std::numeric_limits<double>::infinity());
+    _pasteOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
+        continuePaste(path, std::move(opened));
     };
     buildWindow();
     awakeFromNib();
@@ -583,15 +589,23 @@ void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::I
     }
 }
 
+namespace {
+
+// Why an open gave no picture, for the user. Without a source the file itself is the problem
+// (missing, a folder, unreadable); with one, its contents are, unless its reader was stopped (a
+// crash, the memory or time limit).
+std::string openFailure(const ImageOpening::OpenedPhoto& opened) {
+    return (!opened.hasSource || opened.readerStopped) && !opened.failure.empty()
+               ? localized(opened.failure.c_str()).toStdString()
+               : localized("The file is not an image, or it is damaged.").toStdString();
+}
+
+} // namespace
+
 graphics::ImagePtr RivorezIduvivViewController::imageFromURL(ImageOpening::OpenedPhoto opened,
                                                              bool shouldBeOpened, std::string* failure) {
     if (!opened.hasSource || !opened.image) {
-        // Without a source the file itself is the problem (missing, a folder, unreadable); with one,
-        // its contents are, unless its reader was stopped (a crash, the memory or time limit).
-        if (failure)
-            *failure = (!opened.hasSource || opened.readerStopped) && !opened.failure.empty()
-                           ? localized(opened.failure.c_str()).toStdString()
-                           : localized("The file is not an image, or it is damaged.").toStdString();
+        if (failure) *failure = openFailure(opened);
         return nullptr;
     }
     _imageProperties = std::move(opened.keptProperties);
@@ -615,7 +629,17 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
     revealCollapsedStrip();
     _hideSplashView();
     _apply->cancel();
+    _pasteOpener->cancel();
     _photoOpener->open(path);
+}
+
+void RivorezIduvivViewController::continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened) {
+    _pasteFolder.reset();
+    if (!opened.image) {
+        showErrorOpeningFile(path, openFailure(opened));
+        return;
+    }
+    openWithSavingCurrentImageNewImage(std::move(opened.image));
 }
 
 void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
@@ -644,7 +668,7 @@ void RivorezIduvivViewController::showResizeWaitDialog() {
         _resizeWaitDialog->hideDialogWithoutAnimation();
         _resizeWaitDialog->deleteLater();
     }
-    _resizeWaitDialog = new ResizeWaitDialog(_photoOpener->maxPixels(), this);
+    _resizeWaitDialog = new WaitDialog(WaitDialog::reducing(_photoOpener->maxPixels()), this);
     _resizeWaitDialog->showInView(_contentView);
 }
 
@@ -656,8 +680,9 @@ void RivorezIduvivViewController::hideResizeWaitDialog() {
 }
 
 void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
-    // Whatever picture comes now replaces the one still being read.
+    // Whatever picture comes now replaces the ones still being read.
     _photoOpener->cancel();
+    _pasteOpener->cancel();
     hideResizeWaitDialog();
     if (!image) return;
     if (_image) {

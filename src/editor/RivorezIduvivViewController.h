@@ -31,6 +31,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -171,6 +172,8 @@ class RivorezIduvivViewController : public QObject,
     graphics::ImagePtr imageFromURL(ImageOpening::OpenedPhoto opened, bool shouldBeOpened,
                                     std::string* failure = nullptr);
     PhotoOpener& photoOpener() const { return *_photoOpener; }
+    // Reads pasted or dropped picture data (an encoded file) off the main thread.
+    PhotoOpener& pasteOpener() const { return *_pasteOpener; }
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage();
@@ -739,4 +742,8 @@ class RivorezIduvivViewController : public QObject,
     void showResizeWaitDialog();
     void hideResizeWaitDialog();
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
+    // Pasted data waiting in a private folder while _pasteOpener reads it, which goes first.
+    void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);
+    std::unique_ptr<QTemporaryDir> _pasteFolder;
+    std::unique_ptr<PhotoOpener> _pasteOpener = std::make_unique<PhotoOpener>();
 };

@@ -1,5 +1,6 @@
 // The crop that apply-and-wait applies, the window's keys and the clipboard of the editor.
 #include "controls/KXButton.h"
+#include "controls/Localized.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
 #include "editor/ImagePasteboard.h"
@@ -158,6 +159,25 @@ void RivorezIduvivViewController::readDataFromPasteboard(const QMimeData* pasteb
     const std::optional<std::string> path = ImagePasteboard::firstFilePath(pasteboard);
     if (path && ImagePasteboard::isReadableFile(*path, ImageOpening::readableFileTypes())) {
         openWithSavingCurrentImageURL(*path);
+        return;
+    }
+    // Encoded data is a file from another program: read as any file from outside is, in the image
+    // helper's process, on a worker; it arrives in continuePaste.
+    if (ImagePasteboard::hasEncodedImage(pasteboard)) {
+        _pasteOpener->cancel();
+        _pasteFolder = std::make_unique<QTemporaryDir>();
+        const std::string file =
+            _pasteFolder->isValid()
+                ? ImagePasteboard::writePastedFile(pasteboard, _pasteFolder->path().toStdString())
+                : std::string();
+        if (file.empty()) {
+            _pasteFolder.reset();
+            showErrorOpeningFile(
+                "Untitled",
+                localized("The pasted picture cannot be written to a temporary file.").toStdString());
+            return;
+        }
+        _pasteOpener->open(file);
         return;
     }
     if (graphics::ImagePtr image = ImagePasteboard::imageFromPasteboard(pasteboard))

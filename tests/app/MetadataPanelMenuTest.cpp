@@ -50,16 +50,23 @@ QString shownValue(KXExifViewController& panel, const QString& tab, const QStrin
 
 } // namespace
 
-TEST(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
+// The program launched with an untitled editor, its main menu set up.
+struct MetadataPanelMenu : ::testing::Test {
     QApplication& app = uiApplication();
-    (void)app;
     appkit::MainQueuePump mainQueue;
     TemporaryDirectory dir;
     VQDocumentController controller;
-    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
-    editor->terminate = [](int) {};
-    controller.applicationDidFinishLaunching();
-    MainMenu* menu = controller.mainMenu();
+    MainMenu* menu = nullptr;
+
+    MetadataPanelMenu() {
+        RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
+        editor->terminate = [](int) {};
+        controller.applicationDidFinishLaunching();
+        menu = controller.mainMenu();
+    }
+};
+
+TEST_F(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
     QAction* item = menu->itemWithAction("showEXIFInfoForCurrentImage:");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+Shift+I"));
@@ -91,16 +98,7 @@ TEST(MetadataPanelMenu, OpensFromItsItemAndFollowsEachNewPhoto) {
 }
 
 // A photo reduced on opening and then written over shows the size written, not the original's.
-TEST(MetadataPanelMenu, AfterASaveShowsTheSizeWritten) {
-    QApplication& app = uiApplication();
-    (void)app;
-    appkit::MainQueuePump mainQueue;
-    TemporaryDirectory dir;
-    VQDocumentController controller;
-    RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
-    editor->terminate = [](int) {};
-    controller.applicationDidFinishLaunching();
-    MainMenu* menu = controller.mainMenu();
+TEST_F(MetadataPanelMenu, AfterASaveShowsTheSizeWritten) {
     const std::string path = writeJpeg(dir.file("camera.jpg"), "Maker One");
     controller.openDocumentWithContentsOfURL(path, true);
     RivorezIduvivViewController* opened = controller.currentDocumentController();

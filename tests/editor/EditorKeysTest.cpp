@@ -511,10 +511,12 @@ TEST_F(Clipboard, PasteOpensImageDataOrTheFirstFileAndIgnoresText) {
     const graphics::ImagePtr before = editor.image();
     std::unique_ptr<QMimeData> image(mime({{"image/png", pngOf(Qt::green, 6, 4)}}));
     editor.readDataFromPasteboard(image.get());
+    waitForOpen(editor); // pasted data is read on a worker too
     EXPECT_EQ(editor.image(), before);
     editor.setDocumentEdited(false);
 
     editor.readDataFromPasteboard(image.get());
+    waitForOpen(editor);
     ASSERT_NE(editor.image(), before);
     EXPECT_EQ(editor.image()->width(), 6);
     EXPECT_EQ(editor.representedFilename(), "Untitled");
@@ -524,6 +526,7 @@ TEST_F(Clipboard, PasteOpensImageDataOrTheFirstFileAndIgnoresText) {
     editor.paste();
     std::unique_ptr<QMimeData> zero(mime({{"image/png", pngOf(Qt::red, 0, 0)}}));
     editor.readDataFromPasteboard(zero.get());
+    waitForOpen(editor);
     EXPECT_EQ(editor.image(), pasted);
 }
 

@@ -14,6 +14,7 @@
 #include "support/LocalizedText.h"
 #include "support/PhotoFile.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/ShownAlert.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -24,12 +25,10 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,15 +228,12 @@ TEST_F(EditorFiles, ASaveStoppedByTheDiskSaysWhy) {
     editor.openImageURL(redPhoto(path("in.png"), 40, 30, 220));
     waitForOpen(editor);
     editor.setDocumentEdited(true);
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 16; // below any PNG header
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool saved = editor.saveImageAtPath(path("big.png"), "public.png", {}, false);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    bool saved = false;
+    {
+        ScopedFileSizeLimit limit(16); // below any PNG header
+        ASSERT_TRUE(limit.active());
+        saved = editor.saveImageAtPath(path("big.png"), "public.png", {}, false);
+    }
     EXPECT_FALSE(saved);
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);

@@ -1,6 +1,6 @@
 #include "editor/ImageOpening.h"
 #include "editor/PhotoOpener.h"
-#include "editor/ResizeWaitDialog.h"
+#include "editor/WaitDialog.h"
 
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/VQDialog.h"
@@ -37,8 +37,8 @@ std::string writeGrey(const std::filesystem::path& path, int width, int height) 
     return path.string();
 }
 
-ResizeWaitDialog* waitDialog(RivorezIduvivViewController& editor) {
-    return dynamic_cast<ResizeWaitDialog*>(editor.resizeWaitDialog());
+WaitDialog* waitDialog(RivorezIduvivViewController& editor) {
+    return dynamic_cast<WaitDialog*>(editor.resizeWaitDialog());
 }
 
 struct EditorOpening : ::testing::Test {
@@ -225,39 +225,65 @@ TEST_F(Opener, DestroyedDuringAReadReportsNothing) {
     EXPECT_EQ(aboveCap, 0);
 }
 
-TEST(ResizeWaitDialog, NamesTheCapAndSpinsInItsPanel) {
+// Both waits of the editor, each with its own panel, texts and frames (y-up in the panel), spinning
+// by themselves with the message drawn clear of the spinner.
+TEST(WaitDialog, EachWaitShowsItsMessageAndSpinsInItsPanel) {
     uiApplication();
-    QWidget host;
-    host.resize(800, 600);
-    host.show();
-    ResizeWaitDialog dialog(ImageOpening::RivorezIduvivViewControllerMaxPixels);
-    dialog.showInView(&host);
-    EXPECT_EQ(dialog.dialogSize(), QSizeF(360, 180));
-    EXPECT_EQ(dialog.dialogCenterView()->size(), QSize(360, 180));
-    const QString format = QString::fromStdString(
+    const QString resizeFormat = QString::fromStdString(
         services::KXSLocalization::localizedStringForKey("kStringWaitingResizeAutomaticallyImage", ""));
-    EXPECT_EQ(dialog.messageField()->text(), QString(format).replace("%@", "16"));
-    EXPECT_TRUE(dialog.messageField()->text().contains("16"));
-    // y-up frames (50, 75, 260, 60) and (168, 96, 24, 24) in the 180-high panel.
-    EXPECT_EQ(dialog.messageField()->geometry(), QRect(50, 45, 260, 60));
-    EXPECT_EQ(dialog.resizeSpinner()->geometry(), QRect(168, 60, 24, 24));
-    EXPECT_TRUE(dialog.resizeSpinner()->isSpinning());
-    // The message is one line, clear of the spinner under it.
-    const QFontMetrics metrics = dialog.messageField()->fontMetrics();
-    EXPECT_LE(metrics.horizontalAdvance(dialog.messageField()->text()), 260);
-    EXPECT_LE(metrics.tightBoundingRect(dialog.messageField()->text()).height(),
-              dialog.resizeSpinner()->y() - dialog.messageField()->y());
-    const double phase = dialog.resizeSpinner()->doubleValue();
-    EXPECT_TRUE(runEventLoopUntil([&] { return dialog.resizeSpinner()->doubleValue() != phase; }, 5))
-        << "the spinner turns by itself";
+    struct Case {
+        const char* name;
+        WaitDialog::Content content;
+        const char* objectName;
+        const char* mentions;
+        QSize size;
+        QString message;
+        QRect messageGeometry, spinnerGeometry;
+    };
+    const Case cases[] = {
+        // y-up frames (50, 75, 260, 60) and (168, 96, 24, 24) in the 180-high panel.
+        {"reducing", WaitDialog::reducing(ImageOpening::RivorezIduvivViewControllerMaxPixels),
+         "resizeWaitDialog", "16", QSize(360, 180), QString(resizeFormat).replace("%@", "16"),
+         QRect(50, 45, 260, 60), QRect(168, 60, 24, 24)},
+        // y-up frames (30, 24, 300, 40) and (168, 78, 24, 24) in the 140-high panel.
+        {"saving", WaitDialog::saving("/home/user/Pictures/IMG 2041.heic"), "saveWaitDialog", "IMG 2041.heic",
+         QSize(360, 140), QString("Saving \u201CIMG 2041.heic\u201D\u2026"), QRect(30, 76, 300, 40),
+         QRect(168, 38, 24, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        WaitDialog dialog(c.content);
+        dialog.showInView(&host);
+        EXPECT_EQ(dialog.objectName(), c.objectName);
+        EXPECT_EQ(dialog.dialogSize(), QSizeF(c.size));
+        EXPECT_EQ(dialog.dialogCenterView()->size(), c.size);
+        EXPECT_EQ(dialog.messageField()->text(), c.message);
+        EXPECT_TRUE(dialog.messageField()->text().contains(c.mentions));
+        EXPECT_EQ(dialog.messageField()->geometry(), c.messageGeometry);
+        EXPECT_EQ(dialog.spinner()->geometry(), c.spinnerGeometry);
+        EXPECT_TRUE(dialog.spinner()->isSpinning());
+        // The message is one line, clear of the spinner.
+        const QFontMetrics metrics = dialog.messageField()->fontMetrics();
+        const int advance = metrics.horizontalAdvance(dialog.messageField()->text());
+        EXPECT_LE(advance, c.messageGeometry.width());
+        const QRect drawn(c.messageGeometry.center().x() - advance / 2, c.messageGeometry.y(), advance,
+                          metrics.tightBoundingRect(dialog.messageField()->text()).height());
+        EXPECT_FALSE(drawn.intersects(c.spinnerGeometry)) << "text over the spinner";
+        const double phase = dialog.spinner()->doubleValue();
+        EXPECT_TRUE(runEventLoopUntil([&] { return dialog.spinner()->doubleValue() != phase; }, 5))
+            << "the spinner turns by itself";
 
-    // The message is drawn: white text over the panel.
-    const QImage text = dialog.messageField()->grab().toImage();
-    bool white = false;
-    for (int y = 0; y < text.height() && !white; ++y)
-        for (int x = 0; x < text.width() && !white; ++x)
-            white = qGray(text.pixel(x, y)) > 200 && qAlpha(text.pixel(x, y)) > 200;
-    EXPECT_TRUE(white);
+        // The message is drawn: white text over the panel.
+        const QImage text = dialog.messageField()->grab().toImage();
+        bool white = false;
+        for (int y = 0; y < text.height() && !white; ++y)
+            for (int x = 0; x < text.width() && !white; ++x)
+                white = qGray(text.pixel(x, y)) > 200 && qAlpha(text.pixel(x, y)) > 200;
+        EXPECT_TRUE(white);
+    }
 }
 
 } // namespace

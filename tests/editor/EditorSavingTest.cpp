@@ -3,12 +3,13 @@
 #include "editor/BackgroundSave.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SaveWaitDialog.h"
+#include "editor/WaitDialog.h"
 #include "platform/appkit/Alert.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/PhotoFile.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/ShownAlert.h"
 #include "support/SyntheticEvents.h"
 
@@ -19,13 +20,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sys/resource.h>
 
 namespace {
 
@@ -189,15 +188,11 @@ TEST_F(EditorSaving, AFailedQuickSaveSaysWhyAndKeepsTheEdit) {
     ASSERT_NE(editor.image(), nullptr);
     editor.setDocumentEdited(true);
     const std::string original = savedFileBytes(path);
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 16; // below any PNG header
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    editor.saveMenuItemClick();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        ScopedFileSizeLimit limit(16); // below any PNG header
+        ASSERT_TRUE(limit.active());
+        editor.saveMenuItemClick();
+    }
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text().toStdString(),

@@ -1,10 +1,19 @@
-// Property dictionaries made from the input through the save path: a small picture with fuzzed
-// metadata dictionaries, options and carried metadata blocks, encoded into every writable type.
-// A save either writes a whole file, which opens again, or fails with a reason; it never aborts.
+// Property dictionaries made from the input through the save's metadata path, for every writable
+// type: the input's first byte picks the type, the rest makes the metadata dictionaries, options
+// and carried metadata blocks. Pixels are not the subject, so the picture is one 4 x 4 image (an
+// icon's smallest) and most inputs skip its encode: the dictionaries go through the writer's
+// validation (addMetadataAttributes, the IPTC encoder) and the carried blocks through their check
+// and writer (MetadataBlocks::writeTo) into that type's file of the picture, made once. One input
+// in eight (by the first byte) takes the whole save through ImageDestination instead. A save or a
+// metadata write either gives a whole file, which opens again, or fails with a reason; it never
+// aborts.
 #include "ScratchFile.h"
+#include "platform/imageio/ColorConversion.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/IptcRecords.h"
 #include "platform/imageio/MetadataBlocks.h"
+#include "platform/imageio/PropertyMapping.h"
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <OpenImageIO/imageio.h>
@@ -134,22 +143,76 @@ Value fuzzedValue(FuzzedDataProvider& in, int depth) {
     }
 }
 
-graphics::ImagePtr fuzzedImage(FuzzedDataProvider& in) {
-    graphics::PixelFormat format;
-    format.bitsPerComponent = in.PickValueInArray({8, 16, 32});
-    if (in.ConsumeBool()) format.order[3] = graphics::Channel::X;
-    format.premultiplied = format.hasAlpha() && in.ConsumeBool();
-    const int w = in.ConsumeIntegralInRange(1, 12), h = in.ConsumeIntegralInRange(1, 12);
-    const size_t rowBytes = size_t(w) * size_t(format.bytesPerPixel());
-    std::vector<uint8_t> pixels = in.ConsumeBytes<uint8_t>(rowBytes * size_t(h));
-    pixels.resize(rowBytes * size_t(h), 0x80);
-    if (format.bitsPerComponent == 32) // floats as a picture holds them: no NaN
-        for (size_t i = 0; i + 4 <= pixels.size(); i += 4) {
-            float f;
-            std::memcpy(&f, &pixels[i], 4);
-            if (!std::isfinite(f)) std::memset(&pixels[i], 0, 4);
+constexpr int kSide = 4;
+
+// The one picture every input saves: opaque grey, 8 bits.
+const graphics::ImagePtr& picture() {
+    static const graphics::ImagePtr image = [] {
+        graphics::PixelFormat format;
+        format.order[3] = graphics::Channel::X;
+        const std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4, 0x80);
+        return graphics::Image::copy(pixels.data(), kSide, kSide, size_t(kSide) * 4, format);
+    }();
+    return image;
+}
+
+std::string extensionOf(const std::string& type) {
+    const std::vector<std::string> extensions = imageio::extensionsForType(type);
+    return extensions.empty() ? std::string("out") : extensions.front();
+}
+
+std::vector<unsigned char> bytesOf(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// A writable type, the image library's name of its format and its file of the picture without
+// metadata (empty when it could not be made).
+struct Sample {
+    std::string type;
+    std::string format;
+    std::vector<unsigned char> file;
+};
+
+const std::vector<Sample>& samples() {
+    static const std::vector<Sample> made = [] {
+        std::vector<Sample> all;
+        for (const std::string& type : imageio::destinationTypeIdentifiers()) {
+            Sample sample{type, {}, {}};
+            const ScratchFile output("sample." + extensionOf(type));
+            if (auto writer = OIIO::ImageOutput::create(output.path())) sample.format = writer->format_name();
+            auto destination = imageio::ImageDestination::createWithPath(output.path(), type);
+            if (destination) {
+                destination->addImage(picture(), {});
+                if (destination->finalize()) sample.file = bytesOf(output.path());
+            }
+            all.push_back(std::move(sample));
         }
-    return graphics::Image::copy(pixels.data(), w, h, rowBytes, format);
+        return all;
+    }();
+    return made;
+}
+
+// A file written from the input opens again as one picture of the picture's size.
+void expectWhole(const std::string& path, const std::string& type, const char* what) {
+    auto source = imageio::ImageSource::createWithPath(path);
+    const Dictionary none;
+    const Dictionary& header = source ? source->copyProperties() : none;
+    const auto side = [&](const char* key) {
+        auto it = header.find(key);
+        return it == header.end() ? 0 : it->second.getInt64().value_or(0);
+    };
+    if (!source || source->count() != 1 || side("PixelWidth") != kSide || side("PixelHeight") != kSide) {
+        std::fprintf(stderr, "the %s %s does not open again: %s\n", what, type.c_str(),
+                     source ? source->failureReason().c_str() : "no source");
+        std::abort();
+    }
 }
 
 // Blocks as a source would carry them, with fuzzed values; null when the input makes none.
@@ -182,12 +245,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::vector<std::string> types = imageio::destinationTypeIdentifiers();
-    if (types.empty()) return 0;
-    FuzzedDataProvider in(data, size);
-    const std::string type = types[in.ConsumeIntegralInRange<size_t>(0, types.size() - 1)];
-    graphics::ImagePtr image = fuzzedImage(in);
-    if (!image) return 0;
+    const std::vector<Sample>& all = samples();
+    if (all.empty() || size == 0) return 0;
+    const Sample& sample = all[data[0] % all.size()];
+    const bool wholeSave = (data[0] / all.size()) % 8 == 0;
+    FuzzedDataProvider in(data + 1, size - 1);
     Dictionary properties;
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0 && in.remaining_bytes() > 0; --n) {
         const std::string key =
@@ -195,37 +257,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         properties[key] =
             key.front() == '{' && in.ConsumeBool() ? Value(fuzzedDictionary(in, 1)) : fuzzedValue(in, 1);
     }
-    if (in.ConsumeBool())
-        if (auto blocks = fuzzedBlocks(in))
-            properties[imageio::kMetadataBlocksProperty] = Value::object(blocks, "imageio.MetadataBlocks");
+    std::shared_ptr<const imageio::MetadataBlocks> blocks;
+    if (in.ConsumeBool()) blocks = fuzzedBlocks(in);
 
-    const std::vector<std::string> extensions = imageio::extensionsForType(type);
-    const ScratchFile output("saved." + (extensions.empty() ? std::string("out") : extensions.front()));
-    auto destination = imageio::ImageDestination::createWithPath(output.path(), type);
-    if (!destination) return 0;
-    destination->addImage(image, properties);
-    if (!destination->finalize()) {
-        if (destination->failureReason().empty()) {
-            std::fprintf(stderr, "a failed save of %s gave no reason\n", type.c_str());
-            std::abort();
+    if (wholeSave) {
+        if (blocks)
+            properties[imageio::kMetadataBlocksProperty] = Value::object(blocks, "imageio.MetadataBlocks");
+        const ScratchFile output("saved." + extensionOf(sample.type));
+        auto destination = imageio::ImageDestination::createWithPath(output.path(), sample.type);
+        if (!destination) return 0;
+        destination->addImage(picture(), properties);
+        if (!destination->finalize()) {
+            if (destination->failureReason().empty()) {
+                std::fprintf(stderr, "a failed save of %s gave no reason\n", sample.type.c_str());
+                std::abort();
+            }
+            return 0;
         }
+        expectWhole(output.path(), sample.type, "saved");
         return 0;
     }
-    // A save that succeeded wrote a file that opens again at the picture's size (finalize has
-    // decoded it whole already).
-    auto source = imageio::ImageSource::createWithPath(output.path());
-    const Dictionary none;
-    const Dictionary& header = source ? source->copyProperties() : none;
-    const auto side = [&](const char* key) {
-        auto it = header.find(key);
-        return it == header.end() ? 0 : it->second.getInt64().value_or(0);
-    };
-    if (!source || source->count() != 1 || side("PixelWidth") != image->width() ||
-        side("PixelHeight") != image->height()) {
-        std::fprintf(stderr, "the saved %s does not open again: %s\n", type.c_str(),
-                     source ? source->failureReason().c_str() : "no source");
-        std::abort();
-    }
+
+    // The save's metadata steps without its encode, as ImageDestination takes them.
+    OIIO::ImageSpec spec(kSide, kSide, 3, OIIO::TypeDesc::UINT8);
+    imageio::addMetadataAttributes(properties, spec);
+    if (sample.file.empty() || !imageio::MetadataBlocks::canTake(sample.format)) return 0;
+    imageio::MetadataBlocks fromDictionary;
+    if (!blocks) fromDictionary.iptc = imageio::iptcRecords(properties);
+    (void)imageio::encodeIptcIim(imageio::validIptc(blocks ? blocks->iptc : fromDictionary.iptc));
+    imageio::MetadataBlocks::Changes changes{kSide, kSide, {}, imageio::sRGBProfileBytes()};
+    if (const Value* tiff = properties.count("{TIFF}") ? &properties.at("{TIFF}") : nullptr)
+        if (const Value* software = tiff->find("Software"))
+            if (const std::string* text = software->getString()) changes.software = *text;
+    std::vector<unsigned char> file = sample.file;
+    if (!(blocks ? *blocks : fromDictionary).writeTo(&file, changes, sample.format)) return 0;
+    const ScratchFile written("written." + extensionOf(sample.type), file.data(), file.size());
+    if (written.written()) expectWhole(written.path(), sample.type, "file with metadata written into");
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Photo files that are legal but awkward, made in code: Exif strings empty, a single NUL or 70 KB
-// long, every orientation, maker notes, IPTC in Latin-1 and in UTF-8, XMP keywords, CMYK JPEG,
-// 16-bit and paletted PNGs with transparency, and every writable format cut off halfway. For the
-// tests that run each through open, save and the batch, and for the fuzzers' seed corpora.
+// long, every orientation, maker notes, IPTC in Latin-1 and in UTF-8, XMP keywords, CMYK JPEG and
+// Photoshop files, 16-bit and paletted PNGs with transparency, and every writable format cut off
+// halfway. For the tests that run each through open, save and the batch, and for the fuzzers' seed
+// corpora.
 // Header only, without the test framework; a file that cannot be made throws std::runtime_error.
 // Pictures are written by OpenImageIO and libjpeg (HEIF, which OpenImageIO's writer mishandles, by
 // the program's own), metadata added by Exiv2, so the readers under test meet files of writers
@@ -17,6 +18,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -254,6 +256,55 @@ inline std::vector<unsigned char> cmykJpeg(int w, int h) {
     std::vector<unsigned char> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+// A CMYK Photoshop file of uniform inks (0 no ink, 255 full), stored as such files are: the inks
+// inverted, one plane per ink, uncompressed or packed by runs (`packed`), with `icc` (when not
+// empty) in its colour profile resource.
+inline std::vector<unsigned char> cmykPsd(int w, int h, const unsigned char inks[4],
+                                          const std::vector<unsigned char>& icc, bool packed = false) {
+    std::vector<unsigned char> b;
+    const auto put = [&b](uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            b.push_back((unsigned char)(v >> (8 * i)));
+    };
+    b.insert(b.end(), {'8', 'B', 'P', 'S'});
+    put(1, 2); // version
+    put(0, 6);
+    put(4, 2); // channels
+    put(uint64_t(h), 4);
+    put(uint64_t(w), 4);
+    put(8, 2); // bits per channel
+    put(4, 2); // CMYK
+    put(0, 4); // no colour mode data
+    std::vector<unsigned char> resources;
+    if (!icc.empty()) {
+        resources = {'8', 'B', 'I', 'M', 0x04, 0x0F, 0, 0}; // the ICC profile, an empty name
+        for (int i = 3; i >= 0; --i)
+            resources.push_back((unsigned char)(icc.size() >> (8 * i)));
+        resources.insert(resources.end(), icc.begin(), icc.end());
+        if (icc.size() % 2) resources.push_back(0);
+    }
+    put(resources.size(), 4);
+    b.insert(b.end(), resources.begin(), resources.end());
+    put(0, 4); // no layers
+    put(packed ? 1 : 0, 2);
+    if (!packed) {
+        for (int c = 0; c < 4; ++c)
+            b.insert(b.end(), size_t(w) * size_t(h), (unsigned char)(255 - inks[c]));
+        return b;
+    }
+    // Each row as runs of at most 128 bytes: a count byte of 1 - n, then the byte.
+    const int runs = (w + 127) / 128;
+    for (int c = 0; c < 4 * h; ++c)
+        put(uint64_t(2 * runs), 2);
+    for (int c = 0; c < 4; ++c)
+        for (int y = 0; y < h; ++y)
+            for (int left = w; left > 0; left -= 128) {
+                b.push_back((unsigned char)(1 - std::min(left, 128)));
+                b.push_back((unsigned char)(255 - inks[c]));
+            }
+    return b;
 }
 
 // The tags under `keys` as Exiv2 reads them from the file, every value of a repeated IPTC key.

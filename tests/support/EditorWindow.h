@@ -32,10 +32,11 @@ inline void endPass() {
     foundation::RunLoop::runOnce();
 }
 
-// Runs the loop until the editor's opens of files have come to their end (the picture shown, or the
-// file refused), since it reads them off the main thread.
+// Runs the loop until the editor's opens of files and reads of pasted pictures have come to their
+// end (the picture shown, or the file refused), since it reads them off the main thread.
 inline bool waitForOpen(RivorezIduvivViewController& editor) {
-    return runEventLoopUntil([&] { return editor.photoOpener().isIdle(); }, 30);
+    return runEventLoopUntil([&] { return editor.photoOpener().isIdle() && editor.pasteOpener().isIdle(); },
+                             30);
 }
 
 // The main queue's delayed tasks measured on the layer kit's clock: the real clock, or a test's

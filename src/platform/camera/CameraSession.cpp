@@ -9,6 +9,7 @@
 #include <gphoto2/gphoto2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -28,6 +29,7 @@ struct CameraSession::Handles {
     GPPortInfoList* ports = nullptr;
     const std::atomic<bool>* cancelled = nullptr;
     std::set<std::string> sweptFolders; // download folders already cleared of stale partial files
+    bool scratchSwept = false;          // the temporary folder cleared of stale scratch copies
 
     ~Handles() {
         if (camera) {
@@ -50,19 +52,30 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// The name's extension when it is a dot and a few letters or digits, as the image layer's are.
 std::string extensionOf(const std::string& name) {
     std::string extension = fs::path(name).extension().string();
-    return extension.size() <= 8 ? extension : std::string();
+    const bool plain = extension.size() >= 2 && extension.size() <= 8 &&
+                       std::all_of(extension.begin() + 1, extension.end(),
+                                   [](unsigned char c) { return std::isalnum(c) != 0; });
+    return plain ? extension : std::string();
 }
 
-// A fresh empty file of our own in the system's temporary folder, keeping the extension so
-// decoders that go by it still recognise the picture.
-std::string makeScratchFile(const std::string& extension) {
-    std::string pattern = (fs::temp_directory_path() / ("opalene-camera-XXXXXX" + extension)).string();
-    int fd = mkstemps(pattern.data(), static_cast<int>(extension.size()));
+std::string temporaryFolder() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+}
+
+// A fresh empty temporary of our own in `folder`, keeping the extension so decoders that go by it
+// still recognise the picture; empty when none can be made.
+std::string makeScratchFile(const std::string& folder, const std::string& extension) {
+    std::string path;
+    const int fd =
+        foundation::createTemporaryFile(folder, foundation::kCameraTemporaryKind, &path, extension);
     if (fd < 0) return {};
     close(fd);
-    return pattern;
+    return path;
 }
 
 // Whether the file system of `folder` has less room left than `missing` bytes (any room at all
@@ -184,8 +197,14 @@ bool CameraSession::fetchToPath(const CameraFileEntry& file, int type, const std
 std::optional<CameraFileDetails> CameraSession::fileDetails(const CameraFileEntry& file, int thumbnailSize,
                                                             CameraError* error) {
     const std::string extension = extensionOf(file.name);
-    ScratchFile whole{makeScratchFile(extension)};
-    ScratchFile preview{makeScratchFile(".jpg")};
+    const std::string folder = temporaryFolder();
+    // Reads cut short by a kill left their copies here; one sweep a session will do.
+    if (!h->scratchSwept) {
+        foundation::sweepStaleTemporaries(folder, foundation::kCameraTemporaryKind);
+        h->scratchSwept = true;
+    }
+    ScratchFile whole{makeScratchFile(folder, extension)};
+    ScratchFile preview{makeScratchFile(folder, ".jpg")};
     if (whole.path.empty() || preview.path.empty()) {
         if (error) *error = CameraError::withDescription("Could not make a temporary file.");
         return std::nullopt;

@@ -42,13 +42,26 @@ bool isEarlierTemporaryOf(const std::string& name, const std::vector<std::string
     return false;
 }
 
+// ".nef": a dot and one to eight letters or digits.
+bool isFileExtension(const std::string& text) {
+    return text.size() >= 2 && text.size() <= 9 && text[0] == '.' &&
+           std::all_of(text.begin() + 1, text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
 } // namespace
 
-int createTemporaryFile(const std::string& folder, const std::string& kind, std::string* path) {
-    const std::string extension = kTemporaryExtension;
+int createTemporaryFile(const std::string& folder, const std::string& kind, std::string* path,
+                        const std::string& extension) {
+    if (!extension.empty() && (kind != kCameraTemporaryKind || !isFileExtension(extension))) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string suffix = kTemporaryExtension + extension;
     std::string pattern = (folder.empty() ? std::string(".") : folder) + "/" + temporaryPrefix(kind) +
-                          std::string(kRandomLetters, 'X') + extension;
-    const int fd = ::mkostemps(pattern.data(), int(extension.size()), O_CLOEXEC);
+                          std::string(kRandomLetters, 'X') + suffix;
+    const int fd = ::mkostemps(pattern.data(), int(suffix.size()), O_CLOEXEC);
     if (fd >= 0 && path) *path = pattern;
     return fd;
 }
@@ -57,7 +70,10 @@ bool isTemporaryFileName(const std::string& name, const std::string& kind) {
     const std::string prefix = temporaryPrefix(kind);
     if (name.compare(0, prefix.size(), prefix) != 0 || !isRandomPart(name, prefix.size())) return false;
     const std::string rest = name.substr(prefix.size() + kRandomLetters);
-    return rest.empty() || rest == kTemporaryExtension;
+    const std::string tmp = kTemporaryExtension;
+    return rest.empty() || rest == tmp ||
+           (kind == kCameraTemporaryKind && rest.compare(0, tmp.size(), tmp) == 0 &&
+            isFileExtension(rest.substr(tmp.size())));
 }
 
 std::size_t sweepStaleTemporaries(const std::string& folder, const std::string& kind,

@@ -12,16 +12,22 @@
 
 namespace foundation {
 
-// Kinds in use: atomic writes of the program's files and camera downloads.
+// Kinds in use: atomic writes of the program's files, camera downloads, and the camera's scratch
+// copies of the parts of its files that are read for their thumbnails and metadata.
 inline constexpr const char* kSaveTemporaryKind = "save";
 inline constexpr const char* kDownloadTemporaryKind = "download";
+inline constexpr const char* kCameraTemporaryKind = "camera";
 
 // Creates a fresh empty temporary of `kind` in `folder` (mode 0600), open for reading and writing.
-// The descriptor, or -1 with errno set; *path is the file's path.
-int createTemporaryFile(const std::string& folder, const std::string& kind, std::string* path);
+// The descriptor, or -1 with errno set; *path is the file's path. The camera's scratch copies alone
+// keep their file's extension (".nef": a dot and up to eight letters or digits) after ".tmp", for
+// readers that go by it: ".opalene-camera-XXXXXX.tmp.nef"; another kind with one fails (EINVAL).
+int createTemporaryFile(const std::string& folder, const std::string& kind, std::string* path,
+                        const std::string& extension = {});
 
-// Whether a file name (no folder) is one createTemporaryFile makes for `kind`, or the form earlier
-// versions made: the same without ".tmp".
+// Whether a file name (no folder) is one createTemporaryFile makes for `kind` (for the camera's,
+// with or without an extension after ".tmp"), or the form earlier versions made: the same without
+// ".tmp".
 bool isTemporaryFileName(const std::string& name, const std::string& kind);
 
 // Removes from `folder` (not its sub-folders) the regular files named as temporaries of `kind`

@@ -4,6 +4,7 @@
 #include "platform/imageio/FileSignature.h"
 #include "platform/imageio/HeaderClaims.h"
 #include "platform/imageio/JpegHeaderInput.h"
+#include "platform/imageio/PhotoshopInks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -321,8 +322,16 @@ graphics::ImagePtr readJpegImage(const OIIO::ImageInput& in, const std::string& 
 graphics::ImagePtr readImage(OIIO::ImageInput& in, const std::string& path, std::string* failure) {
     if (decodesDirectly(in)) return readJpegImage(in, path, {}, failure);
     const OIIO::ImageSpec& spec = in.spec();
-    const ChannelLayout layout = channelLayout(spec);
+    ChannelLayout layout = channelLayout(spec);
     const std::vector<uint8_t> profile = iccProfileOf(spec);
+    // The Photoshop reader turns inks into RGB without the profile: with one, the inks are read as
+    // stored, by our own code (PhotoshopInks.h).
+    const bool photoshopInks = std::string(in.format_name()) == "psd" && layout.bitsPerComponent <= 16 &&
+                               hasCmykProfile(profile) && isPhotoshopInks(path);
+    if (photoshopInks) {
+        layout.model = ColorModel::CMYK;
+        layout.alpha = false;
+    }
     const int width = spec.width, height = spec.height, bits = layout.bitsPerComponent;
     const size_t bytes = size_t(bits / 8);
     const size_t rowBytes = size_t(width) * 4 * bytes;
@@ -353,7 +362,10 @@ graphics::ImagePtr readImage(OIIO::ImageInput& in, const std::string& path, std:
         xstride = OIIO::AutoStride;
         ystride = OIIO::stride_t(packedRow);
     }
-    const ReadResult read = readPixels(in, channels, type, target, xstride, ystride);
+    if (photoshopInks && !readPhotoshopInks(path, width, height, bits, target, packedRow, failure))
+        return nullptr;
+    const ReadResult read =
+        photoshopInks ? ReadResult::Read : readPixels(in, channels, type, target, xstride, ystride);
     if (read == ReadResult::OutOfMemory) {
         *failure = kNotEnoughMemory;
         return nullptr;

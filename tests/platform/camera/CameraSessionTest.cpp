@@ -5,6 +5,7 @@
 #include "support/FolderCamera.h"
 #include "support/ForkedChild.h"
 #include "support/ImageHelperProcesses.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gphoto2/gphoto2-port-result.h>
 #include <gphoto2/gphoto2-result.h>
@@ -38,6 +39,19 @@ struct OpenFolderCamera : ::testing::Test {
         CameraError error;
         auto session = CameraSession::open(card.description(), &cancelled, &error);
         EXPECT_TRUE(session) << error.localizedDescription;
+        return session;
+    }
+
+    // The card given one 320 x 200 photo by TestCam T1, opened; *photo is that photo as listed. Null
+    // (with a failure) when the session does not open or lists otherwise.
+    std::unique_ptr<CameraSession> openWithOnePhoto(CameraFileEntry* photo) {
+        card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
+        auto session = open();
+        if (!session) return nullptr;
+        const std::vector<CameraFileEntry> files = listAll(*session);
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return nullptr;
+        *photo = files[0];
         return session;
     }
 
@@ -130,12 +144,10 @@ TEST_F(OpenFolderCamera, ListsEveryFileInEveryFolderWithSizeAndLock) {
 }
 
 TEST_F(OpenFolderCamera, DetailsGiveTheExifAndAThumbnail) {
-    card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
-    auto session = open();
+    CameraFileEntry photo;
+    auto session = openWithOnePhoto(&photo);
     ASSERT_TRUE(session);
-    auto files = listAll(*session);
-    ASSERT_EQ(files.size(), 1u);
-    auto details = session->fileDetails(files[0], 160, nullptr);
+    auto details = session->fileDetails(photo, 160, nullptr);
     ASSERT_TRUE(details);
     EXPECT_EQ(FolderCamera::metadataString(details->metadata, "{TIFF}", "Make"), "TestCam");
     EXPECT_EQ(FolderCamera::metadataString(details->metadata, "{TIFF}", "Model"), "T1");
@@ -148,14 +160,12 @@ TEST_F(OpenFolderCamera, DetailsGiveTheExifAndAThumbnail) {
 
 // A camera's files are read in the image helper's process, to the same details.
 TEST_F(OpenFolderCamera, DetailsReadByTheImageHelperAreTheSame) {
-    card.addPhoto("DCIM/IMG_0001.JPG", "TestCam", "T1", "2023:05:17 14:03:21", 200, 320, 200);
-    auto session = open();
+    CameraFileEntry photo;
+    auto session = openWithOnePhoto(&photo);
     ASSERT_TRUE(session);
-    auto files = listAll(*session);
-    ASSERT_EQ(files.size(), 1u);
-    auto local = session->fileDetails(files[0], 160, nullptr);
+    auto local = session->fileDetails(photo, 160, nullptr);
     ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
-    auto isolated = session->fileDetails(files[0], 160, nullptr);
+    auto isolated = session->fileDetails(photo, 160, nullptr);
     ASSERT_TRUE(local && isolated);
     EXPECT_EQ(FolderCamera::metadataString(isolated->metadata, "{TIFF}", "Make"), "TestCam");
     EXPECT_EQ(FolderCamera::metadataString(isolated->metadata, "{Exif}", "DateTimeOriginal"),
@@ -332,6 +342,59 @@ TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
     CameraError error;
     ASSERT_TRUE(session->downloadFile(files[0], downloads.string(), &error)) << error.localizedDescription;
     EXPECT_EQ(downloadedNames(downloads), std::set<std::string>{"MVI_0001.MOV"});
+}
+
+// A read of a file's details killed midway (here by the file size limit's signal, as it copies the
+// file's start) leaves its scratch copy in the temporary folder under our own name, extension kept;
+// the next session's first read sweeps it once it is a day old, and nothing else there.
+TEST_F(OpenFolderCamera, ScratchCopiesOfAKilledReadAreOursAndSweptLater) {
+    addMovie(card, "DCIM/IMG_0001.JPG", 1 << 20);
+    const fs::path temporary = card.scratch() / "tmp";
+    fs::create_directories(temporary);
+    ScopedEnvironment environment{{"TMPDIR", temporary.string()}};
+    const camera::DeviceDescription device = card.description();
+    ForkedRun run = runInForkedChild([&](int) {
+        std::atomic<bool> stop{false};
+        auto session = CameraSession::open(device, &stop, nullptr);
+        if (!session) return;
+        std::vector<CameraFileEntry> files;
+        std::vector<std::string> folders;
+        session->listFolder("/DCIM", &files, &folders, nullptr);
+        if (files.empty()) return;
+        endAtFileSize(64 * 1024);
+        session->fileDetails(files[0], 160, nullptr);
+    });
+    ASSERT_TRUE(run.killedBy(SIGXFSZ)) << "the read was not cut short: " << run.status;
+    const std::set<std::string> left = downloadedNames(temporary);
+    ASSERT_FALSE(left.empty());
+    for (const std::string& name : left)
+        EXPECT_TRUE(foundation::isTemporaryFileName(name, foundation::kCameraTemporaryKind)) << name;
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(),
+                            [](const std::string& name) { return fs::path(name).extension() == ".JPG"; }));
+
+    const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const std::string& name : left)
+        fs::last_write_time(temporary / name, twoDaysAgo);
+    const std::set<std::string> kept = {
+        "opalene-camera-a1B2c3.JPG",      // a user's look-alike
+        ".opalene-camera-notes.txt",      // not our shape
+        ".opalene-download-a1B2c3.tmp",   // another kind, swept by its download folder's owner
+        ".photo-backup.jpg",              // a user's own
+        ".opalene-camera-Fresh1.tmp.JPG", // young: another session may be reading it
+    };
+    for (const std::string& name : kept) {
+        std::ofstream(temporary / name) << "kept";
+        if (name.find("Fresh") == std::string::npos) fs::last_write_time(temporary / name, twoDaysAgo);
+    }
+    card.addPhoto("DCIM/IMG_0002.JPG", "TestCam", "T2", "2024:01:02 03:04:05", 200, 320, 200);
+    auto session = open();
+    ASSERT_TRUE(session);
+    auto files = listAll(*session);
+    ASSERT_EQ(files.size(), 2u);
+    auto details = session->fileDetails(files[1], 160, nullptr);
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->thumbnail);
+    EXPECT_EQ(downloadedNames(temporary), kept);
 }
 
 // A download onto a file system with no room left says so, and leaves no partial file behind.

@@ -4,6 +4,7 @@
 #include "support/ForkedChild.h"
 #include "support/TemporaryDirectory.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -70,6 +71,49 @@ TEST(TemporaryFiles, NamesAreHiddenRandomAndRecognisedForTheirKindAlone) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(foundation::isTemporaryFileName(c.name, "download"), c.ours) << c.name;
+}
+
+// The camera's scratch copies keep their file's extension after ".tmp", for readers that go by it;
+// no other kind takes one, and the shape stays exact.
+TEST(TemporaryFiles, CameraScratchCopiesKeepTheirExtension) {
+    TemporaryDirectory dir;
+    std::string path;
+    const int fd =
+        foundation::createTemporaryFile(dir.path().string(), foundation::kCameraTemporaryKind, &path, ".NEF");
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string name = fs::path(path).filename().string();
+    EXPECT_EQ(name.rfind(".opalene-camera-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string(".opalene-camera-XXXXXX.tmp.NEF").size()) << name;
+    EXPECT_EQ(fs::path(path).extension(), ".NEF");
+    EXPECT_TRUE(foundation::isTemporaryFileName(name, foundation::kCameraTemporaryKind));
+
+    for (const char* refused : {"nef", ".", ".a/b", ".toolongext", ".j_g"}) {
+        std::string none;
+        errno = 0;
+        EXPECT_LT(foundation::createTemporaryFile(dir.path().string(), "camera", &none, refused), 0)
+            << refused;
+        EXPECT_EQ(errno, EINVAL) << refused;
+    }
+    std::string saved;
+    EXPECT_LT(foundation::createTemporaryFile(dir.path().string(), "save", &saved, ".jpg"), 0);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{name});
+
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".opalene-camera-a1B2c3.tmp", true},          {".opalene-camera-a1B2c3.tmp.jpg", true},
+        {".opalene-camera-a1B2c3.tmp.12345678", true}, {".opalene-camera-a1B2c3.tmp.123456789", false},
+        {".opalene-camera-a1B2c3.tmp.", false},        {".opalene-camera-a1B2c3.tmp.j_g", false},
+        {".opalene-camera-a1B2c3.tmp.jpg.jpg", false}, {".opalene-camera-a1B2c3.jpg", false},
+        {"opalene-camera-a1B2c3.jpg", false}, // a user's look-alike without the dot
+        {".opalene-download-a1B2c3.tmp", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(foundation::isTemporaryFileName(c.name, foundation::kCameraTemporaryKind), c.ours)
+            << c.name;
 }
 
 // Only files of the exact shape, a day old, in the folder itself go; a user's look-alikes, young

@@ -3,6 +3,7 @@
 #include "platform/imageio/Fixtures.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/JpegReader.h"
+#include "support/AwkwardFiles.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -275,12 +276,12 @@ TEST(Color, DamagedCMYKJPEGFailsWithAReason) {
     EXPECT_NE(why.find("damaged"), std::string::npos) << why;
 }
 
-// CMYK files, JPEGs stored as YCCK among them, go through their profile as lcms2's perceptual transform takes
-// the inks stored, to 2/255.
+// CMYK files, JPEGs stored as YCCK among them and Photoshop files, go through their profile as lcms2's
+// perceptual transform takes the inks stored, to 2/255.
 TEST(Color, ProfiledInksOfEveryFormatMatchTheProfile) {
     test::TempFolder folder;
     const std::vector<uint8_t> icc = cmykProfileBytes();
-    for (const char* kind : {"cmyk.jpg", "ycck.jpg", "cmyk.tif"}) {
+    for (const char* kind : {"cmyk.jpg", "ycck.jpg", "cmyk.tif", "cmyk.psd", "packed.psd"}) {
         SCOPED_TRACE(kind);
         for (size_t i = 0; i < std::size(kStripeInks); ++i) {
             const uint8_t* inks = kStripeInks[i];
@@ -288,6 +289,10 @@ TEST(Color, ProfiledInksOfEveryFormatMatchTheProfile) {
             const std::string k = kind;
             if (k == "cmyk.jpg" || k == "ycck.jpg") {
                 writeCmykJpeg(path, 16, 16, inks, icc, k == "ycck.jpg");
+            } else if (k == "cmyk.psd" || k == "packed.psd") {
+                const std::vector<unsigned char> bytes =
+                    awkward::detail::cmykPsd(16, 16, inks, icc, k == "packed.psd");
+                test::writeBytes(path, std::vector<char>(bytes.begin(), bytes.end()));
             } else {
                 OIIO::ImageSpec extra;
                 extra.attribute("tiff:ColorSpace", "CMYK");
@@ -302,7 +307,7 @@ TEST(Color, ProfiledInksOfEveryFormatMatchTheProfile) {
             // The inks as stored: a JPEG's are those its decoder gives, a level or so off.
             std::array<uint8_t, 4> stored;
             std::copy(inks, inks + 4, stored.begin());
-            if (k != "cmyk.tif") {
+            if (k == "cmyk.jpg" || k == "ycck.jpg") {
                 JpegPixels read;
                 std::string why;
                 ASSERT_TRUE(readJpeg(path, 16, 16, {}, &read, &why)) << why;
@@ -323,5 +328,31 @@ TEST(Color, ProfiledInksOfEveryFormatMatchTheProfile) {
                     << "inks " << int(inks[0]) << "," << int(inks[1]) << "," << int(inks[2]) << ","
                     << int(inks[3]) << " component " << c;
         }
+    }
+}
+
+// A profiled CMYK Photoshop file cut short, or whose runs overflow their rows, is a failure with a
+// reason, never made-up inks.
+TEST(Color, DamagedCMYKPhotoshopFileFailsWithAReason) {
+    test::TempFolder folder;
+    const std::vector<uint8_t> icc = cmykProfileBytes();
+    const uint8_t inks[4] = {153, 51, 102, 26};
+    std::vector<unsigned char> overflowing = awkward::detail::cmykPsd(16, 16, inks, icc, true);
+    overflowing[overflowing.size() - 2] = (unsigned char)(1 - 100); // the last run claims 100 bytes
+    const std::pair<const char*, std::vector<unsigned char>> cases[] = {
+        {"cut short", awkward::detail::cmykPsd(16, 16, inks, icc)},
+        {"cut short, packed", awkward::detail::cmykPsd(16, 16, inks, icc, true)},
+        {"a run past its row", overflowing},
+    };
+    for (const auto& [name, whole] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<char> bytes(whole.begin(), whole.end());
+        if (std::string(name).find("cut short") == 0) bytes.resize(bytes.size() - 40);
+        const std::string path = folder.file("damaged.psd");
+        test::writeBytes(path, bytes);
+        auto source = ImageSource::createWithPath(path);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->createImage(), nullptr);
+        EXPECT_NE(source->failureReason().find("damaged"), std::string::npos) << source->failureReason();
     }
 }

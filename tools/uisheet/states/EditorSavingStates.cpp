@@ -4,7 +4,7 @@
 #include "UiSheetRegistry.h"
 #include "controls/ViewAlpha.h"
 #include "editor/ReducedPhotoQuestion.h"
-#include "editor/SaveWaitDialog.h"
+#include "editor/WaitDialog.h"
 #include "platform/appkit/Alert.h"
 
 #include <QMessageBox>
@@ -20,7 +20,8 @@ OPALENE_UISHEET_STATE("editor_reduced_photo_question", [](const QImage&) {
 OPALENE_UISHEET_STATE(
     "editor_save_wait", [](const QImage& photo) { return std::unique_ptr<QWidget>(editorHost(photo)); },
     [](QWidget& widget) {
-        auto* wait = new SaveWaitDialog("/home/user/Pictures/IMG_2041 holiday evening.heic", &widget);
+        auto* wait =
+            new WaitDialog(WaitDialog::saving("/home/user/Pictures/IMG_2041 holiday evening.heic"), &widget);
         wait->showInView(editorOf(widget).contentView());
         ViewAlpha::setAlpha(wait->view(), 1.0); // already faded in
     });
