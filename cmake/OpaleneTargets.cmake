@@ -73,13 +73,13 @@ function(opalene_benchmarks dir)
   endforeach()
 endfunction()
 
-# opalene_build_tool(<target>...): programs the build itself runs (the artwork, the skins, the
-# desktop entry). ThreadSanitizer cannot run a program whose libraries are only partly
-# instrumented (Qt's thread pool alone gives reports), so in that build a tool compiles and links
-# without it, against copies of our libraries built without it (opalene_<name>_plain). The
-# address sanitizers mix with uninstrumented code, so there the tools link the libraries as they
-# are.
-function(opalene_build_tool)
+# opalene_uninstrumented(<target>...): programs built without ThreadSanitizer in its build. It
+# cannot run a program whose libraries are only partly instrumented (Qt's thread pool alone gives
+# reports), so the programs the build itself runs (the artwork, the skins, the desktop entry)
+# compile and link without it, against copies of our libraries built without it
+# (opalene_<name>_plain); so does a helper program it cannot run for other reasons. The address
+# sanitizers mix with uninstrumented code, so there the tools link the libraries as they are.
+function(opalene_uninstrumented)
   if(NOT OPALENE_SANITIZE_THREAD)
     return()
   endif()
