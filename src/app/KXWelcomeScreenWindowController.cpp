@@ -3,6 +3,7 @@
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/KXServiceUtils.h"
@@ -251,8 +252,9 @@ void KXWelcomeScreenWindowController::subscribeButtonClicked() {
         // The network call would freeze the window: it runs on a worker and reports back here.
         _subscription = std::thread([this, address, save = saveEmailToRemoteDatabase] {
             const bool saved = save && save(address);
-            QMetaObject::invokeMethod(
-                this, [this, saved] { subscriptionDidEnd(saved); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this,
+                                      foundation::HandOver([this, saved] { subscriptionDidEnd(saved); }),
+                                      Qt::QueuedConnection);
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "editor/BackgroundSave.h"
 
 #include "editor/WaitDialog.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/foundation/Thread.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
@@ -83,8 +84,8 @@ BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const st
             if (std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path))
                 outcome->writtenProperties = source->copyProperties();
         if (outcome->written && afterWrite) afterWrite();
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, foundation::HandOver([&loop] { loop.quit(); }),
+                                  Qt::QueuedConnection);
     };
 
     BackgroundSave* outer = gCurrentSave;

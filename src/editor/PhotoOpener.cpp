@@ -1,5 +1,7 @@
 #include "editor/PhotoOpener.h"
 
+#include "platform/foundation/HandOver.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
@@ -19,21 +21,17 @@ void PhotoOpener::open(const std::string& path) {
     // with the object; the serial tells a dropped open's news from the current one's.
     auto work = [this, serial, path, maxPixels] {
         ImageOpening::OpenedPhoto photo = ImageOpening::readPhotoForEditing(path, maxPixels, [&] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, serial] {
-                    if (serial == _current && aboveCap) aboveCap();
-                },
-                Qt::QueuedConnection);
+            auto news = [this, serial] {
+                if (serial == _current && aboveCap) aboveCap();
+            };
+            QMetaObject::invokeMethod(this, foundation::HandOver(std::move(news)), Qt::QueuedConnection);
         });
         auto result = std::make_shared<ImageOpening::OpenedPhoto>(std::move(photo));
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial, path, result] {
-                finished(serial);
-                deliver(serial, path, std::move(*result));
-            },
-            Qt::QueuedConnection);
+        auto news = [this, serial, path, result] {
+            finished(serial);
+            deliver(serial, path, std::move(*result));
+        };
+        QMetaObject::invokeMethod(this, foundation::HandOver(std::move(news)), Qt::QueuedConnection);
     };
     _workers.push_back({serial, std::make_unique<foundation::Thread>(std::move(work))});
 }

@@ -7,6 +7,7 @@
 #include "editor/RecentDocuments.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "imageview/KXImageView.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/imageio/IsolatedRead.h"
 #include "platform/services/DesktopFeatures.h"
 #include "platform/services/ExtensionBuild.h"
@@ -186,26 +187,23 @@ void SplashScreen::closeClick() {
 void SplashScreen::loadRecentThumbnail(const std::string& path) {
     QPointer<QWidget> target = _view->findChild<QLabel*>("recentsButtonImageView");
     RecentDocuments::noteReadingStarts(path);
-    QThreadPool::globalInstance()->start(
-        [target, path] {
-            QImage thumbnail;
-            imageio::IsolatedRead::Request request;
-            request.maxPixelSize = kThumbnailSide;
-            if (graphics::ImagePtr image = imageio::readIsolated(path, request).image)
-                thumbnail = ImageAdditional::toQImage(image);
-            QMetaObject::invokeMethod(
-                qApp,
-                [target, thumbnail, path] {
-                    if (thumbnail.isNull()) return;
-                    RecentDocuments::noteOpened(path);
-                    auto* view = qobject_cast<QLabel*>(target.data());
-                    if (!view) return;
-                    view->setPixmap(QPixmap::fromImage(
-                        thumbnail.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                },
-                Qt::QueuedConnection);
-        },
-        QThread::LowestPriority);
+    auto read = [target, path] {
+        QImage thumbnail;
+        imageio::IsolatedRead::Request request;
+        request.maxPixelSize = kThumbnailSide;
+        if (graphics::ImagePtr image = imageio::readIsolated(path, request).image)
+            thumbnail = ImageAdditional::toQImage(image);
+        auto show = [target, thumbnail, path] {
+            if (thumbnail.isNull()) return;
+            RecentDocuments::noteOpened(path);
+            auto* view = qobject_cast<QLabel*>(target.data());
+            if (!view) return;
+            view->setPixmap(QPixmap::fromImage(
+                thumbnail.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        };
+        QMetaObject::invokeMethod(qApp, foundation::HandOver(std::move(show)), Qt::QueuedConnection);
+    };
+    QThreadPool::globalInstance()->start(foundation::HandOver(std::move(read)), QThread::LowestPriority);
 }
 
 void SplashScreen::build() {

@@ -9,6 +9,7 @@
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/services/KXSLocalization.h"
 #include "platform/services/KXStatistics.h"
 
@@ -276,12 +277,12 @@ void SuperFilterToolbarViewController::reloadHistogram() {
     promise->start();
     // Watching the new future drops the delivery of any older one.
     _histogramWatcher.setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, image = std::move(image)] {
+    QThreadPool::globalInstance()->start(foundation::HandOver([promise, image = std::move(image)] {
         HistogramTables counted;
         counted.build(image);
         promise->addResult(std::move(counted));
         promise->finish();
-    });
+    }));
 }
 
 void SuperFilterToolbarViewController::showHistogram(const HistogramTables& histogram) {

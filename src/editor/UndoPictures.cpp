@@ -1,5 +1,6 @@
 #include "editor/UndoPictures.h"
 
+#include "platform/foundation/HandOver.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/PixelMemory.h"
 
@@ -132,7 +133,7 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
             std::lock_guard lock(mutex);
             ++writes;
         }
-        QThreadPool::globalInstance()->start(
+        QThreadPool::globalInstance()->start(foundation::HandOver(
             [state = shared_from_this(), kept = std::shared_ptr<Kept>(kept), image = kept->live]() mutable {
                 const bool ok = writeAll(kept->fd, image->data(), kept->bytes());
                 if (!ok) ::ftruncate(kept->fd, 0);
@@ -146,7 +147,7 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
                 std::lock_guard lock(state->mutex);
                 --state->writes;
                 state->writesEnded.notify_all();
-            });
+            }));
     }
 };
 

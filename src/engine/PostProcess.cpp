@@ -9,6 +9,7 @@
 #include "platform/graphics/Rect.h"
 #include "platform/services/KXServiceUtils.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,7 +61,9 @@ bool PostProcess::global_pre_init(const graphics::ImagePtr& image) {
     uint8_t* data = ctx->data();
     if (!data) return false;
 
-    const graphics::Size target = getPreviewSize();
+    // Read once: the preview buffers and the quality recorded for restore_source must agree.
+    const int32_t quality = previewQuality();
+    const graphics::Size target = previewSizeFor(quality);
     const int32_t ratio = h / w;
     const double s =
         target.height / target.width > ratio ? double(h) / target.height : double(w) / target.width;
@@ -96,13 +99,25 @@ bool PostProcess::global_pre_init(const graphics::ImagePtr& image) {
     g_global_pre_inited = true;
     ++g_data_generation;
     g_source_image = image;
-    g_source_quality = g_preview_quality;
+    g_source_quality = quality;
     g_source_generation = g_data_generation;
     return true;
 }
 
+int32_t PostProcess::previewQuality() {
+    return std::atomic_ref<int32_t>(g_preview_quality).load(std::memory_order_relaxed);
+}
+
+void PostProcess::setPreviewQuality(int32_t quality) {
+    std::atomic_ref<int32_t>(g_preview_quality).store(quality, std::memory_order_relaxed);
+}
+
 graphics::Size PostProcess::getPreviewSize() {
-    switch (g_preview_quality) {
+    return previewSizeFor(previewQuality());
+}
+
+graphics::Size PostProcess::previewSizeFor(int32_t quality) {
+    switch (quality) {
     case 0:
         return {640, 480};
     case 2:
@@ -176,8 +191,8 @@ void PostProcess::keep_spare(uint8_t* buffer, size_t bytes) {
 bool PostProcess::restore_source(const graphics::ImagePtr& image) {
     if (!g_global_pre_inited) return true;
     // A preset chain gives a preview buffer to the working image; only a clean brings it back.
-    if (!image || g_source_image.lock() != image || g_source_quality != g_preview_quality ||
-        !gp_preview_buf || !gp_small_preview_buf)
+    if (!image || g_source_image.lock() != image || g_source_quality != previewQuality() || !gp_preview_buf ||
+        !gp_small_preview_buf)
         return false;
     if (g_data_generation == g_source_generation) return true;
     const size_t bytes = size_t(g_width) * size_t(g_height) * 4;

@@ -91,15 +91,21 @@ class PostProcess {
     static inline int32_t g_small_preview_step_x = 1;
     static inline int32_t g_small_preview_step_y = 1;
 
-    // 0, 1 or 2, set by the editor from the user's preview-quality setting.
+    // 0, 1 or 2, set by the editor from the user's preview-quality setting. The main thread sets it
+    // while a run may read it, so the program goes through previewQuality() and setPreviewQuality();
+    // tests set it directly between runs.
     static inline int32_t g_preview_quality = 0;
+    static int32_t previewQuality();
+    static void setPreviewQuality(int32_t quality);
     static inline bool g_global_pre_inited = false;
 
     // Builds the working image and both preview buffers from image unless they exist already:
     // while they exist the image is ignored, so a new source needs global_clean() first. False,
     // with nothing changed, when no image is given or memory runs out.
     static bool global_pre_init(const graphics::ImagePtr& image);
-    // Preview target for g_preview_quality: 0 gives 640 x 480, 2 gives 1024 x 768, else 800 x 600.
+    // Preview target for a preview quality: 0 gives 640 x 480, 2 gives 1024 x 768, else 800 x 600.
+    static graphics::Size previewSizeFor(int32_t quality);
+    // The same for previewQuality() as it stands.
     static graphics::Size getPreviewSize();
     // Makes buffer the working image and frees the one it replaces. A preview buffer given here
     // leaves its slot (it is gone until the next global_clean and global_pre_init) and brings its

@@ -13,12 +13,14 @@ bool validatePreviewQualityParametr() {
         defaults.setObject("High", "k_Preview_Quality");
         quality = "High";
     }
-    const int32_t before = PostProcess::g_preview_quality;
+    const int32_t before = PostProcess::previewQuality();
+    int32_t after = before;
     if (quality == "Low")
-        PostProcess::g_preview_quality = 0;
+        after = 0;
     else if (quality == "Normal")
-        PostProcess::g_preview_quality = 1;
+        after = 1;
     else if (quality == "High")
-        PostProcess::g_preview_quality = 2;
-    return PostProcess::g_preview_quality != before;
+        after = 2;
+    PostProcess::setPreviewQuality(after);
+    return after != before;
 }

@@ -1173,4 +1173,28 @@ TEST_F(Rendering, PreviewQualityComesFromTheSetting) {
     defaults.synchronize(); // while the test's folder exists
 }
 
+// The setting changes on the main thread while a preview's worker reads the quality: the run keeps
+// to one quality throughout, and the thread sanitizer build sees no race between the two.
+TEST_F(Rendering, APreviewQualityChangedDuringARunIsReadOnce) {
+    auto m = makeManager();
+    TestEffect& e0 = effect(*m, "E0");
+    m->setOriginalImage(makeSourceImage(1600, 1200, patternColour));
+    foundation::UserDefaults& defaults = foundation::UserDefaults::standardUserDefaults();
+    defaults.setObject("High", "k_Preview_Quality");
+    const auto preview = [&] {
+        FakeManagerDelegate d;
+        m->generateImageForPostProcess(&e0, true, &d);
+        const bool changed = validatePreviewQualityParametr(); // no wait: the worker is starting
+        const bool done = pumpUntil([&] { return !d.finishes.empty(); });
+        m->cancelGeneratingImage();
+        return std::pair(changed, done && d.finishes[0].result ? d.finishes[0].result->width() : 0);
+    };
+    const auto [changed, width] = preview();
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(width == 800 || width == 1600) << width; // 640 x 480 or 1024 x 768, not a mix
+    m->cleanWorkingImage();                              // what the editor does after a change
+    EXPECT_EQ(preview(), std::pair(false, 1600));
+    defaults.synchronize(); // while the test's folder exists
+}
+
 } // namespace

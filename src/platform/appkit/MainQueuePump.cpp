@@ -1,5 +1,7 @@
 #include "platform/appkit/MainQueuePump.h"
 
+#include "platform/foundation/HandOver.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
@@ -27,7 +29,8 @@ MainQueuePump::~MainQueuePump() {
 
 void MainQueuePump::async(foundation::MainQueue::Task task) {
     // Queued calls to one receiver arrive in posting order, from any thread.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), foundation::HandOver(std::move(task)),
+                              Qt::QueuedConnection);
 }
 
 void MainQueuePump::after(double seconds, foundation::MainQueue::Task task) {
@@ -35,13 +38,11 @@ void MainQueuePump::after(double seconds, foundation::MainQueue::Task task) {
     // Measured from now: the time spent reaching the main thread counts.
     const Clock::time_point due =
         now_() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
-    QMetaObject::invokeMethod(
-        &timer_,
-        [this, due, task = std::move(task)]() mutable {
-            waiting_.emplace(due, std::move(task));
-            arm();
-        },
-        Qt::QueuedConnection);
+    auto wait = [this, due, task = std::move(task)]() mutable {
+        waiting_.emplace(due, std::move(task));
+        arm();
+    };
+    QMetaObject::invokeMethod(&timer_, foundation::HandOver(std::move(wait)), Qt::QueuedConnection);
 }
 
 void MainQueuePump::arm() {

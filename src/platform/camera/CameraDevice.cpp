@@ -2,6 +2,7 @@
 
 #include "platform/camera/CameraSession.h"
 #include "platform/camera/CameraWorker.h"
+#include "platform/foundation/HandOver.h"
 
 #include <QMetaObject>
 #include <deque>
@@ -21,7 +22,8 @@ CameraDevice::~CameraDevice() {
 }
 
 void CameraDevice::post(std::function<void()> task) {
-    QMetaObject::invokeMethod(&_mainThreadContext, std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&_mainThreadContext, foundation::HandOver(std::move(task)),
+                              Qt::QueuedConnection);
 }
 
 void CameraDevice::requestOpenSession() {

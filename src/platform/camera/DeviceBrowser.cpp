@@ -1,6 +1,7 @@
 #include "platform/camera/DeviceBrowser.h"
 
 #include "platform/camera/CameraLibrary.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/foundation/Thread.h"
 
 #include <QCoreApplication>
@@ -29,8 +30,9 @@ void DeviceBrowser::start() {
         while (!_stopping) {
             lock.unlock();
             if (std::optional<std::vector<DeviceDescription>> found = _detector()) {
-                QMetaObject::invokeMethod(
-                    &_mainThreadContext, [this, found = *found] { update(found); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&_mainThreadContext,
+                                          foundation::HandOver([this, found = *found] { update(found); }),
+                                          Qt::QueuedConnection);
             }
             lock.lock();
             _wake.wait_for(lock, std::chrono::duration<double>(interval), [this] { return _stopping; });

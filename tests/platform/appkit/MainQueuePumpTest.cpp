@@ -43,6 +43,23 @@ TEST_F(MainQueuePumpTest, WorkersReachTheGuiThreadInPostingOrder) {
     EXPECT_TRUE(allOnMain);
 }
 
+// What a worker wrote before posting is there for its tasks on the GUI thread. The worker is joined
+// only after they ran, so nothing but the hand-over orders them: the thread sanitizer build reports
+// a race here if Qt's posting, which it cannot see into, is not marked as the hand-over it is.
+TEST_F(MainQueuePumpTest, WhatAWorkerWroteBeforePostingReachesItsTasks) {
+    appkit::MainQueuePump pump;
+    std::vector<std::string> written; // the worker's until it posts
+    std::thread worker([&] {
+        written = {"a", "b"};
+        MainQueue::async([&] { ran.insert(ran.end(), written.begin(), written.end()); });
+        MainQueue::after(0, [&] { ran.push_back(written.back() + " later"); });
+    });
+    const bool arrived = runEventLoopUntil([&] { return ran.size() == 3; }, 3);
+    worker.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "b later"}));
+}
+
 // Due times are read from the pump's clock, held still here: the tasks run when the test moves it,
 // by due time even when the loop comes to them all at once, long after they fell due.
 TEST_F(MainQueuePumpTest, DelayedTasksRunByDueTimeAndCanBeCancelled) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -65,7 +66,7 @@ struct RecordingDelegate : camera::CameraDeviceDelegate, camera::DeviceBrowserDe
 struct FakeDetector {
     std::mutex mutex;
     std::vector<DeviceDescription> devices;
-    int scans = 0;
+    std::atomic<int> scans{0}; // the test reads it while the browser's thread scans
     DeviceBrowser::Detector detector() {
         return [this]() -> std::optional<std::vector<DeviceDescription>> {
             std::lock_guard lock(mutex);
