@@ -1,13 +1,15 @@
 // The window while the editor saves a 16-megapixel photo, in each format the save menu offers:
 // "max_gap_ms" is the longest interval between two ticks of a 5 ms timer on the main thread during
 // the save (the longest the window could not repaint or answer; the goal is under 50 ms),
-// "save_ms" the save from the command to its return. Times are wall clock.
+// "save_ms" the save from the command to its return. Times are wall clock. The photo is encoded
+// in the image helper's process, as the program saves it.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/PixelConversion.h"
+#include "platform/imageio/HelperProgram.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -52,6 +54,7 @@ void BM_SaveKeepsTheWindowAnswering(benchmark::State& state) {
     const Format& format = kFormats[state.range(0)];
     state.SetLabel(format.extension);
     application();
+    imageio::setHelperProgram(OPALENE_IMAGE_HELPER);
     appkit::MainQueuePump mainQueue;
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
