@@ -1,8 +1,10 @@
 // The window while the editor saves a 16-megapixel photo, in each format the save menu offers:
 // "max_gap_ms" is the longest interval between two ticks of a 5 ms timer on the main thread during
 // the save (the longest the window could not repaint or answer; the goal is under 50 ms),
-// "save_ms" the save from the command to its return. Times are wall clock.
+// "save_ms" the save from the command to its return. Times are wall clock. The photo is encoded
+// in the image helper's process, as the program saves it.
 #include "BenchEditor.h"
+#include "platform/imageio/HelperProgram.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +33,7 @@ constexpr Format kFormats[] = {{"public.heic", "heic"},
 void BM_SaveKeepsTheWindowAnswering(benchmark::State& state) {
     const Format& format = kFormats[state.range(0)];
     state.SetLabel(format.extension);
+    imageio::setHelperProgram(OPALENE_IMAGE_HELPER);
     bench::EditorWithPhoto window;
     if (!window.hasPhoto) return state.SkipWithError("no photo");
     RivorezIduvivViewController& editor = window.editor;

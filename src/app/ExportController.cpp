@@ -46,6 +46,7 @@ std::optional<std::string> ExportController::preparedImagePathToExport(ExportErr
     auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
     bool written = false;
     if (destination) {
+        destination->setEncodesApart(true);
         destination->addImage(_exportImage, _imageProperties);
         written = destination->finalize();
     }

@@ -76,6 +76,8 @@ BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const st
                  afterWrite = std::move(afterWrite), &loop] {
         if (std::unique_ptr<imageio::ImageDestination> destination =
                 imageio::ImageDestination::createWithPath(path, type)) {
+            // An encoder's abort or runaway then fails the save instead of ending the editor.
+            destination->setEncodesApart(true);
             destination->addImage(image, properties);
             outcome->written = destination->finalize();
             if (!outcome->written) outcome->failure = destination->failureReason();

@@ -3,7 +3,9 @@
 // its event loop (repaints, timers, the main queue) inside write(), but no window takes input
 // until the write has ended: clicks, keys, wheels and closes made meanwhile are dropped, never
 // acted on afterwards. A busy cursor shows at once, and the wait dialog over the content view
-// once the write has taken `kDialogDelayMilliseconds` (its timer is `dialogTimer()`).
+// once the write has taken `kDialogDelayMilliseconds` (its timer is `dialogTimer()`). The image
+// is encoded in the image helper's process while the program has one (imageio/IsolatedWrite.h):
+// an encoder that aborts or runs away fails the save with a reason, and the edit stays open.
 //
 // A quit during the wait stops the loop; write() then waits for the worker before answering, so
 // no worker outlives the call.

@@ -213,6 +213,7 @@ void PhotoEditingViewController::writeOutput(graphics::ImagePtr image, Completio
             } else if (auto destination = imageio::ImageDestination::createWithPath(
                            output->renderedContentURL(), "public.jpeg")) {
                 destination->setReplacesExistingFile(false);
+                destination->setEncodesApart(true);
                 destination->addImage(image, properties);
                 written = destination->finalize();
             }

@@ -23,8 +23,7 @@ HelperChannel::~HelperChannel() {
     if (socket_ >= 0) ::close(socket_);
 }
 
-bool HelperChannel::sendDescriptor(int control, int fd) {
-    char byte = 0;
+bool HelperChannel::sendDescriptor(int socket, int fd, char byte) {
     union {
         char buffer[CMSG_SPACE(sizeof(int))];
         cmsghdr align;
@@ -42,7 +41,7 @@ bool HelperChannel::sendDescriptor(int control, int fd) {
     std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
     ssize_t n = -1;
     do
-        n = ::sendmsg(control, &message, MSG_NOSIGNAL);
+        n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
     return n == 1;
 }
@@ -57,26 +56,7 @@ bool HelperChannel::send(char kind, const std::string& payload, int fd) {
     size_t done = 0;
     // The descriptor rides on the first byte.
     if (fd >= 0) {
-        union {
-            char buffer[CMSG_SPACE(sizeof(int))];
-            cmsghdr align;
-        } control{};
-        iovec part{bytes.data(), 1};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control.buffer;
-        message.msg_controllen = sizeof(control.buffer);
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
-        ssize_t n = -1;
-        do
-            n = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        if (n != 1) return false;
+        if (!sendDescriptor(socket_, fd, bytes[0])) return false;
         done = 1;
     }
     while (done < bytes.size()) {

@@ -1,7 +1,8 @@
 #pragma once
-// One end of the socket between a program and its image helper (IsolatedRead.h): messages of a
-// kind byte and a payload, one of them with a file descriptor attached (the decoded pixels'
-// memory). Lengths are checked on receipt: the other end may be a process a hostile file took over.
+// One end of the socket between a program and its image helper (IsolatedRead.h, IsolatedWrite.h):
+// messages of a kind byte and a payload, any of them with a file descriptor attached (pixels'
+// memory, the file a save writes). Lengths are checked on receipt: the other end may be a process
+// a hostile file took over.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -30,9 +31,9 @@ class HelperChannel {
     Received receive(Message& message, std::chrono::steady_clock::time_point deadline,
                      const std::function<bool()>& cancelled = {});
 
-    // A spawner's hand-over (ImageHelper.h): one byte on `control` with `fd` attached; false when
-    // the reader has gone.
-    static bool sendDescriptor(int control, int fd);
+    // One byte on `socket` with `fd` attached (a spawner's hand-over, ImageHelper.h, and the first
+    // byte of a message that carries a descriptor); false when the other end has gone.
+    static bool sendDescriptor(int socket, int fd, char byte = 0);
 
     // The largest payload taken.
     static constexpr size_t kMaxPayload = size_t(64) << 20;

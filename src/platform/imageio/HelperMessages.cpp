@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,47 @@ const std::string* stringIn(const foundation::Dictionary& d, const char* key) {
 
 size_t packedRowBytes(const graphics::Image& image) {
     return size_t(image.width()) * size_t(image.format().bytesPerPixel());
+}
+
+// Pictures mapped from a helper's memory file that keep the file open, by their first pixel, so
+// that a save hands the same file back instead of a copy. Only large ones: each holds a
+// descriptor while it lives, and many thumbnails may live at once.
+constexpr size_t kSharedFileMinimum = size_t(4) << 20;
+
+std::mutex& sharedFilesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<const void*, int>& sharedFiles() {
+    static std::map<const void*, int> files;
+    return files;
+}
+
+// A new descriptor of the memory file `image` is mapped from, rows packed; -1 when none.
+int sharedPixelsFile(const graphics::Image& image) {
+    if (image.rowBytes() != packedRowBytes(image)) return -1;
+    std::lock_guard<std::mutex> lock(sharedFilesMutex());
+    const auto found = sharedFiles().find(image.data());
+    if (found == sharedFiles().end()) return -1;
+    struct stat file {};
+    if (::fstat(found->second, &file) != 0 || file.st_size < 0 ||
+        size_t(file.st_size) < image.rowBytes() * size_t(image.height()))
+        return -1;
+    return ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+}
+
+foundation::Dictionary imageDescription(const graphics::Image& image) {
+    const graphics::PixelFormat& format = image.format();
+    foundation::Bytes order;
+    for (graphics::Channel channel : format.order)
+        order.push_back(uint8_t(channel));
+    return foundation::Dictionary{{"width", image.width()},
+                                  {"height", image.height()},
+                                  {"rowBytes", uint64_t(packedRowBytes(image))},
+                                  {"bitsPerComponent", format.bitsPerComponent},
+                                  {"order", std::move(order)},
+                                  {"premultiplied", format.premultiplied}};
 }
 
 } // namespace
@@ -107,6 +150,7 @@ bool failureOfMessage(const std::string& payload, std::string* failure) {
 }
 
 int pixelsFile(const graphics::Image& image) {
+    if (const int shared = sharedPixelsFile(image); shared >= 0) return shared;
     const int fd = ::memfd_create("opalene-image", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
     const size_t rowBytes = packedRowBytes(image);
@@ -130,16 +174,7 @@ int pixelsFile(const graphics::Image& image) {
 }
 
 std::string imageMessage(const graphics::Image& image) {
-    const graphics::PixelFormat& format = image.format();
-    foundation::Bytes order;
-    for (graphics::Channel channel : format.order)
-        order.push_back(uint8_t(channel));
-    return encodeValue(foundation::Dictionary{{"width", image.width()},
-                                              {"height", image.height()},
-                                              {"rowBytes", uint64_t(packedRowBytes(image))},
-                                              {"bitsPerComponent", format.bitsPerComponent},
-                                              {"order", std::move(order)},
-                                              {"premultiplied", format.premultiplied}});
+    return encodeValue(imageDescription(image));
 }
 
 graphics::ImagePtr imageOfMessage(const std::string& payload, int fd) {
@@ -180,10 +215,62 @@ graphics::ImagePtr imageOfMessage(const std::string& payload, int fd) {
         return nullptr;
     void* pixels = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     if (pixels == MAP_FAILED) return nullptr;
-    graphics::ImagePtr image = graphics::Image::adopt(pixels, int(width), int(height), size_t(rowBytes),
-                                                      format, [size](void* p) { ::munmap(p, size); });
-    if (!image) ::munmap(pixels, size);
+    const bool shared =
+        size >= kSharedFileMinimum && size_t(rowBytes) == size_t(width) * size_t(format.bytesPerPixel());
+    graphics::ImagePtr image = graphics::Image::adopt(
+        pixels, int(width), int(height), size_t(rowBytes), format, [size, shared](void* p) {
+            if (shared) {
+                std::lock_guard<std::mutex> lock(sharedFilesMutex());
+                const auto found = sharedFiles().find(p);
+                if (found != sharedFiles().end()) {
+                    ::close(found->second);
+                    sharedFiles().erase(found);
+                }
+            }
+            ::munmap(p, size);
+        });
+    if (!image) {
+        ::munmap(pixels, size);
+        return nullptr;
+    }
+    if (shared) {
+        std::lock_guard<std::mutex> lock(sharedFilesMutex());
+        sharedFiles()[pixels] = closer.fd;
+        closer.fd = -1;
+    }
     return image;
+}
+
+std::string encodeMessage(const std::string& type, const foundation::Dictionary& properties,
+                          const graphics::Image& image, const IsolatedWrite::Request& request,
+                          bool pauseWhenWritten) {
+    return encodeValue(foundation::Dictionary{{"type", type},
+                                              {"properties", properties},
+                                              {"image", imageDescription(image)},
+                                              {"pauseWhenWritten", pauseWhenWritten},
+                                              {"memoryBudget", uint64_t(request.memoryBudget)},
+                                              {"timeLimit", int64_t(request.timeLimit.count())}});
+}
+
+bool encodeOfMessage(const std::string& payload, std::string* type, foundation::Dictionary* properties,
+                     std::string* image, IsolatedWrite::Request* request, bool* pauseWhenWritten) {
+    const std::optional<foundation::Value> value = decodeValue(payload);
+    const foundation::Dictionary* d = dictionaryOf(value);
+    const std::string* given = d ? stringIn(*d, "type") : nullptr;
+    if (!given || given->empty()) return false;
+    const auto found = d->find("properties");
+    const auto description = d->find("image");
+    if (found == d->end() || !found->second.getDictionary() || description == d->end() ||
+        !description->second.getDictionary())
+        return false;
+    *type = *given;
+    *properties = *found->second.getDictionary();
+    *image = encodeValue(description->second);
+    const auto pause = d->find("pauseWhenWritten");
+    if (pauseWhenWritten) *pauseWhenWritten = pause != d->end() && pause->second.getBool().value_or(false);
+    request->memoryBudget = size_t(std::max<int64_t>(0, integerIn(*d, "memoryBudget", 0)));
+    request->timeLimit = std::chrono::milliseconds(std::max<int64_t>(0, integerIn(*d, "timeLimit", 0)));
+    return request->memoryBudget > 0 && request->timeLimit.count() > 0;
 }
 
 } // namespace imageio::helper

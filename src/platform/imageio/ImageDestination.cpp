@@ -5,7 +5,9 @@
 #include "platform/imageio/ColorConversion.h"
 #include "platform/imageio/HeaderClaims.h"
 #include "platform/imageio/HeifFile.h"
+#include "platform/imageio/HelperProgram.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/IsolatedWrite.h"
 #include "platform/imageio/MetadataBlocks.h"
 #include "platform/imageio/MetadataCodecs.h"
 #include "platform/imageio/PixelReader.h"
@@ -118,6 +120,12 @@ std::string createTemporaryBeside(const std::string& path, int* fd) {
 
 bool isSpaceError(int code) {
     return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
+
+// The system's own words for what stopped a write ("File too large" past the file size limit),
+// but for a full disk or quota our own.
+std::string systemWords(int code, const char* otherwise) {
+    return code == ENOSPC || code == EDQUOT ? kDiskFullReason : code != 0 ? std::strerror(code) : otherwise;
 }
 
 // Writers that write the file themselves do not always say why they stopped: the disk is full
@@ -318,7 +326,7 @@ std::unique_ptr<ImageDestination> ImageDestination::createWithPath(const std::st
     if (path.empty() || std::filesystem::is_directory(path, ec)) return nullptr;
     const std::string folder = folderOf(path);
     if (!std::filesystem::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0) return nullptr;
-    return std::unique_ptr<ImageDestination>(new ImageDestination(path, entry->format));
+    return std::unique_ptr<ImageDestination>(new ImageDestination(path, type, entry->format));
 }
 
 void ImageDestination::addImage(graphics::ImagePtr image, foundation::Dictionary properties) {
@@ -338,52 +346,68 @@ bool ImageDestination::finalize() {
         return false;
     }
     removeStaleTemporaries(path_);
-    // The system's own words for what stopped the write ("File too large" past the file size
-    // limit), but for a full disk or quota our own.
-    const auto systemFailure = [this](int code, const char* otherwise) {
-        failure_ = code == ENOSPC || code == EDQUOT ? kDiskFullReason
-                   : code != 0                      ? std::strerror(code)
-                                                    : otherwise;
-    };
     errno = 0;
     int fd = -1;
     const std::string temporary = createTemporaryBeside(path_, &fd);
     if (temporary.empty()) {
-        systemFailure(errno, "The file cannot be created.");
+        failure_ = systemWords(errno, "The file cannot be created.");
         return false;
     }
-    std::vector<unsigned char> bytes;
+    // The helper writes into the file this process made and will put in place: it needs no folder.
+    std::string failure;
+    if (encodesApart_ && !helperProgram().empty())
+        failure = writeIsolated(fd, type_, image_, properties_).failure;
+    else
+        failure = writeEncoded(fd, temporary);
     errno = 0;
-    const bool encoded = encode(temporary, &bytes);
-    // Writers that write the file themselves meet a full disk while encoding.
-    const int encodeError = encoded ? 0 : isSpaceError(errno) ? errno : fileCannotGrow(fd) ? ENOSPC : 0;
-    errno = 0;
-    bool written = encoded && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
-                   fsync(fd) == 0;
+    bool written = failure.empty() && fsync(fd) == 0;
     int writeError = errno;
     if (close(fd) != 0 && written) {
         written = false;
         writeError = errno;
     }
-    const auto moved = [&] {
-        return replaces_ ? std::rename(temporary.c_str(), path_.c_str()) == 0
-                         : foundation::renameWithoutReplacing(temporary, path_) == 0;
-    };
     if (!written) {
-        if (!encoded)
-            systemFailure(encodeError, "The image cannot be written in this format.");
-        else
-            systemFailure(writeError, "The file cannot be written.");
+        failure_ = failure.empty() ? systemWords(writeError, "The file cannot be written.") : failure;
         std::remove(temporary.c_str());
         return false;
     }
     errno = 0;
-    if (!moved()) {
-        systemFailure(errno, "The file cannot be put in place.");
+    const bool moved = replaces_ ? std::rename(temporary.c_str(), path_.c_str()) == 0
+                                 : foundation::renameWithoutReplacing(temporary, path_) == 0;
+    if (!moved) {
+        failure_ = systemWords(errno, "The file cannot be put in place.");
         std::remove(temporary.c_str());
         return false;
     }
     return true;
+}
+
+std::string ImageDestination::encodeIntoFile(int fd, const std::string& file, const std::string& type,
+                                             graphics::ImagePtr image, foundation::Dictionary properties) {
+    const TypeEntry* entry = typeEntry(type);
+    const auto& writable = destinationTypeIdentifiers();
+    if (!entry || std::find(writable.begin(), writable.end(), type) == writable.end() || !image)
+        return "The image cannot be written in this format.";
+    ImageDestination destination(file, type, entry->format);
+    destination.addImage(std::move(image), std::move(properties));
+    if (destination.format_ == "ico" &&
+        (destination.image_->width() < kSmallestIconSide || destination.image_->height() < kSmallestIconSide))
+        return "An icon must be at least 4 pixels wide and high.";
+    return destination.writeEncoded(fd, file);
+}
+
+std::string ImageDestination::writeEncoded(int fd, const std::string& file) const {
+    std::vector<unsigned char> bytes;
+    errno = 0;
+    if (!encode(file, &bytes)) {
+        // Writers that write the file themselves meet a full disk while encoding.
+        const int code = isSpaceError(errno) ? errno : fileCannotGrow(fd) ? ENOSPC : 0;
+        return systemWords(code, "The image cannot be written in this format.");
+    }
+    errno = 0;
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, bytes))
+        return systemWords(errno, "The file cannot be written.");
+    return {};
 }
 
 bool ImageDestination::encode(const std::string& file, std::vector<unsigned char>* bytes) const {

@@ -48,26 +48,39 @@ class ImageDestination {
     // Off: finalize() fails instead of replacing a file at the path, also one that appeared
     // while the image was being encoded. On by default, as a save over the opened file needs.
     void setReplacesExistingFile(bool replaces) { replaces_ = replaces; }
+    // On: the image is encoded in the image helper's process (IsolatedWrite.h) while a helper
+    // program is set, so that an encoder's abort or runaway fails the save instead of ending this
+    // process; the file is still made, synced and renamed here. Off by default.
+    void setEncodesApart(bool apart) { encodesApart_ = apart; }
     // Writes the file; true only when the image and its metadata were all written. Once.
     bool finalize();
+    // The encoding half of finalize(), as the image helper runs it: the image encoded as `type`
+    // and its bytes written into `fd`, an open file (named `file` for the writers that write a
+    // file themselves), not yet synced. Empty when written, else why not, as failureReason().
+    static std::string encodeIntoFile(int fd, const std::string& file, const std::string& type,
+                                      graphics::ImagePtr image, foundation::Dictionary properties);
     // Why finalize() failed, in words for the user: kDiskFullReason for a full disk, else the
     // system's words when it gave a cause ("File too large" past the file size limit), also when
     // a writer that writes its own file did not say; empty before a failure.
     const std::string& failureReason() const { return failure_; }
 
   private:
-    ImageDestination(std::string path, std::string format)
-        : path_(std::move(path)), format_(std::move(format)) {}
+    ImageDestination(std::string path, std::string type, std::string format)
+        : path_(std::move(path)), type_(std::move(type)), format_(std::move(format)) {}
+    // Encodes into `fd` (see encodeIntoFile).
+    std::string writeEncoded(int fd, const std::string& file) const;
     // The whole file into *bytes; `file` is where writers that need a file write it.
     bool encode(const std::string& file, std::vector<unsigned char>* bytes) const;
 
     std::string path_;
+    std::string type_;
     std::string format_; // OpenImageIO's name of the format
     graphics::ImagePtr image_;
     foundation::Dictionary properties_;
     int added_ = 0;
     bool finalized_ = false;
     bool replaces_ = true;
+    bool encodesApart_ = false;
     std::string failure_;
 };
 

@@ -2,9 +2,12 @@
 
 #include "platform/imageio/HelperChannel.h"
 #include "platform/imageio/HelperMessages.h"
+#include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/IsolatedRead.h"
+#include "platform/imageio/IsolatedWrite.h"
 #include "platform/imageio/JpegReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <new>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -20,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace imageio {
@@ -37,19 +42,59 @@ size_t addressSpaceInUse() {
     return pages * size_t(::sysconf(_SC_PAGESIZE));
 }
 
-void limitItself(const IsolatedRead::Request& request) {
+// `processors`: how many the work may keep busy at once, each for the whole time limit.
+void limitItself(size_t memoryBudget, std::chrono::milliseconds timeLimit, unsigned processors = 1) {
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     // Each thread's malloc arena reserves 64 MB of address space: a few are enough.
     ::mallopt(M_ARENA_MAX, 2);
     // Over what is taken already: a sanitizer's shadow memory alone reserves terabytes.
     if (const size_t inUse = addressSpaceInUse(); inUse > 0) {
-        const rlimit memory{rlim_t(inUse + request.memoryBudget), rlim_t(inUse + request.memoryBudget)};
+        const rlimit memory{rlim_t(inUse + memoryBudget), rlim_t(inUse + memoryBudget)};
         ::setrlimit(RLIMIT_AS, &memory);
     }
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(request.timeLimit).count();
+    const auto seconds =
+        std::chrono::ceil<std::chrono::seconds>(timeLimit).count() * std::max(1u, processors);
     const rlimit processor{rlim_t(seconds), rlim_t(seconds + 1)};
     ::setrlimit(RLIMIT_CPU, &processor);
+}
+
+// A save's encoding (IsolatedWrite.h): the picture mapped from the memory file that came with the
+// request, written into the file that follows it.
+int serveEncode(HelperChannel& channel, HelperChannel::Message& request) {
+    std::string type, description;
+    foundation::Dictionary properties;
+    IsolatedWrite::Request limits;
+    bool pause = false;
+    const int pixels = request.fd;
+    HelperChannel::Message target;
+    if (pixels < 0 ||
+        !helper::encodeOfMessage(request.payload, &type, &properties, &description, &limits, &pause) ||
+        channel.receive(target, std::chrono::steady_clock::now() + kRequestWait) !=
+            HelperChannel::Received::Message ||
+        target.kind != helper::kTarget || target.fd < 0) {
+        if (pixels >= 0) ::close(pixels);
+        if (target.fd >= 0) ::close(target.fd);
+        return 1;
+    }
+    // Encoders run on several threads: the time limit is the wall clock's, on each processor.
+    limitItself(limits.memoryBudget, limits.timeLimit, std::thread::hardware_concurrency());
+    std::string failure;
+    try {
+        // Mapped once limited: the picture counts against the budget.
+        graphics::ImagePtr image = helper::imageOfMessage(description, pixels);
+        // Writers that write a file themselves open it by name; this one needs no folder.
+        failure =
+            image ? ImageDestination::encodeIntoFile(target.fd, "/proc/self/fd/" + std::to_string(target.fd),
+                                                     type, std::move(image), std::move(properties))
+                  : kNotEnoughMemory;
+    } catch (const std::bad_alloc&) {
+        failure = kNotEnoughMemory;
+    }
+    if (pause) ::raise(SIGSTOP);
+    channel.send(helper::kWritten, helper::failureMessage(failure));
+    std::fflush(stderr);
+    ::_exit(0);
 }
 
 // How often the spawner reaps its ended helpers while no request comes.
@@ -94,11 +139,14 @@ int runImageHelper() {
     IsolatedRead::Request request;
     bool pause = false;
     if (channel.receive(message, std::chrono::steady_clock::now() + kRequestWait) !=
-            HelperChannel::Received::Message ||
-        message.kind != helper::kRequest ||
+        HelperChannel::Received::Message)
+        return 1;
+    if (message.kind == helper::kEncode) return serveEncode(channel, message);
+    if (message.fd >= 0) ::close(message.fd);
+    if (message.kind != helper::kRequest ||
         !helper::requestOfMessage(message.payload, &path, &request, &pause))
         return 1;
-    limitItself(request);
+    limitItself(request.memoryBudget, request.timeLimit);
     bool answered = true;
     const IsolatedRead read = readInProcess(path, request, [&](const IsolatedRead& header) {
         answered = channel.send(helper::kHeader, helper::headerMessage(header));

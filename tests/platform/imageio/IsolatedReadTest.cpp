@@ -144,7 +144,7 @@ TEST(IsolatedRead, HeaderAloneAndFilesWithoutImageAnswerAsInThisProcess) {
     }
 }
 
-TEST(IsolatedRead, HelperThatAbortsOrIsKilledGivesAFailure) {
+TEST(IsolatedRead, AFileWhoseReaderAbortsIsTurnedAwayBeforeAnyReader) {
     ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
     test::TempFolder folder;
     // A disguised DPX, whose reader aborts on it, is turned away by its bytes before any reader.
@@ -153,33 +153,39 @@ TEST(IsolatedRead, HelperThatAbortsOrIsKilledGivesAFailure) {
     EXPECT_FALSE(hostile.stopped);
     EXPECT_NE(hostile.failure.find("is not a kind of image this program opens"), std::string::npos)
         << hostile.failure;
-
-    // Killed once it has sent the header, before it decodes the pixels.
-    const std::string photo = folder.file("photo.jpg");
-    test::writeWithOIIO(photo, test::pattern(64, 48, 3), 64, 48, 3, OIIO::TypeDesc::UINT8);
-    ScopedEnvironment pause{{"OPALENE_IMAGE_HELPER_PAUSE", "header"}};
-    const IsolatedRead killed = readIsolated(photo, {}, [](const IsolatedRead&) { signalHelpers(SIGKILL); });
-    EXPECT_TRUE(killed.hasSource);
-    EXPECT_FALSE(killed.image);
-    EXPECT_TRUE(killed.stopped);
-    EXPECT_EQ(killed.failure, kHelperStopped);
-    EXPECT_TRUE(runningImageHelpers().empty());
 }
 
-TEST(IsolatedRead, HelperPastItsTimeIsKilled) {
+// A helper that stops itself once it has sent the header, before it decodes the pixels, and is
+// then killed or never answers.
+TEST(IsolatedRead, HelperKilledOrPastItsTimeGivesAFailure) {
     ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
     test::TempFolder folder;
     const std::string photo = folder.file("photo.jpg");
     test::writeWithOIIO(photo, test::pattern(64, 48, 3), 64, 48, 3, OIIO::TypeDesc::UINT8);
-    // It stops itself once it has sent the header, and never answers.
     ScopedEnvironment pause{{"OPALENE_IMAGE_HELPER_PAUSE", "header"}};
-    IsolatedRead::Request request;
-    request.timeLimit = std::chrono::milliseconds(4000);
-    const IsolatedRead stalled = readIsolated(photo, request);
-    EXPECT_FALSE(stalled.image);
-    EXPECT_TRUE(stalled.stopped);
-    EXPECT_EQ(stalled.failure, kHelperTimedOut);
-    EXPECT_TRUE(runningImageHelpers().empty());
+    struct Case {
+        const char* name;
+        bool killed; // else left stopped until its time is up
+        std::chrono::milliseconds timeLimit;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"killed", true, std::chrono::milliseconds(60000), kHelperStopped},
+        {"past its time", false, std::chrono::milliseconds(4000), kHelperTimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedRead::Request request;
+        request.timeLimit = c.timeLimit;
+        const IsolatedRead read = readIsolated(photo, request, [&](const IsolatedRead&) {
+            if (c.killed) signalHelpers(SIGKILL);
+        });
+        EXPECT_TRUE(read.hasSource);
+        EXPECT_FALSE(read.image);
+        EXPECT_TRUE(read.stopped);
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_TRUE(runningImageHelpers().empty());
+    }
 }
 
 TEST(IsolatedRead, CancelledReadStopsAtOnce) {
