@@ -230,6 +230,8 @@ TEST_F(Keyboard, ReturnAppliesAndEscapeCancelsTheOpenPanel) {
         if (!c.changed && editor.superFilterEffect())
             for (const auto& p : editor.superFilterEffect()->params())
                 EXPECT_EQ(p->value(), p->default_value());
+        // Left without the crop question, which would wait for an answer.
+        editor.cropToolbar()->applyCropButton()->setEnabled(false);
         editor.fxToolButton()->click();
         endPass();
     }
