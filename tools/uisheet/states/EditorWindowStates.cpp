@@ -149,18 +149,6 @@ OPALENE_UISHEET_STATE("editor_window_adjustments_levels_kept", editorHost, [](QW
     settleUntil([] { return false; }, 1200);
 });
 
-// Crop entered again after 16x9 was chosen and the tool left: free, and saying so.
-OPALENE_UISHEET_STATE("editor_window_tool_crop_again", editorHost, [](QWidget& widget) {
-    RivorezIduvivViewController& editor = editorOf(widget);
-    editor.buttonCropClick();
-    settleUntil([] { return false; }, 600);
-    editor.didSelectCellAtIndex(nullptr, 8);
-    editor.fxToolButtonClick();
-    settleUntil([] { return false; }, 600);
-    editor.buttonCropClick();
-    settleUntil([] { return false; }, 1200);
-});
-
 // The adjustments with the saturation slider pulled down and its preview shown.
 OPALENE_UISHEET_STATE("editor_window_adjustments_moved", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
