@@ -1,5 +1,7 @@
 #include "controls/KXButton.h"
 
+#include "controls/ViewAlpha.h"
+
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/TextGeometrics.h"
@@ -161,7 +163,7 @@ void KXButton::setState(int state) {
 void KXButton::validateState() {
     // A button disabled by its own flag keeps the widget enabled for its picture, but the keyboard
     // must not reach it either.
-    setFocusPolicy(_isEnabledInternally ? Qt::TabFocus : Qt::NoFocus);
+    ViewAlpha::setFocusPolicy(this, _isEnabledInternally ? Qt::TabFocus : Qt::NoFocus);
     if (!_isEnabledInternally && hasFocus()) focusNextChild();
     if (_isEnabledInternally) {
         setIconAlpha(1.0);

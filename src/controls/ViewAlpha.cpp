@@ -8,6 +8,7 @@ namespace ViewAlpha {
 namespace {
 const char* const kModelAlpha = "opaleneAlpha";
 const char* const kClicksOff = "opaleneAlphaClicksOff";
+const char* const kFocusOff = "opaleneAlphaFocusPolicy";
 
 // A control faded out completely takes no clicks: the user cannot see what they would press.
 // Only what this function turned off is turned back on, so other owners of the flag keep theirs.
@@ -21,12 +22,26 @@ void takeClicks(QWidget* view, bool take) {
         view->setProperty(kClicksOff, false);
     }
 }
+// Nor does it take the keyboard focus, or Tab and Space would press what nobody sees. Its own
+// policy comes back with it.
+void takeFocus(QWidget* view, bool take) {
+    const QVariant kept = view->property(kFocusOff);
+    if (!take && !kept.isValid()) {
+        view->setProperty(kFocusOff, int(view->focusPolicy()));
+        view->setFocusPolicy(Qt::NoFocus);
+        if (view->hasFocus()) view->clearFocus();
+    } else if (take && kept.isValid()) {
+        view->setFocusPolicy(Qt::FocusPolicy(kept.toInt()));
+        view->setProperty(kFocusOff, QVariant());
+    }
+}
 } // namespace
 
 void setAlpha(QWidget* view, double alpha, bool animated, double seconds) {
     if (!view) return;
     view->setProperty(kModelAlpha, alpha);
     takeClicks(view, alpha > 0);
+    takeFocus(view, alpha > 0);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
     if (!effect) {
         if (alpha >= 1.0 && !animated) return; // fully opaque needs no effect
@@ -45,6 +60,14 @@ void setAlpha(QWidget* view, double alpha, bool animated, double seconds) {
     fade->setStartValue(effect->opacity());
     fade->setEndValue(alpha);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void setFocusPolicy(QWidget* view, Qt::FocusPolicy policy) {
+    if (!view) return;
+    if (view->property(kFocusOff).isValid())
+        view->setProperty(kFocusOff, int(policy));
+    else
+        view->setFocusPolicy(policy);
 }
 
 double alpha(const QWidget* view) {

@@ -138,6 +138,12 @@ void ApplySession::finishPostProcess(PostProcessesManager& manager, PostProcess*
 void ApplySession::finishPreset(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
                                 graphics::ImagePtr beforeFrame) {
     if (!endRender()) return;
+    if (_editor._painter->isEntering()) {
+        // The preset's look for the canvas to paint in, as an effect's: entering applies nothing.
+        PostProcessesManager::sharedPostProcessesManager().setGenerateWithoutMask(false);
+        _editor._painter->takeRenderedLook(beforeFrame ? beforeFrame : result);
+        return;
+    }
     if (!result) {
         endApplyWait(ApplyWait::Result::Failed);
         return;
@@ -157,6 +163,8 @@ void ApplySession::applyResult(PostProcess* effect, graphics::ImagePtr result,
     if (e._tool == Editor::kAdjust) {
         if (e._superFilterToolbarController) e._superFilterToolbarController->restoreDefaults();
         e.restoreSuperFilterDefaults();
+        // The levels handles go back with the values they drive.
+        if (e._superFilterToolbarController) e._superFilterToolbarController->validateSliders();
         e._selectedPostProcess = nullptr;
         if (e._imageView->isCompareMode()) e.changeEnabledStateForCompareButton(false);
     } else if (!frame) {

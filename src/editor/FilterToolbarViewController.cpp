@@ -216,7 +216,8 @@ void FilterToolbarViewController::removeFrameButtonDidClick() {
 }
 
 void FilterToolbarViewController::drawButtonClick() {
-    if (!_drawButton->isEnabled()) return;
+    // A button faded out is not there for the user: whatever reached it, it presses nothing.
+    if (!_drawButton->isEnabled() || _drawButton->isHidden() || ViewAlpha::alpha(_drawButton) == 0) return;
     _drawButton->setEnabled(false);
     services::KXStatistics::useMask();
     if (_delegate) _delegate->drawButtonDidClick(this);

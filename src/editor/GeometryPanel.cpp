@@ -382,6 +382,11 @@ void GeometryPanel::updateProportion() {
     }
 }
 
+void GeometryPanel::resetProportions() {
+    _proportions->close();
+    _proportions->didSelectCellAtIndex(nullptr, 0);
+}
+
 void GeometryPanel::lockProportionsClick() {
     if (imageView().proportionsConstrain() != 0) {
         setLockImages(false);

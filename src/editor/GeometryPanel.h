@@ -82,6 +82,8 @@ class GeometryPanel : public QObject {
     // ---- Crop
     void applyCropClick();
     void updateProportion();
+    // Back to the first row, "Free": no constraint, its title, the lock open.
+    void resetProportions();
     void lockProportionsClick();
     void setProportionsTitleIndex(int64_t index);
     void cropResolutionWidth(uint64_t width, uint64_t height);

@@ -564,12 +564,19 @@ void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation:
 
 void RivorezIduvivViewController::openWithSavingCurrentImageURL(const std::string& path) {
     _splash->cancelScheduled();
+    if (path.empty()) return;
+    if (_saveQuestionUp) {
+        // Files handed over while the question about an open is up wait for its answer, which
+        // decides for them too; the newest is the one opened. One question, never a stack of them.
+        if (!_savedURL.empty()) _savedURL = path;
+        return;
+    }
     if (needSaveDocument()) {
         _savedURL = path;
         saveDocumentIfUserNeededWithContinueSelector([this] {
             const std::string waiting = std::move(_savedURL);
             _savedURL.clear();
-            openImageURL(waiting);
+            if (!waiting.empty()) openImageURL(waiting);
         });
     } else {
         openImageURL(path);
@@ -815,11 +822,16 @@ void RivorezIduvivViewController::saveDocumentIfUserNeededWithContinueSelector(
         localized("kStringSaveDialogText").toStdString(), localized("Save").toStdString(),
         localized("Don't Save").toStdString(), localized("Cancel").toStdString(),
         localized("kStringSaveDialogAdditionalText").toStdString());
-    alert.beginSheetModalForWindow(_window.get(),
-                                   [guard = QPointer<QObject>(this), this,
-                                    continuation = std::move(continuation), continuationCloses](int code) {
-                                       if (guard) alertDidEnd(code, continuation, continuationCloses);
-                                   });
+    _saveQuestionUp = true;
+    alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this,
+                                                   continuation = std::move(continuation),
+                                                   continuationCloses](int code) {
+        if (!guard) return;
+        _saveQuestionUp = false;
+        // Files that waited for a Cancel are not opened either.
+        if (code != appkit::Alert::DefaultReturn && code != appkit::Alert::AlternateReturn) _savedURL.clear();
+        alertDidEnd(code, continuation, continuationCloses);
+    });
 }
 
 void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void()> continuation,
@@ -1083,7 +1095,11 @@ void RivorezIduvivViewController::slidersDidChange(FilterToolbarViewController* 
 
 void RivorezIduvivViewController::cancelButtonDidClick(FilterToolbarViewController* toolbar) {
     (void)toolbar;
+    // A cancelled look is forgotten: neither a tab switch nor the same category brings it back.
+    _selectPostProcessViewController->deselectCurrentEffect();
     setTool(kBrowser);
+    _selectPostProcessViewController->cleanSelectedItems();
+    showEffectsToolbar();
 }
 
 void RivorezIduvivViewController::frameButtonClick(FilterToolbarViewController* toolbar) {

@@ -684,6 +684,8 @@ class RivorezIduvivViewController : public QObject,
     // ---- Apply-and-wait, keys and clipboard ----
     bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
+    bool panelKey(bool confirm);
+    void declinePendingGeometry();
     // Extension build: saves counted for the review prompt.
     void countSaveInExtension();
     // The application starts with the effects strip collapsed and its hide-panel button out of

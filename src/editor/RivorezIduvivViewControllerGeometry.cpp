@@ -409,8 +409,9 @@ void RivorezIduvivViewController::quickCompareButtonClick() {
 
 void RivorezIduvivViewController::compareModeIsReady(bool ready) {
     if (!ready || _compareButton->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
-    // The adjustments toolbar re-validates its own buttons in its tool.
-    if (_tool != kAdjust) _compareButton->setEnabled(true);
+    // The adjustments toolbar re-validates its own buttons in its tool; elsewhere quick compare
+    // comes with compare.
+    if (_tool != kAdjust) changeEnabledStateForCompareButton(true);
 }
 
 void RivorezIduvivViewController::validateSpinnerCenter() {

@@ -6,8 +6,11 @@
 #include "editor/ImagePasteboard.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/SuperFilterToolbarViewController.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
+#include "imageview/KXImageView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ExtensionBuild.h"
 
 #include <QApplication>
@@ -78,8 +81,9 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     auto* painter = _window->findChild<CIMicroPaintView*>();
     const bool step = _tool == kParameters && !(event.modifiers() & kStepBlockingModifiers);
     bool handled = true;
-    if (event.key() == Qt::Key_Escape) {
-        handled = false;
+    const bool confirm = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (confirm || event.key() == Qt::Key_Escape) {
+        handled = !repeat && panelKey(confirm);
     } else if (event.key() == Qt::Key_Space) {
         handled = _tool == kPainter && painter;
         if (handled && !repeat) painter->setMoveImageUsingSpace(true);
@@ -103,6 +107,46 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     if (auto* toolbar = _window->findChild<DrawingToolbarController*>())
         handled = forwardKey(toolbar, event) || handled;
     return handled;
+}
+
+// Return presses the open panel's default button and Escape its cancel: Apply and Cancel of a
+// look's panel and of the adjustments, the crop's apply. Rotate and crop have no Cancel button:
+// Escape drops their pending changes and goes back to the looks; Return in rotate keeps the turns,
+// as leaving does. Answers whether the key did something.
+bool RivorezIduvivViewController::panelKey(bool confirm) {
+    const auto press = [](KXButton* button) {
+        if (!button || button->isHidden() || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    };
+    switch (_tool) {
+    case kParameters:
+        if (!_filterToolbarController || !isEffectsSidebarShowed()) return false;
+        return press(confirm ? _filterToolbarController->applyButton()
+                             : _filterToolbarController->cancelButton());
+    case kAdjust:
+        if (!_superFilterToolbarController) return false;
+        return press(confirm ? _superFilterToolbarController->applyButton()
+                             : _superFilterToolbarController->cancelButton());
+    case kCrop:
+        if (confirm) return press(applyCropButton());
+        declinePendingGeometry();
+        return true;
+    case kRotate:
+        if (!confirm) declinePendingGeometry();
+        setTool(kBrowser);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The pending turns, flips and crop frame go, with their undo steps; then back to the looks.
+void RivorezIduvivViewController::declinePendingGeometry() {
+    foundation::NotificationCenter::defaultCenter().postNotificationName("CancelChangesForRotationTab");
+    _imageView->rotate(0); // the flips went with the cancel; the turn shown goes here
+    if (KXButton* apply = applyCropButton()) apply->setEnabled(false);
+    setTool(kBrowser);
 }
 
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {

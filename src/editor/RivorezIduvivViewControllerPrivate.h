@@ -65,6 +65,8 @@ struct RivorezIduvivViewControllerState {
     bool _saving = false;
     std::string _savedURL;
     graphics::ImagePtr _savedImage;
+    // The question whether to save the work first is on screen.
+    bool _saveQuestionUp = false;
     QWidget* _contentView = nullptr;
     QWidget* _topBarView = nullptr;
     QWidget* _backgroundView = nullptr;

@@ -12,6 +12,7 @@
 #include "controls/ViewAlpha.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/GeometryPanel.h"
 #include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
@@ -227,6 +228,9 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveRotationView);
         if (QImage on = imageNamedAdditional("rotate_on"); !on.isNull()) _rotateToolButton->setImage(on);
         _rotateToolButton->setState(1);
+        // The field shows the turn the picture has now: an undo may have taken back the one it
+        // showed when the tool was left.
+        validateRotationAngleLabel();
         if (rotationView()) {
             slideInPanel(rotationView(), kRotationTop, EditorDeferredCalls::kRedrawRotationView);
             _imageView->setRightMargin(rotationView()->width());
@@ -343,8 +347,8 @@ void RivorezIduvivViewController::enterRotationMode() {
 }
 
 void RivorezIduvivViewController::buttonCropClick() {
-    // The crop command always starts free of proportions.
-    _imageView->setProportionsConstrain(0);
+    // The crop command always starts free of proportions, and says so: title and lock too.
+    _geometry->resetProportions();
     setTool(kCrop);
 }
 

@@ -207,6 +207,21 @@ void SuperFilterToolbarViewController::validateSliders() {
         slider->setContinuous(true);
         slider->validateKnobPositionAnimated(false);
     }
+    // The levels handles and the gamma knob show what the effect holds: a value kept from before
+    // (the tool left, a full-screen switch) is where its handle stands. Defaults are the rests.
+    const PostProcessParameter* black = _params[11];
+    const PostProcessParameter* white = _params[12];
+    const PostProcessParameter* gamma = _params[19];
+    const auto position = [](const PostProcessParameter* parameter, double rest) {
+        return parameter->value() == parameter->default_value() ? rest
+                                                                : handlePositionForLevel(parameter->value());
+    };
+    m_gammaSliderPositionBetweenBoundsSliders = std::clamp(float(gamma->value()), 0.05f, 0.95f);
+    m_gammaSliderPositionBetweenBoundsSlidersTemporary = m_gammaSliderPositionBetweenBoundsSliders;
+    const int64_t active = _activeSlider;
+    _activeSlider = 0; // the knob follows the handles here
+    placeLevelsHandles(position(black, kLevelsBlackRest), position(white, kLevelsWhiteRest));
+    _activeSlider = active;
     _noNeedReloadPreview = false;
 }
 
@@ -313,17 +328,16 @@ std::pair<int, int> SuperFilterToolbarViewController::autoLevels(const Histogram
     return {low, std::min(high + 1, 255)};
 }
 
-void SuperFilterToolbarViewController::autoAdjustButtonClick() {
-    const auto [low, high] = autoLevels(_histogram.tones);
-    // Handle positions whose values (position x 0.85, in single precision) reach the levels, so
-    // the truncating levels table starts at the intended tone.
-    const auto position = [](int level) {
-        float p = float(level) / 0.85f;
-        while (p * 0.85f < float(level))
-            p = std::nextafter(p, 1000.0f);
-        return double(p);
-    };
-    const double black = position(low), white = position(high);
+// A handle position whose value (position x 0.85, in single precision) reaches the level, so the
+// truncating levels table starts at the intended tone.
+double SuperFilterToolbarViewController::handlePositionForLevel(double level) {
+    float p = float(level) / 0.85f;
+    while (p * 0.85f < float(level))
+        p = std::nextafter(p, 1000.0f);
+    return double(p);
+}
+
+void SuperFilterToolbarViewController::placeLevelsHandles(double black, double white) {
     // The handles keep 40 points apart: move first the one that makes room.
     if (black < _histogramSlider->valueForButtonWithIndex(1) / 0.85 - 40) {
         _histogramSlider->setValue(black, 0, false);
@@ -334,6 +348,11 @@ void SuperFilterToolbarViewController::autoAdjustButtonClick() {
     }
     updatePositionOfGammaSliderWithHighBoundVal(float(_histogramSlider->valueForButtonWithIndex(1)),
                                                 float(_histogramSlider->valueForButtonWithIndex(0)), 0);
+}
+
+void SuperFilterToolbarViewController::autoAdjustButtonClick() {
+    const auto [low, high] = autoLevels(_histogram.tones);
+    placeLevelsHandles(handlePositionForLevel(low), handlePositionForLevel(high));
     qCDebug(lcAdjustments, "Auto adjust: %d, %d", low, high);
     if (!_delegate) return;
     _activeSlider = 12;
@@ -361,17 +380,18 @@ void SuperFilterToolbarViewController::updatePositionOfGammaSliderWithHighBoundV
     lowX = std::trunc(lowX);
     highX = std::trunc(highX);
     const float t = m_gammaSliderPositionBetweenBoundsSlidersTemporary;
-    float g = (lowX + t * (highX - lowX)) / 0.85f;
+    // The knob lives in the levels control: from the panel's x to the control's, where the handles'
+    // positions (their values / 0.85) bound it.
+    const float controlX = float(_histogramSlider->x() + _groups[kLevelsTab]->x());
+    float g = (lowX + t * (highX - lowX)) / 0.85f - controlX;
     if (g > high / 0.85f - 10)
         g = high / 0.85f - 10;
     else if (g < low / 0.85f + 20)
         g = low / 0.85f + 20;
     if (_activeSlider == 20) return;
-    // The knob lives in the levels control: from the panel's x to the control's.
     QWidget* knob = _histogramSlider->thirdSlider();
     const QRectF frame = _histogramSlider->frameOfView(knob);
-    const float controlX = float(_histogramSlider->x() + _groups[kLevelsTab]->x());
-    _histogramSlider->setFrameOriginOfView(knob, QPointF(g - controlX, frame.y()));
+    _histogramSlider->setFrameOriginOfView(knob, QPointF(g, frame.y()));
 }
 
 void SuperFilterToolbarViewController::valueIsChangingForButtonAtIndex(DSSUISlider*, uint64_t index) {
@@ -393,7 +413,10 @@ void SuperFilterToolbarViewController::valueDidChangedForButtonWithIndex(DSSUISl
     if (!_noNeedReloadPreview) {
         if (index == 2) {
             const auto [lowX, highX] = trackX(low, high);
-            const float t = (float(int(v)) - lowX) / (highX - lowX);
+            // The knob's position in the panel's frame, where the track is measured: the inverse
+            // of its placement, so a knob let go stays where it is when the panel is made anew.
+            const float controlX = float(_histogramSlider->x() + _groups[kLevelsTab]->x());
+            const float t = (std::trunc((v / 0.85f + controlX) * 0.85f) - lowX) / (highX - lowX);
             if (t != m_gammaSliderPositionBetweenBoundsSliders && std::isfinite(t)) {
                 m_gammaSliderPositionBetweenBoundsSliders = std::clamp(t, 0.05f, 0.95f);
                 m_gammaSliderPositionBetweenBoundsSlidersTemporary =

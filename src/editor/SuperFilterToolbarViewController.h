@@ -77,6 +77,10 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
     // darker and lighter; {0, 255} for an empty table.
     static constexpr double kAutoClipShare = 0.001;
     static std::pair<int, int> autoLevels(const HistogramTables::Table& tones);
+    // The levels control's position (points) whose handle value reaches `level`.
+    static double handlePositionForLevel(double level);
+    // Where the levels handles rest: values 4.25 and 249.9.
+    static constexpr double kLevelsBlackRest = 5, kLevelsWhiteRest = 294;
     void normalizeGammaValue();
     void updatePositionOfGammaSliderWithHighBoundVal(float high, float low, int64_t mode);
     void selectTab(Tab tab);
@@ -118,6 +122,8 @@ class SuperFilterToolbarViewController : public QWidget, public DSSUISliderDeleg
 
   private:
     void showHistogram(const HistogramTables& histogram);
+    // Moves the black and white handles to these positions (points), the gamma knob with them.
+    void placeLevelsHandles(double black, double white);
     void defaultDenoise();
     void defaultSharpen();
     void turnOffAllTabs(Tab except);

@@ -2,6 +2,7 @@
 
 #include "controls/ImageAdditional.h"
 #include "controls/SharedBundle.h"
+#include "controls/ViewAlpha.h"
 #include "imageview/CIFilterSetAlpha.h"
 #include "imageview/LayerScopes.h"
 #include "platform/appkit/CursorRects.h"
@@ -411,7 +412,7 @@ void KXImageView::setScale(double newScale) {
 
 void KXImageView::setDisabled(bool disabled) {
     _isDisabled = disabled;
-    setFocusPolicy(acceptsFirstResponder() ? Qt::StrongFocus : Qt::NoFocus);
+    ViewAlpha::setFocusPolicy(this, acceptsFirstResponder() ? Qt::StrongFocus : Qt::NoFocus);
     invalidateCursorRects();
 }
 

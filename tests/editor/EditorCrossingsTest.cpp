@@ -2,9 +2,13 @@
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
+#include "controls/SharedBundle.h"
 #include "controls/VQDialog.h"
+#include "controls/ViewAlpha.h"
+#include "editor/CropToolbarView.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ProgressViewController.h"
+#include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/CustomPreset.h"
@@ -365,6 +369,125 @@ TEST_F(Crossings, TheHidePreviewsButtonBringsTheStripBackAndLeavesTheLookAlone) 
     const graphics::ImagePtr before = editor.image();
     editor.applyButtonDidClick(sidebar);
     EXPECT_TRUE(applied(before));
+}
+
+// Cancel on a look's panel forgets the look: nothing the browser remembers brings it back.
+TEST_F(Crossings, ACancelledLookStaysForgotten) {
+    SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+    struct Case {
+        const char* name;
+        std::function<void()> comeBack;
+    };
+    const Case cases[] = {
+        {"another tab and back",
+         [&] {
+             clickInWindow(editor.window(), centreInWindow(browser->tabButtonFrames()));
+             endPass();
+             clickInWindow(editor.window(), centreInWindow(browser->tabButtonEffects()));
+             endPass();
+         }},
+        {"the same category again",
+         [&] {
+             clickInWindow(editor.window(), centreInWindow(browser->categoriesPopupButton()));
+             ASSERT_NE(browser->popoverView(), nullptr);
+             browser->didSelectCellAtIndex(browser->popoverView(), browser->kxPopoverViewSelectedCellIndex());
+             endPass();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser->selectEffectIndex(1, false);
+        endPass();
+        ASSERT_EQ(editor.tool(), Editor::kParameters);
+        ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20));
+        FilterToolbarViewController* sidebar = editor.filterToolbarController();
+        ASSERT_TRUE(runEventLoopUntil([&] { return insideWindow(sidebar->cancelButton()); }, 2));
+        clickInWindow(editor.window(), centreInWindow(sidebar->cancelButton()));
+        endPass();
+        ASSERT_EQ(editor.tool(), Editor::kBrowser);
+        EXPECT_EQ(browser->currentEffectIndex(), -1);
+
+        c.comeBack();
+        runEventLoopFor(0.4);
+        EXPECT_EQ(editor.tool(), Editor::kBrowser);
+        EXPECT_EQ(editor.selectedPostProcess(), nullptr);
+        EXPECT_EQ(editor.filterToolbarController(), nullptr);
+        EXPECT_EQ(editor.imageView()->previewImage(), nullptr);
+        EXPECT_EQ(browser->currentEffectIndex(), -1);
+    }
+}
+
+// Entering Crop starts free, and the panel says so: the title reads "Free" and the lock is open.
+TEST_F(Crossings, CropOpensFreeAndShowsItFree) {
+    editor.buttonCropClick();
+    endPass();
+    editor.didSelectCellAtIndex(nullptr, 8); // 16x9
+    CropToolbarView* crop = editor.cropToolbar();
+    ASSERT_EQ(crop->proportionsComboBox()->title(), "    16x9");
+    ASSERT_NE(editor.imageView()->proportionsConstrain(), 0);
+    ASSERT_EQ(ViewAlpha::alpha(crop->lockOnStripes()), 1);
+    clickInWindow(editor.window(), centreInWindow(editor.fxToolButton()));
+    endPass();
+    ASSERT_EQ(editor.tool(), Editor::kBrowser);
+
+    clickInWindow(editor.window(), centreInWindow(editor.cropToolButton()));
+    endPass();
+    ASSERT_EQ(editor.tool(), Editor::kCrop);
+    EXPECT_EQ(editor.imageView()->proportionsConstrain(), 0);
+    EXPECT_EQ(crop->proportionsComboBox()->title(), "    " + editor.proportionsList().at(0));
+    EXPECT_EQ(ViewAlpha::alpha(crop->lockOnStripes()), 0);
+    EXPECT_EQ(crop->lockButton()->image(), imageNamedAdditional("lock_off"));
+    // The lock then locks to the photo's own proportions, as from a fresh start.
+    ASSERT_TRUE(runEventLoopUntil([&] { return insideWindow(crop->lockButton()); }, 2));
+    clickInWindow(editor.window(), centreInWindow(crop->lockButton()));
+    EXPECT_EQ(editor.imageView()->proportionsConstrain(), Editor::proportionsConstraintForIndex(1));
+}
+
+// The painter opened on a preset paints that preset's look in: entering applies nothing.
+TEST_F(Crossings, ThePainterOpenedOnAPresetAppliesNothing) {
+    EffectRecord record;
+    record[CustomPresetEffectNameKey] = foundation::Value(std::string("Cool Blue"));
+    editor.selectPreset(std::make_shared<CustomPreset>(std::vector<EffectRecord>{record}, "Cool"));
+    endPass();
+    ASSERT_EQ(editor.tool(), Editor::kParameters);
+    const graphics::ImagePtr before = editor.image();
+    editor.setTool(Editor::kPainter);
+    endPass();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return editor.painterView() || editor.tool() != Editor::kPainter; }, 20));
+    runEventLoopFor(0.4);
+    EXPECT_EQ(editor.tool(), Editor::kPainter);
+    EXPECT_NE(editor.painterView(), nullptr);
+    EXPECT_EQ(editor.image(), before);
+    EXPECT_FALSE(editor.isDocumentEdited());
+}
+
+// The rotate panel's field shows the turn the picture has, also when an undo took the turn back.
+TEST_F(Crossings, TheRotatePanelShowsTheTurnThePictureHas) {
+    const graphics::ImagePtr photo = editor.image();
+    RotationPanelView* panel = editor.rotationPanel();
+    const auto shown = [&] { return panel->rotationDegrees()->text().trimmed(); };
+    const auto press = [&](QWidget* button) {
+        ASSERT_TRUE(runEventLoopUntil([&] { return insideWindow(button); }, 2));
+        clickInWindow(editor.window(), centreInWindow(button));
+        endPass();
+    };
+    press(editor.rotateToolButton());
+    press(panel->rotateRightButton());
+    ASSERT_EQ(shown(), QString("90") + QChar(0x00B0));
+    press(editor.fxToolButton());
+    ASSERT_EQ(editor.image()->width(), photo->height()); // turned
+
+    press(editor.undoButton());
+    ASSERT_EQ(editor.tool(), Editor::kRotate);
+    ASSERT_EQ(editor.image(), photo);
+    EXPECT_EQ(shown(), QString("0") + QChar(0x00B0));
+    press(editor.undoButton());
+    ASSERT_EQ(editor.tool(), Editor::kBrowser);
+    press(editor.redoButton());
+    ASSERT_EQ(editor.tool(), Editor::kRotate);
+    ASSERT_EQ(editor.image(), photo);
+    EXPECT_EQ(shown(), QString("0") + QChar(0x00B0));
 }
 
 } // namespace

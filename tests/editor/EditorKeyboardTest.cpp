@@ -5,12 +5,22 @@
 #include "controls/KXSlider.h"
 #include "controls/VQTextView.h"
 #include "controls/ViewAlpha.h"
+#include "editor/CropToolbarView.h"
+#include "editor/FilterToolbarViewController.h"
+#include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/SuperFilterToolbarViewController.h"
+#include "engine/CustomPreset.h"
+#include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
+#include "imageview/KXImageView.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
+#include "support/KeyTyping.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -111,6 +121,120 @@ TEST_F(Keyboard, TheWindowsKeysStillWorkWhileAControlHasTheFocus) {
     EXPECT_EQ(w.editor.compareButton()->state(), 1);
     key(Qt::Key_Semicolon, ";");
     EXPECT_EQ(w.editor.compareButton()->state(), 0);
+}
+
+// A control faded out is not there: a preset's panel has no Draw button, and neither Tab nor Space
+// reaches the one it holds faded out.
+TEST_F(Keyboard, AFadedOutButtonTakesNoFocusAndPressesNothing) {
+    EffectRecord record;
+    record[CustomPresetEffectNameKey] = foundation::Value(std::string("Cool Blue"));
+    w.editor.selectPreset(std::make_shared<CustomPreset>(std::vector<EffectRecord>{record}, "Cool"));
+    endPass();
+    FilterToolbarViewController* sidebar = w.editor.filterToolbarController();
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_EQ(ViewAlpha::alpha(sidebar->drawButton()), 0);
+    window->setFocus(Qt::OtherFocusReason);
+    const std::vector<QWidget*> stops = walk();
+    EXPECT_NE(std::find(stops.begin(), stops.end(), sidebar->applyButton()), stops.end());
+    EXPECT_EQ(std::find(stops.begin(), stops.end(), sidebar->drawButton()), stops.end());
+    for (QWidget* control : stops) {
+        SCOPED_TRACE(control->metaObject()->className() + (" " + control->accessibleName().toStdString()));
+        EXPECT_TRUE(shown(control));
+    }
+    // A Space that reaches it all the same presses nothing.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(sidebar->drawButton(), &space);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(sidebar->drawButton(), &spaceUp);
+    endPass();
+    EXPECT_EQ(w.editor.tool(), RivorezIduvivViewController::kParameters);
+    EXPECT_EQ(w.editor.drawingToolbar(), nullptr);
+
+    // Faded in again, with a look of its own, it takes the keyboard as before.
+    w.editor.selectPostProcessViewController()->selectEffectIndex(1, false);
+    endPass();
+    sidebar = w.editor.filterToolbarController();
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ViewAlpha::alpha(sidebar->drawButton()) == 1; }, 2));
+    EXPECT_EQ(sidebar->drawButton()->focusPolicy(), Qt::TabFocus);
+}
+
+// Return presses the open panel's default button, Escape its cancel.
+TEST_F(Keyboard, ReturnAppliesAndEscapeCancelsTheOpenPanel) {
+    using Editor = RivorezIduvivViewController;
+    using Toolbar = SuperFilterToolbarViewController;
+    RivorezIduvivViewController& editor = w.editor;
+    const auto lookShown = [&] {
+        editor.selectPostProcessViewController()->selectEffectIndex(1, false);
+        endPass();
+        ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20));
+    };
+    const auto adjusted = [&] {
+        editor.adjustButton()->click();
+        endPass();
+        KXSlider* exposure = editor.superFilterToolbarController()->slider(Toolbar::kExposureSlider);
+        exposure->setDoubleValue(exposure->maxValue());
+        editor.superFilterToolbarController()->sliderValueChanged(Toolbar::kExposureSlider);
+        ASSERT_TRUE(runEventLoopUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 20));
+    };
+    const auto cropped = [&] {
+        editor.cropToolButton()->click();
+        endPass();
+        VQTextView* width = editor.cropToolbar()->cropResolutionX();
+        width->setFocus(Qt::MouseFocusReason);
+        width->selectAll();
+        typeText(width, "40");
+        key(Qt::Key_Tab, "\t"); // ends the typing
+        ASSERT_TRUE(editor.cropToolbar()->applyCropButton()->isEnabled());
+    };
+    const auto turned = [&] {
+        editor.rotateToolButton()->click();
+        endPass();
+        editor.rotationPanel()->rotateRightButton()->click();
+        endPass();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int key;
+        int tool;     // the tool after the key: an apply ends in the looks
+        bool changed; // the photo
+    };
+    const Case cases[] = {
+        {"look, Return", lookShown, Qt::Key_Return, Editor::kBrowser, true},
+        {"look, Escape", lookShown, Qt::Key_Escape, Editor::kBrowser, false},
+        {"adjustments, Enter", adjusted, Qt::Key_Enter, Editor::kBrowser, true},
+        {"adjustments, Escape", adjusted, Qt::Key_Escape, Editor::kAdjust, false},
+        {"crop, Return", cropped, Qt::Key_Return, Editor::kBrowser, true},
+        {"crop, Escape", cropped, Qt::Key_Escape, Editor::kBrowser, false},
+        {"rotate, Return", turned, Qt::Key_Return, Editor::kBrowser, true},
+        {"rotate, Escape", turned, Qt::Key_Escape, Editor::kBrowser, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.openPhoto();
+        const graphics::ImagePtr before = editor.image();
+        c.open();
+        window->setFocus(Qt::OtherFocusReason);
+        key(c.key, c.key == Qt::Key_Escape ? "\x1b" : "\r");
+        endPass();
+        if (c.changed)
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] { return editor.image() != before && !editor.progressViewController(); }, 20));
+        else
+            runEventLoopFor(0.3);
+        EXPECT_EQ(editor.image() != before, c.changed);
+        EXPECT_EQ(editor.tool(), c.tool);
+        EXPECT_FALSE(editor.isDocumentEdited() && !c.changed);
+        if (c.tool == Editor::kBrowser) EXPECT_EQ(editor.selectedPostProcess(), nullptr);
+        if (!c.changed && editor.superFilterEffect())
+            for (const auto& p : editor.superFilterEffect()->params())
+                EXPECT_EQ(p->value(), p->default_value());
+        // Left without the crop question, which would wait for an answer.
+        editor.cropToolbar()->applyCropButton()->setEnabled(false);
+        editor.fxToolButton()->click();
+        endPass();
+    }
 }
 
 } // namespace

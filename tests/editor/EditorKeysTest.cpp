@@ -301,20 +301,12 @@ TEST_F(Keys, CompareAndQuickCompareKeys) {
     EXPECT_EQ(compareClicks + quickClicks, 0);
     EXPECT_EQ(editor.compareButton()->state(), 0);
 
+    // Quick compare works from the first preview on, before compare mode was ever entered, and
+    // lasts while the key is held, through autorepeat pairs: the photo shows over the preview.
     previewALook();
-    press(Qt::Key_Semicolon, ";");
-    EXPECT_EQ(editor.compareButton()->state(), 1);
-    press(Qt::Key_Semicolon, ";", Qt::NoModifier, true); // a held key does not flicker
-    EXPECT_EQ(editor.compareButton()->state(), 1);
-    EXPECT_EQ(compareClicks, 1);
-    release(Qt::Key_Semicolon, ";");
-    press(Qt::Key_Semicolon, ";");
-    EXPECT_EQ(editor.compareButton()->state(), 0);
-    EXPECT_EQ(compareClicks, 2);
-
-    // Quick compare lasts while the key is held, through autorepeat pairs.
     press(Qt::Key_Backslash, "\\");
     EXPECT_EQ(editor.quickCompareButton()->state(), 1);
+    EXPECT_GT(editor.imageView()->imageLayer().zPosition(), 0);
     for (int i = 0; i < 5; ++i) {
         release(Qt::Key_Backslash, "\\", true);
         press(Qt::Key_Backslash, "\\", Qt::NoModifier, true);
@@ -324,6 +316,18 @@ TEST_F(Keys, CompareAndQuickCompareKeys) {
     release(Qt::Key_Backslash, "\\");
     EXPECT_EQ(editor.quickCompareButton()->state(), 0);
     EXPECT_EQ(quickClicks, 2);
+    EXPECT_EQ(editor.imageView()->imageLayer().zPosition(), 0);
+
+    // ";" toggles compare mode.
+    press(Qt::Key_Semicolon, ";");
+    EXPECT_EQ(editor.compareButton()->state(), 1);
+    press(Qt::Key_Semicolon, ";", Qt::NoModifier, true); // a held key does not flicker
+    EXPECT_EQ(editor.compareButton()->state(), 1);
+    EXPECT_EQ(compareClicks, 1);
+    release(Qt::Key_Semicolon, ";");
+    press(Qt::Key_Semicolon, ";");
+    EXPECT_EQ(editor.compareButton()->state(), 0);
+    EXPECT_EQ(compareClicks, 2);
 
     // In compare mode "\\" leaves it.
     press(Qt::Key_Semicolon, ";");

@@ -357,3 +357,64 @@ TEST_F(EditorFiles, ChoosingTuningApplyingAndUndoingALook) {
 }
 
 } // namespace
+
+namespace {
+
+int visibleAlerts(QWidget* window) {
+    int count = 0;
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        count += box->isVisible() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// Files handed over one after another while the work is unsaved: one question, whose answer decides
+// for all of them; the newest is opened, and no open of an empty name is ever tried.
+TEST_F(EditorFiles, HandOversWhileTheSaveQuestionIsUpWaitForItsAnswer) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool opens;
+    };
+    const Case cases[] = {{"Don't Save", 0, true}, {"Cancel", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.openImageURL(redPhoto(path("work.png"), 30, 20, 10));
+        waitForOpen(editor);
+        const graphics::ImagePtr work = editor.image();
+        editor.setDocumentEdited(true);
+        std::vector<std::string> handed;
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "handed" + std::to_string(i) + ".png";
+            handed.push_back(redPhoto(path(name.c_str()), 10 + i, 10, 90));
+            editor.openWithSavingCurrentImageURL(handed.back());
+            endPass();
+        }
+        QMessageBox* question = shownAlert(editor.window());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(visibleAlerts(editor.window()), 1);
+        answer(question, c.answer);
+        runEventLoopFor(0.1);
+        waitForOpen(editor);
+        runEventLoopFor(0.1);
+        // No second question and no failed open.
+        EXPECT_EQ(visibleAlerts(editor.window()), 0);
+        if (c.opens) {
+            ASSERT_NE(editor.image(), work);
+            EXPECT_EQ(editor.image()->width(), 14u);
+            EXPECT_FALSE(editor.isDocumentEdited());
+        } else {
+            EXPECT_EQ(editor.image(), work);
+            EXPECT_TRUE(editor.isDocumentEdited());
+        }
+        // The next hand-over asks again as usual.
+        editor.setDocumentEdited(true);
+        editor.openWithSavingCurrentImageURL(handed.front());
+        QMessageBox* again = shownAlert(editor.window());
+        ASSERT_NE(again, nullptr);
+        answer(again, -1);
+        runEventLoopFor(0.05);
+    }
+    EXPECT_TRUE(endings.empty());
+}

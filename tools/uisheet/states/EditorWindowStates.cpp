@@ -127,6 +127,28 @@ OPALENE_UISHEET_STATE("editor_window_adjustments_levels", editorHost, [](QWidget
     settleUntil([] { return false; }, 1200);
 });
 
+// The Levels tab after Auto, the tool left and entered again: the handles stand on the points Auto
+// chose, which the effect still holds.
+OPALENE_UISHEET_STATE("editor_window_adjustments_levels_kept", editorHost, [](QWidget& widget) {
+    RivorezIduvivViewController& editor = editorOf(widget);
+    editor.buttonAdjustClick();
+    if (SuperFilterToolbarViewController* toolbar = editor.superFilterToolbarController()) {
+        toolbar->tabButton(SuperFilterToolbarViewController::kLevelsTab)->click();
+        settleUntil([&] { return !toolbar->isHistogramPending(); }, 5000);
+        toolbar->autoAdjustButton()->click();
+        settleUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 15000);
+    }
+    editor.fxToolButtonClick();
+    settleUntil([] { return false; }, 600);
+    editor.buttonAdjustClick();
+    if (SuperFilterToolbarViewController* toolbar = editor.superFilterToolbarController()) {
+        toolbar->tabButton(SuperFilterToolbarViewController::kLevelsTab)->click();
+        settleUntil([&] { return !toolbar->isHistogramPending(); }, 5000);
+    }
+    settleUntil([&] { return editor.imageView()->previewImage() != nullptr; }, 15000);
+    settleUntil([] { return false; }, 1200);
+});
+
 // The adjustments with the saturation slider pulled down and its preview shown.
 OPALENE_UISHEET_STATE("editor_window_adjustments_moved", editorHost, [](QWidget& widget) {
     RivorezIduvivViewController& editor = editorOf(widget);
