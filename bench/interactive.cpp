@@ -340,8 +340,8 @@ void BM_ApplySlowestLooks(benchmark::State& state) {
 BENCHMARK(BM_ApplySlowestLooks)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Painter mode over the first look with the editor's brush: a stroke of 60 drag events a brush step
-// apart (each stamps its dabs) that stays on the canvas, each timed from the event to the canvas's repaint; "stamp_ms" is
-// the median of the event's own handling, before the repaint.
+// apart (each stamps its dabs) that stays on the canvas, each timed from the event to the canvas's repaint;
+// "stamp_ms" is the median of the event's own handling, before the repaint.
 void BM_DabToRedraw(benchmark::State& state) {
     Session& s = Session::shared();
     s.ensureOpen();

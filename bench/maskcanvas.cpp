@@ -109,16 +109,18 @@ struct CanvasPaints : QObject {
     }
 };
 
-// The editor's brush (40 points, softest) on the canvas shown in a 1600 x 1000 window, the photo
-// fitted: each iteration is a stroke of 60 drag events a little over a brush step apart, each
-// timed from the event to the canvas's repaint. "median_ms" and "max_ms" over every event,
+// The editor's brush (40 points, softest) on the canvas shown in a window of the argument's width
+// (1600 x 1000, and 560 x 350 where the fitted photo's working pixels are about three a view point,
+// as in the editor's window offscreen): each iteration is a stroke of 60 drag events a little over a brush
+// step apart, each timed from the event to the canvas's repaint. "median_ms" and "max_ms" over every event,
 // "load1" the machine's one-minute load at the start.
 void BM_DabToRedraw(benchmark::State& state) {
     application();
     const graphics::ImagePtr photo = bench::photoImage();
     QWidget window;
-    window.resize(1600, 1000);
-    auto* canvas = new CIMicroPaintView(graphics::Rect(0, 0, 1600, 1000), photo, photo, &window);
+    const int width = int(state.range(0)), height = width * 5 / 8;
+    window.resize(width, height);
+    auto* canvas = new CIMicroPaintView(graphics::Rect(0, 0, width, height), photo, photo, &window);
     window.show();
     canvas->show();
     canvas->zoomToFitRect(graphics::Rect(0, 0, 0, 0));
@@ -133,13 +135,23 @@ void BM_DabToRedraw(benchmark::State& state) {
     std::ifstream("/proc/loadavg") >> load;
     std::vector<double> times;
     for (auto _ : state) {
-        const graphics::Point from{canvas->width() * 0.2, canvas->height() * 0.5};
-        canvas->mouseDown(from, 1);
+        // Back and forth inside the canvas, a step down at each turn: a dab outside the view
+        // changes nothing shown and rightly repaints nothing.
+        const double left = canvas->width() * 0.1, right = canvas->width() * 0.9;
+        graphics::Point at{left, canvas->height() * 0.8};
+        double direction = 1;
+        canvas->mouseDown(at, 1);
         bench::pumpUntil([] { return false; }, 0.05);
         for (int i = 1; i <= 60; ++i) {
+            if (at.x + direction * step < left || at.x + direction * step > right) {
+                direction = -direction;
+                at.y -= step;
+            } else {
+                at.x += direction * step;
+            }
             const int before = painted.paints;
             const auto start = std::chrono::steady_clock::now();
-            canvas->mouseDragged(graphics::Point{from.x + i * step, from.y}, 1);
+            canvas->mouseDragged(at, 1);
             if (!bench::pumpUntil([&] { return painted.paints > before; }, 5.0))
                 return state.SkipWithError("no repaint after a dab");
             times.push_back(bench::msSince(start));
@@ -152,6 +164,6 @@ void BM_DabToRedraw(benchmark::State& state) {
     state.counters["max_ms"] = times.back();
     state.counters["load1"] = load;
 }
-BENCHMARK(BM_DabToRedraw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DabToRedraw)->Arg(1600)->Arg(560)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
