@@ -350,8 +350,8 @@ void BM_ApplySlowestLooks(benchmark::State& state) {
 BENCHMARK(BM_ApplySlowestLooks)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Painter mode over the first look with the editor's brush: a stroke of 60 drag events a brush step
-// apart (each stamps its dabs), each timed from the event to the canvas's repaint; "stamp_ms" is
-// the median of the event's own handling, before the repaint.
+// apart (each stamps its dabs) that stays on the canvas, each timed from the event to the canvas's repaint;
+// "stamp_ms" is the median of the event's own handling, before the repaint.
 void BM_DabToRedraw(benchmark::State& state) {
     Session& s = Session::shared();
     s.ensureOpen();
@@ -369,13 +369,23 @@ void BM_DabToRedraw(benchmark::State& state) {
     const double load = loadAverage();
     std::vector<double> times, stamps;
     for (auto _ : state) {
-        const graphics::Point from{canvas.width() * 0.2, canvas.height() * 0.5};
-        canvas.mouseDown(from, 1);
+        // Back and forth inside the canvas, a step down at each turn: a dab outside the view
+        // changes nothing shown and rightly repaints nothing.
+        const double left = canvas.width() * 0.1, right = canvas.width() * 0.9;
+        graphics::Point at{left, canvas.height() * 0.8};
+        double direction = 1;
+        canvas.mouseDown(at, 1);
         pumpUntil([] { return false; }, 0.05);
         for (int i = 1; i <= 60; ++i) {
+            if (at.x + direction * step < left || at.x + direction * step > right) {
+                direction = -direction;
+                at.y -= step;
+            } else {
+                at.x += direction * step;
+            }
             const int before = painted.paints;
             const auto start = Clock::now();
-            canvas.mouseDragged(graphics::Point{from.x + i * step, from.y}, 1);
+            canvas.mouseDragged(at, 1);
             stamps.push_back(msSince(start));
             if (!pumpUntil([&] { return painted.paints > before; }, 5.0))
                 return state.SkipWithError("no repaint after a dab");

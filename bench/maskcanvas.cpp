@@ -1,6 +1,7 @@
 // The mask canvas over a 16-megapixel photo in a 1600 x 1000 view: repainting the square one dab
-// dirties, repainting the whole view after the picture changed everywhere, and a brush stroke of
-// 200 drag events (goal: well above 60 events per second).
+// dirties, repainting the whole view after the picture changed everywhere, a brush stroke of
+// 200 drag events (goal: well above 60 events per second), and drag events timed to the repaint
+// they cause on the canvas shown in a window (goal: median under 4 ms, maximum under 8 ms).
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "imageview/CIMicroPaintView.h"
@@ -8,9 +9,14 @@
 #include "imageview/MaskCompositing.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -88,5 +94,76 @@ void BM_Stroke200Dabs(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * 200, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Stroke200Dabs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Counts the paint events the canvas receives: its redraw has happened once the count moved.
+struct CanvasPaints : QObject {
+    int paints = 0;
+    explicit CanvasPaints(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The editor's brush (40 points, softest) on the canvas shown in a window of the argument's width
+// (1600 x 1000, and 560 x 350 where the fitted photo's working pixels are about three a view point,
+// as in the editor's window offscreen): each iteration is a stroke of 60 drag events a little over a brush
+// step apart, each timed from the event to the canvas's repaint. "median_ms" and "max_ms" over every event,
+// "load1" the machine's one-minute load at the start.
+void BM_DabToRedraw(benchmark::State& state) {
+    application();
+    const graphics::ImagePtr photo = bench::photoImage();
+    QWidget window;
+    const int width = int(state.range(0)), height = width * 5 / 8;
+    window.resize(width, height);
+    auto* canvas = new CIMicroPaintView(graphics::Rect(0, 0, width, height), photo, photo, &window);
+    window.show();
+    canvas->show();
+    canvas->zoomToFitRect(graphics::Rect(0, 0, 0, 0));
+    bench::pumpUntil([] { return false; }, 0.5);
+    if (!canvas->image()) return state.SkipWithError("the canvas shows nothing");
+    CanvasPaints painted(canvas);
+    const double step =
+        DabWalk::step(
+            DabWalk::radii(canvas->brushSize(), canvas->scale(), 1, canvas->brushSoftness()).outer) *
+        canvas->scale() * 1.05;
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    std::vector<double> times;
+    for (auto _ : state) {
+        // Back and forth inside the canvas, a step down at each turn: a dab outside the view
+        // changes nothing shown and rightly repaints nothing.
+        const double left = canvas->width() * 0.1, right = canvas->width() * 0.9;
+        graphics::Point at{left, canvas->height() * 0.8};
+        double direction = 1;
+        canvas->mouseDown(at, 1);
+        bench::pumpUntil([] { return false; }, 0.05);
+        for (int i = 1; i <= 60; ++i) {
+            if (at.x + direction * step < left || at.x + direction * step > right) {
+                direction = -direction;
+                at.y -= step;
+            } else {
+                at.x += direction * step;
+            }
+            const int before = painted.paints;
+            const auto start = std::chrono::steady_clock::now();
+            canvas->mouseDragged(at, 1);
+            if (!bench::pumpUntil([&] { return painted.paints > before; }, 5.0))
+                return state.SkipWithError("no repaint after a dab");
+            times.push_back(bench::msSince(start));
+        }
+        canvas->mouseUp();
+        bench::pumpUntil([] { return false; }, 0.05);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+    state.counters["load1"] = load;
+}
+BENCHMARK(BM_DabToRedraw)->Arg(1600)->Arg(560)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,7 +7,8 @@
 void AMIndeterminateProgressIndicatorCell::setDoubleValue(double value) {
     _doubleValue = std::clamp(value, 0.0, 1.0);
     if (std::isnan(value)) _doubleValue = 0;
-    update();
+    // Turning a stopped spinner that draws nothing would still repaint whatever lies under it.
+    if (_spinning || _displayedWhenStopped) update();
 }
 
 void AMIndeterminateProgressIndicatorCell::setDisplayedWhenStopped(bool on) {

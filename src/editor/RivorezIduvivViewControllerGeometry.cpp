@@ -428,6 +428,6 @@ void RivorezIduvivViewController::validateSpinnerCenter() {
 }
 
 void RivorezIduvivViewController::spinnerAnimation() {
+    // The spinner repaints itself only while it draws something.
     _effectCenterProgress->setDoubleValue(std::fmod(_effectCenterProgress->doubleValue() + 1.0 / 12, 1.0));
-    _effectCenterProgress->update();
 }

@@ -111,6 +111,23 @@ void readBytes(const uint8_t* __restrict src, int n, float* __restrict out) {
     for (int i = 0; i < n; ++i)
         out[i] = float(src[i]) * kByteScale;
 }
+// The same loads as Shorts and Bytes, in loops the compiler vectorises: the mask canvas reads its
+// 16-bit mask and the photo's BGRA bytes on every dab and repaint.
+void readShorts(const uint8_t* __restrict src, int n, float* __restrict out) {
+    for (int i = 0; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * size_t(i), 2);
+        out[i] = float(v) / 65535.0f;
+    }
+}
+void readBgraBytes(const uint8_t* __restrict src, int count, float* __restrict out) {
+    for (int i = 0; i < count; ++i, src += 4, out += 4) {
+        out[0] = float(src[2]) * kByteScale;
+        out[1] = float(src[1]) * kByteScale;
+        out[2] = float(src[0]) * kByteScale;
+        out[3] = float(src[3]) * kByteScale;
+    }
+}
 // The compiler keeps the clamping below scalar (a comparison with NaN may trap), so the bulk
 // goes through vector instructions by hand; both give the same bytes.
 void writeBytes(const float* __restrict in, int n, uint8_t* __restrict dst) {
@@ -139,6 +156,14 @@ void readPixels(const uint8_t* src, const PixelFormat& format, int count, float*
     const Layout l = layoutOf(format);
     if (format.bitsPerComponent == 8 && isEvaluationOrder(l)) {
         readBytes(src, count * 4, out);
+        return;
+    }
+    if (format.bitsPerComponent == 16 && isEvaluationOrder(l)) {
+        readShorts(src, count * 4, out);
+        return;
+    }
+    if (format.bitsPerComponent == 8 && l.r == 2 && l.g == 1 && l.b == 0 && l.a == 3 && !l.unpremultiplied) {
+        readBgraBytes(src, count, out);
         return;
     }
     switch (format.bitsPerComponent) {
