@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UsableProcessors.h"
 #include "platform/imageio/HelperProgram.h"
+#include "platform/imageio/LibraryThreads.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt sizes its pool by the machine; a confined process gets fewer processors than that.
     QThreadPool::globalInstance()->setMaxThreadCount(int(foundation::usableProcessorCount()));
+    imageio::limitLibraryThreads();
     QApplication::setApplicationName("Opalene");
     // Window titles read "photo.jpg — Opalene" (with the edited mark where the title has one).
     QGuiApplication::setApplicationDisplayName("Opalene");

@@ -9,6 +9,7 @@
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/UsableProcessors.h"
 #include "platform/imageio/HelperProgram.h"
+#include "platform/imageio/LibraryThreads.h"
 #include "platform/services/ExtensionBuild.h"
 #include "platform/services/KXServiceUtils.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt sizes its pool by the machine; a confined process gets fewer processors than that.
     QThreadPool::globalInstance()->setMaxThreadCount(int(foundation::usableProcessorCount()));
+    imageio::limitLibraryThreads();
     QApplication::setApplicationName("Opalene Photos Host");
     const QStringList arguments = app.arguments();
     if (arguments.size() < 3 || arguments.size() > 4) {

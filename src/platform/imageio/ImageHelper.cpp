@@ -6,6 +6,7 @@
 #include "platform/imageio/IsolatedRead.h"
 #include "platform/imageio/IsolatedWrite.h"
 #include "platform/imageio/JpegReader.h"
+#include "platform/imageio/LibraryThreads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,7 +79,8 @@ int serveEncode(HelperChannel& channel, HelperChannel::Message& request) {
         return 1;
     }
     // Encoders run on several threads: the time limit is the wall clock's, on each processor.
-    limitItself(limits.memoryBudget, limits.timeLimit, std::thread::hardware_concurrency());
+    limitLibraryThreads();
+    limitItself(limits.memoryBudget, limits.timeLimit, unsigned(libraryThreads()));
     std::string failure;
     try {
         // Mapped once limited: the picture counts against the budget.
@@ -146,6 +148,7 @@ int runImageHelper() {
     if (message.kind != helper::kRequest ||
         !helper::requestOfMessage(message.payload, &path, &request, &pause))
         return 1;
+    limitLibraryThreads();
     limitItself(request.memoryBudget, request.timeLimit);
     bool answered = true;
     const IsolatedRead read = readInProcess(path, request, [&](const IsolatedRead& header) {
