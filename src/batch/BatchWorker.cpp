@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 namespace BatchWorker {
 
@@ -330,10 +331,14 @@ int serveRequests() {
     return 0;
 }
 
-size_t threadCount() {
+// The ids of this process's threads.
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
     std::error_code error;
-    const std::filesystem::directory_iterator threads("/proc/self/task", error);
-    return error ? 0 : size_t(std::distance(threads, std::filesystem::directory_iterator()));
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error))
+        ids.insert(it->path().filename().string());
+    return ids;
 }
 
 // The spawner: true in a forked worker, whose standard input and output are then its socket;
@@ -345,9 +350,12 @@ bool forkWorkers() {
     // Made once here, for every worker: forked, each starts with it. A fork copies only the
     // thread that forks, so nothing of ours may run another: the libraries' own, started as they
     // load, are idle pools the workers never use.
-    const size_t loaded = threadCount();
+    // Threads may end meanwhile (a library's pool shrinking to the processors it may use): only a
+    // new one matters.
+    const std::set<std::string> loaded = threadIds();
     PostProcessesManager::sharedPostProcessesManager();
-    if (threadCount() != loaded) {
+    const std::set<std::string> made = threadIds();
+    if (!std::includes(loaded.begin(), loaded.end(), made.begin(), made.end())) {
         std::cerr << "opalene-batch-worker: making the catalogue started a thread; workers cannot be forked"
                   << std::endl;
         return false;

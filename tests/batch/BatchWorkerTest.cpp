@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sched.h>
 #include <sstream>
 
 TEST(BatchWorker, RequestsAndRepliesCrossThePipeWhole) {
@@ -227,6 +228,39 @@ TEST(BatchWorkers, OneSpawnerForksEveryWorker) {
     ASSERT_FALSE(parents.empty());
     for (qint64 parent : parents)
         EXPECT_EQ(parent, spawner);
+}
+
+// Confined to one processor, the image library's pool shrinks as the spawner starts: its threads
+// ending meanwhile are not threads started, and the workers are still forked.
+TEST(BatchWorkers, ASpawnerOnOneProcessorForksItsWorkers) {
+    uiApplication();
+    TemporaryDirectory dir;
+    const std::string photo = photoFor(dir);
+    writeJob(dir.file("job.json"), BatchLook());
+    cpu_set_t allowed, one;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    // The spawner takes this thread's processors as it starts.
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    BatchWorkers workers(OPALENE_BATCH_WORKER, 2);
+    workers.setEnvironment(workerEnvironment(dir));
+    std::vector<Outcome> outcomes(2);
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        workers.push(
+            previewTask(dir.file("job.json"), photo, dir.file(std::to_string(i) + ".png"), outcomes[i]));
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.ended; }); },
+        60.0));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        EXPECT_TRUE(outcomes[i].ok) << i << " " << outcomes[i].reason.toStdString();
+        EXPECT_EQ(QImage(QString::fromStdString(dir.file(std::to_string(i) + ".png"))).size(), QSize(8, 8));
+    }
 }
 
 // A worker program that is missing, or that ends without forking, fails every waiting task with
