@@ -39,17 +39,7 @@ std::vector<std::string> folderEntries(const std::string& folder) {
 // main thread while the window waits for the save, as a crash in the encoder would end it.
 void killHelperWhenStopped(int signal) {
     QMetaObject::invokeMethod(
-        qApp,
-        [signal] {
-            std::vector<pid_t> stopped;
-            while ((stopped = runningImageHelpers('T')).empty())
-                std::this_thread::yield();
-            for (pid_t pid : stopped) {
-                ::kill(pid, signal);
-                ::kill(pid, SIGCONT);
-            }
-        },
-        Qt::QueuedConnection);
+        qApp, [signal] { signalStoppedImageHelpers(signal); }, Qt::QueuedConnection);
 }
 
 struct EditorIsolatedSave : ::testing::Test {

@@ -5,11 +5,14 @@
 #include "platform/imageio/HelperProgram.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -73,4 +76,20 @@ inline std::vector<pid_t> runningImageHelpers(char only = 0) {
             process.state != 'Z' && (only == 0 || process.state == only))
             helpers.push_back(process.pid);
     return helpers;
+}
+
+// Waits for this process's helpers to stop themselves (the pause), then sends `signal` to each and
+// lets it go on; how many there were. The signal goes to the thread that stopped (a forked
+// helper's only thread of its own, whose id is the process's), so a fault or abort there ends the
+// helper before it answers, even where a sanitizer's handler takes its time to report the signal
+// while the process's other threads run on.
+inline size_t signalStoppedImageHelpers(int signal) {
+    std::vector<pid_t> stopped;
+    while ((stopped = runningImageHelpers('T')).empty())
+        std::this_thread::yield();
+    for (pid_t pid : stopped) {
+        ::syscall(SYS_tgkill, pid, pid, signal);
+        ::kill(pid, SIGCONT);
+    }
+    return stopped.size();
 }

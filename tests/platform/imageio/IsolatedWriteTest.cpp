@@ -93,19 +93,6 @@ unsigned long mappedInode(const void* address) {
     return 0;
 }
 
-// Waits for the one helper of this process to stop itself (the pause), then signals it; true when
-// there was one.
-bool signalStoppedHelper(int signal) {
-    std::vector<pid_t> stopped;
-    while ((stopped = runningImageHelpers('T')).empty())
-        std::this_thread::yield();
-    for (pid_t pid : stopped) {
-        ::kill(pid, signal);
-        ::kill(pid, SIGCONT);
-    }
-    return stopped.size() == 1;
-}
-
 } // namespace
 
 // The editor's formats with the camera's metadata blocks and their options: the file from the
@@ -208,7 +195,7 @@ TEST(IsolatedWrite, AHelperThatDiesFailsTheSaveAndLeavesNothing) {
         {
             ScopedEnvironment pause{{"OPALENE_IMAGE_HELPER_PAUSE", "written"}};
             foundation::Thread saving([&] { failure = save(path, "public.jpeg", camera, true); });
-            EXPECT_TRUE(signalStoppedHelper(signal));
+            EXPECT_EQ(signalStoppedImageHelpers(signal), 1u);
         }
         EXPECT_EQ(failure, kWriterStopped);
         EXPECT_EQ(test::readBytes(path), (std::vector<char>{'o', 'l', 'd'}));
