@@ -76,8 +76,10 @@ bool isTemporaryFileName(const std::string& name, const std::string& kind) {
             isFileExtension(rest.substr(tmp.size())));
 }
 
-std::size_t sweepStaleTemporaries(const std::string& folder, const std::string& kind,
-                                  const std::vector<std::string>& earlierTargets) {
+std::size_t sweepStaleEntries(const std::string& folder, unsigned type,
+                              const std::function<bool(const std::string& name)>& named,
+                              const std::function<bool(int dirFd, const std::string& name)>& remove,
+                              const char* what) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return 0;
     const int dirFd = ::dirfd(dir);
@@ -85,20 +87,33 @@ std::size_t sweepStaleTemporaries(const std::string& folder, const std::string& 
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!isTemporaryFileName(name, kind) && !isEarlierTemporaryOf(name, earlierTargets)) continue;
+        if (!named(name)) continue;
         struct stat info {};
-        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            (info.st_mode & S_IFMT) != type)
             continue;
         if (now - info.st_mtime <= kStaleSeconds) continue; // may still be being written
-        if (::unlinkat(dirFd, name.c_str(), 0) == 0)
-            ++removed;
-        else
-            diagnostic("cannot remove the stale temporary %s/%s: %s", folder.c_str(), name.c_str(),
-                       std::strerror(errno));
+        if (remove(dirFd, name)) ++removed;
     }
     ::closedir(dir);
-    if (removed) diagnostic("removed %zu stale temporaries from %s", removed, folder.c_str());
+    if (removed) diagnostic("removed %zu %s from %s", removed, what, folder.c_str());
     return removed;
+}
+
+std::size_t sweepStaleTemporaries(const std::string& folder, const std::string& kind,
+                                  const std::vector<std::string>& earlierTargets) {
+    return sweepStaleEntries(
+        folder, S_IFREG,
+        [&](const std::string& name) {
+            return isTemporaryFileName(name, kind) || isEarlierTemporaryOf(name, earlierTargets);
+        },
+        [&](int dirFd, const std::string& name) {
+            if (::unlinkat(dirFd, name.c_str(), 0) == 0) return true;
+            diagnostic("cannot remove the stale temporary %s/%s: %s", folder.c_str(), name.c_str(),
+                       std::strerror(errno));
+            return false;
+        },
+        "stale temporaries");
 }
 
 } // namespace foundation

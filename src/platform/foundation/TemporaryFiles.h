@@ -7,6 +7,7 @@
 // changed for a day, so it never touches a user's file nor one that another process is writing.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,14 @@ bool isTemporaryFileName(const std::string& name, const std::string& kind);
 // how many were removed; a file that cannot be removed is left.
 std::size_t sweepStaleTemporaries(const std::string& folder, const std::string& kind = kSaveTemporaryKind,
                                   const std::vector<std::string>& earlierTargets = {});
+
+// The walk of both sweeps (this one and TemporaryFolder's): each entry of `folder` whose name
+// `named` accepts, of file type `type` (S_IFREG, S_IFDIR; a link is never followed) and unchanged
+// for a day, is handed to `remove` with the folder open as `dirFd`; answers how many it removed.
+// What it removed is said in the diagnostics as `what` ("stale temporaries").
+std::size_t sweepStaleEntries(const std::string& folder, unsigned type,
+                              const std::function<bool(const std::string& name)>& named,
+                              const std::function<bool(int dirFd, const std::string& name)>& remove,
+                              const char* what);
 
 } // namespace foundation

@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -20,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::time_t kStaleFolderSeconds = 24 * 60 * 60;
 constexpr int kNameAttempts = 100;
 
 std::string randomLetters() {
@@ -77,36 +74,26 @@ std::string TemporaryFolder::file(const std::string& name) const {
 }
 
 std::size_t TemporaryFolder::sweepStale(const std::string& parent, const std::string& kind) {
-    DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
-    if (!dir) return 0;
-    const int dirFd = ::dirfd(dir);
-    const std::time_t now = std::time(nullptr);
-    std::size_t removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!isTemporaryFileName(name, kind)) continue;
-        struct stat info {};
-        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
-            continue;
-        if (now - info.st_mtime <= kStaleFolderSeconds) continue;
-        const int lock = openFolder(dirFd, name.c_str());
-        if (lock < 0) continue;
-        // An owner that lives holds the lock; one that was killed has dropped it with its life.
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            std::error_code ec;
-            const fs::path path = fs::path(parent.empty() ? "." : parent) / name;
-            fs::remove_all(path, ec);
-            if (ec)
-                diagnostic("cannot remove the stale scratch folder %s: %s", path.c_str(),
-                           ec.message().c_str());
-            else
-                ++removed;
-        }
-        ::close(lock);
-    }
-    ::closedir(dir);
-    if (removed) diagnostic("removed %zu stale scratch folders from %s", removed, parent.c_str());
-    return removed;
+    return sweepStaleEntries(
+        parent, S_IFDIR, [&](const std::string& name) { return isTemporaryFileName(name, kind); },
+        [&](int dirFd, const std::string& name) {
+            const int lock = openFolder(dirFd, name.c_str());
+            if (lock < 0) return false;
+            bool removed = false;
+            // An owner that lives holds the lock; one that was killed has dropped it with its life.
+            if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+                std::error_code ec;
+                const fs::path path = fs::path(parent.empty() ? "." : parent) / name;
+                fs::remove_all(path, ec);
+                removed = !ec;
+                if (ec)
+                    diagnostic("cannot remove the stale scratch folder %s: %s", path.c_str(),
+                               ec.message().c_str());
+            }
+            ::close(lock);
+            return removed;
+        },
+        "stale scratch folders");
 }
 
 } // namespace foundation
