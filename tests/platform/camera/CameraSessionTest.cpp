@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sched.h>
 #include <set>
@@ -283,6 +284,23 @@ bool mountSmallFileSystem(const std::string& folder, const char* size) {
     return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
 }
 
+// In a forked child: opens the camera, lists "/DCIM" and, with writes past 64 KB ended by the file
+// size limit's signal, does `cut` to its first file.
+ForkedRun cutShortInChild(const camera::DeviceDescription& device,
+                          const std::function<void(CameraSession&, const CameraFileEntry&)>& cut) {
+    return runInForkedChild([&](int) {
+        std::atomic<bool> stop{false};
+        auto session = CameraSession::open(device, &stop, nullptr);
+        if (!session) return;
+        std::vector<CameraFileEntry> files;
+        std::vector<std::string> folders;
+        session->listFolder("/DCIM", &files, &folders, nullptr);
+        if (files.empty()) return;
+        endAtFileSize(64 * 1024);
+        cut(*session, files[0]);
+    });
+}
+
 } // namespace
 
 // Partial files of transfers cut short by a kill are swept from the download folder once they
@@ -316,16 +334,8 @@ TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
     const fs::path downloads = card.scratch() / "downloads";
     fs::create_directories(downloads);
     const camera::DeviceDescription device = card.description();
-    ForkedRun run = runInForkedChild([&](int) {
-        std::atomic<bool> stop{false};
-        auto session = CameraSession::open(device, &stop, nullptr);
-        if (!session) return;
-        std::vector<CameraFileEntry> files;
-        std::vector<std::string> folders;
-        session->listFolder("/DCIM", &files, &folders, nullptr);
-        if (files.empty()) return;
-        endAtFileSize(64 * 1024);
-        session->downloadFile(files[0], downloads.string(), nullptr);
+    ForkedRun run = cutShortInChild(device, [&](CameraSession& session, const CameraFileEntry& file) {
+        session.downloadFile(file, downloads.string(), nullptr);
     });
     ASSERT_TRUE(run.killedBy(SIGXFSZ)) << "the download was not cut short: " << run.status;
     const std::set<std::string> left = downloadedNames(downloads);
@@ -353,16 +363,8 @@ TEST_F(OpenFolderCamera, ScratchCopiesOfAKilledReadAreOursAndSweptLater) {
     fs::create_directories(temporary);
     ScopedEnvironment environment{{"TMPDIR", temporary.string()}};
     const camera::DeviceDescription device = card.description();
-    ForkedRun run = runInForkedChild([&](int) {
-        std::atomic<bool> stop{false};
-        auto session = CameraSession::open(device, &stop, nullptr);
-        if (!session) return;
-        std::vector<CameraFileEntry> files;
-        std::vector<std::string> folders;
-        session->listFolder("/DCIM", &files, &folders, nullptr);
-        if (files.empty()) return;
-        endAtFileSize(64 * 1024);
-        session->fileDetails(files[0], 160, nullptr);
+    ForkedRun run = cutShortInChild(device, [&](CameraSession& session, const CameraFileEntry& file) {
+        session.fileDetails(file, 160, nullptr);
     });
     ASSERT_TRUE(run.killedBy(SIGXFSZ)) << "the read was not cut short: " << run.status;
     const std::set<std::string> left = downloadedNames(temporary);
