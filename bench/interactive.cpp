@@ -8,6 +8,7 @@
 // resident peak over the whole run.
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
+#include "ZigzagStroke.h"
 #include "controls/KXJRVSlider.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
@@ -369,20 +370,11 @@ void BM_DabToRedraw(benchmark::State& state) {
     const double load = loadAverage();
     std::vector<double> times, stamps;
     for (auto _ : state) {
-        // Back and forth inside the canvas, a step down at each turn: a dab outside the view
-        // changes nothing shown and rightly repaints nothing.
-        const double left = canvas.width() * 0.1, right = canvas.width() * 0.9;
-        graphics::Point at{left, canvas.height() * 0.8};
-        double direction = 1;
-        canvas.mouseDown(at, 1);
+        bench::ZigzagStroke stroke(canvas.width(), canvas.height(), step);
+        canvas.mouseDown(stroke.start(), 1);
         pumpUntil([] { return false; }, 0.05);
         for (int i = 1; i <= 60; ++i) {
-            if (at.x + direction * step < left || at.x + direction * step > right) {
-                direction = -direction;
-                at.y -= step;
-            } else {
-                at.x += direction * step;
-            }
+            const graphics::Point at = stroke.next();
             const int before = painted.paints;
             const auto start = Clock::now();
             canvas.mouseDragged(at, 1);

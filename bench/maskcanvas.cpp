@@ -4,6 +4,7 @@
 // they cause on the canvas shown in a window (goal: median under 4 ms, maximum under 8 ms).
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
+#include "ZigzagStroke.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DabWalk.h"
 #include "imageview/MaskCompositing.h"
@@ -135,20 +136,11 @@ void BM_DabToRedraw(benchmark::State& state) {
     std::ifstream("/proc/loadavg") >> load;
     std::vector<double> times;
     for (auto _ : state) {
-        // Back and forth inside the canvas, a step down at each turn: a dab outside the view
-        // changes nothing shown and rightly repaints nothing.
-        const double left = canvas->width() * 0.1, right = canvas->width() * 0.9;
-        graphics::Point at{left, canvas->height() * 0.8};
-        double direction = 1;
-        canvas->mouseDown(at, 1);
+        bench::ZigzagStroke stroke(canvas->width(), canvas->height(), step);
+        canvas->mouseDown(stroke.start(), 1);
         bench::pumpUntil([] { return false; }, 0.05);
         for (int i = 1; i <= 60; ++i) {
-            if (at.x + direction * step < left || at.x + direction * step > right) {
-                direction = -direction;
-                at.y -= step;
-            } else {
-                at.x += direction * step;
-            }
+            const graphics::Point at = stroke.next();
             const int before = painted.paints;
             const auto start = std::chrono::steady_clock::now();
             canvas->mouseDragged(at, 1);
