@@ -197,6 +197,13 @@ void PainterSession::syncScrollers() {
     _scrollerSquare->setVisible(state.squareShown);
 }
 
+void PainterSession::dropEntering() {
+    _entering = false;
+    // Left before the photo faded out behind the canvas: it stays shown.
+    appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const QObject*>(&_editor),
+                                                        EditorDeferredCalls::kHideImageView);
+}
+
 void PainterSession::beginLeave() {
     for (QWidget* control :
          {static_cast<QWidget*>(_hScroller), static_cast<QWidget*>(_vScroller), _scrollerSquare})

@@ -44,8 +44,8 @@ class PainterSession : public DrawingToolbarControllerDelegate, public CIMicroPa
     // An entry's render arrived: the look without the mask, which the canvas paints over the photo.
     void takeRenderedLook(graphics::ImagePtr image);
     bool isEntering() const { return _entering; }
-    // The entry's render is not coming any more (left, or cancelled).
-    void dropEntering() { _entering = false; }
+    // The entry's render is not coming any more (left, or cancelled), nor the photo's fade-out.
+    void dropEntering();
     void finalizeEnter();
     void beginLeave();
     // Keeps the toolbar, the canvas and its scrollers along the content view's edges.

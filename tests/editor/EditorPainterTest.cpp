@@ -4,6 +4,7 @@
 #include "controls/KXButton.h"
 #include "controls/KXScroller.h"
 #include "controls/ViewAlpha.h"
+#include "editor/EditorDeferredCalls.h"
 #include "editor/FilterToolbarViewController.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
@@ -11,6 +12,7 @@
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
+#include "platform/appkit/DeferredCall.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/coreimage/Context.h"
 #include "platform/foundation/RunLoop.h"
@@ -135,6 +137,21 @@ TEST_F(Painter, EnteringRendersTheLookAtFullSizeThenBuildsTheCanvasOverThePhoto)
     EXPECT_NE(canvas->originalSizeMask(), nullptr);
 }
 
+// The photo fades out a moment after the canvas is built; a painter left before that leaves the
+// photo shown, not hidden behind nothing.
+TEST_F(Painter, LeftBeforeThePhotoFadesOutThePhotoStaysShown) {
+    chooseLook();
+    editor.buttonPaintClick();
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.painterView() != nullptr; }, 20));
+    editor.setTool(Editor::kParameters);
+    EXPECT_EQ(appkit::DeferredCall::pendingCount(static_cast<const QObject*>(&editor),
+                                                 EditorDeferredCalls::kHideImageView),
+              0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.painterView() == nullptr; }, 10));
+    endPass();
+    EXPECT_EQ(ViewAlpha::alpha(editor.imageView()), 1);
+}
+
 TEST_F(Painter, ParametersToPainterAndBackKeepTheLookItsValuesAndTheMask) {
     chooseLook();
     PostProcessParameter* first = look->param_1();
@@ -153,7 +170,9 @@ TEST_F(Painter, ParametersToPainterAndBackKeepTheLookItsValuesAndTheMask) {
     for (KXButton* b :
          {editor.fxToolButton(), editor.cropToolButton(), editor.rotateToolButton(), editor.adjustButton()})
         EXPECT_TRUE(b->isEnabled());
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor.painterView() == nullptr; }, 2));
+    // The painter goes, then the photo's view fades back in.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return editor.painterView() == nullptr && ViewAlpha::alpha(editor.imageView()) == 1; }, 10));
     EXPECT_FALSE(editor.imageView()->isDisabled());
     EXPECT_EQ(ViewAlpha::alpha(editor.imageView()), 1);
 }
