@@ -451,6 +451,9 @@ TEST_F(Menus, FullScreenRestoresTheWindowTitleAndFile) {
     waitForOpen(*controller.currentDocumentController());
     QMainWindow* window = editor->window();
     window->setGeometry(100, 100, 1000, 700);
+    // The resize the window system posts for that is not one of those counted below.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QRect before = window->geometry();
     int resizes = 0;
     foundation::NotificationCenter::defaultCenter().addObserver(

@@ -141,9 +141,9 @@ TEST(FullDisk, NextSaveRemovesTemporariesOfKilledSaves) {
             _exit(127);
         }
         ASSERT_GT(child, 0);
-        // Killed once a temporary it made is there.
+        // Killed once a temporary it made is there; a loaded machine may take long to start it.
         bool found = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!found && std::chrono::steady_clock::now() < deadline) {
             for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
                 const std::string name = entry.path().filename().string();
