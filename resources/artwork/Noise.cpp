@@ -50,6 +50,13 @@ float whiteNoise(int x, int y, uint32_t seed) {
     return lattice(x, y, seed ^ 0x5bd1e995u);
 }
 
+float grain(int x, int y, uint32_t seed) {
+    const float fine = lattice(x, y, seed ^ 0x2545f491u);
+    const float clumps = valueNoise(float(x) * 0.5f, float(y) * 0.5f, seed + 1u);
+    const float coarse = valueNoise(float(x) * 0.25f, float(y) * 0.25f, seed + 2u);
+    return 0.55f * fine + 0.3f * clumps + 0.15f * coarse - 0.5f;
+}
+
 float valueNoise(float x, float y, uint32_t seed, int period) {
     const float fx = std::floor(x), fy = std::floor(y);
     const int ix = int(fx), iy = int(fy);

@@ -24,6 +24,10 @@ class Random {
 // 0..1 from an integer position: per-pixel grain.
 float whiteNoise(int x, int y, uint32_t seed);
 
+// Film grain about 0 (-0.5..0.5, mean 0), one value a pixel: white noise with two finer octaves
+// of smooth noise under it, so grains clump a little as silver does and never form blocks.
+float grain(int x, int y, uint32_t seed);
+
 // Smooth noise in 0..1 on a unit lattice. A period above 0 makes it repeat every period cells
 // in x and y, which is how seamless tiles are made.
 float valueNoise(float x, float y, uint32_t seed, int period = 0);

@@ -24,6 +24,7 @@ void addWear(Plane& coverage, const Wear& wear, uint64_t seed) {
         const float length = wear.hairLength * random.range(0.4f, 1.2f);
         Stroke s = strokeFrom(x, y, angle, length);
         s.width = random.range(0.8f, 1.6f), s.bend = length * random.range(-0.3f, 0.3f), s.taper = 0.1f;
+        s.breakup = 0.5f, s.seed = uint32_t(random.next());
         drawStroke(w, h, s, false, keep(random.range(0.5f, 0.9f)));
     }
     // A long scratch close beside a side and running along it reads as a fault of the photo's
@@ -42,7 +43,7 @@ void addWear(Plane& coverage, const Wear& wear, uint64_t seed) {
             s = strokeFrom(x, y, angle, length);
         }
         s.width = wear.scratchWidth * random.range(0.6f, 1.4f), s.bend = length * random.range(-0.05f, 0.05f);
-        s.taper = 0.3f;
+        s.taper = 0.3f, s.breakup = 0.9f, s.seed = uint32_t(random.next());
         drawStroke(w, h, s, false, keep(random.range(0.3f, 0.7f)));
     }
 }

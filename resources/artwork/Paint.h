@@ -45,12 +45,15 @@ inline float edgeDistance(float x, float y, int w, int h, int p = 2) {
 
 // A pencil or scratch line from (x0, y0) to (x1, y1), bowed sideways by `bend` pixels at its
 // middle. Pressure rises over the first `taper` of the length and falls over the last, thinning
-// and lightening the ends.
+// and lightening the ends. With breakup above 0 the line fades out and back along its length,
+// as a scratch through an emulsion does (its pattern set by seed).
 struct Stroke {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float width = 1.5f;
     float bend = 0;
     float taper = 0.2f;
+    float breakup = 0;
+    uint32_t seed = 0;
 };
 
 // A stroke of the given length starting at (x, y) and heading at an angle in radians.
@@ -95,8 +98,12 @@ template <class Mark> void drawStroke(int w, int h, const Stroke& s, bool wrap, 
             const float across = py * ux - px * uy - s.bend * 4.0f * t * (1.0f - t);
             const float pressure = smoothstep(0.0f, s.taper, t) * smoothstep(0.0f, s.taper, 1.0f - t);
             const float half = 0.5f * s.width * (0.4f + 0.6f * pressure);
-            const float coverage = clamp01(half - std::fabs(across) + 0.5f) * pressure;
+            float coverage = clamp01(half - std::fabs(across) + 0.5f) * pressure;
             if (coverage <= 0.0f) continue;
+            if (s.breakup > 0.0f)
+                coverage *= 1.0f - s.breakup * smoothstep(0.35f, 0.7f,
+                                                          fbm(t * length / 40.0f, 0.5f,
+                                                              {.seed = s.seed, .octaves = 3}));
             if (wrap)
                 mark(((x % w) + w) % w, ((y % h) + h) % h, coverage);
             else

@@ -4,14 +4,20 @@
 #include "Artwork.h"
 #include "Paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace artwork {
 
 namespace {
 
 using Render = std::function<Raster(int w, int h)>;
+
+// Textures with detail of their own (threads, specks, scratches) are drawn large enough that a
+// 24-megapixel photo enlarges them less than twice; smooth casts need no more than the default.
+constexpr int kFine = 3072, kFineHeight = 2048;
 
 void writeTexture(const Write& write, const std::string& base, const Render& render, int w = 2048,
                   int h = 1536) {
@@ -61,32 +67,69 @@ Raster rainbow(int w, int h) {
     return out;
 }
 
-// Plain-woven beige canvas: threads over and under, uneven in thickness and tone, worn and
-// stained toward the edges.
+// Where the threads of one direction lie: each from edges[k] to edges[k + 1]. Yarn is never
+// spun evenly, so the spacing wanders from thread to thread and the weave has no period.
+std::vector<float> threadEdges(int length, float spacing, uint64_t seed) {
+    Random random(seed);
+    std::vector<float> edges{-3.0f * spacing};
+    while (edges.back() < float(length) + 3.0f * spacing)
+        edges.push_back(edges.back() + spacing * random.range(0.84f, 1.2f));
+    return edges;
+}
+
+// The thread holding position f, and how far across it f lies (0..1).
+struct Thread {
+    int index;
+    float across;
+};
+Thread threadAt(const std::vector<float>& edges, float f) {
+    const auto above = std::upper_bound(edges.begin(), edges.end(), f);
+    const int k = std::clamp(int(above - edges.begin()) - 1, 0, int(edges.size()) - 2);
+    return {k, clamp01((f - edges[size_t(k)]) / (edges[size_t(k) + 1] - edges[size_t(k)]))};
+}
+
+// Plain-woven beige canvas: threads over and under, each of its own width, thickness and tone,
+// wandering a little, with slubs along them and fibres twisted into them; worn and stained
+// toward the edges. About four and a half pixels a thread.
 Raster canvas(int w, int h) {
     const Rgb base{0.95f, 0.89f, 0.77f}, stain{0.78f, 0.66f, 0.5f};
-    const float period = 6.0f;
+    const float spacing = 4.6f;
+    const std::vector<float> warps = threadEdges(w, spacing, 526), wefts = threadEdges(h, spacing, 527);
     const SmoothField blotches = field(w, h, 3.0f, {.seed = 525});
     Raster out(w, h);
     out.fill([&](int x, int y) {
-        const float fx = float(x) + 1.2f * (valueNoise(float(x) / 23.0f, float(y) / 23.0f, 521) - 0.5f);
-        const float fy = float(y) + 1.2f * (valueNoise(float(x) / 23.0f, float(y) / 23.0f, 522) - 0.5f);
-        const int i = int(std::floor(fx / period)), j = int(std::floor(fy / period));
-        const float u = fx / period - float(i), v = fy / period - float(j);
-        const bool warpOver = ((i + j) & 1) == 0;
-        // Thread thickness and tone vary along each thread (slubs).
-        const float warpTone = valueNoise(float(i) * 0.9f, fy / 60.0f, 523);
-        const float weftTone = valueNoise(fx / 60.0f, float(j) * 0.9f, 524);
-        const float across = warpOver ? u : v, along = warpOver ? v : u;
-        const float tone = warpOver ? warpTone : weftTone;
-        const float hump =
-            std::sqrt(4.0f * across * (1.0f - across)) * (0.8f + 0.8f * along * (1.0f - along));
-        const float weave = hump * (0.85f + 0.3f * tone);
-        Rgb c = base * (0.86f + 0.12f * weave);
+        const float px = float(x), py = float(y);
+        // Threads bend around each other and drift: a broad and a short wander.
+        const float fx = px + 1.6f * (valueNoise(px / 41.0f, py / 41.0f, 521) - 0.5f) +
+                         0.5f * (valueNoise(px / 9.0f, py / 9.0f, 528) - 0.5f);
+        const float fy = py + 1.6f * (valueNoise(px / 41.0f, py / 41.0f, 522) - 0.5f) +
+                         0.5f * (valueNoise(px / 9.0f, py / 9.0f, 529) - 0.5f);
+        const Thread warp = threadAt(warps, fx), weft = threadAt(wefts, fy);
+        const bool warpOver = ((warp.index + weft.index) & 1) == 0;
+        const Thread& top = warpOver ? warp : weft;
+        const float along = warpOver ? fy : fx, bend = warpOver ? weft.across : warp.across;
+        const float thread = float(top.index) * 1.618f + (warpOver ? 0.0f : 500.0f);
+        // Slubs: the yarn thickens and thins along its length, and so does its tone.
+        const float slub = valueNoise(along / 23.0f, thread, 523);
+        const float thickness = 0.78f + 0.26f * slub;
+        const float a = (top.across - 0.5f) / (0.5f * thickness);
+        const float hump = std::sqrt(std::max(0.0f, 1.0f - a * a));
+        // The thread rises over its crossing and sinks where it dives under the next: each
+        // crossing a rounded grain, lit from the upper left.
+        const float rise = std::sqrt(4.0f * bend * (1.0f - bend));
+        const float arch = 0.45f + 0.55f * rise;
+        const float slope = (top.across - 0.5f) + (bend - 0.5f);
+        // Fibres: streaks along the thread, thin across it.
+        const float fibre =
+            warpOver ? valueNoise(fx / 0.8f, fy / 6.0f, 524) : valueNoise(fx / 6.0f, fy / 0.8f, 530);
+        const float tone = 0.9f + 0.2f * valueNoise(thread, along / 90.0f, 531);
+        // Between threads the one beneath shows through, in shadow.
+        const float weave =
+            (0.3f + 0.7f * hump * arch) * tone * (0.84f + 0.16f * fibre) - 0.22f * hump * slope;
+        Rgb c = base * (0.85f + 0.16f * weave + 0.04f * grain(x, y, 532));
         const float blotch = blotches.at(x, y);
         c = mix(c, c * stain, 0.5f * smoothstep(0.58f, 0.85f, blotch));
-        const float worn =
-            smoothstep(0.6f, 1.35f, edgeDistance(float(x), float(y), w, h, 4) + 0.3f * (blotch - 0.5f));
+        const float worn = smoothstep(0.6f, 1.35f, edgeDistance(px, py, w, h, 4) + 0.3f * (blotch - 0.5f));
         return mix(c, c * stain * 0.85f, worn);
     });
     return out;
@@ -140,26 +183,29 @@ Raster sunlightSpots(int w, int h) {
     return shaded;
 }
 
-// Faded warm photo paper (×1.3 keeps the brightness), darker toward the edges, with faint
-// scratches and hairs, and white dust that the effect lets through untouched.
+// Faded warm photo paper (×1.3 keeps the brightness), darker toward the edges, with the paper's
+// grain, faint broken scratches and hairs, and white dust that the effect lets through untouched.
+// Marks are sized in pixels, their number in proportion to the area.
 Raster vintage(int w, int h) {
     const Rgb paper{0.80f, 0.72f, 0.58f};
+    const float area = float(w) * float(h) / (2048.0f * 1536.0f);
     Plane dark(w, h, 0.0f), white(w, h, 0.0f);
     addWear(dark,
-            {.specks = 60,
+            {.specks = int(60 * area),
              .speckRadius = 1.5f,
-             .hairs = 25,
-             .hairLength = 50,
-             .scratches = 14,
+             .hairs = int(25 * area),
+             .hairLength = 60,
+             .scratches = int(14 * area),
              .scratchWidth = 1.2f},
             551);
-    addWear(white, {.specks = 220, .speckRadius = 2.2f, .hairs = 6, .hairLength = 40}, 552);
+    addWear(white, {.specks = int(220 * area), .speckRadius = 2.2f, .hairs = int(6 * area), .hairLength = 50},
+            552);
     const SmoothField mottling = field(w, h, 4.0f, {.seed = 553});
     Raster out(w, h);
     out.fill([&](int x, int y) {
         const float mottle = mottling.at(x, y);
         const float edge = smoothstep(0.45f, 1.4f, edgeDistance(float(x), float(y), w, h));
-        Rgb c = paper * ((1.0f + 0.06f * (mottle - 0.5f)) * (1.0f - 0.35f * edge));
+        Rgb c = paper * ((1.0f + 0.06f * (mottle - 0.5f) + 0.05f * grain(x, y, 554)) * (1.0f - 0.35f * edge));
         c = c * (1.0f - 0.3f * dark.at(x, y));
         return mix(c, grey(1.0f), smoothstep(0.0f, 0.6f, white.at(x, y)));
     });
@@ -171,11 +217,11 @@ Raster vintage(int w, int h) {
 void writeBlendTextures(const Write& write) {
     writeTexture(write, "Crosspro-3", crossProcess);
     writeTexture(write, "pf_render_palette1", rainbow);
-    writeTexture(write, "pf_ancient_canvas1", canvas);
+    writeTexture(write, "pf_ancient_canvas1", canvas, kFine, kFineHeight);
     writeTexture(write, "pf_oldtv1", oldTv);
     writeTexture(write, "Crosspro-5", neutral, 64, 48);
     writeTexture(write, "pf_color_sunlight_spots", sunlightSpots);
-    writeTexture(write, "pf_vintage_2", vintage);
+    writeTexture(write, "pf_vintage_2", vintage, kFine, kFineHeight);
 }
 
 } // namespace artwork

@@ -544,3 +544,154 @@ TEST(BundleArtwork, NoOverlayHasALineAlongASide) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ArtworkConstraint, ::testing::ValuesIn(kConstraints), caseName);
 INSTANTIATE_TEST_SUITE_P(Brushes, ArtworkConstraint, ::testing::ValuesIn(kBrushes), caseName);
+
+namespace {
+
+// Luminance less its mean over the 9 x 9 pixels around it: the picture's fine structure (grain,
+// threads, strokes, scratches) without its broad shading, row by row.
+class FineStructure {
+  public:
+    explicit FineStructure(const Picture& p)
+        : w_(p.width()), h_(p.height()), values_(size_t(w_) * size_t(h_)) {
+        std::vector<double> sums(size_t(w_ + 1) * size_t(h_ + 1), 0.0);
+        const auto sum = [&](int x, int y) -> double& {
+            return sums[size_t(y) * size_t(w_ + 1) + size_t(x)];
+        };
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                sum(x + 1, y + 1) = p.at(x, y, L) + sum(x, y + 1) + sum(x + 1, y) - sum(x, y);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const int x0 = std::max(0, x - 4), x1 = std::min(w_, x + 5);
+                const int y0 = std::max(0, y - 4), y1 = std::min(h_, y + 5);
+                const double mean =
+                    (sum(x1, y1) - sum(x0, y1) - sum(x1, y0) + sum(x0, y0)) / double((x1 - x0) * (y1 - y0));
+                values_[size_t(y) * size_t(w_) + size_t(x)] = float(p.at(x, y, L) - mean);
+            }
+    }
+    // The correlation of the structure with itself `lag` pixels along the rows (or down the
+    // columns), over 48 lines spread across the picture: 1 for a copy, about 0 for unrelated.
+    double correlation(int lag, bool alongRows) const {
+        const int lines = alongRows ? h_ : w_, length = alongRows ? w_ : h_;
+        double product = 0, energy = 0;
+        for (int k = 0; k < 48; ++k) {
+            const int line = int((int64_t(k) * 2 + 1) * lines / 96);
+            for (int i = 0; i + lag < length; ++i) {
+                const double a = alongRows ? at(i, line) : at(line, i);
+                const double b = alongRows ? at(i + lag, line) : at(line, i + lag);
+                product += a * b, energy += a * a;
+            }
+        }
+        return energy > 0 ? product / energy : 0;
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+  private:
+    float at(int x, int y) const { return values_[size_t(y) * size_t(w_) + size_t(x)]; }
+    int w_, h_;
+    std::vector<float> values_;
+};
+
+} // namespace
+
+// Pictures with detail of their own (threads, grain, strokes, scratches), and how far one copy of
+// each reaches over a 6000 x 4000 photo along the picture's own width and height, as its look
+// lays it: stretched once (overlays, blend textures, charcoal), once and on its side (the old
+// paper), or repeated three times (the pen's hatching) or two and a half times (the pencils').
+struct Detailed {
+    const char* file;
+    double spanX, spanY; // photo pixels
+    bool grain;          // carries a film or paper grain
+};
+
+constexpr double kPhotoW = 6000, kPhotoH = 4000;
+
+const Detailed kDetailed[] = {
+    {"Scpaper-crs_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false},
+    {"Scpaper-obl_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false},
+    {"Scpaper-vert2_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false},
+    {"Scpaper-crs1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false},
+    {"Scpaper-obl1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false},
+    {"Scpaper-vert21_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false},
+    {"Scetch_black.jpg", kPhotoW, kPhotoH, true},
+    {"pf_old_paper.jpg", kPhotoH, kPhotoW, true},
+    {"pf_ancient_canvas1.jpg", kPhotoW, kPhotoH, true},
+    {"pf_ancient_canvas1_v.jpg", kPhotoH, kPhotoW, true},
+    {"pf_vintage_2.jpg", kPhotoW, kPhotoH, true},
+    {"pf_vintage_2_v.jpg", kPhotoH, kPhotoW, true},
+    {"grunge_rays", kPhotoW, kPhotoH, false},
+    {"retro_1_overlayer", kPhotoW, kPhotoH, false},
+    {"paloroid_overlayer", kPhotoW, kPhotoH, false},
+    {"retro_3_overlayer", kPhotoW, kPhotoH, false},
+    {"red_poster_paper", kPhotoW, kPhotoH, false},
+    {"wall_texture", kPhotoW, kPhotoH, false},
+    {"retro_2_overlayer", kPhotoW, kPhotoH, false},
+    {"horror", kPhotoW, kPhotoH, false},
+};
+
+void PrintTo(const Detailed& d, std::ostream* os) {
+    *os << d.file;
+}
+
+class DetailedArtwork : public ::testing::TestWithParam<Detailed> {
+  protected:
+    Picture picture() const {
+        const std::string path = locate(GetParam().file);
+        EXPECT_FALSE(path.empty()) << GetParam().file;
+        return Picture(path);
+    }
+};
+
+// On a 24-megapixel photo the look's sampling enlarges the picture at most about twice, so its
+// detail stays drawn instead of blurred into blocks.
+TEST_P(DetailedArtwork, IsEnlargedAtMostTwiceOnA24MegapixelPhoto) {
+    const Picture p = picture();
+    ASSERT_TRUE(p.valid());
+    EXPECT_LE(GetParam().spanX / p.width(), 2.0) << p.width() << " x " << p.height();
+    EXPECT_LE(GetParam().spanY / p.height(), 2.0) << p.width() << " x " << p.height();
+}
+
+// The looks stretch the picture evenly, so a period at 1:1 is a period of the picture's own pixels
+// times the enlargement. Along rows and down columns, from 64 pixels to 512, no lag may correlate
+// the fine structure with itself by 0.15 more than the lags do on average: a woven grid or a
+// repeated stamp comes back at every multiple of its step, far above the rest, while a thread
+// running the whole way lifts every lag alike.
+TEST_P(DetailedArtwork, HasNoPeriodShorterThanItself) {
+    const Picture p = picture();
+    ASSERT_TRUE(p.valid());
+    const FineStructure structure(p);
+    for (const bool rows : {true, false}) {
+        double peak = -1, total = 0;
+        int at = 0, lags = 0;
+        for (int lag = 64; lag < std::min(512, (rows ? p.width() : p.height()) / 2); ++lag, ++lags) {
+            const double r = structure.correlation(lag, rows);
+            total += r;
+            if (r > peak) peak = r, at = lag;
+        }
+        ASSERT_GT(lags, 0);
+        EXPECT_LT(peak - total / lags, 0.15)
+            << (rows ? "along rows" : "down columns") << ", at a lag of " << at << " (" << peak << ")";
+    }
+}
+
+TEST(BundleArtwork, GrainHasNoBlocks) {
+    for (const Detailed& d : kDetailed) {
+        if (!d.grain) continue;
+        SCOPED_TRACE(d.file);
+        const Picture p(locate(d.file));
+        ASSERT_TRUE(p.valid());
+        const FineStructure structure(p);
+        EXPECT_LT(structure.correlation(1, true), 0.6);
+        EXPECT_LT(structure.correlation(1, false), 0.6);
+    }
+}
+
+std::string detailedName(const ::testing::TestParamInfo<Detailed>& info) {
+    std::string name = info.param.file;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DetailedArtwork, ::testing::ValuesIn(kDetailed), detailedName);

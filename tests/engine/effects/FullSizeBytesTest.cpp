@@ -56,7 +56,7 @@ TEST(FullSizeBytes, LooksWithAWholePictureKeepTheirBytes) {
         {"PP_Mosaic", 0, 0x392d1df1d41f55deull, 0x5d642b2ad4907c08ull},
         {"PP_BrushStrokes", 0, 0xc01de734eb125e7eull, 0xb974ae644c4a94ceull},
         {"PP_BrushStrokes", 1, 0x29459b5560e26421ull, 0xcd470dd1744ef012ull},
-        {"PP_SketchF", 0, 0x0f1e76c554d32b28ull, 0x6a487d3af5570369ull},
+        {"PP_SketchF", 0, 0x6aa4ec177c9aa0e6ull, 0xa71b8b40b7e7b837ull},
         {"PP_Blur", 0, 0x782fb60387d21b73ull, 0x5e9392499426185aull},
         {"PP_Blur", 1, 0xf95a6be65ddbd62full, 0xe92aa28fc8394603ull},
         {"PP_Blur", 2, 0x9701ff84225f1b2cull, 0x548b41101bdb9e25ull},
