@@ -126,17 +126,21 @@ bool symmetric(const float* k, int ntaps) {
 }
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+// The fast sums' multiply-adds fused: one rounding where there were two, so the slack above still
+// bounds them, in fewer instructions. The double sums convert each single product before adding
+// it, which no fusing can reach.
+#define FUSED __attribute__((optimize("fp-contract=fast")))
 // Sixteen-lane vectors pass through no call: everything taking them is inlined.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-ALWAYS_INLINE bool all_zero(intv v) {
-    typedef int32_t half_intv __attribute__((vector_size(2 * kLanes)));
-    typedef int32_t quarter_intv __attribute__((vector_size(kLanes)));
-    const half_intv h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
-                        __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    const quarter_intv q =
-        __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
-    return (q[0] | q[1] | q[2] | q[3]) == 0;
+// True when a and b agree in every lane: the lanes' verdicts narrowed to bytes and read as two
+// words, fewer steps than folding the 32-bit lanes together.
+ALWAYS_INLINE bool all_equal(intv a, intv b) {
+    typedef int8_t verdictv __attribute__((vector_size(kLanes)));
+    const verdictv differ = __builtin_convertvector(a != b, verdictv);
+    uint64_t words[2];
+    std::memcpy(words, &differ, sizeof words);
+    return (words[0] | words[1]) == 0;
 }
 
 ALWAYS_INLINE floatv load(const float* p) {
@@ -209,7 +213,7 @@ template <class Samples> ALWAYS_INLINE void block(const Samples& sample, const W
         lo = lo < zero ? zero : lo;
         const intv a = __builtin_convertvector(lo, intv),
                    b = __builtin_convertvector(f + w.slack + bias, intv);
-        if (all_zero(a ^ b)) {
+        if (all_equal(a, b)) {
             const intv limit = {255, 255, 255, 255, 255, 255, 255, 255,
                                 255, 255, 255, 255, 255, 255, 255, 255};
             const bytev bytes = __builtin_convertvector(a < limit ? a : limit, bytev);
@@ -242,13 +246,14 @@ ALWAYS_INLINE void blocks(int begin, int end, const Weights& w, uint8_t* out, in
             continue;
         }
         block(sample, w, bytes);
-        for (int l = 0, m = std::min(kLanes, end - i); l < m; ++l)
-            out[(i + l) * pitch] = bytes[l];
+        uint8_t* o = out + i * pitch;
+        for (int l = 0, m = std::min(kLanes, end - i); l < m; ++l, o += pitch)
+            *o = bytes[l];
     }
 }
 
 // One line of n samples (with ntaps + kLanes floats of padding before and after) into n bytes.
-OPALENE_WIDE_VECTORS void blur_line(const float* line, int n, const Weights& w, uint8_t* out) {
+OPALENE_WIDE_VECTORS FUSED void blur_line(const float* line, int n, const Weights& w, uint8_t* out) {
     if (n < w.ntaps) {
         for (int i = 0; i < n; ++i)
             out[i] = to_byte(mirrored_sum(line, i, n, w.k, w.ntaps, w.half), w.rounded);
@@ -268,14 +273,14 @@ OPALENE_WIDE_VECTORS void blur_line(const float* line, int n, const Weights& w, 
 
 // One output row of the vertical pass: n columns from the rows the taps point at, written every
 // pitch bytes.
-OPALENE_WIDE_VECTORS void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
-                                       int64_t pitch) {
+OPALENE_WIDE_VECTORS FUSED void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
+                                             int64_t pitch) {
     blocks<TapRows>(0, n, w, out, pitch, [&](int i) { return TapRows{taps, i}; });
 }
 
 // The same where the taps are consecutive rows of a strip, the first at first.
-OPALENE_WIDE_VECTORS void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w,
-                                          uint8_t* out, int64_t pitch) {
+OPALENE_WIDE_VECTORS FUSED void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w,
+                                                uint8_t* out, int64_t pitch) {
     blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
 }
 
