@@ -1,7 +1,8 @@
 // Box and gaussian blurs on a 16-megapixel ARGB photo, on one and on eight threads (second
-// argument), in milliseconds per megapixel; gaussian radii 20 and 60 are sigma 11 and 34. When the vips
-// command-line tool is installed, its gaussblur with the same sigma on the same image runs beside them; its
-// time includes starting the program and reading and writing the image, shown by its plain copy.
+// argument; the gaussian on three too), in milliseconds per megapixel; gaussian radii 20 and 60 are sigma 11
+// and 34. When the vips command-line tool is installed, its gaussblur with the same sigma on the same image
+// runs beside them; its time includes starting the program and reading and writing the image, shown by its
+// plain copy.
 
 #include "kernels/blur/fast_blur.h"
 #include "kernels/blur/gaussian_blur.h"
@@ -75,7 +76,7 @@ void BM_gaussianBlurARGB(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_gaussianBlurARGB)
-    ->ArgsProduct({{5, 20, 60}, {1, 8}})
+    ->ArgsProduct({{5, 20, 60}, {1, 3, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -5,7 +5,7 @@ GaussianBlur at sigma 11 and 34 (our radii 20 and 60: sigma = r sqrt(sqrt(2 pi) 
 OpenCV's own kernel size and once with our footprint of 2r + 1 taps, on a 4912 x 3264 three-channel
 image; convertScaleAbs (a saturating byte copy, what the run loop's copy effect amounts to) on a
 4096 x 4096 four-channel one; oil painting of size 10 (beside bench_oilify) on the photo-sized
-one. One thread and eight, in milliseconds per megapixel, best of five.
+one. One thread, three and eight, in milliseconds per megapixel, best of five.
 Installs python3-opencv with apt when it is missing.
 """
 import os
@@ -60,7 +60,7 @@ def main():
     photo = rng.integers(0, 256, (3264, 4912, 3), dtype=np.uint8)
     square = rng.integers(0, 256, (4096, 4096, 4), dtype=np.uint8)
     print(f"OpenCV {cv2.__version__}")
-    for threads in (1, 8):
+    for threads in (1, 3, 8):
         cv2.setNumThreads(threads)
         for radius in (20, 60):
             sigma = radius * (np.sqrt(2 * np.pi) / 8) ** 0.5

@@ -181,20 +181,27 @@ TEST(GaussianBlurKernelValues, RandomShapesMatchThePlainLoop) {
 }
 
 // Flat areas sum to a hair under or over each level; every level at radii the effects use keeps
-// the plain loop's bytes, truncated and rounded.
+// the plain loop's bytes, truncated and rounded: in short pictures, and in one wide and tall
+// enough for whole runs of blocks along its rows and pairs of rows inside its columns.
 TEST(GaussianBlurKernelValues, FlatLevelsMatchThePlainLoop) {
-    const int w = 70, h = 5;
+    struct Shape {
+        int w, h;
+        std::vector<unsigned> radii;
+    };
     GaussianKernelCache cache;
-    for (const unsigned r : {1u, 2u, 3u, 7u, 12u, 20u, 31u})
-        for (const bool rounded : {false, true})
-            for (int v = 0; v < 256; ++v) {
-                const std::vector<uint8_t> flat(size_t(w) * h, uint8_t(v));
-                std::vector<uint8_t> got(flat.size()), want(flat.size());
-                const float* k = cache.gaussianMatrixForRadius(r);
-                EXPECT_TRUE(gaussianBlur(flat.data(), got.data(), w, h, k, int(2 * r + 1), 1, 1, 1, rounded));
-                gaussian(flat.data(), want.data(), w, h, k, int(2 * r + 1), 1, 1, 1, rounded);
-                ASSERT_EQ(got, want) << "level " << v << " radius " << r << (rounded ? " rounded" : "");
-            }
+    for (const Shape& shape : {Shape{70, 5, {1u, 2u, 3u, 7u, 12u, 20u, 31u}}, Shape{130, 46, {20u}}})
+        for (const unsigned r : shape.radii)
+            for (const bool rounded : {false, true})
+                for (int v = 0; v < 256; ++v) {
+                    const int w = shape.w, h = shape.h;
+                    const std::vector<uint8_t> flat(size_t(w) * h, uint8_t(v));
+                    std::vector<uint8_t> got(flat.size()), want(flat.size());
+                    const float* k = cache.gaussianMatrixForRadius(r);
+                    EXPECT_TRUE(
+                        gaussianBlur(flat.data(), got.data(), w, h, k, int(2 * r + 1), 1, 1, 1, rounded));
+                    gaussian(flat.data(), want.data(), w, h, k, int(2 * r + 1), 1, 1, 1, rounded);
+                    ASSERT_EQ(got, want) << "level " << v << " radius " << r << (rounded ? " rounded" : "");
+                }
 }
 
 // One buffer as source and destination on different bytes of its pixels, as the soft edge mask
@@ -219,10 +226,11 @@ TEST(GaussianBlurKernelValues, BandsMatchThePlainLoop) {
         bool rounded;
     };
     const Case cases[] = {
-        {37, 61, 3, 1, 1, false},  {37, 61, 3, 1, 7, true},   {19, 100, 12, 1, 5, false},
-        {70, 45, 9, 2, 4, true},   {23, 9, 15, 1, 2, false},  {23, 9, 15, 1, 3, true},
-        {5, 130, 40, 1, 16, true}, {90, 33, 2, 3, 10, false}, {3, 2, 4, 1, 1, true},
-        {41, 77, 6, 1, 76, false}, {41, 77, 6, 1, 77, true},  {41, 77, 6, 1, 500, false},
+        {37, 61, 3, 1, 1, false},   {37, 61, 3, 1, 7, true},   {19, 100, 12, 1, 5, false},
+        {70, 45, 9, 2, 4, true},    {23, 9, 15, 1, 2, false},  {23, 9, 15, 1, 3, true},
+        {5, 130, 40, 1, 16, true},  {90, 33, 2, 3, 10, false}, {3, 2, 4, 1, 1, true},
+        {41, 77, 6, 1, 76, false},  {41, 77, 6, 1, 77, true},  {41, 77, 6, 1, 500, false},
+        {150, 70, 20, 1, 7, false}, {150, 70, 20, 1, 8, true}, {200, 90, 11, 1, 0, false},
     };
     for (const Case c : cases) {
         Table t(gaussianMatrixForRadius(unsigned(c.radius)));

@@ -126,17 +126,21 @@ bool symmetric(const float* k, int ntaps) {
 }
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+// The fast sums' multiply-adds fused: one rounding where there were two, so the slack above still
+// bounds them, in fewer instructions. The double sums convert each single product before adding
+// it, which no fusing can reach.
+#define FUSED __attribute__((optimize("fp-contract=fast")))
 // Sixteen-lane vectors pass through no call: everything taking them is inlined.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-ALWAYS_INLINE bool all_zero(intv v) {
-    typedef int32_t half_intv __attribute__((vector_size(2 * kLanes)));
-    typedef int32_t quarter_intv __attribute__((vector_size(kLanes)));
-    const half_intv h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
-                        __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    const quarter_intv q =
-        __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
-    return (q[0] | q[1] | q[2] | q[3]) == 0;
+// True when a and b agree in every lane: the lanes' verdicts narrowed to bytes and read as two
+// words, fewer steps than folding the 32-bit lanes together.
+ALWAYS_INLINE bool all_equal(intv a, intv b) {
+    typedef int8_t verdictv __attribute__((vector_size(kLanes)));
+    const verdictv differ = __builtin_convertvector(a != b, verdictv);
+    uint64_t words[2];
+    std::memcpy(words, &differ, sizeof words);
+    return (words[0] | words[1]) == 0;
 }
 
 ALWAYS_INLINE floatv load(const float* p) {
@@ -180,7 +184,38 @@ ALWAYS_INLINE uint8_t to_byte(double sum, bool rounded) {
     return rounded ? nearest(sum) : truncated(sum);
 }
 
+// Writes the sixteen bytes of the fast sums f into out and answers true where, widened by the
+// slack either way, each gives one byte; false (nothing written) where the double sums must decide.
+ALWAYS_INLINE bool settled(floatv f, const Weights& w, uint8_t* out) {
+    const float bias = w.rounded ? 0.5f : 0.0f;
+    const floatv zero = {};
+    floatv lo = f - w.slack + bias;
+    lo = lo < zero ? zero : lo;
+    const intv a = __builtin_convertvector(lo, intv), b = __builtin_convertvector(f + w.slack + bias, intv);
+    if (!all_equal(a, b)) return false;
+    const intv limit = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const bytev bytes = __builtin_convertvector(a < limit ? a : limit, bytev);
+    std::memcpy(out, &bytes, sizeof bytes);
+    return true;
+}
+
 // Sixteen outputs of sum over j of double(sample(j) x k[j]), j ascending, as bytes into out.
+template <class Samples>
+ALWAYS_INLINE void exact_block(const Samples& sample, const Weights& w, uint8_t* out) {
+    half_doublev low = {}, high = {};
+    for (int j = 0; j < w.ntaps; ++j) {
+        const floatv p = sample(j) * w.k[j];
+        low += __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1, 2, 3, 4, 5, 6, 7), half_doublev);
+        high += __builtin_convertvector(__builtin_shufflevector(p, p, 8, 9, 10, 11, 12, 13, 14, 15),
+                                        half_doublev);
+    }
+    for (int l = 0; l < kLanes / 2; ++l) {
+        out[l] = to_byte(low[l], w.rounded);
+        out[l + kLanes / 2] = to_byte(high[l], w.rounded);
+    }
+}
+
+// The same bytes as exact_block, through the fast sums where they settle the byte.
 template <class Samples> ALWAYS_INLINE void block(const Samples& sample, const Weights& w, uint8_t* out) {
     if (w.fast) {
         // Four sums in turn: one would wait on each addition before the next. Unpaired weights
@@ -202,32 +237,42 @@ template <class Samples> ALWAYS_INLINE void block(const Samples& sample, const W
             for (int j = 0; j < w.ntaps; ++j)
                 f0 += sample(j) * w.k[j];
         }
-        const floatv f = (f0 + f1) + (f2 + f3);
-        const float bias = w.rounded ? 0.5f : 0.0f;
-        const floatv zero = {};
-        floatv lo = f - w.slack + bias;
-        lo = lo < zero ? zero : lo;
-        const intv a = __builtin_convertvector(lo, intv),
-                   b = __builtin_convertvector(f + w.slack + bias, intv);
-        if (all_zero(a ^ b)) {
-            const intv limit = {255, 255, 255, 255, 255, 255, 255, 255,
-                                255, 255, 255, 255, 255, 255, 255, 255};
-            const bytev bytes = __builtin_convertvector(a < limit ? a : limit, bytev);
-            std::memcpy(out, &bytes, sizeof bytes);
-            return;
-        }
+        if (settled((f0 + f1) + (f2 + f3), w, out)) return;
     }
-    half_doublev low = {}, high = {};
-    for (int j = 0; j < w.ntaps; ++j) {
-        const floatv p = sample(j) * w.k[j];
-        low += __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1, 2, 3, 4, 5, 6, 7), half_doublev);
-        high += __builtin_convertvector(__builtin_shufflevector(p, p, 8, 9, 10, 11, 12, 13, 14, 15),
-                                        half_doublev);
+    exact_block(sample, w, out);
+}
+
+// Four neighbouring blocks, block b's samples of tap j at p + j x stride + 16 b (along a line,
+// stride 1, or across a strip's rows), into out .. out + 63: each weight is loaded once for the
+// four, one sum a block, so that loads of samples are most of what the taps cost.
+ALWAYS_INLINE void four_blocks(const float* p, size_t stride, const Weights& w, uint8_t* out) {
+    constexpr int K = 4;
+    if (!w.fast || !w.paired) {
+        for (int b = 0; b < K; ++b)
+            block(Along{p + b * kLanes, stride}, w, out + b * kLanes);
+        return;
     }
-    for (int l = 0; l < kLanes / 2; ++l) {
-        out[l] = to_byte(low[l], w.rounded);
-        out[l + kLanes / 2] = to_byte(high[l], w.rounded);
+    floatv f0 = {}, f1 = {}, f2 = {}, f3 = {};
+    const int n = w.half, last = w.ntaps - 1;
+    for (int j = 0; j < n; ++j) {
+        const float k = w.k[j];
+        const float* a = p + size_t(j) * stride;
+        const float* z = p + size_t(last - j) * stride;
+        f0 += (load(a) + load(z)) * k;
+        f1 += (load(a + kLanes) + load(z + kLanes)) * k;
+        f2 += (load(a + 2 * kLanes) + load(z + 2 * kLanes)) * k;
+        f3 += (load(a + 3 * kLanes) + load(z + 3 * kLanes)) * k;
     }
+    const float k = w.k[n];
+    const float* c = p + size_t(n) * stride;
+    f0 += load(c) * k;
+    f1 += load(c + kLanes) * k;
+    f2 += load(c + 2 * kLanes) * k;
+    f3 += load(c + 3 * kLanes) * k;
+    const floatv f[K] = {f0, f1, f2, f3};
+    for (int b = 0; b < K; ++b)
+        if (!settled(f[b], w, out + b * kLanes))
+            exact_block(Along{p + b * kLanes, stride}, w, out + b * kLanes);
 }
 
 // Outputs begin .. end - 1, sixteen at a time, written every pitch bytes; the last block's extra
@@ -242,13 +287,59 @@ ALWAYS_INLINE void blocks(int begin, int end, const Weights& w, uint8_t* out, in
             continue;
         }
         block(sample, w, bytes);
-        for (int l = 0, m = std::min(kLanes, end - i); l < m; ++l)
-            out[(i + l) * pitch] = bytes[l];
+        uint8_t* o = out + i * pitch;
+        for (int l = 0, m = std::min(kLanes, end - i); l < m; ++l, o += pitch)
+            *o = bytes[l];
     }
 }
 
+// Two neighbouring output rows of four blocks across a strip (row 0's taps at p + j x stride +
+// 16 b, row 1's a row further) into out0 and out1, 64 bytes each. Row 1's pair of taps j is row 0's
+// inner sample of pair j + 1 with its own outer one, so each sample row loaded serves both rows:
+// one load per pair of taps instead of two. Fast paired sums only.
+ALWAYS_INLINE void four_blocks_two_rows(const float* p, size_t stride, const Weights& w, uint8_t* out0,
+                                        uint8_t* out1) {
+    const int n = w.half, last = w.ntaps - 1;
+    floatv a0 = {}, a1 = {}, a2 = {}, a3 = {}, b0 = {}, b1 = {}, b2 = {}, b3 = {};
+    // low: sample row j; high: sample row last + 1 - j (the outer tap of row 1's pair j).
+    const float* hp = p + size_t(last + 1) * stride;
+    floatv l0 = load(p), l1 = load(p + kLanes), l2 = load(p + 2 * kLanes), l3 = load(p + 3 * kLanes);
+    floatv h0 = load(hp), h1 = load(hp + kLanes), h2 = load(hp + 2 * kLanes), h3 = load(hp + 3 * kLanes);
+    for (int j = 0; j < n; ++j) {
+        const float k = w.k[j];
+        const float* up = p + size_t(j + 1) * stride;
+        const float* down = p + size_t(last - j) * stride;
+        const floatv u0 = load(up), d0 = load(down);
+        a0 += (l0 + d0) * k;
+        b0 += (u0 + h0) * k;
+        const floatv u1 = load(up + kLanes), d1 = load(down + kLanes);
+        a1 += (l1 + d1) * k;
+        b1 += (u1 + h1) * k;
+        const floatv u2 = load(up + 2 * kLanes), d2 = load(down + 2 * kLanes);
+        a2 += (l2 + d2) * k;
+        b2 += (u2 + h2) * k;
+        const floatv u3 = load(up + 3 * kLanes), d3 = load(down + 3 * kLanes);
+        a3 += (l3 + d3) * k;
+        b3 += (u3 + h3) * k;
+        l0 = u0, l1 = u1, l2 = u2, l3 = u3;
+        h0 = d0, h1 = d1, h2 = d2, h3 = d3;
+    }
+    // Now low is sample row n, row 0's centre, and high row n + 1, row 1's.
+    const float k = w.k[n];
+    a0 += l0 * k, a1 += l1 * k, a2 += l2 * k, a3 += l3 * k;
+    b0 += h0 * k, b1 += h1 * k, b2 += h2 * k, b3 += h3 * k;
+    const floatv sums[2][4] = {{a0, a1, a2, a3}, {b0, b1, b2, b3}};
+    uint8_t* const outs[2] = {out0, out1};
+    for (int row = 0; row < 2; ++row)
+        for (int b = 0; b < 4; ++b) {
+            const float* first = p + size_t(row) * stride + b * kLanes;
+            if (!settled(sums[row][b], w, outs[row] + b * kLanes))
+                exact_block(Along{first, stride}, w, outs[row] + b * kLanes);
+        }
+}
+
 // One line of n samples (with ntaps + kLanes floats of padding before and after) into n bytes.
-OPALENE_WIDE_VECTORS void blur_line(const float* line, int n, const Weights& w, uint8_t* out) {
+OPALENE_WIDE_VECTORS FUSED void blur_line(const float* line, int n, const Weights& w, uint8_t* out) {
     if (n < w.ntaps) {
         for (int i = 0; i < n; ++i)
             out[i] = to_byte(mirrored_sum(line, i, n, w.k, w.ntaps, w.half), w.rounded);
@@ -261,22 +352,46 @@ OPALENE_WIDE_VECTORS void blur_line(const float* line, int n, const Weights& w, 
     const auto mirrored = [&](int i) { return MirroredLine{line, i, n, w.half}; };
     blocks<MirroredLine>(0, std::min(inner_begin, n), w, out, 1, mirrored);
     const float* const base = line - w.half;
-    for (int i = inner_begin; i < inner_end; i += kLanes)
+    int i = inner_begin;
+    for (; i + 4 * kLanes <= inner_end; i += 4 * kLanes)
+        four_blocks(base + i, 1, w, out + i);
+    for (; i < inner_end; i += kLanes)
         block(Along{base + i, 1}, w, out + i);
     blocks<MirroredLine>(inner_end, n, w, out, 1, mirrored);
 }
 
 // One output row of the vertical pass: n columns from the rows the taps point at, written every
 // pitch bytes.
-OPALENE_WIDE_VECTORS void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
-                                       int64_t pitch) {
+OPALENE_WIDE_VECTORS FUSED void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
+                                             int64_t pitch) {
     blocks<TapRows>(0, n, w, out, pitch, [&](int i) { return TapRows{taps, i}; });
 }
 
 // The same where the taps are consecutive rows of a strip, the first at first.
-OPALENE_WIDE_VECTORS void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w,
-                                          uint8_t* out, int64_t pitch) {
+OPALENE_WIDE_VECTORS FUSED void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w,
+                                                uint8_t* out, int64_t pitch) {
+    if (n == 4 * kLanes) {
+        uint8_t bytes[4 * kLanes];
+        four_blocks(first, strip, w, pitch == 1 ? out : bytes);
+        if (pitch != 1)
+            for (int l = 0; l < n; ++l, out += pitch)
+                *out = bytes[l];
+        return;
+    }
     blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
+}
+
+// Two neighbouring output rows of a whole strip (row_pitch bytes apart in out), the taps of the
+// first from first on, for fast paired sums.
+OPALENE_WIDE_VECTORS FUSED void blur_strip_two_rows(const float* first, size_t strip, const Weights& w,
+                                                    uint8_t* out, int64_t pitch, int64_t row_pitch) {
+    uint8_t bytes[2][4 * kLanes];
+    four_blocks_two_rows(first, strip, w, bytes[0], bytes[1]);
+    for (int row = 0; row < 2; ++row) {
+        uint8_t* o = out + row * row_pitch;
+        for (int l = 0; l < 4 * kLanes; ++l, o += pitch)
+            *o = bytes[row][l];
+    }
 }
 
 // The three colour bytes of n 4-byte pixels as floats into three lines span floats apart, in one
@@ -395,6 +510,7 @@ bool vertical_pass(const Grid& g, const uint8_t* inter, uint8_t* dst, int dst_st
             return;
         }
         float* col = columns.get();
+        const bool pairs = g.w.fast && g.w.paired;
         // The window's rows from lo on, in two runs where they wrap round its end.
         const int wrap = std::min(hi, lo - lo % g.window + g.window);
         const size_t first = size_t(wrap - lo) * strip, total = size_t(hi - lo) * strip;
@@ -411,7 +527,14 @@ bool vertical_pass(const Grid& g, const uint8_t* inter, uint8_t* dst, int dst_st
                 for (int r = b0; r < b1; ++r) {
                     if (graphics::workCancelled()) return;
                     uint8_t* out = dst + r * row_pitch + c0 * pitch + c;
-                    if (r >= g.w.half && r + g.w.ntaps - g.w.half <= ny) {
+                    const bool inside = r >= g.w.half && r + g.w.ntaps - g.w.half <= ny;
+                    if (inside && pairs && n == strip && r + 1 < b1 && r + 1 + g.w.ntaps - g.w.half <= ny) {
+                        blur_strip_two_rows(col + size_t(r - g.w.half - lo) * strip, strip, g.w, out, pitch,
+                                            row_pitch);
+                        ++r;
+                        continue;
+                    }
+                    if (inside) {
                         blur_strip_rows(col + size_t(r - g.w.half - lo) * strip, strip, n, g.w, out, pitch);
                         continue;
                     }
