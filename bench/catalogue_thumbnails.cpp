@@ -3,6 +3,7 @@
 // thumbnails run them. Only the thumbnails are timed: "thumb_ms" is the mean of one, "all_ms" the
 // sum over the catalogue. Argument 1 drops the working image after each render, as callers had to
 // before the manager took the photo's pixels back from it: the cost of drawing the photo again.
+// A render or a thumbnail that does not come within two minutes fails the run.
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "engine/PostProcessesManagerDelegate.h"
@@ -39,16 +40,19 @@ void BM_CatalogueThumbnailsAfterFullRender(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& entry : manager.postProcesses()) {
             PostProcess* look = entry.get();
+            if (look->has_custom_preview_file()) continue; // shows its file, makes no thumbnail
             Delegate delegate;
             manager.generateImageForPostProcess(render, false, &delegate);
-            foundation::RunLoop::runUntil([&] { return delegate.finished; }, 120);
+            if (!foundation::RunLoop::runUntil([&] { return delegate.finished; }, 120))
+                return state.SkipWithError("the full-size render did not finish");
             manager.cancelGeneratingImage();
             if (state.range(0)) PostProcess::global_clean();
 
             look->setPreviewImage(nullptr);
             const auto start = std::chrono::steady_clock::now();
             manager.pushEffectForGenerating(look);
-            foundation::RunLoop::runUntil([&] { return look->previewImage() != nullptr; }, 120);
+            if (!foundation::RunLoop::runUntil([&] { return look->previewImage() != nullptr; }, 120))
+                return state.SkipWithError(("no thumbnail of " + look->get_name()).c_str());
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ++thumbnails;
         }

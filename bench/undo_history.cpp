@@ -3,9 +3,12 @@
 // resident peak (VmHWM) over the whole run, "rss_MB" the resident size after the 30 applies;
 // "undoN_ms" / "redoN_ms" time each step from the command to its return, "undoN_shown_ms" /
 // "redoN_shown_ms" until the image view has painted it (what the user waits for), and "files"
-// counts the pictures then kept in files rather than in memory. Times are wall clock.
+// counts the pictures then kept in files rather than in memory. Times are wall clock. The applied
+// looks' stack has the editor's undo manager, as the program's document gives it, so each step
+// moves its entry too. A step that does not change the picture, or is not painted, fails the run.
 #include "BenchEditor.h"
 #include "editor/UndoPictures.h"
+#include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +47,10 @@ class PaintCount : public QObject {
 };
 
 // Runs `step`, then turns the event loop until the view has painted once after it. Answers the
-// time of the step alone and of the step with everything until that paint has ended.
-std::pair<double, double> timeStepUntilPainted(PaintCount& count, const std::function<void()>& step) {
+// time of the step alone and of the step with everything until that paint has ended; none when
+// no paint came within ten seconds.
+std::optional<std::pair<double, double>> timeStepUntilPainted(PaintCount& count,
+                                                              const std::function<void()>& step) {
     const int before = count.paints;
     const auto start = Clock::now();
     step();
@@ -52,7 +58,8 @@ std::pair<double, double> timeStepUntilPainted(PaintCount& count, const std::fun
     // The paint's event is handled whole by the pass that delivers it.
     while (count.paints == before && msSince(start) < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
-    return {returned, msSince(start)};
+    if (count.paints == before) return std::nullopt;
+    return std::pair{returned, msSince(start)};
 }
 
 // A line of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
@@ -68,6 +75,12 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
     if (!window.hasPhoto) return state.SkipWithError("no photo");
     RivorezIduvivViewController& editor = window.editor;
     foundation::UndoManager& undo = window.undo;
+    CustomPresetsManager& applied = CustomPresetsManager::sharedCustomPresetsManager();
+    applied.setUndoManager(&undo);
+    struct Detach {
+        CustomPresetsManager& applied;
+        ~Detach() { applied.setUndoManager(nullptr); }
+    } detach{applied};
 
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     const char* const names[] = {"Cool Blue", "Old TV", "Sepia"};
@@ -93,18 +106,35 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
         PaintCount paints;
         editor.imageView()->installEventFilter(&paints);
         std::vector<double> undos, redos, undosShown, redosShown;
-        for (int i = 0; i < 10; ++i) {
-            const auto [returned, shown] = timeStepUntilPainted(paints, [&] { editor.buttonUndoClick(); });
-            undos.push_back(returned);
-            undosShown.push_back(shown);
+        // Each step must show another picture: an undo that did nothing would time nothing.
+        const auto step = [&](bool back, std::vector<double>& returned, std::vector<double>& shown) {
+            const graphics::ImagePtr before = editor.imageView()->image();
+            const auto times = timeStepUntilPainted(paints, [&] {
+                if (back)
+                    editor.buttonUndoClick();
+                else
+                    editor.buttonRedoClick();
+            });
+            if (!times || editor.imageView()->image() == before ||
+                editor.image() != editor.imageView()->image())
+                return false;
+            returned.push_back(times->first);
+            shown.push_back(times->second);
             pumpUntil([] { return false; }, 0.05);
-        }
-        for (int i = 0; i < 10; ++i) {
-            const auto [returned, shown] = timeStepUntilPainted(paints, [&] { editor.buttonRedoClick(); });
-            redos.push_back(returned);
-            redosShown.push_back(shown);
-            pumpUntil([] { return false; }, 0.05);
-        }
+            return true;
+        };
+        for (int i = 0; i < 10; ++i)
+            if (!step(true, undos, undosShown)) {
+                editor.imageView()->removeEventFilter(&paints);
+                return state.SkipWithError(
+                    ("undo " + std::to_string(i + 1) + " showed no other picture").c_str());
+            }
+        for (int i = 0; i < 10; ++i)
+            if (!step(false, redos, redosShown)) {
+                editor.imageView()->removeEventFilter(&paints);
+                return state.SkipWithError(
+                    ("redo " + std::to_string(i + 1) + " showed no other picture").c_str());
+            }
         editor.imageView()->removeEventFilter(&paints);
         for (size_t i = 0; i < undos.size(); ++i) {
             const std::string n = std::to_string(i + 1);

@@ -311,7 +311,19 @@ void SelectPostProcessViewController::validatePlaceholder() {
     const graphics::ImagePtr source = manager().originalImage();
     if (source == _placeholderSource.lock() && (!source || !_placeholderImage.isNull())) return;
     _placeholderSource = source;
-    _placeholderImage = placeholderFor(source);
+    std::erase_if(_recentPlaceholders, [](const auto& recent) { return recent.first.expired(); });
+    const auto recent = std::find_if(_recentPlaceholders.begin(), _recentPlaceholders.end(),
+                                     [&](const auto& r) { return source && r.first.lock() == source; });
+    if (recent != _recentPlaceholders.end()) {
+        _placeholderImage = recent->second;
+        std::rotate(_recentPlaceholders.begin(), recent, recent + 1);
+    } else {
+        _placeholderImage = placeholderFor(source);
+        if (source && !_placeholderImage.isNull()) {
+            _recentPlaceholders.insert(_recentPlaceholders.begin(), {source, _placeholderImage});
+            if (_recentPlaceholders.size() > kRecentPlaceholders) _recentPlaceholders.pop_back();
+        }
+    }
     for (auto& [key, cell] : _effectsCells)
         cell->setOriginalImage(_placeholderImage);
 }

@@ -250,6 +250,10 @@ class SelectPostProcessViewController : public QWidget,
     void validatePlaceholder();
     QImage _placeholderImage;
     std::weak_ptr<const graphics::Image> _placeholderSource;
+    // The placeholders of the last photos, most recent first: undo and redo bring recent photos
+    // back, whose reduced copies are then taken from here instead of drawn from the whole photo.
+    static constexpr size_t kRecentPlaceholders = 8;
+    std::vector<std::pair<std::weak_ptr<const graphics::Image>, QImage>> _recentPlaceholders;
 
     // ---- Preset dialogs ----
     void buildPresetControls();

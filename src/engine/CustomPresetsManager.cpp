@@ -3,6 +3,7 @@
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/CoalescedWrites.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -36,6 +38,13 @@ struct SavedState {
     CustomPresetsManager::Stack stack;
     std::uint64_t maxIndexKeyOfUsedEffect = 0;
 };
+
+// One writer for the process: every manager writes the same file, so a manager restored from it
+// must find the writes of the others done. Made before the shared manager, it goes after it.
+foundation::CoalescedWrites& stateWrites() {
+    static foundation::CoalescedWrites writes;
+    return writes;
+}
 
 std::string storedFilePath(const char* name) {
     return (std::filesystem::path(foundation::applicationSupportDirectory()) / name).string();
@@ -125,12 +134,20 @@ void registerForArchiving() {
 
 } // namespace
 
+struct CustomPresetsManager::SaveError {
+    std::mutex mutex;
+    std::string text;
+};
+
+CustomPresetsManager::CustomPresetsManager() : m_lastSaveError(std::make_shared<SaveError>()) {}
+
 CustomPresetsManager& CustomPresetsManager::sharedCustomPresetsManager() {
     static std::unique_ptr<CustomPresetsManager> shared = restoredFromSavedState();
     return *shared;
 }
 
 std::unique_ptr<CustomPresetsManager> CustomPresetsManager::restoredFromSavedState() {
+    stateWrites().flush();
     // Saves cut short by a kill leave temporaries beside the files; this manager owns the folder.
     foundation::sweepStaleTemporaries(foundation::applicationSupportDirectory(),
                                       foundation::kSaveTemporaryKind,
@@ -153,6 +170,18 @@ std::unique_ptr<CustomPresetsManager> CustomPresetsManager::restoredFromSavedSta
 CustomPresetsManager::~CustomPresetsManager() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     if (_undoManager) _undoManager->removeAllActionsWithTarget(this);
+    // The shared manager goes as the program ends: the last state is then on disk.
+    stateWrites().flush();
+}
+
+std::string CustomPresetsManager::lastSaveError() const {
+    std::lock_guard lock(m_lastSaveError->mutex);
+    return m_lastSaveError->text;
+}
+
+void CustomPresetsManager::setLastSaveError(std::string error) {
+    std::lock_guard lock(m_lastSaveError->mutex);
+    m_lastSaveError->text = std::move(error);
 }
 
 std::optional<Value> CustomPresetsManager::readStoredFile(const std::string& path,
@@ -265,7 +294,7 @@ bool CustomPresetsManager::writePresets(const PresetList& list) {
     registerForArchiving();
     std::string error;
     const bool saved = KeyedArchiver::archiveRootObject(listValue(list), storedFilePath("presets"), &error);
-    m_lastSaveError = saved ? std::string() : error;
+    setLastSaveError(saved ? std::string() : error);
     if (!saved) std::fprintf(stderr, "opalene: presets not saved: %s\n", error.c_str());
     return saved;
 }
@@ -340,7 +369,7 @@ void CustomPresetsManager::registerUndo(std::function<void()> action) {
 void CustomPresetsManager::pushEntry(Entry entry) {
     registerUndo([this] { removeLastEffectOrPreset(); });
     currentPostProcessesAndPresetsArray()->push_back(std::move(entry));
-    saveCurrentState();
+    saveCurrentStateSoon();
 }
 
 void CustomPresetsManager::pushEffect(PostProcess* effect) {
@@ -368,14 +397,14 @@ void CustomPresetsManager::removeLastEffectOrPreset() {
     Entry last = stack->back();
     registerUndo([this, last] { currentPostProcessesAndPresetsArrayPushObject(last); });
     stack->pop_back();
-    saveCurrentState();
+    saveCurrentStateSoon();
 }
 
 void CustomPresetsManager::currentPostProcessesAndPresetsArrayPushObject(Entry entry) {
     currentPostProcessesAndPresetsArray()->push_back(std::move(entry));
     registerUndo([this] { removeLastEffectOrPreset(); });
     // Saved as well, so that quitting right after a redo does not lose the entry.
-    saveCurrentState();
+    saveCurrentStateSoon();
 }
 
 void CustomPresetsManager::setCurrentPostProcessesAndPresetsArray(StackPtr array) {
@@ -383,21 +412,43 @@ void CustomPresetsManager::setCurrentPostProcessesAndPresetsArray(StackPtr array
     registerUndo(
         [this, old = _currentPostProcessesAndPresetsArray] { setCurrentPostProcessesAndPresetsArray(old); });
     _currentPostProcessesAndPresetsArray = std::move(array);
-    saveCurrentState();
+    saveCurrentStateSoon();
 }
 
-bool CustomPresetsManager::saveCurrentState() {
+bool CustomPresetsManager::saveCurrentStateSoon() {
     registerForArchiving();
     auto state = std::make_shared<SavedState>();
     if (_currentPostProcessesAndPresetsArray) state->stack = *_currentPostProcessesAndPresetsArray;
     state->maxIndexKeyOfUsedEffect = _maxIndexKeyOfUsedEffect;
+    // Encoded here: the presets it names may change on this thread while the worker writes.
     std::string error;
-    const bool saved =
-        KeyedArchiver::archiveRootObject(Value::object(state, kManagerClassName),
-                                         storedFilePath("SharedCustomPresetsManagerSavedState"), &error);
-    m_lastSaveError = saved ? std::string() : error;
-    if (!saved) std::fprintf(stderr, "opalene: applied effects not saved: %s\n", error.c_str());
-    return saved;
+    std::optional<std::string> text =
+        KeyedArchiver::archivedDataWithRootObject(Value::object(state, kManagerClassName), &error);
+    if (!text) {
+        setLastSaveError(error);
+        std::fprintf(stderr, "opalene: applied effects not saved: %s\n", error.c_str());
+        return false;
+    }
+    stateWrites().schedule([text = std::move(*text),
+                            path = storedFilePath("SharedCustomPresetsManagerSavedState"),
+                            sink = m_lastSaveError] {
+        std::string error;
+        const bool saved = KeyedArchiver::writeArchivedData(text, path, &error);
+        if (!saved) std::fprintf(stderr, "opalene: applied effects not saved: %s\n", error.c_str());
+        std::lock_guard lock(sink->mutex);
+        sink->text = saved ? std::string() : error;
+        return saved;
+    });
+    return true;
+}
+
+void CustomPresetsManager::waitForStateWrites() {
+    stateWrites().flush();
+}
+
+bool CustomPresetsManager::saveCurrentState() {
+    // Only this thread hands writes over, so the last one the worker ran is this one.
+    return saveCurrentStateSoon() && stateWrites().flush();
 }
 
 std::shared_ptr<CustomPreset>

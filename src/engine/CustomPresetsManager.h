@@ -14,6 +14,9 @@
 //
 // The stack holds effect records and whole presets, oldest first; each change registers its
 // inverse with the editor's undo manager, so undo and redo move the same entries back and forth.
+// Each change of the stack is written by a worker, so that undo and redo never wait on the disk; a
+// state not yet written when a later one comes is replaced by it. A manager waits for that write
+// as it goes away, and a manager restored from the file waits for those still under way.
 // Main thread only.
 
 #include "engine/CustomPreset.h"
@@ -95,7 +98,10 @@ class CustomPresetsManager {
     void currentPostProcessesAndPresetsArrayPushObject(Entry entry);
     // Null empties the stack; undo brings the replaced one back.
     void setCurrentPostProcessesAndPresetsArray(StackPtr array);
+    // Writes the stack now (with any change still waiting); true once it is on disk.
     bool saveCurrentState();
+    // Blocks until the changes of the stack handed to the worker are written.
+    static void waitForStateWrites();
     // Forgets the stack without saving.
     void resetCurrentState() { _currentPostProcessesAndPresetsArray.reset(); }
 
@@ -114,13 +120,18 @@ class CustomPresetsManager {
     void setUndoManager(foundation::UndoManager* undoManager);
 
     const std::vector<DamagedFile>& damagedFiles() const { return m_damagedFiles; }
-    // Why the last save of either file failed; empty after a successful one.
-    const std::string& lastSaveError() const { return m_lastSaveError; }
+    // Why the last save of either file failed; empty after a successful one. A change of the stack
+    // counts once its worker has written it.
+    std::string lastSaveError() const;
 
   private:
-    CustomPresetsManager() = default;
+    CustomPresetsManager();
 
     void pushEntry(Entry entry);
+    // Hands the stack as it is now to the worker that writes the state file; false when it could
+    // not be encoded.
+    bool saveCurrentStateSoon();
+    void setLastSaveError(std::string error);
     bool writePresets(const std::vector<std::shared_ptr<CustomPreset>>& list);
     void registerUndo(std::function<void()> action);
     // Sets aside a list file some of whose presets the reader refused and writes the rest in its place.
@@ -133,5 +144,7 @@ class CustomPresetsManager {
     std::uint64_t _maxIndexKeyOfUsedEffect = 0;
     foundation::UndoManager* _undoManager = nullptr;
     std::vector<DamagedFile> m_damagedFiles;
-    std::string m_lastSaveError;
+    // Written by the state's worker as well as here.
+    struct SaveError;
+    std::shared_ptr<SaveError> m_lastSaveError;
 };

@@ -128,6 +128,15 @@ graphics::Size PostProcess::previewSizeFor(int32_t quality) {
 }
 
 bool PostProcess::updateContextForData(uint8_t* buffer) {
+    // A full-size result taking the place of the source's own pixels keeps them as the spare, and
+    // their averaged copies stay with them: thumbnails after the render find both again
+    // (restore_source) instead of averaging the whole picture anew.
+    const bool source_to_spare = buffer && buffer != gp_data && buffer != gp_preview_buf &&
+                                 buffer != gp_small_preview_buf && g_data_generation == g_source_generation;
+    return install_data(buffer, source_to_spare);
+}
+
+bool PostProcess::install_data(uint8_t* buffer, bool keep_source_copies) {
     if (!buffer || !g_cgctx) return false;
     int32_t w = g_width, h = g_height;
     const bool preview = buffer == gp_preview_buf;
@@ -152,7 +161,7 @@ bool PostProcess::updateContextForData(uint8_t* buffer) {
         }
     }
     gp_data = buffer;
-    release_preview_sources();
+    release_preview_sources(keep_source_copies ? g_source_generation : 0);
     if (preview) gp_preview_buf = nullptr;
     if (small) gp_small_preview_buf = nullptr;
     setWorkingLayout(w, h);
@@ -202,11 +211,12 @@ bool PostProcess::restore_source(const graphics::ImagePtr& image) {
     uint8_t* const source = gp_spare_buf;
     gp_spare_buf = nullptr;
     g_spare_bytes = 0;
-    if (!updateContextForData(source)) {
+    if (!install_data(source, true)) {
         keep_spare(source, bytes);
         g_spare_generation = g_source_generation;
         return false;
     }
+    retag_preview_sources(g_source_generation, g_data_generation);
     g_source_generation = g_data_generation;
     return true;
 }

@@ -451,6 +451,11 @@ class PostProcess {
     void report_columns(int32_t pass, int32_t x0, int32_t x1, float denominator);
     void post_on_main_thread(const char* name, foundation::Value userInfo = {});
     foundation::Value self_reference() { return foundation::Value::reference(this, "PostProcess"); }
-    // Frees the copies preview_source_data() made.
-    static void release_preview_sources();
+    // Frees the copies preview_source_data() made; with a generation, all but those made from the
+    // working image of that generation.
+    static void release_preview_sources(uint64_t keep_generation = 0);
+    // The kept copies of working image `from` stand for working image `to`: the same pixels again.
+    static void retag_preview_sources(uint64_t from, uint64_t to);
+    // updateContextForData, keeping the averaged copies of the source's own pixels when asked.
+    static bool install_data(uint8_t* buffer, bool keep_source_copies);
 };

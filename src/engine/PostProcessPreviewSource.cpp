@@ -110,10 +110,17 @@ uint8_t* PostProcess::preview_source_data(int32_t step) {
     return data;
 }
 
-void PostProcess::release_preview_sources() {
+void PostProcess::release_preview_sources(uint64_t keep_generation) {
     std::lock_guard guard(g_copies_lock);
     for (AveragedCopy& copy : g_copies) {
+        if (keep_generation != 0 && copy.generation == keep_generation) continue;
         std::free(copy.data);
         copy = {};
     }
+}
+
+void PostProcess::retag_preview_sources(uint64_t from, uint64_t to) {
+    std::lock_guard guard(g_copies_lock);
+    for (AveragedCopy& copy : g_copies)
+        if (copy.data && copy.generation == from) copy.generation = to;
 }

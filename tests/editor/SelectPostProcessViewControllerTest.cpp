@@ -134,6 +134,30 @@ class Browser : public ::testing::Test {
 
 } // namespace
 
+// A photo brought back (an undo, a redo) takes its placeholder from the recent ones instead of a
+// new one drawn from the whole photo; another photo gets its own.
+TEST_F(Browser, APhotoBroughtBackTakesItsPlaceholderFromTheRecentOnes) {
+    const auto showSource = [&](const graphics::ImagePtr& photo) {
+        manager().setOriginalImage(photo);
+        manager().setGeneratingOn(false);
+        browser->reloadEffectsTableView();
+        return browser->placeholderImage();
+    };
+    const QImage first = browser->placeholderImage();
+    ASSERT_FALSE(first.isNull());
+    QImage red(64, 48, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::darkRed);
+    const QImage second = showSource(ImageAdditional::fromQImage(red));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(second.cacheKey(), first.cacheKey());
+    EXPECT_EQ(second.pixelColor(second.width() / 2, second.height() / 2), QColor(Qt::darkRed));
+
+    EXPECT_EQ(showSource(owner.picture).cacheKey(), first.cacheKey());
+    auto* cell = static_cast<KXTableViewCell*>(browser->cellForColumnAtIndex(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->originalImageView()->image().cacheKey(), first.cacheKey());
+}
+
 TEST_F(Browser, ColumnsFollowTheTabsListOnlyWhileThereIsAPhoto) {
     SelectPostProcessListModel lists;
     const size_t effects = lists.currentEffects(0).size();

@@ -274,6 +274,90 @@ TEST_F(PresetsStore, UndoAndRedoMoveTheSameEntries) {
     manager->setUndoManager(nullptr);
 }
 
+// Undo and redo hand the state to a worker; after a burst of them the file holds the stack as
+// the last one left it, whatever the worker wrote or skipped in between.
+TEST_F(PresetsStore, AfterABurstOfUndosTheStateWrittenIsTheLast) {
+    struct Case {
+        int undos;
+        int redos;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, {"Aged", "Napa", "Derby", "Turin"}},
+        {5, 0, {}},
+        {4, 2, {"Aged", "Napa", "Derby"}},
+        {3, 3, {"Aged", "Napa", "Derby", "Turin", "Sparta"}},
+    };
+    const std::vector<std::string> applied = {"Aged", "Napa", "Derby", "Turin", "Sparta"};
+    for (const Case& c : cases) {
+        foundation::UndoManager undo;
+        auto manager = fresh();
+        manager->setUndoManager(&undo);
+        manager->setCurrentPostProcessesAndPresetsArray(nullptr);
+        endEvent();
+        for (const std::string& name : applied) {
+            RecordedEffect effect(name, 1, false);
+            manager->pushEffect(&effect);
+            endEvent();
+        }
+        for (int i = 0; i < c.undos; ++i)
+            undo.undo();
+        for (int i = 0; i < c.redos; ++i)
+            undo.redo();
+        CustomPresetsManager::waitForStateWrites();
+        // Read back as the next start reads it.
+        std::vector<std::string> names;
+        const auto next = fresh();
+        for (const Entry& entry : *next->currentPostProcessesAndPresetsArray())
+            names.push_back(*std::get<EffectRecord>(entry).at(CustomPresetEffectNameKey).getString());
+        EXPECT_EQ(names, c.names) << c.undos << " undos, " << c.redos << " redos";
+        EXPECT_TRUE(manager->lastSaveError().empty());
+        manager->setUndoManager(nullptr);
+    }
+}
+
+// Quitting ends the shared manager's life: the state a step left is on disk once it has gone,
+// though the step only handed it to the worker.
+TEST_F(PresetsStore, QuittingRightAfterAnUndoLeavesTheLastStateOnDisk) {
+    foundation::UndoManager undo;
+    {
+        auto manager = fresh();
+        manager->setUndoManager(&undo);
+        for (const char* name : {"Aged", "Napa", "Derby"}) {
+            RecordedEffect effect(name, 1, false);
+            manager->pushEffect(&effect);
+            endEvent();
+        }
+        undo.undo();
+        manager->setUndoManager(nullptr);
+    }
+    // The bytes as the manager left them, read in a folder no write can still reach.
+    const std::string left = readFile(stateFile());
+    fs::create_directories(dir.file("after"));
+    writeFile(dir.file("after/SharedCustomPresetsManagerSavedState"), left);
+    environment.set("OPALENE_DATA_DIR", dir.file("after"));
+    const Stack stack = *fresh()->currentPostProcessesAndPresetsArray();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(std::get<EffectRecord>(stack[1]).at(CustomPresetEffectNameKey), Value("Napa"));
+}
+
+// A write that fails on the worker is reported as one made on the spot was.
+TEST_F(PresetsStore, AStateTheWorkerCouldNotWriteIsReported) {
+    auto manager = fresh();
+    writeFile(dir.file("blocker"), "x");
+    environment.set("OPALENE_DATA_DIR", dir.file("blocker/data"));
+    RecordedEffect effect("Aged", 1, false);
+    manager->pushEffect(&effect);
+    CustomPresetsManager::waitForStateWrites();
+    EXPECT_FALSE(manager->lastSaveError().empty());
+
+    environment.set("OPALENE_DATA_DIR", data());
+    manager->pushEffect(&effect);
+    CustomPresetsManager::waitForStateWrites();
+    EXPECT_TRUE(manager->lastSaveError().empty());
+    EXPECT_EQ(fresh()->currentPostProcessesAndPresetsArray()->size(), 2u);
+}
+
 TEST_F(PresetsStore, RemovingFromAnEmptyStackRegistersNothing) {
     foundation::UndoManager undo;
     auto manager = fresh();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,50 @@ TEST(PostProcessWorkingImage, AveragedCopyHoldsTheMeanOfEveryBlock) {
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A full-size result keeps the source's pixels as its spare; their averaged copy stays with them,
+// so thumbnails after the render read it again instead of averaging the whole picture anew. It
+// stands for no other picture: not the result, nor a source whose pixels are gone.
+TEST(PostProcessWorkingImage, TheSourcesAveragedCopyOutlivesAFullSizeResult) {
+    WorkingImageGuard guard;
+    const int w = 61, h = 47, step = 3;
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const graphics::ImagePtr photo = makeSourceImage(w, h, patternColour);
+    ASSERT_TRUE(PostProcess::global_pre_init(photo));
+    uint8_t* averaged = PostProcess::preview_source_data(step);
+    ASSERT_NE(averaged, nullptr);
+    // A mark no averaging writes: seen again only in the very copy made before.
+    averaged[0] ^= 0x5a;
+    const std::vector<uint8_t> marked(averaged, averaged + bytes);
+
+    // A full-size run's output over the source, of other pixels.
+    const auto installResult = [&](uint8_t fill) {
+        uint8_t* output = PostProcess::take_output_buffer(bytes);
+        ASSERT_NE(output, nullptr);
+        std::memset(output, fill, bytes);
+        ASSERT_TRUE(PostProcess::updateContextForData(output));
+    };
+    installResult(200);
+    const uint8_t* ofResult = PostProcess::preview_source_data(step);
+    ASSERT_NE(ofResult, nullptr);
+    EXPECT_EQ(ofResult[1], 200); // the result's own mean, not the source's copy
+
+    ASSERT_TRUE(PostProcess::restore_source(photo));
+    averaged = PostProcess::preview_source_data(step);
+    ASSERT_NE(averaged, nullptr);
+    EXPECT_TRUE(std::equal(marked.begin(), marked.end(), averaged)) << "averaged again";
+
+    // A second result written into the spare first: the source's pixels, and their copy, are gone.
+    installResult(90);
+    installResult(30);
+    EXPECT_FALSE(PostProcess::restore_source(photo));
+    PostProcess::global_clean();
+    ASSERT_TRUE(PostProcess::global_pre_init(photo));
+    averaged = PostProcess::preview_source_data(step);
+    ASSERT_NE(averaged, nullptr);
+    EXPECT_NE(averaged[0], marked[0]);
+    EXPECT_TRUE(std::equal(marked.begin() + 1, marked.end(), averaged + 1));
 }
 
 TEST(PostProcessWorkingImage, BaseHookDoublesTheSource) {

@@ -1128,6 +1128,38 @@ TEST_F(Rendering, RunsAfterAFullSizeRenderReadTheSourceAgain) {
     EXPECT_TRUE(thumbnailShows(other));
 }
 
+// Thumbnails made right after a full-size render are the pictures made after an open: catalogue
+// looks of every kind of reading (per pixel, reduced by area, blurred), on a picture whose
+// thumbnails read the source averaged over blocks of three.
+TEST_F(Rendering, ThumbnailsAfterAFullSizeRenderAreThoseAfterAnOpen) {
+    PostProcessesManager m(PostProcessesManager::catalogueEntries());
+    m.setOriginalImage(makeSourceImage(1350, 900, patternColour));
+    PostProcess* render = m.postProcessWithName("Warm Yellow");
+    ASSERT_NE(render, nullptr);
+    const auto thumbnail = [&](PostProcess* look) -> graphics::ImagePtr {
+        look->setPreviewImage(nullptr);
+        m.pushEffectForGenerating(look);
+        if (!pumpUntil([&] { return look->previewImage() != nullptr; })) return nullptr;
+        return look->previewImage();
+    };
+    for (const char* name : {"Cool Blue", "Comix Halftone", "Sepia Glow"}) {
+        SCOPED_TRACE(name);
+        PostProcess* look = m.postProcessWithName(name);
+        ASSERT_NE(look, nullptr);
+        const ImagePixels afterOpen = pixelsOf(thumbnail(look));
+        ASSERT_GT(afterOpen.w, 0);
+        FakeManagerDelegate d;
+        m.generateImageForPostProcess(render, false, &d);
+        ASSERT_TRUE(pumpUntil([&] { return !d.finishes.empty(); }));
+        ASSERT_NE(d.finishes[0].result, nullptr);
+        m.cancelGeneratingImage();
+        const ImagePixels afterRender = pixelsOf(thumbnail(look));
+        EXPECT_EQ(afterRender.w, afterOpen.w);
+        EXPECT_EQ(afterRender.h, afterOpen.h);
+        EXPECT_TRUE(afterRender.rgba == afterOpen.rgba);
+    }
+}
+
 // Previews follow a preview quality changed after a full-size render.
 TEST_F(Rendering, APreviewAfterAFullSizeRenderFollowsTheQuality) {
     auto m = makeManager();

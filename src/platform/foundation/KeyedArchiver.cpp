@@ -165,7 +165,10 @@ std::optional<std::string> KeyedArchiver::archivedDataWithRootObject(const Value
 
 bool KeyedArchiver::archiveRootObject(const Value& root, const std::string& path, std::string* error) {
     std::optional<std::string> text = archivedDataWithRootObject(root, error);
-    if (!text) return false;
+    return text && writeArchivedData(*text, path, error);
+}
+
+bool KeyedArchiver::writeArchivedData(const std::string& text, const std::string& path, std::string* error) {
     // Keep the file being replaced as the backup, unless it is damaged: then the backup stays the
     // last sound copy.
     if (std::optional<std::string> previous = readWholeFile(path)) {
@@ -174,7 +177,7 @@ bool KeyedArchiver::archiveRootObject(const Value& root, const std::string& path
             !writeFileAtomically(path + ".bak", *previous, &backupError))
             std::fprintf(stderr, "opalene: no backup of %s kept: %s\n", path.c_str(), backupError.c_str());
     }
-    return writeFileAtomically(path, *text, error);
+    return writeFileAtomically(path, text, error);
 }
 
 } // namespace foundation

@@ -46,6 +46,10 @@ class KeyedArchiver {
                                                                  std::string* error = nullptr);
     // Encodes first, so a graph that cannot be archived leaves the file as it was.
     static bool archiveRootObject(const Value& root, const std::string& path, std::string* error = nullptr);
+    // Writes archive text made before (by archivedDataWithRootObject) as archiveRootObject writes
+    // its own, keeping the backup: so that a thread of its own can write what another encoded.
+    static bool writeArchivedData(const std::string& text, const std::string& path,
+                                  std::string* error = nullptr);
 
   private:
     friend class KeyedUnarchiver;
