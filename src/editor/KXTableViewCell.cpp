@@ -134,7 +134,13 @@ QImage KXTableViewCell::properSizedImageForImage(const QImage& image) const {
         w = double(image.width()) / image.height() * h;
     else
         h = double(image.height()) / image.width() * w;
-    return image.scaled(QSize(qRound(w), qRound(h)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Made at the screen's density: on a sharp screen a picture of the cell's size in points would
+    // be enlarged, and look soft beside the photo.
+    const double density = devicePixelRatioF();
+    QImage sized = image.scaled(QSize(qRound(w * density), qRound(h * density)), Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+    sized.setDevicePixelRatio(density);
+    return sized;
 }
 
 void KXTableViewCell::setOriginalImage(const QImage& image) {
@@ -161,7 +167,8 @@ void KXTableViewCell::validatePreviewImage() {
         return;
     }
     _previewImageView->setImage(thumbnail);
-    if (thumbnail.width() < _previewImageView->width() || thumbnail.height() < _previewImageView->height())
+    const QSizeF shown = thumbnail.deviceIndependentSize();
+    if (shown.width() < _previewImageView->width() || shown.height() < _previewImageView->height())
         _originalImageView->setAlpha(0, true);
     _previewImageView->setAlpha(1, true);
 }
