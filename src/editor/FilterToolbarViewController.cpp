@@ -2,6 +2,7 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
+#include "controls/KitColours.h"
 #include "controls/Localized.h"
 #include "controls/PanelLabel.h"
 #include "controls/SharedBundle.h"
@@ -36,7 +37,7 @@ constexpr int kToggleExpandedX = FilterToolbarViewController::kWidth - 36, kTogg
 FilterToolbarViewController::FilterToolbarViewController(QWidget* parent) : QWidget(parent) {
     // The "JRVFilterToolbarView" layout, built in code.
     resize(kWidth, kTwoParametersHeight);
-    const QColor light(230, 230, 232), grey(160, 160, 164);
+    const QColor light = KitColours::kText, grey = KitColours::kLabel;
     _filterNameTextField = panelLabel(this, QRect(16, 10, 190, 24), 15, light);
     _filterNameTextField->setFont([&] {
         QFont f = _filterNameTextField->font();
@@ -127,7 +128,7 @@ void FilterToolbarViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(12, 12, 14), 1));
-    painter.setBrush(QColor(40, 40, 43, 238));
+    painter.setBrush(KitColours::kPanelPlate);
     const QRectF plate = _smallSize ? QRectF(0, 0, kCollapsedWidth, height()) : QRectF(rect());
     painter.drawRoundedRect(plate.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     if (!_smallSize) return;

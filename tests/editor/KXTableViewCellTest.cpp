@@ -1,6 +1,7 @@
 #include "editor/KXTableViewCell.h"
 
 #include "controls/ImageAdditional.h"
+#include "controls/KitColours.h"
 #include "controls/ViewAlpha.h"
 #include "engine/CustomPreset.h"
 #include "support/ChildOnScreens.h"
@@ -100,8 +101,7 @@ TEST(KXTableViewCell, SelectionHighlightsOnceAndTheTagIsTheColumns) {
     std::unique_ptr<KXTableViewCell> cell(KXTableViewCell::makeCellWithFrame(QRect(0, 0, 180, 140), &effect));
     cell->setSelected(true);
     EXPECT_EQ(ViewAlpha::alpha(cell->backgroundViewSelected()), 1);
-    EXPECT_EQ(cell->nameTextField()->palette().color(QPalette::WindowText),
-              QColor::fromRgbF(0.875f, 0.102f, 0.412f));
+    EXPECT_EQ(cell->nameTextField()->palette().color(QPalette::WindowText), KitColours::kAccent);
     cell->setSelected(true);
     EXPECT_TRUE(cell->isSelected());
     cell->setSelected(false);
