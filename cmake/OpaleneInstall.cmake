@@ -104,6 +104,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # Sharing by e-mail and opening in the desktop's applications go through xdg-email and xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The interface names Helvetica; its metric twin Nimbus Sans comes with the URW fonts, so every
+# text of the program resolves to that one face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-urw-base35)
 # The shared libraries' packages are found by dpkg-shlibdeps from the programs themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -1,15 +1,18 @@
 #include "app/ProgramPalette.h"
 
+#include "controls/KitColours.h"
+
 #include <QApplication>
+#include <QFont>
 #include <QStyleFactory>
 
 namespace ProgramPalette {
 
 QPalette palette() {
-    // The skins' panel, raised-button and outline greys; the selection a shade of their accent
-    // dark enough for white text on it.
-    const QColor panel(44, 44, 48), field(30, 31, 34), button(58, 58, 62), text(230, 230, 232);
-    const QColor dimText(128, 130, 136), selection(46, 112, 190);
+    // The skins' panel, raised-button and outline greys; selections in the kit's one accent, with
+    // the dark text the kit lays on it.
+    const QColor panel(44, 44, 48), field(30, 31, 34), button(58, 58, 62), text = KitColours::kText;
+    const QColor dimText(128, 130, 136), selection = KitColours::kAccent;
     QPalette p;
     p.setColor(QPalette::Window, panel);
     p.setColor(QPalette::WindowText, text);
@@ -19,9 +22,9 @@ QPalette palette() {
     p.setColor(QPalette::PlaceholderText, QColor(140, 146, 153));
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, QColor(255, 186, 31));
+    p.setColor(QPalette::BrightText, KitColours::kAccent);
     p.setColor(QPalette::Highlight, selection);
-    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::HighlightedText, KitColours::kOnAccent);
     p.setColor(QPalette::ToolTipBase, button);
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Link, QColor(120, 176, 240));
@@ -41,6 +44,11 @@ QPalette palette() {
 void apply(QApplication& application) {
     if (QStyle* fusion = QStyleFactory::create("Fusion")) application.setStyle(fusion);
     application.setPalette(palette());
+    // The skinned controls name their typeface; plain widgets take the same face, not the
+    // desktop's default.
+    QFont font = application.font();
+    font.setFamily(kTypeface);
+    application.setFont(font);
 }
 
 } // namespace ProgramPalette

@@ -2,6 +2,8 @@
 // The ring a control draws while it has the keyboard focus. It shows only for focus that came
 // from the keyboard (Tab, Shift+Tab), and keeps that through the window's losing and regaining
 // activation; a click or the window's first activation gives focus without a ring.
+#include "controls/KitColours.h"
+
 #include <QColor>
 #include <QPainterPath>
 
@@ -10,7 +12,7 @@ class QWidget;
 
 class FocusRing {
   public:
-    static inline const QColor kColour = QColor(72, 148, 232);
+    static inline const QColor kColour = KitColours::kAccent;
 
     // Called from the control's focus-in handler.
     void focusIn(Qt::FocusReason reason);

@@ -2,6 +2,7 @@
 
 #include "controls/KXSliderAccessible.h"
 #include "controls/KXSliderValueField.h"
+#include "controls/KitColours.h"
 #include "controls/SharedBundle.h"
 #include "controls/TileDrawing.h"
 
@@ -246,7 +247,7 @@ void KXSlider::setSliderBarSelected(bool selected) {
     _sliderSelected = selected;
     if (_caption) {
         QPalette palette = _caption->palette();
-        palette.setColor(QPalette::WindowText, selected ? QColor(Qt::white) : QColor(128, 128, 128));
+        palette.setColor(QPalette::WindowText, selected ? QColor(Qt::white) : KitColours::kLabel);
         _caption->setPalette(palette);
     }
     update();

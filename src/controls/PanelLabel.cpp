@@ -5,7 +5,7 @@
 QLabel* panelLabel(QWidget* parent, QRect frame, int pixelSize, QColor colour, Qt::Alignment alignment) {
     auto* l = new QLabel(parent);
     l->setGeometry(frame);
-    QFont font("Helvetica Neue");
+    QFont font("Helvetica");
     font.setPixelSize(pixelSize);
     l->setFont(font);
     QPalette palette = l->palette();

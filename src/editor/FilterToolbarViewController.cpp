@@ -2,6 +2,7 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
+#include "controls/KitColours.h"
 #include "controls/Localized.h"
 #include "controls/PanelLabel.h"
 #include "controls/SharedBundle.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QTransform>
+#include <algorithm>
 
 using ViewAlpha::setAlpha;
 
@@ -35,7 +37,7 @@ constexpr int kToggleExpandedX = FilterToolbarViewController::kWidth - 36, kTogg
 FilterToolbarViewController::FilterToolbarViewController(QWidget* parent) : QWidget(parent) {
     // The "JRVFilterToolbarView" layout, built in code.
     resize(kWidth, kTwoParametersHeight);
-    const QColor light(230, 230, 232), grey(160, 160, 164);
+    const QColor light = KitColours::kText, grey = KitColours::kLabel;
     _filterNameTextField = panelLabel(this, QRect(16, 10, 190, 24), 15, light);
     _filterNameTextField->setFont([&] {
         QFont f = _filterNameTextField->font();
@@ -101,7 +103,18 @@ void FilterToolbarViewController::layoutButtons() {
     _cancelButton->move(16, H - 40);
     _applyButton->move(W - 16 - _applyButton->width(), H - 40);
     _drawButton->move(W - _maskTrailConstraint - _drawButton->width(), H - 76);
-    _hideMaskButton->move(W - 16 - _hideMaskButton->width(), H - 76);
+    // Collapsed, the mask button goes into the strip that stays in the window, under the name.
+    if (_smallSize)
+        _hideMaskButton->move((kCollapsedWidth - _hideMaskButton->width()) / 2,
+                              H - 16 - _hideMaskButton->height());
+    else
+        _hideMaskButton->move(W - 16 - _hideMaskButton->width(), H - 76);
+}
+
+QRect FilterToolbarViewController::collapsedNameArea() const {
+    const int top = _smallSizeButton->geometry().bottom() + 9;
+    const int bottom = _hideMaskButton->geometry().top() - 8;
+    return QRect(0, top, kCollapsedWidth, std::max(0, bottom - top));
 }
 
 void FilterToolbarViewController::resizeEvent(QResizeEvent* event) {
@@ -110,12 +123,25 @@ void FilterToolbarViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void FilterToolbarViewController::paintEvent(QPaintEvent*) {
-    // The panel floats over the photo: a dark, slightly translucent rounded plate.
+    // The panel floats over the photo: a dark, slightly translucent rounded plate. Collapsed, only
+    // the strip left in the window is a panel: the rest would be a blank plate beyond it.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(12, 12, 14), 1));
-    painter.setBrush(QColor(40, 40, 43, 238));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.setBrush(KitColours::kPanelPlate);
+    const QRectF plate = _smallSize ? QRectF(0, 0, kCollapsedWidth, height()) : QRectF(rect());
+    painter.drawRoundedRect(plate.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (!_smallSize) return;
+    // The name stays readable in the strip, turned to run upwards along it.
+    const QRect area = collapsedNameArea();
+    painter.setFont(_filterNameTextField->font());
+    painter.setPen(_filterNameTextField->palette().color(QPalette::WindowText));
+    painter.translate(area.left(), area.bottom() + 1);
+    painter.rotate(-90);
+    const QRect turned(0, 0, area.height(), area.width());
+    painter.drawText(
+        turned, Qt::AlignCenter,
+        painter.fontMetrics().elidedText(_filterNameTextField->text(), Qt::ElideRight, area.height()));
 }
 
 void FilterToolbarViewController::setTitle(const QString& title) {
@@ -248,6 +274,8 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
         validateSlidersAnimated(false);
         if (_delegate) _delegate->smallSizeClick(this);
         setAlpha(_filterNameTextField, 0, true, 0.15);
+        layoutButtons();
+        update();
     } else if (state == 0 && _smallSize) {
         _smallSize = false;
         if (sender)
@@ -260,6 +288,8 @@ void FilterToolbarViewController::smallSizeClick(QObject* sender) {
         validateSliders();
         if (_delegate) _delegate->smallSizeClick(this);
         setAlpha(_filterNameTextField, 1, true, 0.15);
+        layoutButtons();
+        update();
     }
 }
 

@@ -69,6 +69,9 @@ class FilterToolbarViewController : public QWidget {
     QLabel* crosshairImageView() const { return _crosshairImageView; }
     // The draw button's distance from the trailing edge: room for the mask button or not.
     int maskTrailConstraint() const { return _maskTrailConstraint; }
+    // Where a collapsed panel writes the effect's name: the strip between the toggle and the mask
+    // button.
+    QRect collapsedNameArea() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

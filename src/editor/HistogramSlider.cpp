@@ -12,6 +12,7 @@
 
 namespace {
 const QSizeF kButtonSize(12, 14);
+constexpr double kFrameInside = 12;
 
 double halfTrack(double width) {
     return double(unsigned(width - 36) >> 1);
@@ -23,9 +24,13 @@ HistogramSlider::HistogramSlider(const QRectF& frame, QWidget* parent)
                   frame.width() / 2 + halfTrack(frame.width()), parent) {
     const double W = frame.width(), H = frame.height();
 
+    // The curves fill the inside of the frame: the frame image (W - 16 wide, centred) strokes a
+    // 2-point line on its rectangle inset by 3, so its inner edge runs 12 points in from the
+    // control's sides and 4 from its top and bottom, with corners of radius 4.
     m_histogram_view = new HistogramView(this);
     m_histogram_view->resize(int(unsigned(W - 36)) + 12, int(H - 8));
-    setFrameOriginOfView(m_histogram_view, QPointF(25, 4));
+    setFrameOriginOfView(m_histogram_view, QPointF(kFrameInside, 4));
+    m_histogram_view->setCornerRadius(4);
     m_histogram_view->lower();
 
     // The frame is seen through an image view over the histogram; the slider's own contents stay

@@ -15,6 +15,11 @@ void HistogramView::setOverlayForLeftPosition(float left, float right) {
     update();
 }
 
+void HistogramView::setCornerRadius(double radius) {
+    _cornerRadius = radius;
+    update();
+}
+
 uint64_t HistogramView::peak() const {
     uint64_t peak = 0;
     for (const Table* table : {&_redHistogram, &_greenHistogram, &_blueHistogram}) {
@@ -31,6 +36,11 @@ void HistogramView::paintEvent(QPaintEvent*) {
     const double w = width(), h = height();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (_cornerRadius > 0) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), _cornerRadius, _cornerRadius);
+        painter.setClipPath(box);
+    }
     const std::pair<const Table*, QColor> curves[] = {
         {&_redHistogram, QColor(208, 45, 53)},
         {&_greenHistogram, QColor(0, 146, 123)},

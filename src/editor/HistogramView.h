@@ -30,10 +30,16 @@ class HistogramView : public QWidget {
     // flood of pure black must not flatten the rest of the picture.
     uint64_t peak() const;
 
+    // The curves are clipped to the view's rectangle with corners of this radius, the inside of
+    // the rounded frame they are shown in.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return _cornerRadius; }
+
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
     Table _histogram, _redHistogram, _greenHistogram, _blueHistogram;
     float _overlayPositionLeft = 5, _overlayPositionRight = 294;
+    double _cornerRadius = 0;
 };

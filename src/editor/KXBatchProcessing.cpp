@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -224,13 +225,16 @@ void KXBatchProcessing::requestPreview(const std::string& path) {
         QString::fromStdString(workDir().file("preview-" + std::to_string(++_previewSerial) + ".png"));
     BatchWorkers::Task task;
     task.group = kPreviews;
-    task.request = {job, path, output.toStdString(), kThumbnail};
-    task.done = [this, path, output](bool ok, const QString&) {
+    // Made at the list's density, or a sharp screen shows a small picture enlarged.
+    const double density = _list->devicePixelRatioF();
+    task.request = {job, path, output.toStdString(), int(std::lround(kThumbnail * density))};
+    task.done = [this, path, output, density](bool ok, const QString&) {
         const auto found = std::find(_inputs.begin(), _inputs.end(), path);
         if (found == _inputs.end()) return;
         QListWidgetItem* item = _list->item(int(found - _inputs.begin()));
-        const QImage preview(output);
+        QImage preview(output);
         QFile::remove(output);
+        preview.setDevicePixelRatio(density);
         if (ok && !preview.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(preview)));
         else if (!item->text().endsWith("(cannot be read)"))

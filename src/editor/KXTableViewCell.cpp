@@ -2,6 +2,7 @@
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
+#include "controls/KitColours.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
 #include "engine/CustomPreset.h"
@@ -16,8 +17,9 @@
 using ViewAlpha::setAlpha;
 
 namespace {
-const QColor kSelectedName = QColor::fromRgbF(0.875f, 0.102f, 0.412f, 1.0f);
-const QColor kName = QColor::fromRgbF(0.631f, 0.655f, 0.678f, 1.0f);
+// The selected name in the accent: a pink on the blue highlight read at 2.3:1.
+const QColor kSelectedName = KitColours::kAccent;
+const QColor kName = KitColours::kLabel;
 } // namespace
 
 void KXCellImageView::setAlpha(double alpha, bool animated) {
@@ -55,7 +57,8 @@ KXTableViewCell::KXTableViewCell(const QRect& frame) {
     const int w = frame.width();
     _backgroundViewSelected = new QWidget(this);
     _backgroundViewSelected->setGeometry(2, 2, w - 4, kHeight - 4);
-    _backgroundViewSelected->setStyleSheet("background: rgba(72, 148, 232, 70); border-radius: 6px;");
+    _backgroundViewSelected->setStyleSheet(
+        QString("background: %1; border-radius: 6px;").arg(KitColours::kSelectionTint.name(QColor::HexArgb)));
     setAlpha(_backgroundViewSelected, 0);
     _originalImageView = new KXCellImageView(this);
     _originalImageView->setGeometry(10, 8, w - 20, 104);
@@ -65,7 +68,7 @@ KXTableViewCell::KXTableViewCell(const QRect& frame) {
     _nameTextField = new QLabel(this);
     _nameTextField->setGeometry(6, 114, w - 12, 22);
     _nameTextField->setAlignment(Qt::AlignCenter);
-    QFont font("Helvetica Neue");
+    QFont font("Helvetica");
     font.setPixelSize(12);
     _nameTextField->setFont(font);
     QPalette palette = _nameTextField->palette();
@@ -134,7 +137,13 @@ QImage KXTableViewCell::properSizedImageForImage(const QImage& image) const {
         w = double(image.width()) / image.height() * h;
     else
         h = double(image.height()) / image.width() * w;
-    return image.scaled(QSize(qRound(w), qRound(h)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Made at the screen's density: on a sharp screen a picture of the cell's size in points would
+    // be enlarged, and look soft beside the photo.
+    const double density = devicePixelRatioF();
+    QImage sized = image.scaled(QSize(qRound(w * density), qRound(h * density)), Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+    sized.setDevicePixelRatio(density);
+    return sized;
 }
 
 void KXTableViewCell::setOriginalImage(const QImage& image) {
@@ -161,7 +170,8 @@ void KXTableViewCell::validatePreviewImage() {
         return;
     }
     _previewImageView->setImage(thumbnail);
-    if (thumbnail.width() < _previewImageView->width() || thumbnail.height() < _previewImageView->height())
+    const QSizeF shown = thumbnail.deviceIndependentSize();
+    if (shown.width() < _previewImageView->width() || shown.height() < _previewImageView->height())
         _originalImageView->setAlpha(0, true);
     _previewImageView->setAlpha(1, true);
 }

@@ -6,6 +6,11 @@
 #include "editor/ProgressViewControllerControllerDelegate.h"
 
 #include <QLabel>
+#include <QPainter>
+
+namespace {
+const QColor kTrough(20, 20, 22), kTroughEdge(70, 70, 76);
+} // namespace
 
 ProgressViewController::ProgressViewController(QWidget* parent) : QWidget(parent) {
     // The "ProgressViewJRV" layout, built in code; the dialog draws the plate behind it.
@@ -26,6 +31,18 @@ ProgressViewController::ProgressViewController(QWidget* parent) : QWidget(parent
     connect(_cancelButton, &QAbstractButton::clicked, this, [this] { cancelButtonClick(); });
     setTitle(QString());
     updateProgress(0);
+}
+
+QRect ProgressViewController::troughFrame() const {
+    return _progressIndicator->geometry().adjusted(-1, -1, 1, 1);
+}
+
+void ProgressViewController::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kTroughEdge, 1));
+    painter.setBrush(kTrough);
+    painter.drawRoundedRect(QRectF(troughFrame()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 }
 
 void ProgressViewController::setTitle(const QString& title) {

@@ -31,6 +31,11 @@ class ProgressViewController : public QWidget {
     QLabel* progressTextField() const { return _progressTextField; }
     VQProgressBar* progressIndicator() const { return _progressIndicator; }
     KXButton* cancelButton() const { return _cancelButton; }
+    // The groove the bar fills, drawn under it so the whole length of the work shows from the start.
+    QRect troughFrame() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     ProgressViewControllerControllerDelegate* _delegate = nullptr;

@@ -3,6 +3,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXVQPopoverView.h"
+#include "controls/KitColours.h"
 #include "controls/Localized.h"
 #include "controls/SharedBundle.h"
 #include "controls/VQDialog.h"
@@ -80,7 +81,7 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _bottomContentView = new QWidget(this);
     _bottomContentView->setAutoFillBackground(true);
     QPalette palette = _bottomContentView->palette();
-    palette.setColor(QPalette::Window, QColor(38, 38, 41));
+    palette.setColor(QPalette::Window, KitColours::kStripGround);
     _bottomContentView->setPalette(palette);
 
     _tabButtonEffects = tabButton(_bottomContentView, "Effects");
@@ -93,7 +94,7 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _categoriesPopupButton = new KXButton(_bottomContentView);
     _categoriesPopupButton->setDropDown(true);
     _categoriesPopupButton->setButtonFontColor(Qt::white);
-    QFont categoryFont("Helvetica Neue");
+    QFont categoryFont("Helvetica");
     categoryFont.setPixelSize(12);
     _categoriesPopupButton->setFont(categoryFont);
     _categoriesPopupButton->resize(180, 24);

@@ -2,6 +2,7 @@
 
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
+#include "controls/KitColours.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
 #include "editor/HistogramSlider.h"
@@ -67,11 +68,11 @@ const QRectF kLevelsFrame(23, 0, 314, 96); // y-up inside the levels group
 QLabel* caption(QWidget* parent, const QString& text, QRect frame, int pixelSize = 11) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(frame);
-    QFont font("Helvetica Neue");
+    QFont font("Helvetica");
     font.setPixelSize(pixelSize);
     l->setFont(font);
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::WindowText, KitColours::kLabel);
     l->setPalette(palette);
     l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     return l;
@@ -180,7 +181,7 @@ void SuperFilterToolbarViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(12, 12, 14), 1));
-    painter.setBrush(QColor(40, 40, 43, 238));
+    painter.setBrush(KitColours::kPanelPlate);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 

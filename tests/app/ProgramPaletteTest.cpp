@@ -1,22 +1,14 @@
 #include "app/ProgramPalette.h"
+#include "controls/PanelLabel.h"
+#include "support/Contrast.h"
+#include "support/UiApplication.h"
 
-#include <cmath>
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleFactory>
 #include <gtest/gtest.h>
-
-namespace {
-
-// The contrast ratio of two colours as the web's accessibility rules define it.
-double luminance(const QColor& c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
 
 // Every text on its own ground stays readable; disabled text is told apart from enabled text.
 TEST(ProgramPalette, TextIsReadableOnEveryGround) {
@@ -42,4 +34,22 @@ TEST(ProgramPalette, TextIsReadableOnEveryGround) {
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Active, QPalette::Text));
     // Dark like the editor's skins.
     EXPECT_LT(p.color(QPalette::Window).lightness(), 64);
+}
+
+// The skinned controls' named typeface and the plain widgets' font resolve to the same installed
+// face: the skins' text and the dialogs' text are one typeface.
+TEST(ProgramPalette, OneTypefaceForTheSkinnedControlsAndThePlainWidgets) {
+    QApplication& app = uiApplication();
+    const QPalette palette = app.palette();
+    const QFont font = app.font();
+    const QString style = app.style()->name();
+    ProgramPalette::apply(app);
+    const QString face = QFontInfo(app.font()).family();
+    app.setStyle(QStyleFactory::create(style));
+    app.setPalette(palette);
+    app.setFont(font);
+    EXPECT_EQ(face, QFontInfo(QFont(ProgramPalette::kTypeface)).family());
+    QWidget panel;
+    const QLabel* label = panelLabel(&panel, QRect(0, 0, 120, 20), 12, Qt::white);
+    EXPECT_EQ(QFontInfo(label->font()).family(), face);
 }

@@ -8,6 +8,7 @@
 #include "engine/PostProcessesManager.h"
 #include "platform/coreimage/Image.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/SyntheticEvents.h"
 #include "support/UiApplication.h"
 
 #include <QLabel>
@@ -42,6 +43,32 @@ struct FilterToolbarRig {
     FilterToolbarRecorder recorder;
     FilterToolbarViewController view;
 };
+
+// The shared mask and its recent copy go back to what they were, so later tests start without it.
+struct SharedMaskPutBack {
+    PostProcessesManager& manager = PostProcessesManager::sharedPostProcessesManager();
+    coreimage::ImagePtr mask = manager.mask(), recent = manager.recentMask();
+    ~SharedMaskPutBack() {
+        manager.setMask(mask);
+        manager.setRecentMask(recent);
+    }
+};
+
+// Pixels of text in the panel's light name colour inside an area of a grabbed picture.
+int lightPixels(const QImage& image, QRect area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) > 150) ++count;
+    return count;
+}
+
+// The widget under a point of the panel that takes a click there, clicked at its centre.
+QWidget* clickAt(QWidget& panel, QPoint point) {
+    QWidget* hit = panel.childAt(point);
+    if (hit) synthetic::click(*hit, {hit->width() / 2.0, hit->height() / 2.0});
+    return hit;
+}
 
 } // namespace
 
@@ -104,15 +131,7 @@ TEST(FilterToolbar, CollapseTwiceDoesNothingTheSecondTimeAndANilSenderPostsNothi
 }
 
 TEST(FilterToolbar, APaintedMaskMakesRoomForTheMaskButton) {
-    // The shared mask and its recent copy go back to what they were, so later tests start without it.
-    struct PutBack {
-        PostProcessesManager& manager = PostProcessesManager::sharedPostProcessesManager();
-        coreimage::ImagePtr mask = manager.mask(), recent = manager.recentMask();
-        ~PutBack() {
-            manager.setMask(mask);
-            manager.setRecentMask(recent);
-        }
-    } putBack;
+    SharedMaskPutBack putBack;
     FilterToolbarRig t(true, false, false);
     EXPECT_EQ(t.view.maskTrailConstraint(), 17);
     EXPECT_EQ(ViewAlpha::alpha(t.view.hideMaskButton()), 0);
@@ -141,4 +160,42 @@ TEST(FilterToolbar, ButtonsDisableThemselvesUntilTheEditorEnablesThem) {
     EXPECT_EQ(t.recorder.calls, (std::vector<std::string>{"draw", "apply"}));
     t.view.setEnabledStateForButtons(true);
     EXPECT_TRUE(t.view.applyButton()->isEnabled());
+}
+
+// Collapsed, the panel keeps a strip in the window: the toggle, the effect's name and (with a
+// painted mask) the mask button stay there, seen and usable; the sliders and the brush go.
+TEST(FilterToolbar, CollapsedStripKeepsTheToggleTheNameAndTheMaskButton) {
+    SharedMaskPutBack putBack;
+    PostProcessesManager::sharedPostProcessesManager().setMask(
+        coreimage::Image::imageWithColor({1, 1, 1, 1}));
+    FilterToolbarRig t(true, true, false);
+    const QRect strip(0, 0, FilterToolbarViewController::kCollapsedWidth, t.view.height());
+    ASSERT_EQ(clickAt(t.view, t.view.smallSizeButton()->geometry().center()), t.view.smallSizeButton());
+    ASSERT_TRUE(t.view.smallSize());
+    EXPECT_EQ(t.recorder.calls, std::vector<std::string>{"small"});
+    for (QWidget* gone :
+         std::initializer_list<QWidget*>{t.view.firstSlider(), t.view.secondSlider(), t.view.drawButton()})
+        EXPECT_EQ(ViewAlpha::alpha(gone), 0);
+
+    for (KXButton* kept : {t.view.smallSizeButton(), t.view.hideMaskButton()}) {
+        EXPECT_TRUE(strip.contains(kept->geometry())) << kept->geometry().x();
+        EXPECT_EQ(ViewAlpha::alpha(kept), 1);
+        EXPECT_FALSE(kept->isHidden());
+    }
+    const QRect name = t.view.collapsedNameArea();
+    EXPECT_TRUE(strip.contains(name));
+    EXPECT_GT(name.height(), 60);
+    EXPECT_FALSE(name.intersects(t.view.smallSizeButton()->geometry()));
+    EXPECT_FALSE(name.intersects(t.view.hideMaskButton()->geometry()));
+    EXPECT_GT(lightPixels(t.view.grab().toImage(), name), 40); // the name is written there
+    t.view.setTitle("");
+    EXPECT_EQ(lightPixels(t.view.grab().toImage(), name), 0);
+
+    ASSERT_EQ(clickAt(t.view, t.view.hideMaskButton()->geometry().center()), t.view.hideMaskButton());
+    EXPECT_TRUE(PostProcessesManager::sharedPostProcessesManager().hideMask());
+    PostProcessesManager::sharedPostProcessesManager().setHideMask(false);
+    ASSERT_EQ(clickAt(t.view, t.view.smallSizeButton()->geometry().center()), t.view.smallSizeButton());
+    EXPECT_FALSE(t.view.smallSize());
+    EXPECT_EQ(t.recorder.calls, (std::vector<std::string>{"small", "hide mask", "small"}));
+    EXPECT_EQ(t.view.hideMaskButton()->geometry().right() + 1, t.view.width() - 16); // back in its place
 }

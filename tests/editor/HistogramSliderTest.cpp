@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ TEST(HistogramSlider, RestsAtBlackWhiteAndMidwayGamma) {
     EXPECT_EQ(slider.xPosMin(), 157 - 139);
     EXPECT_EQ(slider.xPosMax(), 157 + 139);
     const QRectF histogramFrame = slider.frameOfView(slider.histogram_view());
-    EXPECT_EQ(histogramFrame, QRectF(25, 4, 290, 52));
+    EXPECT_EQ(histogramFrame, QRectF(12, 4, 290, 52)); // the inside of the frame
 }
 
 TEST(HistogramSlider, GammaDragSendsNoChangingButOneRelease) {
@@ -160,6 +161,38 @@ TEST(HistogramSlider, FrameImageIsAWhiteRoundedRectInsetByThree) {
     EXPECT_EQ(frame.pixelColor(149, 30).alpha(), 0); // the inside stays clear for the histogram
     const QImage doubled = HistogramSlider::get_background_image_of_size(QSizeF(298, 60), 2);
     EXPECT_EQ(doubled.size(), QSize(596, 120));
+}
+
+// The levels control as the adjustments toolbar makes it: every curve stays inside the white
+// frame, whatever the counts (clipped tones pile up in bins 0 and 255 once levels are stretched).
+TEST(HistogramSlider, CurvesStayInsideTheFrame) {
+    uiApplication();
+    struct Case {
+        const char* name;
+        uint64_t low, middle, high;
+    };
+    const Case cases[] = {{"flat", 40, 40, 40}, {"clipped ends", 900, 30, 900}};
+    const auto curve = [](QColor c) {
+        return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+    };
+    for (const Case& c : cases) {
+        HistogramSlider slider(QRectF(0, 0, 314, 96));
+        HistogramView::Table table(256, c.middle);
+        table[0] = c.low;
+        table[255] = c.high;
+        HistogramView* view = slider.histogram_view();
+        view->setHistogram(table);
+        view->setRedHistogram(table);
+        view->setGreenHistogram(table);
+        view->setBlueHistogram(table);
+        const QImage image = slider.grab().toImage();
+        ASSERT_EQ(image.width(), 314);
+        // The frame's line runs from 10 to 12 points in from each side; its inside is the box.
+        EXPECT_TRUE(curve(image.pixelColor(301, 60))) << c.name; // the last bins are drawn
+        for (int y = 20; y < 76; ++y)
+            for (int x : {0, 5, 9, 305, 308, 313})
+                EXPECT_FALSE(curve(image.pixelColor(x, y))) << c.name << " at " << x << ", " << y;
+    }
 }
 
 TEST(HistogramView, PeakLeavesOutBinZero) {

@@ -1,14 +1,18 @@
 #include "editor/KXTableViewCell.h"
 
 #include "controls/ImageAdditional.h"
+#include "controls/KitColours.h"
 #include "controls/ViewAlpha.h"
 #include "engine/CustomPreset.h"
+#include "support/ChildOnScreens.h"
+#include "support/EdgeEnergy.h"
 #include "support/EventProcessing.h"
 #include "support/StubEffects.h"
 #include "support/UiApplication.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +29,38 @@ struct CellRecorder : KXTableViewCellDelegate {
     void editButtonClickInTableViewCell(KXTableViewCell*) override { calls.push_back("edit"); }
 };
 
+constexpr const char* kSharpScreenChild = "OPALENE_SHARP_SCREEN_CHILD";
+
 } // namespace
+
+// Runs in the child only, whose one screen has a density of 2.
+TEST(KXTableViewCellOnASharpScreen, TheThumbnailHasTheScreensDetail) {
+    if (!std::getenv(kSharpScreenChild)) GTEST_SKIP() << "run by KXTableViewCell in a child process";
+    uiApplication();
+    StubPixelEffect effect;
+    std::unique_ptr<KXTableViewCell> cell(KXTableViewCell::makeCellWithFrame(QRect(0, 0, 180, 140), &effect));
+    ASSERT_EQ(cell->devicePixelRatioF(), 2.0);
+    const QImage photo = greyNoise(480, 312);
+    effect.setPreviewImage(ImageAdditional::fromQImage(photo));
+    KXCellImageView* view = cell->previewImageView();
+    ASSERT_EQ(view->size(), QSize(160, 104));
+    EXPECT_EQ(view->image().deviceIndependentSize(), QSizeF(160, 104));
+    view->setOpacity(1); // the end of its fade in
+    const QImage shown = view->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(320, 208));
+    // What a thumbnail of the cell's size in points looks like on this screen.
+    const QImage enlarged = photo.scaled(160, 104, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .scaled(320, 208, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect inside(8, 8, 304, 192); // clear of the rounded corners
+    EXPECT_GT(edgeEnergy(shown.copy(inside)), 1.5 * edgeEnergy(enlarged.copy(inside)));
+}
+
+TEST(KXTableViewCell, ThumbnailsOnASharpScreenAreMadeAtItsDensity) {
+    const ChildRun run = runOnScreens(
+        R"({"name": "sharp", "x": 0, "y": 0, "width": 2880, "height": 1800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2})",
+        "KXTableViewCellOnASharpScreen.*", kSharpScreenChild);
+    EXPECT_TRUE(run.passed) << run.output;
+}
 
 TEST(KXTableViewCell, PlaceholderUntilTheThumbnailArrivesThenACrossFade) {
     uiApplication();
@@ -66,8 +101,7 @@ TEST(KXTableViewCell, SelectionHighlightsOnceAndTheTagIsTheColumns) {
     std::unique_ptr<KXTableViewCell> cell(KXTableViewCell::makeCellWithFrame(QRect(0, 0, 180, 140), &effect));
     cell->setSelected(true);
     EXPECT_EQ(ViewAlpha::alpha(cell->backgroundViewSelected()), 1);
-    EXPECT_EQ(cell->nameTextField()->palette().color(QPalette::WindowText),
-              QColor::fromRgbF(0.875f, 0.102f, 0.412f));
+    EXPECT_EQ(cell->nameTextField()->palette().color(QPalette::WindowText), KitColours::kAccent);
     cell->setSelected(true);
     EXPECT_TRUE(cell->isSelected());
     cell->setSelected(false);

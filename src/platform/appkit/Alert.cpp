@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace appkit {
@@ -14,6 +16,16 @@ const char* const kReturnCode = "alertReturnCode";
 
 QString qt(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// Wider than this a line is hard to read: longer texts wrap.
+constexpr int kMaximumTextWidth = 520;
+
+int widestLine(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line) + 4);
+    return widest;
 }
 
 } // namespace
@@ -37,9 +49,18 @@ QMessageBox* Alert::makeMessageBox(QWidget* parent) const {
     box->setTextFormat(Qt::PlainText);
     // The message stands out from the informative text, and the default button ends the row on
     // the right with the alternate beside it whatever the platform's own habit.
-    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+    // Both texts get room for their longest line, up to a readable width: a narrow box wrapped a
+    // file name in the middle, and titles and names are what the user reads first.
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int room =
+        std::min(kMaximumTextWidth, std::max(widestLine(QFontMetrics(bold), box->text()),
+                                             widestLine(box->fontMetrics(), box->informativeText())));
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; min-width: %2px; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: %2px; }"
                                       "QDialogButtonBox { button-layout: %1; }")
-                           .arg(int(QDialogButtonBox::GnomeLayout)));
+                           .arg(int(QDialogButtonBox::GnomeLayout))
+                           .arg(room));
     const QIcon icon = QApplication::windowIcon();
     if (!icon.isNull()) box->setIconPixmap(icon.pixmap(64, 64));
     // Roles place the default button last and the other button apart, as alerts lay them out.

@@ -5,6 +5,7 @@
 #include "support/WidgetPixels.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -177,4 +178,30 @@ TEST_F(AlertTest, AlertShowsItsTextsWithTheDefaultButtonOnTheRight) {
         for (int x = 0; x < pixels.width(); x += 2)
             colours.insert(pixels.at(x, y).rgb());
     EXPECT_GT(colours.size(), 10u); // text is antialiased: many shades, not a blank panel
+}
+
+// Titles and file names fit their line: the box is as wide as its longest line needs, up to a
+// readable width; only a longer text wraps.
+TEST_F(AlertTest, TitlesAndFileNamesFitTheirLine) {
+    const QString name = "/home/photographer/Pictures/2026/holiday-at-the-lake-final-edit.jpeg";
+    const Alert alert = Alert::alertWithMessageText("The photo could not be opened.", "OK", "", "",
+                                                    name.toStdString() + "\nThe file is damaged.");
+    std::unique_ptr<QMessageBox> box(alert.makeMessageBox(nullptr));
+    box->show();
+    QApplication::processEvents();
+    const auto* informative = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_TRUE(informative);
+    const QFontMetrics metrics = informative->fontMetrics();
+    EXPECT_GE(informative->contentsRect().width(), metrics.horizontalAdvance(name))
+        << informative->width() << " " << informative->text().toStdString();
+    const QRect lines =
+        metrics.boundingRect(informative->contentsRect(), Qt::TextWordWrap, informative->text());
+    EXPECT_LE(lines.height(), 2 * metrics.lineSpacing()) << "the name wrapped";
+
+    const Alert wordy =
+        Alert::alertWithMessageText("Note", "OK", "", "", QString(60, 'w').repeated(8).toStdString());
+    std::unique_ptr<QMessageBox> wide(wordy.makeMessageBox(nullptr));
+    wide->show();
+    QApplication::processEvents();
+    EXPECT_LT(wide->width(), 800);
 }
