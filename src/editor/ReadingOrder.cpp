@@ -12,9 +12,12 @@ bool takesTab(const QWidget* widget, const QWidget* window) {
 } // namespace
 
 std::vector<QWidget*> ReadingOrder::sorted(QWidget* window, std::vector<QWidget*> controls) {
-    const auto place = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
-    std::stable_sort(controls.begin(), controls.end(),
-                     [&](const QWidget* a, const QWidget* b) { return place(a).center().y() < place(b).center().y(); });
+    const auto place = [window](const QWidget* w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
+    std::stable_sort(controls.begin(), controls.end(), [&](const QWidget* a, const QWidget* b) {
+        return place(a).center().y() < place(b).center().y();
+    });
     std::vector<QWidget*> order;
     for (size_t first = 0; first < controls.size();) {
         const QRect line = place(controls[first]);
@@ -23,7 +26,8 @@ std::vector<QWidget*> ReadingOrder::sorted(QWidget* window, std::vector<QWidget*
             ++end;
         std::stable_sort(controls.begin() + std::ptrdiff_t(first), controls.begin() + std::ptrdiff_t(end),
                          [&](const QWidget* a, const QWidget* b) { return place(a).x() < place(b).x(); });
-        order.insert(order.end(), controls.begin() + std::ptrdiff_t(first), controls.begin() + std::ptrdiff_t(end));
+        order.insert(order.end(), controls.begin() + std::ptrdiff_t(first),
+                     controls.begin() + std::ptrdiff_t(end));
         first = end;
     }
     return order;
