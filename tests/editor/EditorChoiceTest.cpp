@@ -30,7 +30,9 @@ struct Choice : EditorWindow {
         ASSERT_NE(editor.filterToolbarController(), nullptr);
         editor.filterToolbarController()->drawButton()->click();
         ASSERT_TRUE(runEventLoopUntil(
-            [&] { return editor.tool() == Editor::kPainter && !editor.enteringPainter() && editor.painterView(); },
+            [&] {
+                return editor.tool() == Editor::kPainter && !editor.enteringPainter() && editor.painterView();
+            },
             20));
     }
 };
@@ -91,6 +93,41 @@ TEST(Choice, ALookPickedFromTheAdjustmentsIsTheOneShown) {
         EXPECT_NE(w.editor.selectedPostProcess(), nullptr);
         EXPECT_EQ(w.browser->selectedCell()->postProcess(), w.editor.selectedPostProcess());
         EXPECT_NE(w.editor.filterToolbarController(), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A look picked from the rotate tool makes the pending turn the photo's, and Undo takes it back.
+TEST(Choice, ALookPickedFromTheRotateToolLeavesTheTurnUndoable) {
+    struct Case {
+        const char* name;
+        std::function<void(Choice&)> pick;
+    };
+    const Case cases[] = {
+        {"random", [](Choice& w) { w.browser->randomButton()->click(); }},
+        {"next", [](Choice& w) { w.browser->nextEffectButton()->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choice w;
+        const graphics::ImagePtr photo = w.editor.image();
+        w.editor.rotateToolButton()->click();
+        endPass();
+        w.editor.rotateRightButtonClick();
+        endPass();
+        c.pick(w);
+        endPass();
+        ASSERT_TRUE(runEventLoopUntil([&] { return w.editor.image() != photo; }, 5)) << "the turn was kept";
+        EXPECT_EQ(w.editor.image()->width(), photo->height());
+        for (int guard = 0; guard < 20 && w.undo.canUndo(); ++guard) {
+            w.editor.buttonUndoClick();
+            endPass();
+        }
+        EXPECT_EQ(w.editor.image()->width(), photo->width()) << "Undo brings the photo back unturned";
+        EXPECT_EQ(w.editor.image()->height(), photo->height());
     }
 }
 
