@@ -657,6 +657,13 @@ bool walk(unsigned seed, int count) {
                         (w.fromHistory && w.editor.tool() == Editor::kParameters &&
                          !w.editor.selectedPostProcess() && !w.editor.selectedPreset());
         command.run(w);
+        // A new photo, opened now or by a save that an open waited for, starts a new history. An
+        // open waits for the photo, so a step that does not wait after it still sees it here.
+        const auto newHistory = [&] {
+            if (!w.undo.canUndo() && !w.undo.canRedo() && w.editor.image())
+                w.start = pixelsOf(w.editor.image());
+        };
+        newHistory();
         // Now and then the next step comes before this one's renders and slides have ended.
         if (w.pick(6) == 0 && i + 1 < count) {
             w.steps.back() += " (no wait)";
@@ -664,8 +671,7 @@ bool walk(unsigned seed, int count) {
             continue;
         }
         w.settle();
-        // A new photo, opened now or by a save that an open waited for, starts a new history.
-        if (!w.undo.canUndo() && !w.undo.canRedo() && w.editor.image()) w.start = pixelsOf(w.editor.image());
+        newHistory();
         if (trace) w.trace(command.name);
         w.check();
         if (::testing::Test::HasFailure()) {
