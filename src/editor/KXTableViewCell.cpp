@@ -2,6 +2,7 @@
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
+#include "controls/KXTableView.h"
 #include "controls/KitColours.h"
 #include "controls/SharedBundle.h"
 #include "controls/ViewAlpha.h"
@@ -9,9 +10,11 @@
 #include "engine/PostProcess.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTimer>
 
 using ViewAlpha::setAlpha;
@@ -54,6 +57,7 @@ KXTableViewCell::KXTableViewCell(const QRect& frame) {
     // The "KXTableViewCell" layout, built in code: highlight behind, placeholder under the thumbnail,
     // the name below them.
     setGeometry(frame);
+    setFocusPolicy(Qt::StrongFocus);
     const int w = frame.width();
     _backgroundViewSelected = new QWidget(this);
     _backgroundViewSelected->setGeometry(2, 2, w - 4, kHeight - 4);
@@ -182,4 +186,36 @@ void KXTableViewCell::deleteButtonClick() {
 
 void KXTableViewCell::editButtonClick() {
     if (_delegate) _delegate->editButtonClickInTableViewCell(this);
+}
+
+void KXTableViewCell::paintEvent(QPaintEvent*) {
+    if (!_focusRing.shows(*this)) return;
+    QPainter painter(this);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+    FocusRing::paint(painter, outline);
+}
+
+// Space chooses the cell (a second time, lets it go), as a click on its column does.
+void KXTableViewCell::keyPressEvent(QKeyEvent* event) {
+    auto* strip = qobject_cast<KXTableView*>(parentWidget());
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !strip || !strip->delegate()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    strip->delegate()->didSelectColumnAtIndex(strip, _customTag - KXTableView::kFirstTag);
+}
+
+void KXTableViewCell::focusInEvent(QFocusEvent* event) {
+    _focusRing.focusIn(event->reason());
+    // A cell reached by Tab at the strip's edge scrolls into view.
+    if (auto* strip = qobject_cast<KXTableView*>(parentWidget()); strip && strip->scrollArea())
+        strip->scrollArea()->ensureWidgetVisible(this, 0, 0);
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void KXTableViewCell::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // One column of the effect browser: an effect's (or preset's) live thumbnail over a placeholder
 // while it is made, the item's name, and a highlight when selected. Thumbnails fade in; a new one
-// cross-fades through the placeholder.
+// cross-fades through the placeholder. A cell takes the keyboard focus (Tab, or a click): Space
+// then chooses it as a click on its column would.
+#include "controls/FocusRing.h"
 #include "platform/graphics/Image.h"
 
 #include <QImage>
@@ -94,6 +96,12 @@ class KXTableViewCell : public QWidget {
     KXButton* deleteButton() const { return _deleteButton; }
     KXButton* editButton() const { return _editButton; }
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
   private:
     explicit KXTableViewCell(const QRect& frame);
     void observe(const char* notification, const void* object);
@@ -111,4 +119,5 @@ class KXTableViewCell : public QWidget {
     QImage _placeholder;
     bool _isSelected = false;
     int64_t _customTag = 0;
+    FocusRing _focusRing;
 };

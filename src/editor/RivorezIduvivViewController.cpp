@@ -12,12 +12,14 @@
 #include "editor/OpenPanelFilters.h"
 #include "editor/PainterSession.h"
 #include "editor/ProgressViewController.h"
+#include "editor/ReadingOrder.h"
 #include "editor/RecentDocuments.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SplashScreen.h"
 #include "editor/StripAutohide.h"
+#include "editor/SuperFilterToolbarViewController.h"
 #include "editor/WaitDialog.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
@@ -25,6 +27,7 @@
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "engine/effects/adjustments/PP_SuperFilter.h"
+#include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/MainQueue.h"
@@ -42,6 +45,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPalette>
@@ -77,6 +81,23 @@ void setBackground(QWidget* view, QColor colour) {
     view->setPalette(palette);
     view->setAutoFillBackground(true);
 }
+
+// Hands each Tab and Shift+Tab key press, whichever control receives it, to `pressed`.
+class TabWatcher : public QObject {
+  public:
+    TabWatcher(QObject* owner, std::function<void(QWidget*)> pressed)
+        : QObject(owner), _pressed(std::move(pressed)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+        if (auto* target = qobject_cast<QWidget*>(watched)) _pressed(target);
+        return false;
+    }
+
+  private:
+    std::function<void(QWidget*)> _pressed;
+};
 
 } // namespace
 
@@ -139,6 +160,10 @@ void RivorezIduvivViewController::buildWindow() {
     _window->setCentralWidget(_contentView);
     _contentView->installEventFilter(this);
     _window->installEventFilter(this);
+    // Sees each Tab before the focused control moves the focus (orderFocusChain).
+    qApp->installEventFilter(new TabWatcher(this, [this](QWidget* target) {
+        if (target->window() == _window.get()) orderFocusChain();
+    }));
 
     _backgroundView = new QWidget(_contentView);
     _backgroundView->setObjectName("backgroundView");
@@ -229,6 +254,16 @@ void RivorezIduvivViewController::layoutContent() {
     _versionLabel->move(width - _versionLabel->width() - 10, height - _versionLabel->height() - 6);
     layoutGeometryControls();
     _splash->layout();
+}
+
+// Tab follows the window as it reads: the top bar, the browser, then the open tool's panel. Panels
+// come and go and the strip adds its cells as they scroll into view, so the chain is laid again
+// before each Tab reaches the control that moves the focus.
+void RivorezIduvivViewController::orderFocusChain() {
+    QWidget* panels = _tool == kRotate ? rotationView() : _tool == kCrop ? cropToolbarView() : nullptr;
+    ReadingOrder::apply(ReadingOrder::of(
+        _window.get(), {_topBarView, _selectPostProcessViewController, _filterToolbarController,
+                        _superFilterToolbarController, drawingToolbar(), panels}));
 }
 
 bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {

@@ -663,6 +663,7 @@ class RivorezIduvivViewController : public QObject,
     void writeOverRepresentedFile();
     void fileWasWritten(const graphics::ImagePtr& image, const foundation::Dictionary& writtenProperties);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void orderFocusChain();
     void showPreview(PostProcess* effect, graphics::ImagePtr result);
 
     // ---- Geometry and window events.

@@ -187,6 +187,12 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _selectPostProcessViewController->hidePostProcessesButtonClick();
         appkit::DeferredCall::perform(this, EditorDeferredCalls::kBeginLeavePainter, 0,
                                       [this] { _beginLeavePainter(); });
+        // Anywhere but back to the look's own panel, the look goes as it does from that panel.
+        if (next != kParameters && next != kAdjust) {
+            _selectPostProcessViewController->deselectAll();
+            _selectedPreset = nullptr;
+            _selectedPostProcess = nullptr;
+        }
         break;
     case kAdjust:
         stopEffectCenterProgress();
@@ -198,12 +204,14 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         changeEnabledStateForCompareButton(false);
         _imageView->commitChangesAnimated(true);
         if (_superFilterToolbarController) hideSuperfilterToolbarAnimated(true);
-        _selectPostProcessViewController->deselectAll();
-        _selectedPreset = nullptr;
-        _imageView->setPreviewImage(nullptr, true);
-        if (next != kPainter && _selectedPostProcess) {
-            _selectedPostProcess->freeMemory();
-            _selectedPostProcess = nullptr;
+        // A look chosen in the browser from here is the next tool's: only the adjustments go.
+        if (!_selectedPreset && (!_selectedPostProcess || _selectedPostProcess == superFilter.get())) {
+            _selectPostProcessViewController->deselectAll();
+            _imageView->setPreviewImage(nullptr, true);
+            if (next != kPainter && _selectedPostProcess) {
+                _selectedPostProcess->freeMemory();
+                _selectedPostProcess = nullptr;
+            }
         }
         if (superFilter) superFilter->freeMemory();
         break;

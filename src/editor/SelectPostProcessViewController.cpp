@@ -10,6 +10,7 @@
 #include "controls/VQTextView.h"
 #include "controls/VQTextViewRules.h"
 #include "controls/ViewAlpha.h"
+#include "editor/KXTableViewCell.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
@@ -21,6 +22,7 @@
 #include "platform/graphics/Drawing.h"
 #include "platform/services/ExtensionBuild.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -185,6 +187,7 @@ SelectPostProcessViewController::SelectPostProcessViewController(QWidget* parent
     _infoTableLabel->hide();
     layoutViews();
     _bottomContentView->installEventFilter(this);
+    _clipView->installEventFilter(this);
 
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, CustomPresetsManagerPresetsDidChangeNotification,
@@ -228,6 +231,21 @@ bool SelectPostProcessViewController::eventFilter(QObject* watched, QEvent* even
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _currentDialog) {
             okButtonClickInDialog(_currentDialog.get());
             return true;
+        }
+    }
+    // Left and Right from the strip or a cell are the window's keys (stepping looks), not a scroll.
+    if (event->type() == QEvent::KeyPress && watched == _clipView) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && window()) {
+            const bool fromCell = qobject_cast<KXTableViewCell*>(QApplication::focusWidget()) != nullptr;
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           key->count());
+            QCoreApplication::sendEvent(window(), &copy);
+            if (copy.isAccepted()) {
+                // The focus stays on the strip: on the look now chosen.
+                if (fromCell && _selectedCell) _selectedCell->setFocus(Qt::TabFocusReason);
+                return true;
+            }
         }
     }
     if (watched == _bottomContentView && (event->type() == QEvent::Move || event->type() == QEvent::Resize))

@@ -200,15 +200,13 @@ void SelectPostProcessViewController::randomButtonClick() {
     if (n < 2) return;
     Random::seed(uint64_t(std::time(nullptr)));
     const int64_t current = _currentEffectIndex;
-    if (_undoManager) _undoManager->registerUndo(this, [this, current] { selectEffectIndex(current, true); });
-    if (_owner) _owner->validateUndoRedoButtonsState();
     int64_t drawn = current;
     while (drawn == current)
         drawn = int64_t(Random::random()) % n;
-    if (_undoManager) _undoManager->disableUndoRegistration();
+    // The selection records its own undo step (back to `current`). Undo stays on: the tool the
+    // choice leaves records its steps too (the rotate tool's pending turns become the photo's).
     didSelectColumnAtIndex(nullptr, drawn);
     scrollToCellToSelectedIndex();
-    if (_undoManager) _undoManager->enableUndoRegistration();
 }
 
 void SelectPostProcessViewController::scrollToCellToSelectedIndex() {

@@ -3,10 +3,12 @@
 // buttons are named for screen readers and light up under the pointer.
 #include "controls/KXButton.h"
 #include "controls/KXSlider.h"
+#include "controls/KXTableView.h"
 #include "controls/VQTextView.h"
 #include "controls/ViewAlpha.h"
 #include "editor/CropToolbarView.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/KXTableViewCell.h"
 #include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
@@ -20,6 +22,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -235,6 +238,98 @@ TEST_F(Keyboard, ReturnAppliesAndEscapeCancelsTheOpenPanel) {
         editor.fxToolButton()->click();
         endPass();
     }
+}
+
+// Tab reads the window as a user does: the top bar left to right, then the browser, then the
+// open look's panel; the browser's look cells in the order of their columns.
+TEST_F(Keyboard, TabFollowsTheWindowsReadingOrder) {
+    auto* browser = w.editor.selectPostProcessViewController();
+    browser->selectEffectIndex(1, false);
+    endPass();
+    FilterToolbarViewController* panel = w.editor.filterToolbarController();
+    ASSERT_NE(panel, nullptr);
+    window->setFocus(Qt::OtherFocusReason);
+    const std::vector<QWidget*> stops = walk();
+    const auto inside = [](QWidget* control, QWidget* region) {
+        return control == region || region->isAncestorOf(control);
+    };
+    const auto regionOf = [&](QWidget* control) {
+        if (inside(control, w.editor.topBarView())) return 0;
+        if (inside(control, browser)) return 1;
+        if (inside(control, panel)) return 2;
+        return 3;
+    };
+    std::vector<int> regions;
+    for (QWidget* control : stops)
+        regions.push_back(regionOf(control));
+    EXPECT_TRUE(std::is_sorted(regions.begin(), regions.end())) << "top bar, browser, panel, in that order";
+    for (int region : {0, 1, 2})
+        EXPECT_NE(std::find(regions.begin(), regions.end(), region), regions.end()) << "region " << region;
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front(), w.editor.openImageButton()) << "the walk starts at the top left";
+    // Along the top bar, left to right.
+    int lastX = -1;
+    for (QWidget* control : stops) {
+        if (regionOf(control) != 0) continue;
+        const int x = control->mapTo(window, QPoint(0, 0)).x();
+        EXPECT_GT(x, lastX) << control->objectName().toStdString();
+        lastX = x;
+    }
+    // The cells, column after column, the first one in view among them.
+    std::vector<int64_t> columns;
+    for (QWidget* control : stops)
+        if (auto* cell = qobject_cast<KXTableViewCell*>(control)) columns.push_back(cell->customTag());
+    ASSERT_GE(columns.size(), 2u) << "Tab reaches the look cells";
+    EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
+    EXPECT_EQ(columns.front(), KXTableView::kFirstTag);
+    // Shift+Tab goes back the same way.
+    QWidget* second = stops[1];
+    second->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Backtab, "", Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), stops[0]);
+}
+
+// A look cell takes the keyboard: Space chooses its look, the arrow keys step the looks from the
+// cell and from the strip as they do from the window, and the focus follows the chosen look.
+TEST_F(Keyboard, LookCellsTakeTheFocusAndTheArrowsStepFromTheStrip) {
+    auto* browser = w.editor.selectPostProcessViewController();
+    auto* cell = static_cast<KXTableViewCell*>(browser->cellForColumnAtIndex(2));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->parentWidget(), browser->postProcessesTableView());
+    EXPECT_TRUE(cell->focusPolicy() & Qt::TabFocus);
+    cell->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), cell);
+    key(Qt::Key_Space, " ");
+    endPass();
+    EXPECT_EQ(browser->currentEffectIndex(), 2);
+    EXPECT_EQ(w.editor.tool(), RivorezIduvivViewController::kParameters);
+    EXPECT_TRUE(cell->isSelected());
+
+    const int scroll = browser->postProcessesTableView()->scrollPosition();
+    key(Qt::Key_Right, "");
+    endPass();
+    EXPECT_EQ(browser->currentEffectIndex(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), browser->selectedCell()) << "the focus follows the look";
+    key(Qt::Key_Left, "");
+    endPass();
+    EXPECT_EQ(browser->currentEffectIndex(), 2);
+
+    // The strip itself, focused by a click, steps as well instead of scrolling.
+    browser->postProcessesTableView()->setFocus(Qt::MouseFocusReason);
+    key(Qt::Key_Right, "");
+    endPass();
+    EXPECT_EQ(browser->currentEffectIndex(), 3);
+    key(Qt::Key_Left, "");
+    endPass();
+    EXPECT_EQ(browser->currentEffectIndex(), 2);
+    EXPECT_EQ(browser->postProcessesTableView()->scrollPosition(), scroll);
+
+    // Space on the chosen cell lets it go, as a second click does.
+    browser->selectedCell()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space, " ");
+    endPass();
+    EXPECT_EQ(w.editor.tool(), RivorezIduvivViewController::kBrowser);
+    EXPECT_EQ(browser->selectedCell(), nullptr);
 }
 
 } // namespace

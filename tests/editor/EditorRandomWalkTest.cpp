@@ -1,15 +1,27 @@
-// A random walk over every command a user can give the editor, with the editor's promises checked
-// after every step. A failing walk prints its seed and steps; replay one with
-// OPALENE_WALK_SEED=<seed> (OPALENE_WALK_STEPS=<n>, OPALENE_WALK_TRACE=1 for a line a step), or walk
+// A random walk over every command a user can give the editor, given where a user gives it: clicks
+// and keys on the window's own controls (the browser's cells, tabs, categories, search and arrows,
+// the painter's canvas, the levels handles), sometimes before the last step's renders have ended,
+// with the editor's promises checked after every step. A failing walk prints its seed and steps; replay one
+// with OPALENE_WALK_SEED=<seed> (OPALENE_WALK_STEPS=<n>, OPALENE_WALK_TRACE=1 for a line a step), or walk
 // many more seeds with OPALENE_WALK_SEEDS=<n> (`ctest -L long`).
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
 #include "controls/KXSlider.h"
+#include "controls/KXTableView.h"
+#include "controls/KXVQPopoverView.h"
+#include "controls/VQTextView.h"
+#include "controls/ViewAlpha.h"
+#include "editor/CropToolbarView.h"
+#include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewController.h"
+#include "editor/HistogramSlider.h"
+#include "editor/KXTableViewCell.h"
+#include "editor/RotationPanelView.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
@@ -22,14 +34,19 @@
 #include "support/EmptySharedPresets.h"
 #include "support/EventLoop.h"
 #include "support/ImagePixels.h"
+#include "support/KeyTyping.h"
 #include "support/SyntheticEvents.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -81,6 +98,27 @@ bool reachable(const QWidget* control, const QWidget* panel) {
     return parent && parent->rect().contains(inParent);
 }
 
+// A click where a user's pointer would press and release the button, in the widget's own points.
+void clickAt(QWidget* widget, QPointF at) {
+    const QPointF scene = widget->mapTo(widget->window(), at), global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, scene, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, scene, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The questions and file panels up now, shown or about to be.
+std::vector<QWidget*> openQuestions() {
+    std::vector<QWidget*> open;
+    for (QWidget* w : QApplication::allWidgets())
+        if ((qobject_cast<QMessageBox*>(w) || qobject_cast<QFileDialog*>(w)) && !w->isHidden() &&
+            w->testAttribute(Qt::WA_WState_Created))
+            open.push_back(w);
+    return open;
+}
+
 struct Walk : EditorWindow {
     EmptySharedPresets emptyPresets;
     std::mt19937 rng;
@@ -112,16 +150,44 @@ struct Walk : EditorWindow {
     // A question or file panel the editor has up, shown or about to be (a sheet of a window in
     // the middle of a full-screen switch is not visible yet, but the user still has to answer it).
     QWidget* openQuestion() const {
-        for (QWidget* w : QApplication::allWidgets())
-            if ((qobject_cast<QMessageBox*>(w) || qobject_cast<QFileDialog*>(w)) && !w->isHidden() &&
-                w->testAttribute(Qt::WA_WState_Created))
-                return w;
-        return nullptr;
+        const std::vector<QWidget*> open = openQuestions();
+        return open.empty() ? nullptr : open.front();
     }
+
+    // What the photo looks like on screen when no window is over it: its scale, the view's size and
+    // density. A dialog or question coming up changes none of them.
+    struct Showing {
+        double scale;
+        QSize view;
+        double density;
+        bool operator==(const Showing&) const = default;
+    };
+    Showing showing() const {
+        const KXImageView* view = editor.imageView();
+        return {view->scale(), view->size(), view->devicePixelRatioF()};
+    }
+    // The question seen last and what the photo looked like when it came up.
+    QPointer<QWidget> seenQuestion;
+    Showing whenAsked{};
+    std::vector<std::string> faults; // seen while a question was up, reported after the step
+    // Undo and redo may bring back the look's tool without its look (a known fault of the tools'
+    // history); the step after one does not count that against the editor.
+    bool fromHistory = false;
 
     // Questions are answered at random; file panels are dismissed.
     void answerQuestion() {
-        QWidget* question = openQuestion();
+        const std::vector<QWidget*> open = openQuestions();
+        if (open.size() > 1) faults.push_back("two questions at once");
+        QWidget* question = open.empty() ? nullptr : open.front();
+        // A question is answered on the turn after it came up, once it has had its effect on the
+        // window under it; that effect must leave the photo as it was.
+        if (question && question != seenQuestion) {
+            seenQuestion = question;
+            whenAsked = showing();
+            return;
+        }
+        if (question && !(showing() == whenAsked))
+            faults.push_back("the photo's scale changed under a question");
         if (auto* panel = qobject_cast<QFileDialog*>(question)) {
             panel->reject();
             ++answered;
@@ -188,6 +254,53 @@ struct Walk : EditorWindow {
             EXPECT_FALSE(editor.spinnerBackground()->isVisible()) << "a busy indicator outside its tools";
         }
         EXPECT_EQ(editor.progressViewController(), nullptr) << "a progress panel with nothing applying";
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << fault;
+        faults.clear();
+        // The look's panel shows exactly while the browser holds a live choice, the one the editor
+        // works with.
+        KXTableViewCell* cell = editor.selectPostProcessViewController()->selectedCell();
+        const bool lookTool = tool == Editor::kParameters || tool == Editor::kPainter;
+        if (lookTool) {
+            if (!fromHistory) EXPECT_TRUE(choice) << "the look's tool without a look";
+            if (cell)
+                EXPECT_TRUE(cell->postProcess() ? cell->postProcess() == editor.selectedPostProcess()
+                                                : cell->customPreset() == editor.selectedPreset())
+                    << "the browser highlights another look than the one shown";
+        } else {
+            // The adjustments are a look of their own, chosen by their button, not in the browser.
+            const bool adjustments = tool == Editor::kAdjust && editor.selectedPostProcess() &&
+                                     editor.selectedPostProcess() == editor.superFilterEffect();
+            EXPECT_EQ(cell, nullptr) << "a look highlighted with its tool closed";
+            EXPECT_FALSE((editor.selectedPostProcess() && !adjustments) || editor.selectedPreset())
+                << "a look remembered with its tool closed";
+        }
+        if (tool == Editor::kCrop) {
+            const bool locked = ViewAlpha::alpha(editor.cropToolbar()->lockOnStripes()) > 0.5;
+            EXPECT_EQ(locked, editor.imageView()->proportionsConstrain() > 0)
+                << "the lock shown and the crop's constraint disagree";
+        }
+        if (tool == Editor::kAdjust && editor.superFilterEffect()) {
+            const HistogramSlider* levels = editor.superFilterToolbarController()->histogramSlider();
+            const auto& params = editor.superFilterEffect()->params();
+            // At rest the handles sit a little inside the ends, over the points' defaults.
+            const auto handleFor = [](const PostProcessParameter& point, double rest) {
+                return point.value() == point.default_value() ? rest * 0.85 : point.value();
+            };
+            EXPECT_NEAR(levels->valueForButtonWithIndex(0),
+                        handleFor(*params[11], SuperFilterToolbarViewController::kLevelsBlackRest), 0.5)
+                << "the black handle and the black point disagree";
+            EXPECT_NEAR(levels->valueForButtonWithIndex(1),
+                        handleFor(*params[12], SuperFilterToolbarViewController::kLevelsWhiteRest), 0.5)
+                << "the white handle and the white point disagree";
+        }
+        if (tool == Editor::kRotate) {
+            const QString field = editor.rotationPanel()->rotationDegrees()->text().trimmed();
+            EXPECT_EQ(field.left(field.size() - 1).toInt(),
+                      int(std::lround(editor.imageView()->rotationAngle())))
+                << "the rotation field says " << field.toStdString() << " over a turn of "
+                << editor.imageView()->rotationAngle();
+        }
         if (tool == Editor::kPainter) {
             EXPECT_NE(editor.drawingToolbar(), nullptr) << "the painter without its brushes";
             EXPECT_NE(editor.painterView(), nullptr) << "the painter without its canvas";
@@ -297,16 +410,116 @@ struct Walk : EditorWindow {
         toolbar->sliderValueChanged(index);
     }
 
+    // Where the platform delivers a key: the focused control, else the window.
+    void key(int code, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* window = editor.window();
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* receiver = focused && focused->window() == window ? focused : window;
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(receiver, &press);
+        focused = QApplication::focusWidget();
+        receiver = focused && focused->window() == window ? focused : window;
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QApplication::sendEvent(receiver, &release);
+    }
+
+    // A click on a look's cell in view, as the pointer gives it to the strip.
+    void clickLook() {
+        SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+        KXTableView* strip = browser->postProcessesTableView();
+        const int64_t count = browser->numberOfColumns(), width = browser->widthForColumnAtIndex(0);
+        if (count <= 0 || width <= 0 || !strip->isVisible() || browser->bottomContentViewHidden()) return;
+        const int64_t first = strip->scrollPosition() / width;
+        const int64_t inView = std::max<int64_t>(1, strip->scrollArea()->viewport()->width() / width);
+        const int64_t column = std::min(count - 1, first + pick(int(inView)));
+        clickAt(strip, QPointF(double(column * width + width / 2), strip->height() / 2.0));
+    }
+
+    // A category chosen from the browser's list.
+    void chooseCategory() {
+        SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+        clickButton(browser->categoriesPopupButton());
+        KXVQPopoverView* list = browser->popoverView();
+        if (!list || !list->isVisible()) return;
+        const int rows = int(browser->kxPopoverViewTableViewCellsArray().size());
+        if (rows > 0) browser->didSelectCellAtIndex(list, pick(rows));
+        browser->wantsRelease(list, true);
+    }
+
+    // Words typed into the search field, which the user clicked first.
+    bool type(const QString& words) {
+        VQTextView* field = editor.selectPostProcessViewController()->searchField();
+        if (!field->isVisible()) return false;
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(field, &erase);
+        typeText(field, words);
+        return true;
+    }
+    void search() {
+        static const char* const words[] = {"", "o", "bl", "old", "zq"};
+        type(words[pick(int(std::size(words)))]);
+    }
+    // A look found by its name and clicked.
+    void find(const char* name) {
+        clickButton(editor.selectPostProcessViewController()->tabButtonEffects());
+        if (!type(name)) return;
+        settle();
+        SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+        if (browser->numberOfColumns() > 0 && !browser->bottomContentViewHidden())
+            clickAt(browser->postProcessesTableView(),
+                    QPointF(browser->widthForColumnAtIndex(0) / 2.0,
+                            browser->postProcessesTableView()->height() / 2.0));
+    }
+
+    // The painter from wherever the walk is: a look first when none is open, then its Paint Mask.
+    void toPainter() {
+        if (!editor.filterToolbarController() || editor.tool() != Editor::kParameters) {
+            clickLook();
+            settle();
+        }
+        if (auto* toolbar = editor.filterToolbarController()) clickButton(toolbar->drawButton());
+    }
+
+    // A levels handle dragged along the histogram.
+    void dragLevels() {
+        SuperFilterToolbarViewController* toolbar = editor.superFilterToolbarController();
+        if (!toolbar || editor.tool() != Editor::kAdjust) return;
+        clickButton(toolbar->tabButton(SuperFilterToolbarViewController::kLevelsTab));
+        HistogramSlider* levels = toolbar->histogramSlider();
+        if (!levels || !levels->isVisible()) return;
+        QWidget* handle = levels->buttons()[size_t(pick(2))];
+        const QRectF frame = levels->frameOfView(handle);
+        graphics::Point p{frame.center().x(), frame.center().y()};
+        synthetic::mouseDown(*levels, p);
+        const double step = (pick(2) ? 1 : -1) * (10 + pick(60));
+        for (int i = 1; i <= 3; ++i)
+            synthetic::mouseDragged(*levels, {p.x + step * i / 3, p.y});
+        synthetic::mouseUp(*levels, {p.x + step, p.y});
+    }
+
+    // Second launches handing their files over, one after another, as fast as they come.
+    void handOver() {
+        const int count = 1 + pick(3);
+        for (int i = 0; i < count; ++i)
+            editor.openWithSavingCurrentImageURL(pick(2) ? secondPath : firstPath);
+        waitForOpen(editor);
+        settle();
+    }
+
+    // A press and release of the pointer on the button, when a user could reach it.
     void clickButton(KXButton* button) {
         if (button && button->isEnabled() && button->isVisible() &&
-            !button->testAttribute(Qt::WA_TransparentForMouseEvents))
-            emit button->clicked();
+            !button->testAttribute(Qt::WA_TransparentForMouseEvents) && ViewAlpha::alpha(button) > 0)
+            clickAt(button, QRectF(button->rect()).center());
     }
 };
 
 struct Command {
     const char* name;
     std::function<void(Walk&)> run;
+    int weight = 1; // how often against the others
 };
 
 const std::vector<Command>& commands() {
@@ -315,28 +528,24 @@ const std::vector<Command>& commands() {
         {"crop", [](Walk& w) { w.clickButton(w.editor.cropToolButton()); }},
         {"rotate", [](Walk& w) { w.clickButton(w.editor.rotateToolButton()); }},
         {"adjust", [](Walk& w) { w.clickButton(w.editor.adjustButton()); }},
-        {"choose Cool Blue",
-         [](Walk& w) {
-             w.editor.selectPostProcess(
-                 PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Cool Blue"));
-         }},
-        {"choose Old TV",
-         [](Walk& w) {
-             w.editor.selectPostProcess(
-                 PostProcessesManager::sharedPostProcessesManager().postProcessWithName("Old TV"));
-         }},
+        {"find Cool Blue", [](Walk& w) { w.find("Cool Blue"); }},
+        {"find Old TV", [](Walk& w) { w.find("Old TV"); }},
+        {"add a preset",
+         [](Walk& w) { w.clickButton(w.editor.selectPostProcessViewController()->addPresetButton()); }},
         {"choose a preset",
          [](Walk& w) {
-             EffectRecord record;
-             record[CustomPresetEffectNameKey] = foundation::Value(std::string("Cool Blue"));
-             w.editor.selectPreset(std::make_shared<CustomPreset>(std::vector<EffectRecord>{record}, "Cool"));
+             w.clickButton(w.editor.selectPostProcessViewController()->tabButtonPresets());
+             w.settle();
+             w.clickLook();
          }},
         {"look slider", [](Walk& w) { w.moveLookSlider(); }},
         {"adjustment slider", [](Walk& w) { w.moveAdjustment(); }},
         {"centre click",
          [](Walk& w) {
-             w.editor.selectPostProcessViewController()->previewClickedAtPoint(QPointF(20, 20),
-                                                                               QRectF(0, 0, 96, 64));
+             KXImageView* view = w.editor.imageView();
+             if (view->isVisible() && ViewAlpha::alpha(view) > 0)
+                 clickAt(view, QPointF(view->width() * (0.3 + 0.4 * w.pick(100) / 100.0),
+                                       view->height() * (0.3 + 0.4 * w.pick(100) / 100.0)));
          }},
         {"apply", [](Walk& w) { w.apply(); }},
         {"cancel", [](Walk& w) { w.cancel(); }},
@@ -362,8 +571,8 @@ const std::vector<Command>& commands() {
          [](Walk& w) {
              if (auto* toolbar = w.editor.filterToolbarController()) w.clickButton(toolbar->drawButton());
          }},
-        {"paint", [](Walk& w) { w.paint(false); }},
-        {"erase", [](Walk& w) { w.paint(true); }},
+        {"paint", [](Walk& w) { w.paint(false); }, 4},
+        {"erase", [](Walk& w) { w.paint(true); }, 2},
         {"crop proportions",
          [](Walk& w) {
              if (w.editor.tool() != Editor::kCrop) return;
@@ -387,6 +596,39 @@ const std::vector<Command>& commands() {
          [](Walk& w) {
              if (w.editor.tool() == Editor::kRotate) w.editor.rotateByDegrees(3);
          }},
+        {"click a look", [](Walk& w) { w.clickLook(); }, 4},
+        {"next look",
+         [](Walk& w) { w.clickButton(w.editor.selectPostProcessViewController()->nextEffectButton()); }},
+        {"previous look",
+         [](Walk& w) { w.clickButton(w.editor.selectPostProcessViewController()->previousEffectButton()); }},
+        {"random look",
+         [](Walk& w) { w.clickButton(w.editor.selectPostProcessViewController()->randomButton()); }},
+        {"tab",
+         [](Walk& w) {
+             SelectPostProcessViewController* browser = w.editor.selectPostProcessViewController();
+             KXButton* tabs[] = {browser->tabButtonEffects(), browser->tabButtonFrames(),
+                                 browser->tabButtonPresets()};
+             w.clickButton(tabs[w.pick(3)]);
+         }},
+        {"category", [](Walk& w) { w.chooseCategory(); }},
+        {"search", [](Walk& w) { w.search(); }},
+        {"key ;", [](Walk& w) { w.key(Qt::Key_Semicolon, ";"); }},
+        {"key \\", [](Walk& w) { w.key(Qt::Key_Backslash, "\\"); }},
+        {"key Return", [](Walk& w) { w.key(Qt::Key_Return, "\r"); }},
+        {"key Escape", [](Walk& w) { w.key(Qt::Key_Escape, "\x1b"); }},
+        {"key Left", [](Walk& w) { w.key(Qt::Key_Left, ""); }},
+        {"key Right", [](Walk& w) { w.key(Qt::Key_Right, ""); }, 2},
+        {"key Tab", [](Walk& w) { w.key(Qt::Key_Tab, "\t"); }},
+        {"key Space", [](Walk& w) { w.key(Qt::Key_Space, " "); }},
+        // The menu bar's shortcuts, which the program's menus take to the editor's commands.
+        {"key Ctrl+Z",
+         [](Walk& w) { EditorCommands::perform(w.editor, EditorCommands::kButtonUndoClick, 0); }},
+        {"key Ctrl+Shift+Z",
+         [](Walk& w) { EditorCommands::perform(w.editor, EditorCommands::kButtonRedoClick, 0); }},
+        {"to the painter", [](Walk& w) { w.toPainter(); }, 3},
+        {"levels handle", [](Walk& w) { w.dragLevels(); }, 2},
+        {"crop lock", [](Walk& w) { w.clickButton(w.editor.cropToolbar()->lockButton()); }},
+        {"hand over", [](Walk& w) { w.handOver(); }},
         {"open a photo", [](Walk& w) { w.openSecond(); }},
         {"save", [](Walk& w) { w.save(); }},
     };
@@ -398,13 +640,38 @@ bool walk(unsigned seed, int count) {
     const bool trace = std::getenv("OPALENE_WALK_TRACE") != nullptr;
     Walk w(seed);
     const auto& table = commands();
+    int total = 0;
+    for (const Command& command : table)
+        total += command.weight;
+    const auto choose = [&]() -> const Command& {
+        int at = w.pick(total);
+        for (const Command& command : table)
+            if ((at -= command.weight) < 0) return command;
+        return table.back();
+    };
     for (int i = 0; i < count; ++i) {
-        const Command& command = table[size_t(w.pick(int(table.size())))];
+        const Command& command = choose();
         w.steps.push_back(command.name);
+        const std::string name = command.name;
+        w.fromHistory = name == "undo" || name == "redo" || name.starts_with("key Ctrl") ||
+                        (w.fromHistory && w.editor.tool() == Editor::kParameters &&
+                         !w.editor.selectedPostProcess() && !w.editor.selectedPreset());
         command.run(w);
+        // A new photo, opened now or by a save that an open waited for, starts a new history. An
+        // open waits for the photo, so a step that does not wait after it still sees it here.
+        const auto newHistory = [&] {
+            if (!w.undo.canUndo() && !w.undo.canRedo() && w.editor.image())
+                w.start = pixelsOf(w.editor.image());
+        };
+        newHistory();
+        // Now and then the next step comes before this one's renders and slides have ended.
+        if (w.pick(6) == 0 && i + 1 < count) {
+            w.steps.back() += " (no wait)";
+            endPass();
+            continue;
+        }
         w.settle();
-        // A new photo, opened now or by a save that an open waited for, starts a new history.
-        if (!w.undo.canUndo() && !w.undo.canRedo() && w.editor.image()) w.start = pixelsOf(w.editor.image());
+        newHistory();
         if (trace) w.trace(command.name);
         w.check();
         if (::testing::Test::HasFailure()) {
