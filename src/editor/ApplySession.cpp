@@ -56,7 +56,7 @@ void ApplySession::applyButtonDidClick() {
 // ---- The render request
 
 void ApplySession::generateImageForSelectedPostProcessOrPreset() {
-    if ((!_editor._selectedPostProcess && !_editor._selectedPreset) || !_editor._image) {
+    if ((!_editor._selectedPostProcess && !_editor._selectedPreset) || !_editor.image()) {
         appkit::Alert::alertWithMessageText(localized("kStringNoFilterSelected").toStdString(),
                                             localized("OK").toStdString(), "", "", "")
             .beginSheetModalForWindow(_editor.window(), [](int) {});
@@ -182,7 +182,7 @@ void ApplySession::applyResult(PostProcess* effect, graphics::ImagePtr result,
     if (!frame) {
         e.setSavedImageWithoutFrame(beforeFrame ? beforeFrame : result);
     } else {
-        if (!e._savedImageWithoutFrame) e.setSavedImageWithoutFrame(e._image);
+        if (!e.document().keepsImageWithoutFrame()) e.setSavedImageWithoutFrame(e.image());
         e.setCurrentFrameEffect(effect);
         e.setFrameParametr(effect->param_1() ? effect->param_1()->value() : 0);
     }
@@ -346,7 +346,7 @@ bool ApplySession::applyPendingLookThen(std::function<void()> again) {
     if (e._tool == Editor::kPainter) e.applyButtonDidClick(e.drawingToolbar());
     // Nothing left to render (a mask without a look): the save goes on now rather than stopping at
     // the "no filter" alert.
-    if ((!e._selectedPostProcess && !e._selectedPreset) || !e._image) return false;
+    if ((!e._selectedPostProcess && !e._selectedPreset) || !e.image()) return false;
     generateThen(std::move(again));
     return true;
 }

@@ -70,7 +70,7 @@ std::span<const Command> EditorCommands::all() {
          [](Editor& e, Item&) { return buttonEnabled(e._redoButton); },
          [](Editor& e, int64_t) { e.buttonRedoClick(); }},
         {kCopy, "&Copy", QKeySequence::Copy, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kBrowser && e._image != nullptr; },
+         [](Editor& e, Item&) { return e._tool == Editor::kBrowser && e.image() != nullptr; },
          [](Editor& e, int64_t) { e.copy(); }},
         {kPaste, "&Paste", QKeySequence::Paste, nullptr, When::AlsoOnSplash,
          [](Editor& e, Item&) { return e.pasteboardReadable(); }, [](Editor& e, int64_t) { e.paste(); }},

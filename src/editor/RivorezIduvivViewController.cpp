@@ -108,6 +108,17 @@ bool RivorezIduvivViewController::isValidTool(int32_t tool) {
 RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager)
     : terminate([](int status) { QCoreApplication::exit(status); }) {
     _undoManager = undoManager;
+    _document = std::make_unique<EditorDocument>(undoManager, _undoPictures);
+    _document->restoreImage = [this](graphics::ImagePtr image, bool animated) { _setImage(image, animated); };
+    _document->frameDidChange = [this] {
+        if (_selectPostProcessViewController)
+            _selectPostProcessViewController->validateFrameButton(_document->currentFrameEffect() != nullptr,
+                                                                  _document->savedFrameEffect() != nullptr);
+    };
+    _document->unframedImageReplayed = [this] { resetManagerSource(); };
+    _document->editedDidChange = [this](bool edited) {
+        if (_window) _window->setWindowModified(edited);
+    };
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
@@ -355,12 +366,12 @@ void RivorezIduvivViewController::resetManagerSource() {
 }
 
 void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
-    if (image == _image) return;
+    if (image == _document->image()) return;
     fxToolButtonClick();
-    _image = std::move(image);
+    _document->setImage(std::move(image));
     validateToolButtons();
     auto& center = foundation::NotificationCenter::defaultCenter();
-    if (_image)
+    if (_document->image())
         center.postNotificationName(
             RivorezIduvivOriginalImageDidChange, {},
             foundation::Dictionary{{"image", foundation::Value::object(savedImageWithoutFrame(), "Image")}});
@@ -369,7 +380,7 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
     if (manager.originalImage() != savedImageWithoutFrame()) resetManagerSource();
 
     const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
-    if (!_currentFrameEffect && !replaying) {
+    if (!_document->currentFrameEffect() && !replaying) {
         if (_hideShowFrameButtonClicked)
             _hideShowFrameButtonClicked = false;
         else
@@ -385,7 +396,7 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
     restoreSuperFilterDefaults();
 
     if (replaying) {
-        if (_currentFrameEffect && _browserSelectedTab == 1)
+        if (_document->currentFrameEffect() && _browserSelectedTab == 1)
             foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
                 if (guard) validateTools();
             });
@@ -402,70 +413,26 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
 }
 
 void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool animated) {
-    if (image == _image) return;
-    if (_image) {
-        if (_undoManager)
-            _undoManager->registerUndo(this, [this, old = _undoPictures.keep(_image), animated] {
-                if (graphics::ImagePtr image = _undoPictures.picture(old)) _setImage(image, animated);
-            });
-        // Counted as a document counts its changes: undoing back to the saved picture is clean.
-        _changeCount += _undoManager && _undoManager->isUndoing() ? -1 : 1;
-        _window->setWindowModified(_changeCount != 0);
-    } else {
-        animated = false;
-    }
+    if (image == _document->image()) return;
+    if (!_document->registerImageChange(animated)) animated = false;
     setImage(std::move(image));
     if (_tool == kCrop)
         _imageView->setImage(savedImageWithoutFrame(), animated);
     else
-        _imageView->setImage(_image, animated);
+        _imageView->setImage(_document->image(), animated);
     updateHistogram();
-}
-
-void RivorezIduvivViewController::setSavedImageWithoutFrame(graphics::ImagePtr image) {
-    if (_undoManager)
-        _undoManager->registerUndo(this, [this, old = _undoPictures.keep(_savedImageWithoutFrame)] {
-            setSavedImageWithoutFrame(_undoPictures.picture(old));
-        });
-    _savedImageWithoutFrame = std::move(image);
-    if (_undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing())) resetManagerSource();
-}
-
-void RivorezIduvivViewController::setCurrentFrameEffect(PostProcess* effect) {
-    if (_undoManager)
-        _undoManager->registerUndo(this, [this, old = _currentFrameEffect] { setCurrentFrameEffect(old); });
-    _currentFrameEffect = effect;
-    _selectPostProcessViewController->validateFrameButton(effect != nullptr, _savedFrameEffect != nullptr);
-}
-
-void RivorezIduvivViewController::setFrameParametr(double value) {
-    if (_undoManager)
-        _undoManager->registerUndo(this, [this, old = _frameParametr] { setFrameParametr(old); });
-    _frameParametr = value;
-}
-
-void RivorezIduvivViewController::setSavedFrameEffect(PostProcess* effect) {
-    if (_undoManager)
-        _undoManager->registerUndo(this, [this, old = _savedFrameEffect] { setSavedFrameEffect(old); });
-    _savedFrameEffect = effect;
-}
-
-void RivorezIduvivViewController::setSavedFrameParametr(double value) {
-    if (_undoManager)
-        _undoManager->registerUndo(this, [this, old = _savedFrameParametr] { setSavedFrameParametr(old); });
-    _savedFrameParametr = value;
 }
 
 void RivorezIduvivViewController::frameButtonClick() {
     _hideShowFrameButtonClicked = true;
     foundation::UndoManager* undo = _undoManager;
-    if (_currentFrameEffect) {
+    if (_document->currentFrameEffect()) {
         _selectPostProcessViewController->selectedItemsNames().erase("Frames");
         if (undo) undo->beginUndoGrouping();
         _setImage(savedImageWithoutFrame(), true);
         setSavedImageWithoutFrame(nullptr);
-        setSavedFrameEffect(_currentFrameEffect);
-        setSavedFrameParametr(_frameParametr);
+        setSavedFrameEffect(_document->currentFrameEffect());
+        setSavedFrameParametr(_document->frameParametr());
         setCurrentFrameEffect(nullptr);
         setFrameParametr(0);
         if (undo) {
@@ -479,14 +446,14 @@ void RivorezIduvivViewController::frameButtonClick() {
         } else {
             reloadPreview(); // the preview still wears the frame
         }
-    } else if (_savedFrameEffect) {
+    } else if (_document->savedFrameEffect()) {
         if (undo) undo->beginUndoGrouping();
         graphics::ImagePtr unframed = savedImageWithoutFrame();
         graphics::ImagePtr framed =
             PostProcessesManager::sharedPostProcessesManager().getFramedImageForPPFrame(
-                _savedFrameEffect, _savedFrameParametr, unframed);
-        PostProcess* frame = _savedFrameEffect;
-        const double width = _savedFrameParametr;
+                _document->savedFrameEffect(), _document->savedFrameParametr(), unframed);
+        PostProcess* frame = _document->savedFrameEffect();
+        const double width = _document->savedFrameParametr();
         setCurrentFrameEffect(frame);
         setFrameParametr(width);
         setSavedFrameEffect(nullptr);
@@ -510,15 +477,15 @@ void RivorezIduvivViewController::frameButtonClick() {
 
 void RivorezIduvivViewController::selectShownFrameInParametersTool() {
     setTool(kBrowser);
-    _selectedPostProcess = _currentFrameEffect;
-    if (auto* first = _currentFrameEffect->param_1()) first->setValue(_frameParametr);
+    _selectedPostProcess = _document->currentFrameEffect();
+    if (auto* first = _document->currentFrameEffect()->param_1()) first->setValue(_document->frameParametr());
     setTool(kParameters);
 }
 
 void RivorezIduvivViewController::validateTools() {
-    if (_tool == kParameters && (!_currentFrameEffect || _browserSelectedTab != 1)) {
+    if (_tool == kParameters && (!_document->currentFrameEffect() || _browserSelectedTab != 1)) {
         setTool(kBrowser);
-    } else if ((_tool == kBrowser || _tool == kParameters) && _currentFrameEffect &&
+    } else if ((_tool == kBrowser || _tool == kParameters) && _document->currentFrameEffect() &&
                _browserSelectedTab == 1) {
         if (_undoManager) _undoManager->disableUndoRegistration();
         selectShownFrameInParametersTool();
@@ -650,12 +617,12 @@ graphics::ImagePtr RivorezIduvivViewController::imageFromURL(ImageOpening::Opene
         if (failure) *failure = openFailure(opened);
         return nullptr;
     }
-    _imageProperties = std::move(opened.keptProperties);
-    _imageUTType = std::move(opened.utType);
+    _document->setImageProperties(std::move(opened.keptProperties));
+    _document->setImageUTType(std::move(opened.utType));
     _hideSplashView();
     // The metadata panel is the program's, rebuilt by it from these.
     if (shouldBeOpened) {
-        _fileProperties = std::move(opened.properties);
+        _document->setFileProperties(std::move(opened.properties));
         if (fileDidOpen) fileDidOpen();
     }
     return opened.image;
@@ -727,16 +694,14 @@ void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
     _pasteOpener->cancel();
     hideResizeWaitDialog();
     if (!image) return;
-    if (_image) {
+    if (_document->image()) {
         setTool(kBrowser);
         setImage(nullptr);
         setDocumentEdited(false);
     }
     setSavedImageWithoutFrame(nullptr);
     setCurrentFrameEffect(nullptr);
-    _savedFrameEffect = nullptr;
-    _savedFrameParametr = 0;
-    _frameParametr = 0;
+    _document->forgetHiddenFrame();
     CustomPresetsManager::sharedCustomPresetsManager().setCurrentPostProcessesAndPresetsArray(nullptr);
     _setImage(image, false);
     for (const auto& effect : PostProcessesManager::sharedPostProcessesManager().postProcesses())
@@ -748,8 +713,8 @@ void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
 
 void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const std::string& title) {
     if (!image) return;
-    _imageProperties.clear();
-    _imageUTType.clear();
+    _document->setImageProperties({});
+    _document->setImageUTType({});
     revealCollapsedStrip();
     _hideSplashView();
     continueOpenImage(std::move(image));
@@ -771,7 +736,7 @@ void RivorezIduvivViewController::openImage() {
     QObject::connect(panel, &QFileDialog::fileSelected, this,
                      [this](const QString& file) { openWithSavingCurrentImageURL(file.toStdString()); });
     QObject::connect(panel, &QDialog::rejected, this, [this] {
-        if (!_image) scheduleSplashView();
+        if (!_document->image()) scheduleSplashView();
     });
     panel->open();
 }
@@ -783,7 +748,7 @@ void RivorezIduvivViewController::revertImageToOriginal() {
         localized("kStringRevertToOriginalAdditionalAlertText").toStdString());
     alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
         if (!guard || code != appkit::Alert::DefaultReturn) return;
-        continueOpenImage(_originalImage);
+        continueOpenImage(_document->originalImage());
         if (_fileHoldsSavedEdits) setDocumentEdited(true);
     });
 }
@@ -815,7 +780,7 @@ void RivorezIduvivViewController::showErrorOpeningFile(const std::string& path, 
     appkit::Alert::alertWithMessageText(localized("kStringCantOpenImageAlertText").toStdString(),
                                         localized("Ok").toStdString(), "", "", fileAndReason(path, reason))
         .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int) {
-            if (guard && !_image) scheduleSplashView();
+            if (guard && !_document->image()) scheduleSplashView();
         });
 }
 
@@ -826,11 +791,11 @@ bool RivorezIduvivViewController::isCurrentSaveDestinationExist() const {
 }
 
 bool RivorezIduvivViewController::needSaveDocument() const {
-    return _image && (isDocumentEdited() || !isCurrentSaveDestinationExist());
+    return _document->image() && (isDocumentEdited() || !isCurrentSaveDestinationExist());
 }
 
 bool RivorezIduvivViewController::isDocumentEdited() const {
-    return _window->isWindowModified();
+    return _document->isEdited();
 }
 
 KXButton* RivorezIduvivViewController::topBarButton(const char* name, const char* title, int width) {
@@ -843,12 +808,7 @@ KXButton* RivorezIduvivViewController::topBarButton(const char* name, const char
 }
 
 void RivorezIduvivViewController::setDocumentEdited(bool edited) {
-    // Clean starts the count again; edited keeps a count that already says so.
-    if (!edited)
-        _changeCount = 0;
-    else if (_changeCount == 0)
-        _changeCount = 1;
-    _window->setWindowModified(edited);
+    _document->setEdited(edited);
 }
 
 void RivorezIduvivViewController::saveDocumentIfUserNeededWithContinueSelector(
@@ -907,8 +867,8 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     // One write at a time: the window takes no input meanwhile, so only a program step asks twice.
     if (_saving) return false;
     // A temporary copy for another program does not change what the quick save writes.
-    if (!silent) _imageUTType = type;
-    const graphics::ImagePtr image = _image;
+    if (!silent) _document->setImageUTType(type);
+    const graphics::ImagePtr image = _document->image();
     if (image) {
         QPointer<QObject> guard(this);
         // The desktop's list is a file of its own, read and written whole: on the worker too.
@@ -936,7 +896,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
     if (!silent) {
         setTitleForPath(path);
         // A picture that arrived during the write is not what the file holds.
-        if (_image == image) setDocumentEdited(false);
+        if (_document->image() == image) setDocumentEdited(false);
         _fileHoldsSavedEdits = true;
     }
     if (_additionalSelectorAfterSaving) {
@@ -955,10 +915,12 @@ void RivorezIduvivViewController::fileWasWritten(const graphics::ImagePtr& image
                                                  const foundation::Dictionary& writtenProperties) {
     _reducedFromSize = QSize();
     if (!writtenProperties.empty()) {
-        _fileProperties = writtenProperties;
+        _document->setFileProperties(writtenProperties);
     } else {
-        _fileProperties["PixelWidth"] = foundation::Value(int64_t(image->width()));
-        _fileProperties["PixelHeight"] = foundation::Value(int64_t(image->height()));
+        foundation::Dictionary sized = _document->fileProperties();
+        sized["PixelWidth"] = foundation::Value(int64_t(image->width()));
+        sized["PixelHeight"] = foundation::Value(int64_t(image->height()));
+        _document->setFileProperties(std::move(sized));
     }
     if (fileDidOpen) fileDidOpen();
 }
@@ -994,19 +956,20 @@ std::string RivorezIduvivViewController::unwritablePathReason(const std::string&
 
 void RivorezIduvivViewController::saveMenuItemClick() {
     if (_saving) return;
-    if (_imageUTType.empty() || _representedFilename.empty()) {
+    if (_document->imageUTType().empty() || _representedFilename.empty()) {
         saveImage();
         return;
     }
     if (applyPendingLookThen([this] { saveMenuItemClick(); })) return;
-    if (!imageio::ImageDestination::createWithPath(_representedFilename, _imageUTType)) {
+    if (!imageio::ImageDestination::createWithPath(_representedFilename, _document->imageUTType())) {
         saveImage();
         return;
     }
     // The file holds more pixels than the editor has: writing over it loses them for good.
-    if (!_reducedFromSize.isEmpty() && _image) {
+    if (!_reducedFromSize.isEmpty() && _document->image()) {
         ReducedPhotoQuestion::ask(
-            _window.get(), _representedFilename, _reducedFromSize, QSize(_image->width(), _image->height()),
+            _window.get(), _representedFilename, _reducedFromSize,
+            QSize(_document->image()->width(), _document->image()->height()),
             [guard = QPointer<QObject>(this), this](ReducedPhotoQuestion::Answer answer) {
                 if (!guard) return;
                 if (answer == ReducedPhotoQuestion::Answer::SaveAs)
@@ -1020,20 +983,21 @@ void RivorezIduvivViewController::saveMenuItemClick() {
 }
 
 void RivorezIduvivViewController::writeOverRepresentedFile() {
-    graphics::ImagePtr image = _image;
+    graphics::ImagePtr image = _document->image();
     if (!image || _saving) return;
     const std::string path = _representedFilename;
     QPointer<QObject> guard(this);
-    const BackgroundSave::Outcome outcome = writeOnWorker(image, path, _imageUTType, _imageProperties, true);
+    const BackgroundSave::Outcome outcome =
+        writeOnWorker(image, path, _document->imageUTType(), _document->imageProperties(), true);
     if (!guard) return;
     // A failed write keeps the old file and the unsaved state, and says so.
     if (!outcome.written) {
-        showErrorSavingFile(path, _imageUTType,
+        showErrorSavingFile(path, _document->imageUTType(),
                             outcome.failure.empty() ? unwritablePathReason(path) : outcome.failure);
         return;
     }
     fileWasWritten(image, outcome.writtenProperties);
-    if (_image == image) setDocumentEdited(false);
+    if (_document->image() == image) setDocumentEdited(false);
     _fileHoldsSavedEdits = true;
 }
 
@@ -1058,7 +1022,7 @@ void RivorezIduvivViewController::close() {
 // ---- Selection, preview and apply
 
 void RivorezIduvivViewController::selectPostProcess(PostProcess* effect) {
-    if (!effect || !_image) return;
+    if (!effect || !_document->image()) return;
     // The look already being tuned: its preview is on screen, a new render would only flicker.
     if (effect == _selectedPostProcess && _tool == kParameters && isEffectsSidebarShowed()) return;
     _selectedPostProcess = effect;
@@ -1068,7 +1032,7 @@ void RivorezIduvivViewController::selectPostProcess(PostProcess* effect) {
 }
 
 void RivorezIduvivViewController::selectPreset(std::shared_ptr<CustomPreset> preset) {
-    if (!preset || !_image) return;
+    if (!preset || !_document->image()) return;
     _selectedPreset = std::move(preset);
     _selectedPostProcess = nullptr;
     showChoiceInParametersTool();

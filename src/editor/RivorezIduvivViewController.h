@@ -17,6 +17,7 @@
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "editor/UndoPictures.h"
 #include "editor/WindowState.h"
+#include "editor/document/EditorDocument.h"
 #include "engine/PostProcessesManagerDelegate.h"
 #include "imageview/KXImageViewDelegate.h"
 #include "platform/coreimage/Image.h"
@@ -103,36 +104,40 @@ class RivorezIduvivViewController : public QObject,
 
     QMainWindow* window() const { return _window.get(); }
 
+    // The photo being edited: picture, frame, properties and change count, with their undo.
+    EditorDocument& document() const { return *_document; }
     // Working image.
-    graphics::ImagePtr image() const override { return _image; }
+    graphics::ImagePtr image() const override { return _document->image(); }
     void setImage(graphics::ImagePtr image);
     void _setImage(graphics::ImagePtr image, bool animated);
-    const graphics::ImagePtr& originalImage() const { return _originalImage; }
-    void setOriginalImage(graphics::ImagePtr image) { _originalImage = std::move(image); }
-    const foundation::Dictionary& imageProperties() const { return _imageProperties; }
-    void setImageProperties(foundation::Dictionary properties) { _imageProperties = std::move(properties); }
-    const std::string& imageUTType() const { return _imageUTType; }
+    const graphics::ImagePtr& originalImage() const { return _document->originalImage(); }
+    void setOriginalImage(graphics::ImagePtr image) { _document->setOriginalImage(std::move(image)); }
+    const foundation::Dictionary& imageProperties() const { return _document->imageProperties(); }
+    void setImageProperties(foundation::Dictionary properties) {
+        _document->setImageProperties(std::move(properties));
+    }
+    const std::string& imageUTType() const { return _document->imageUTType(); }
     // Every property of the file last opened for editing, as read (the metadata panel's source).
-    const foundation::Dictionary& fileProperties() const { return _fileProperties; }
+    const foundation::Dictionary& fileProperties() const { return _document->fileProperties(); }
     // Told whenever fileProperties() changes: a file opened for editing, or read back after a save
     // wrote the file named.
     std::function<void()> fileDidOpen;
-    void setImageUTType(std::string type) { _imageUTType = std::move(type); }
+    void setImageUTType(std::string type) { _document->setImageUTType(std::move(type)); }
 
     // Frame state; every setter registers its old value for undo.
-    const graphics::ImagePtr& savedImageWithoutFrame() const {
-        return _savedImageWithoutFrame ? _savedImageWithoutFrame : _image;
+    const graphics::ImagePtr& savedImageWithoutFrame() const { return _document->savedImageWithoutFrame(); }
+    void setSavedImageWithoutFrame(graphics::ImagePtr image) {
+        _document->setSavedImageWithoutFrame(std::move(image));
     }
-    void setSavedImageWithoutFrame(graphics::ImagePtr image);
-    PostProcess* currentFrameEffect() override { return _currentFrameEffect; }
-    PostProcess* currentFrameEffect() const override { return _currentFrameEffect; }
-    void setCurrentFrameEffect(PostProcess* effect);
-    double frameParametr() override { return _frameParametr; }
-    void setFrameParametr(double value);
-    PostProcess* savedFrameEffect() const { return _savedFrameEffect; }
-    void setSavedFrameEffect(PostProcess* effect);
-    double savedFrameParametr() const { return _savedFrameParametr; }
-    void setSavedFrameParametr(double value);
+    PostProcess* currentFrameEffect() override { return _document->currentFrameEffect(); }
+    PostProcess* currentFrameEffect() const override { return _document->currentFrameEffect(); }
+    void setCurrentFrameEffect(PostProcess* effect) { _document->setCurrentFrameEffect(effect); }
+    double frameParametr() override { return _document->frameParametr(); }
+    void setFrameParametr(double value) { _document->setFrameParametr(value); }
+    PostProcess* savedFrameEffect() const { return _document->savedFrameEffect(); }
+    void setSavedFrameEffect(PostProcess* effect) { _document->setSavedFrameEffect(effect); }
+    double savedFrameParametr() const { return _document->savedFrameParametr(); }
+    void setSavedFrameParametr(double value) { _document->setSavedFrameParametr(value); }
     void frameButtonClick() override;
     void validateTools();
 
@@ -720,6 +725,8 @@ class RivorezIduvivViewController : public QObject,
     FilterToolbarViewController* _filterToolbarController = nullptr;
     // Applied pictures of the undo history, in memory or in files of their own.
     UndoPictures _undoPictures;
+    // After the pictures it keeps its undo steps' pictures in, so it goes first.
+    std::unique_ptr<EditorDocument> _document;
     SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
     std::unique_ptr<PainterSession> _painter;
     std::unique_ptr<SplashScreen> _splash;

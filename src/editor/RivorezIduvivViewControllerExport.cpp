@@ -60,12 +60,13 @@ bool RivorezIduvivViewController::needApplyCurrentPostProcessOrPreset() const {
 }
 
 void RivorezIduvivViewController::saveImage() {
-    if (!_image) return;
+    if (!_document->image()) return;
     if (applyPendingLookThen([this] { saveImage(); })) return;
-    const std::string imageType = _imageUTType.empty() ? std::string("public.jpeg") : _imageUTType;
+    const std::string imageType =
+        _document->imageUTType().empty() ? std::string("public.jpeg") : _document->imageUTType();
     auto formats = std::make_shared<const SaveFormatChoice>(
         savePanelOptions.types ? savePanelOptions.types() : imageio::destinationTypeIdentifiers(),
-        savePanelOptions.startType ? savePanelOptions.startType(_imageUTType) : imageType);
+        savePanelOptions.startType ? savePanelOptions.startType(_document->imageUTType()) : imageType);
     // Nothing the desktop's dialog cannot show: the options are asked after it.
     auto* panel = new QFileDialog(_window.get(), localized("Save"));
     panel->setObjectName("savePanel");
@@ -102,9 +103,9 @@ void RivorezIduvivViewController::askSaveOptionsAndWrite(const std::string& path
         if (guard) saveImageAtPath(path, type, properties, false);
     };
     if (savePanelOptions.ask)
-        savePanelOptions.ask(_contentView, _imageProperties, type, path, write);
+        savePanelOptions.ask(_contentView, _document->imageProperties(), type, path, write);
     else
-        write(_imageProperties);
+        write(_document->imageProperties());
 }
 
 std::function<void()> RivorezIduvivViewController::exportActionForName(const std::string& name) {
@@ -120,8 +121,8 @@ std::function<void()> RivorezIduvivViewController::exportActionForName(const std
 void RivorezIduvivViewController::preExportToApplicationWithName(const std::string& name) {
     _exportPath.clear();
     std::function<void()> action = exportActionForName(name);
-    if (!action || !_image) return;
-    if (!needSaveDocument() && _imageUTType == "public.tiff") {
+    if (!action || !_document->image()) return;
+    if (!needSaveDocument() && _document->imageUTType() == "public.tiff") {
         _exportPath = _representedFilename;
         action();
         return;
@@ -149,7 +150,7 @@ void RivorezIduvivViewController::saveExportedImage() {
         return;
     }
     // The export waited on this copy only: a later save of the photo must not start it.
-    if (saveImageAtPath(exportPath(), "public.tiff", _imageProperties, true))
+    if (saveImageAtPath(exportPath(), "public.tiff", _document->imageProperties(), true))
         _handOverFiles.note(exportPath());
     else
         _additionalSelectorAfterSaving = nullptr;
@@ -237,7 +238,8 @@ void RivorezIduvivViewController::exportToIPhotoItemClick() {
         return;
     }
     std::string error;
-    if (photoLibraryExport && !photoLibraryExport(kIPhotoIdentifier, _image, _imageProperties, &error) &&
+    if (photoLibraryExport &&
+        !photoLibraryExport(kIPhotoIdentifier, _document->image(), _document->imageProperties(), &error) &&
         !error.empty())
         showExportAlert(error, "");
 }
@@ -248,7 +250,8 @@ void RivorezIduvivViewController::exportToApertureItemClick() {
         return;
     }
     std::string error;
-    if (photoLibraryExport && !photoLibraryExport(kApertureIdentifier, _image, _imageProperties, &error) &&
+    if (photoLibraryExport &&
+        !photoLibraryExport(kApertureIdentifier, _document->image(), _document->imageProperties(), &error) &&
         !error.empty())
         showExportAlert(error, "");
 }

@@ -204,12 +204,12 @@ void RivorezIduvivViewController::takeTransformedImage(const char* actionName) {
     // The pending turns and flips are now part of the picture and of this one undo step.
     _geometry->dropPendingGeometrySteps();
     if (_undoManager) _undoManager->setActionName(localized(actionName).toStdString());
-    PostProcess* frame = _currentFrameEffect;
-    if (frame && _savedImageWithoutFrame) {
+    PostProcess* frame = _document->currentFrameEffect();
+    if (frame && _document->keepsImageWithoutFrame()) {
         frame->setIsSmallPreview(false);
         graphics::ImagePtr framed =
-            PostProcessesManager::sharedPostProcessesManager().getFramedImageForPPFrame(frame, _frameParametr,
-                                                                                        cropped);
+            PostProcessesManager::sharedPostProcessesManager().getFramedImageForPPFrame(
+                frame, _document->frameParametr(), cropped);
         setSavedImageWithoutFrame(cropped);
         // A frame that cannot be drawn leaves the cropped picture rather than nothing.
         _setImage(framed ? framed : cropped, true);

@@ -54,9 +54,9 @@ bool isModifierKey(int key) {
 // A pending crop or turn on screen is applied at once.
 bool RivorezIduvivViewController::applyCropIfShown() {
     if (_tool != kCrop || !applyCropButton() || !applyCropButton()->isEnabled()) return false;
-    const graphics::ImagePtr before = _image;
+    const graphics::ImagePtr before = _document->image();
     applyCropClick();
-    return _image != before;
+    return _document->image() != before;
 }
 
 // ---- Keys
@@ -174,12 +174,12 @@ std::vector<std::string> RivorezIduvivViewController::readablePasteboardTypes() 
 }
 
 std::vector<std::string> RivorezIduvivViewController::writableTypesForPasteboard() const {
-    return _image ? ImagePasteboard::writableTypesForPasteboard() : std::vector<std::string>{};
+    return _document->image() ? ImagePasteboard::writableTypesForPasteboard() : std::vector<std::string>{};
 }
 
 QMimeData* RivorezIduvivViewController::writeDataToPasteboard() const {
     if (writableTypesForPasteboard().empty()) return nullptr;
-    return new ImagePasteboard::ImageMimeData(_image);
+    return new ImagePasteboard::ImageMimeData(_document->image());
 }
 
 void RivorezIduvivViewController::copy() {

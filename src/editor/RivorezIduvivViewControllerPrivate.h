@@ -1,8 +1,7 @@
 #pragma once
-// The editor window controller's own state, kept out of its public header: the working image and
-// its file, the frame and selection, the current tool, the top bar's buttons and the panels the
-// controller places. Only `RivorezIduvivViewController` derives from it (privately); its files read
-// these fields directly.
+// The editor window controller's own state, kept out of its public header: the file named, the
+// selection, the current tool, the top bar's buttons and the panels the controller places. Only
+// `RivorezIduvivViewController` derives from it (privately); its files read these fields directly.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
@@ -31,16 +30,6 @@ class UndoManager;
 struct RivorezIduvivViewControllerState {
     foundation::UndoManager* _undoManager = nullptr;
     std::unique_ptr<QMainWindow> _window;
-    graphics::ImagePtr _image;
-    graphics::ImagePtr _originalImage;
-    graphics::ImagePtr _savedImageWithoutFrame;
-    PostProcess* _currentFrameEffect = nullptr;
-    double _frameParametr = 0;
-    PostProcess* _savedFrameEffect = nullptr;
-    double _savedFrameParametr = 0;
-    foundation::Dictionary _imageProperties;
-    foundation::Dictionary _fileProperties;
-    std::string _imageUTType;
     PostProcess* _selectedPostProcess = nullptr;
     std::shared_ptr<CustomPreset> _selectedPreset;
     std::unique_ptr<PostProcess> superFilter;
@@ -98,8 +87,6 @@ struct RivorezIduvivViewControllerState {
     bool _watchingClipboard = false;
     std::string _exportPath;
     std::unique_ptr<KXShareViewController> _shareViewController;
-    // Picture changes since the last save or open: +1 for a change or its redo, -1 for its undo.
-    int _changeCount = 0;
     bool _superFilterLaunching = false;
     bool _askingToApplyCrop = false;
 };

@@ -91,7 +91,7 @@ void RivorezIduvivViewController::continueCompletionHandler(KXShareManager::Comp
     if (base.empty()) base = "Untitled";
     const std::string path = (fs::path(HandOverFiles::folder()) / (base + "_edit.tiff")).string();
     // A failed write hands on nothing: an older file of that name is not this picture.
-    const bool written = saveImage(_image, path, "public.tiff", {});
+    const bool written = saveImage(_document->image(), path, "public.tiff", {});
     if (written) _handOverFiles.note(path);
     if (target) target(written ? std::vector<std::string>{path} : std::vector<std::string>{});
 }

@@ -142,7 +142,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         break;
     case kCrop:
         _imageView->setRightMargin(0);
-        _imageView->setImage(_image, false);
+        _imageView->setImage(_document->image(), false);
         _imageView->commitChangesAnimated(true);
         setToolButton(_cropToolButton, false);
         if (inContentView(cropToolbarView(), _contentView)) hideCropToolbarAnimated(true);
@@ -228,7 +228,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         setToolButton(_adjustButton, false);
         ViewAlpha::setAlpha(_imageView, 1);
         if (old != kParameters && !afterApplyingEffect) showEffectsToolbar();
-        if (_image) _imageView->zoomToFitAnimated(true);
+        if (_document->image()) _imageView->zoomToFitAnimated(true);
         afterApplyingEffect = false;
         validateResizebleButtons();
         break;
@@ -243,7 +243,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
             slideInPanel(rotationView(), kRotationTop, EditorDeferredCalls::kRedrawRotationView);
             _imageView->setRightMargin(rotationView()->width());
         }
-        if (_image) _imageView->zoomToFitAnimated(true);
+        if (_document->image()) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
         _selectPostProcessViewController->setBottomContentViewHidden(true);
         break;
@@ -258,7 +258,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         }
         _imageView->setImage(savedImageWithoutFrame(), false);
         _imageView->setCropToolOn(true);
-        if (_image) _imageView->zoomToFitAnimated(true);
+        if (_document->image()) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
         _selectPostProcessViewController->setBottomContentViewHidden(true);
         break;
@@ -283,7 +283,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         _selectPostProcessViewController->setBottomContentViewHidden(true);
         _painter->makeToolbar();
         _imageView->setRightMargin(DrawingToolbarController::kWidth);
-        if (_image) _imageView->zoomToFitAnimated(true);
+        if (_document->image()) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
         // A painter left and entered again in one pass clears up the old one now, not after the
         // new one has begun.
@@ -312,7 +312,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         _selectedPreset = nullptr;
         SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
         _imageView->setRightMargin(toolbar->width());
-        if (_image) _imageView->zoomToFitAnimated(true);
+        if (_document->image()) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
         _selectPostProcessViewController->setBottomContentViewHidden(true);
         if (toolbar->filterParamsNotDefault()) {
@@ -403,7 +403,7 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 }
 
 void RivorezIduvivViewController::validateToolButtons() {
-    const bool usable = _image != nullptr && _tool != kPainter;
+    const bool usable = _document->image() != nullptr && _tool != kPainter;
     for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
         b->setEnabled(usable);
 }
@@ -503,7 +503,7 @@ void RivorezIduvivViewController::showEffectsSidebar() {
         slideTo(toolbar, QRect(width - toolbar->width(), kSidebarTop, toolbar->width(), toolbar->height()),
                 true);
         _imageView->setRightMargin(toolbar->width());
-        if (_image) _imageView->zoomToFitAnimated(true);
+        if (_document->image()) _imageView->zoomToFitAnimated(true);
         _imageView->commitChangesAnimated(true);
     }
     appkit::DeferredCall::perform(this, EditorDeferredCalls::kValidateSidebarKnobs, kKnobDelay,
@@ -522,7 +522,7 @@ void RivorezIduvivViewController::smallSizeClick(FilterToolbarViewController* to
     const int hidden = small ? smallSidebarHidden(toolbar) : 0;
     slideTo(toolbar, QRect(width - w + hidden, toolbar->y(), w, toolbar->height()), true);
     _imageView->setRightMargin(w - hidden);
-    if (_image) _imageView->zoomToFitAnimated(true);
+    if (_document->image()) _imageView->zoomToFitAnimated(true);
     _imageView->commitChangesAnimated(true);
 }
 
