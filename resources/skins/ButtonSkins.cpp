@@ -1,4 +1,4 @@
-// The push button's three-part background, the drop-down arrow and the top bar's rotate button.
+// The push button's three-part background, the drop-down arrow and the top bar's tool buttons.
 // The three parts are cut from one rounded, softly raised shape so they join without a seam at any
 // width.
 #include "Skins.h"
@@ -11,8 +11,8 @@ namespace skins {
 namespace {
 
 constexpr double kHeight = 24, kCap = 6, kWhole = 40;
-// The top bar's rotate button is 74 points wide; its title is drawn over the image.
-constexpr double kRotateWidth = 74;
+// The top bar's tool buttons' widths in points; their titles are drawn over the image.
+constexpr double kRotateWidth = 74, kEffectsWidth = 84, kCropWidth = 70, kAdjustWidth = 74;
 
 void raisedShape(QPainter& painter, QSizeF size, bool pushed = false) {
     const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
@@ -50,11 +50,19 @@ void writeButtonSkins(const Write& write) {
         painter.setBrush(theme::kHandleLight);
         painter.drawPath(arrow);
     });
-    // Closed, the rotate button matches its neighbours; while the tool is open it is lit.
-    write("rotate_off", QSizeF(kRotateWidth, kHeight),
-          [](QPainter& painter, QSizeF size) { raisedShape(painter, size); });
-    write("rotate_on", QSizeF(kRotateWidth, kHeight),
-          [](QPainter& painter, QSizeF size) { raisedShape(painter, size, true); });
+    // The top bar's tool buttons, each at its own width: closed, a button matches its neighbours;
+    // while its tool is open it is lit.
+    const struct {
+        const char* name;
+        double width;
+    } tools[] = {
+        {"rotate", kRotateWidth}, {"effects", kEffectsWidth}, {"crop", kCropWidth}, {"adjust", kAdjustWidth}};
+    for (const auto& tool : tools) {
+        write(std::string(tool.name) + "_off", QSizeF(tool.width, kHeight),
+              [](QPainter& painter, QSizeF size) { raisedShape(painter, size); });
+        write(std::string(tool.name) + "_on", QSizeF(tool.width, kHeight),
+              [](QPainter& painter, QSizeF size) { raisedShape(painter, size, true); });
+    }
 }
 
 } // namespace skins

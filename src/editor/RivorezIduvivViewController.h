@@ -716,6 +716,7 @@ class RivorezIduvivViewController : public QObject,
     void slideInPanel(QWidget* panel, int top, const char* removal);
     void slideOutPanel(QWidget* panel, const char* removal, bool release);
     void setToolButton(KXButton* button, bool current);
+    void showToolButtonPushed(KXButton* button, bool pushed);
     void layoutToolPanels();
     bool applyCropButtonEnabled() const;
 

@@ -135,7 +135,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _selectPostProcessViewController->setBottomContentViewHidden(false);
         _imageView->setRightMargin(0);
         _imageView->commitChangesAnimated(true);
-        if (QImage off = imageNamedAdditional("rotate_off"); !off.isNull()) _rotateToolButton->setImage(off);
+        showToolButtonPushed(_rotateToolButton, false);
         _rotateToolButton->setState(0);
         if (inContentView(rotationView(), _contentView))
             slideOutPanel(rotationView(), EditorDeferredCalls::kRemoveRotationView, false);
@@ -234,7 +234,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         break;
     case kRotate:
         appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveRotationView);
-        if (QImage on = imageNamedAdditional("rotate_on"); !on.isNull()) _rotateToolButton->setImage(on);
+        showToolButtonPushed(_rotateToolButton, true);
         _rotateToolButton->setState(1);
         // The field shows the turn the picture has now: an undo may have taken back the one it
         // showed when the tool was left.
@@ -383,6 +383,21 @@ void RivorezIduvivViewController::buttonPaintClick() {
 void RivorezIduvivViewController::setToolButton(KXButton* button, bool current) {
     button->setState(current ? 1 : 0);
     button->setAttribute(Qt::WA_TransparentForMouseEvents, current);
+    showToolButtonPushed(button, current);
+}
+
+// A button's state alone draws nothing different: its picture shows it pushed.
+void RivorezIduvivViewController::showToolButtonPushed(KXButton* button, bool pushed) {
+    QImage look;
+    if (button == _fxToolButton)
+        look = imageNamedAdditional(pushed ? "effects_on" : "effects_off");
+    else if (button == _cropToolButton)
+        look = imageNamedAdditional(pushed ? "crop_on" : "crop_off");
+    else if (button == _adjustButton)
+        look = imageNamedAdditional(pushed ? "adjust_on" : "adjust_off");
+    else if (button == _rotateToolButton)
+        look = imageNamedAdditional(pushed ? "rotate_on" : "rotate_off");
+    if (!look.isNull()) button->setImage(look);
 }
 
 void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enabled) {

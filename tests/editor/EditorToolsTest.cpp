@@ -381,3 +381,35 @@ TEST_F(Tools, NumbersThatNameNoToolChangeNothing) {
 }
 
 } // namespace
+
+// Every tool's button shows it pushed while the tool is open, not only the rotate tool's: its
+// picture differs from the one it has while another tool is open.
+TEST_F(Tools, EveryToolButtonLooksPushedWhileItsToolIsOpen) {
+    const struct {
+        const char* name;
+        KXButton* button;
+        int32_t tool;
+        int32_t other;
+    } cases[] = {
+        {"effects", editor.fxToolButton(), Editor::kBrowser, Editor::kCrop},
+        {"crop", editor.cropToolButton(), Editor::kCrop, Editor::kBrowser},
+        {"adjust", editor.adjustButton(), Editor::kAdjust, Editor::kBrowser},
+        {"rotate", editor.rotateToolButton(), Editor::kRotate, Editor::kBrowser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.setTool(c.other);
+        endPass();
+        ASSERT_EQ(editor.tool(), c.other);
+        const QImage closed = c.button->grab().toImage();
+        editor.setTool(c.tool);
+        endPass();
+        ASSERT_EQ(editor.tool(), c.tool);
+        const QImage open = c.button->grab().toImage();
+        EXPECT_NE(open, closed);
+        // Leaving the tool shows its button closed again.
+        editor.setTool(c.other);
+        endPass();
+        EXPECT_EQ(c.button->grab().toImage(), closed);
+    }
+}
