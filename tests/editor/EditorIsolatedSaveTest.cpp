@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/syscall.h>
 #include <thread>
 
 namespace {
@@ -45,7 +46,9 @@ void killHelperWhenStopped(int signal) {
             while ((stopped = runningImageHelpers('T')).empty())
                 std::this_thread::yield();
             for (pid_t pid : stopped) {
-                ::kill(pid, signal);
+                // To the helper's answering thread, as a fault in its encoder would come: a handler
+                // on another thread left that one free to answer "written" first.
+                ::syscall(SYS_tgkill, pid, pid, signal);
                 ::kill(pid, SIGCONT);
             }
         },
