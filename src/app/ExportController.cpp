@@ -1,7 +1,11 @@
 #include "app/ExportController.h"
 
+#include "editor/BackgroundSave.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/imageio/ImageDestination.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <filesystem>
 #include <system_error>
@@ -43,12 +47,20 @@ std::optional<std::string> ExportController::preparedImagePathToExport(ExportErr
     if (!_exportImage) return std::nullopt;
 
     const std::string path = uniqueExportedImagePath();
-    auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
     bool written = false;
-    if (destination) {
+    auto write = [&] {
+        auto destination = imageio::ImageDestination::createWithPath(path, "public.jpeg");
+        if (!destination) return;
         destination->setEncodesApart(true);
         destination->addImage(_exportImage, _imageProperties);
         written = destination->finalize();
+    };
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        BackgroundSave wait(_waitingView);
+        wait.run(path, write);
+    } else {
+        write();
     }
     if (!written) {
         if (error)

@@ -1,8 +1,14 @@
 #pragma once
 // Hands the current image to another application: writes it as a JPEG under a free name in the
-// temporary folder and asks the workspace to open that file with the application.
+// temporary folder and asks the workspace to open that file with the application. On the main
+// thread of a program with windows the JPEG is written on a worker while the windows wait for it
+// as for a save (editor/BackgroundSave.h: a busy cursor, the wait dialog over the waiting view after
+// a moment, no input taken): the window never freezes for the encode.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +32,10 @@ class ExportController {
                      std::string exportFolder = defaultExportFolder());
 
     static std::string defaultExportFolder();
+
+    // Where the wait dialog shows while the file is written (the editor's content view); none
+    // without it.
+    void setWaitingView(QWidget* view) { _waitingView = view; }
 
     const graphics::ImagePtr& exportImage() const { return _exportImage; }
     void setExportImage(graphics::ImagePtr image) { _exportImage = std::move(image); }
@@ -52,4 +62,5 @@ class ExportController {
     graphics::ImagePtr _exportImage;
     foundation::Dictionary _imageProperties;
     std::string _exportDefaultPath;
+    QPointer<QWidget> _waitingView;
 };

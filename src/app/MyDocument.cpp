@@ -32,9 +32,10 @@ RivorezIduvivViewController* MyDocument::rivorezIduvivViewController() {
         _rivorezIduvivViewController = std::make_unique<RivorezIduvivViewController>(_undoManager.get());
         CustomPresetsManager::sharedCustomPresetsManager().setUndoManager(_undoManager.get());
         _rivorezIduvivViewController->photoLibraryExport =
-            [](const std::string& applicationId, const graphics::ImagePtr& image,
-               const foundation::Dictionary& properties, std::string* errorText) {
+            [this](const std::string& applicationId, const graphics::ImagePtr& image,
+                   const foundation::Dictionary& properties, std::string* errorText) {
                 ExportController controller(image, properties);
+                controller.setWaitingView(_rivorezIduvivViewController->contentView());
                 return applicationId == "com.apple.Aperture" ? controller.exportToAperture(errorText)
                                                              : controller.exportToIPhoto(errorText);
             };

@@ -1,5 +1,7 @@
 #include "editor/BackgroundSave.h"
 
+#include "controls/VQDialogView.h"
+#include "controls/ViewAlpha.h"
 #include "editor/WaitDialog.h"
 #include "platform/foundation/HandOver.h"
 #include "platform/foundation/Thread.h"
@@ -67,25 +69,31 @@ BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const st
                                               const std::string& type,
                                               const foundation::Dictionary& properties, bool readBack,
                                               std::function<void()> afterWrite) {
-    _path = path;
-    auto outcome = std::make_shared<Outcome>();
-    QEventLoop loop;
-    // The end is posted to the loop, after anything already waiting in the queue: input sent
-    // before the write started reaches the filter, not the windows after the write.
-    auto work = [outcome, image = std::move(image), path, type, properties, readBack,
-                 afterWrite = std::move(afterWrite), &loop] {
+    Outcome outcome;
+    run(path, [&outcome, image = std::move(image), &path, &type, &properties, readBack, &afterWrite] {
         if (std::unique_ptr<imageio::ImageDestination> destination =
                 imageio::ImageDestination::createWithPath(path, type)) {
             // An encoder's abort or runaway then fails the save instead of ending the editor.
             destination->setEncodesApart(true);
             destination->addImage(image, properties);
-            outcome->written = destination->finalize();
-            if (!outcome->written) outcome->failure = destination->failureReason();
+            outcome.written = destination->finalize();
+            if (!outcome.written) outcome.failure = destination->failureReason();
         }
-        if (outcome->written && readBack)
+        if (outcome.written && readBack)
             if (std::unique_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path))
-                outcome->writtenProperties = source->copyProperties();
-        if (outcome->written && afterWrite) afterWrite();
+                outcome.writtenProperties = source->copyProperties();
+        if (outcome.written && afterWrite) afterWrite();
+    });
+    return outcome;
+}
+
+void BackgroundSave::run(const std::string& path, std::function<void()> work) {
+    _path = path;
+    QEventLoop loop;
+    // The end is posted to the loop, after anything already waiting in the queue: input sent
+    // before the work started reaches the filter, not the windows after it.
+    auto worker = [&work, &loop] {
+        work();
         QMetaObject::invokeMethod(&loop, foundation::HandOver([&loop] { loop.quit(); }),
                                   Qt::QueuedConnection);
     };
@@ -96,7 +104,7 @@ BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const st
     QApplication::setOverrideCursor(Qt::WaitCursor);
     _dialogTimer.start();
     {
-        foundation::Thread worker(std::move(work));
+        foundation::Thread thread(std::move(worker));
         loop.exec();
         // Joined here even when a quit ended the loop early.
     }
@@ -105,7 +113,6 @@ BackgroundSave::Outcome BackgroundSave::write(graphics::ImagePtr image, const st
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(this);
     gCurrentSave = outer;
-    return std::move(*outcome);
 }
 
 bool BackgroundSave::eventFilter(QObject* watched, QEvent* event) {
@@ -118,6 +125,7 @@ void BackgroundSave::showDialog() {
     if (_dialog || !_contentView) return;
     _dialog = new WaitDialog(WaitDialog::saving(_path), this);
     _dialog->showInView(_contentView);
+    ViewAlpha::setAlpha(_dialog->view(), 1.0);
 }
 
 void BackgroundSave::hideDialog() {

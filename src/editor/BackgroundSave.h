@@ -7,6 +7,9 @@
 // is encoded in the image helper's process while the program has one (imageio/IsolatedWrite.h):
 // an encoder that aborts or runs away fails the save with a reason, and the edit stays open.
 //
+// The wait dialog appears at once, without a fade: each frame of a fade repainted the whole window
+// under it, the photo included.
+//
 // A quit during the wait stops the loop; write() then waits for the worker before answering, so
 // no worker outlives the call.
 #include "platform/foundation/Value.h"
@@ -45,6 +48,11 @@ class BackgroundSave : public QObject {
     Outcome write(graphics::ImagePtr image, const std::string& path, const std::string& type,
                   const foundation::Dictionary& properties, bool readBack,
                   std::function<void()> afterWrite = {});
+
+    // Main thread: runs `work` on a worker while the window waits as it does for write(), the
+    // dialog naming `path`, and answers once it has ended. For other writes of the photo than the
+    // editor's own (an export's copy).
+    void run(const std::string& path, std::function<void()> work);
 
     // The write under way in this process, null when none (tests and the screen sheet look at it).
     static BackgroundSave* current();

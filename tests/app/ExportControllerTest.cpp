@@ -1,11 +1,20 @@
 #include "app/ExportController.h"
 #include "ExportFixture.h"
 
+#include "editor/BackgroundSave.h"
+#include "editor/WaitDialog.h"
+
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SyntheticEvents.h"
 #include "support/TemporaryDirectory.h"
+#include "support/UiApplication.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -153,4 +162,43 @@ TEST(ExportController, ExportsToApplicationsAnswerTheOpeningsResult) {
     description.clear();
     EXPECT_FALSE(blocked.exportToAperture(&description));
     EXPECT_FALSE(description.empty());
+}
+
+// In a program with windows the copy is written on a worker while the window waits as for a save:
+// the event loop turns meanwhile (a task queued before the call runs during it), under a busy
+// cursor and, after a moment, the wait naming the file over the waiting view. The window never
+// freezes for the encode.
+TEST(ExportController, TheWindowWaitsForTheCopyWithoutFreezing) {
+    QApplication& app = uiApplication();
+    (void)app;
+    TemporaryDirectory folder;
+    QWidget view;
+    view.resize(500, 400);
+    view.show();
+    ExportController controller(exportfixture::picture(40, 30, 8), kProperties, folder.path().string());
+    controller.setWaitingView(&view);
+    bool turned = false, busy = false;
+    QString message;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            BackgroundSave* save = BackgroundSave::current();
+            turned = save != nullptr;
+            busy =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            if (save && synthetic::timeOut(save->dialogTimer()) && save->dialog())
+                message = save->dialog()->messageField()->text();
+        },
+        Qt::QueuedConnection);
+    ExportError error;
+    const std::optional<std::string> path = controller.preparedImagePathToExport(&error);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(turned) << "the window's loop stood still during the export";
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(message, QString("Saving \u201CPictavoExportedImage.jpg\u201D\u2026"));
+    EXPECT_EQ(BackgroundSave::current(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    auto source = imageio::ImageSource::createWithPath(*path);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->copyProperties().at("PixelWidth").getInt64(), 40);
 }

@@ -1,5 +1,6 @@
 // Saves as the user meets them: a reduced photo is never written over its original without asking,
 // the window waits for a write without taking input, and a failed write says what and why.
+#include "controls/VQDialogView.h"
 #include "editor/BackgroundSave.h"
 #include "editor/ReducedPhotoQuestion.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -177,6 +179,25 @@ TEST_F(EditorSaving, ASaveShowsABusyCursorAndItsWaitOverTheContent) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(BackgroundSave::current(), nullptr);
     EXPECT_TRUE(editor.window()->findChildren<QWidget*>("saveWaitContent").isEmpty());
+}
+
+// The wait is drawn whole when it appears: a fade under a full-window opacity effect repainted
+// the window and the photo under it on every frame while the save ran.
+TEST_F(EditorSaving, TheSaveWaitAppearsWithoutAFade) {
+    window.openPhoto(gradientPhoto(200, 150));
+    double opacity = -1;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            BackgroundSave* save = BackgroundSave::current();
+            if (!save || !synthetic::timeOut(save->dialogTimer()) || !save->dialog()) return;
+            QWidget* overlay = save->dialog()->view();
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect());
+            opacity = effect ? effect->opacity() : 1.0;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(editor.saveImageAtPath(window.dir.file("shown.png"), "public.png", {}, false));
+    EXPECT_EQ(opacity, 1.0);
 }
 
 // A full disk, shown here by a file size limit, stops the quick save: the user hears which file,

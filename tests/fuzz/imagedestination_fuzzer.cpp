@@ -3,8 +3,10 @@
 // and carried metadata blocks. Pixels are not the subject, so the picture is one 4 x 4 image (an
 // icon's smallest) and most inputs skip its encode: the dictionaries go through the writer's
 // validation (addMetadataAttributes, the IPTC encoder) and the carried blocks through their check
-// and writer (MetadataBlocks::writeTo) into that type's file of the picture, made once. One input
-// in eight (by the first byte) takes the whole save through ImageDestination instead. A save or a
+// and writer (MetadataBlocks::writeTo) into that type's file of the picture, made once. One
+// first-byte value per type (the type's second: a few in a hundred inputs) takes the whole save
+// through ImageDestination instead: a whole save costs dozens of metadata steps (a HEIF encoder
+// starts its threads for each), and one in eight of them took most of the fuzzer's time. A save or a
 // metadata write either gives a whole file, which opens again, or fails with a reason; it never
 // aborts.
 #include "ScratchFile.h"
@@ -248,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<Sample>& all = samples();
     if (all.empty() || size == 0) return 0;
     const Sample& sample = all[data[0] % all.size()];
-    const bool wholeSave = (data[0] / all.size()) % 8 == 0;
+    const bool wholeSave = data[0] / all.size() == 1;
     FuzzedDataProvider in(data + 1, size - 1);
     Dictionary properties;
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0 && in.remaining_bytes() > 0; --n) {
@@ -294,6 +296,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScratchFile written("written." + extensionOf(sample.type), file.data(), file.size());
     if (written.written()) expectWhole(written.path(), sample.type, "file with metadata written into");
     return 0;
+}
+
+// Shorter allocation stacks and a smaller quarantine: this target allocates for every tag, and
+// the sanitizer's bookkeeping of each allocation took a third of its time. To run one input again
+// with the whole of both, set ASAN_OPTIONS=malloc_context_size=30:quarantine_size_mb=256.
+extern "C" const char* __asan_default_options() {
+    return "malloc_context_size=2:quarantine_size_mb=16";
 }
 
 extern "C" const char* __lsan_default_suppressions() {

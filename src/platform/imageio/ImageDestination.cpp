@@ -166,13 +166,17 @@ bool decodesWhole(OIIO::ImageInput& in, const std::string& file, const OIIO::Ima
     }
     const OIIO::ImageSpec& spec = in.spec();
     if (spec.width != width || spec.height != height) return false;
-    std::vector<unsigned char> pixels;
+    // Row by row into one row: the library's whole-image read takes a 64 MB buffer whatever the
+    // picture's size.
+    std::vector<unsigned char> row;
     try {
-        pixels.resize(spec.image_bytes());
+        row.resize(spec.scanline_bytes(true));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return in.read_image(0, 0, 0, -1, spec.format, pixels.data());
+    for (int y = spec.y; y < spec.y + spec.height; ++y)
+        if (!in.read_scanline(y, spec.z, OIIO::TypeDesc::UNKNOWN, row.data())) return false;
+    return true;
 }
 
 // Writers that cannot write into memory write the file themselves and ignore some failed writes:

@@ -78,6 +78,10 @@ int serveEncode(HelperChannel& channel, HelperChannel::Message& request) {
         if (target.fd >= 0) ::close(target.fd);
         return 1;
     }
+    // Behind the window that waits for the save; the encoder's threads, started later, inherit it.
+    errno = 0;
+    if (const int now = ::getpriority(PRIO_PROCESS, 0); errno == 0)
+        ::setpriority(PRIO_PROCESS, 0, std::min(19, now + kSavePriorityDrop));
     // Encoders run on several threads: the time limit is the wall clock's, on each processor.
     limitLibraryThreads();
     limitItself(limits.memoryBudget, limits.timeLimit, unsigned(libraryThreads()));

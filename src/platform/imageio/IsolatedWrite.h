@@ -38,6 +38,12 @@ struct IsolatedWrite {
     bool stopped = false; // the helper ended, timed out or could not start
 };
 
+// How much lower than the program's the helper's encoder runs (a nice value): the window that
+// waits for the save then gets a processor as soon as it wakes, and the encoder's threads take
+// all the time the window leaves. (The saving thread keeps its priority: it may be the one that
+// starts the helpers' spawner, whose priority every later helper would inherit.)
+inline constexpr int kSavePriorityDrop = 10;
+
 // Encodes `image` as `type` with `properties` (ImageDestination's) into `fd`, an open file, in a
 // helper (in this process while no helper program is set), leaving it unsynced.
 IsolatedWrite writeIsolated(int fd, const std::string& type, const graphics::ImagePtr& image,

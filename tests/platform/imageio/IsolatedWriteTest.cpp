@@ -16,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -205,6 +208,40 @@ TEST(IsolatedWrite, AHelperThatDiesFailsTheSaveAndLeavesNothing) {
     ASSERT_EQ(save(path, "public.jpeg", camera, true), "");
     EXPECT_EQ(openedInThisProcess(path).image->width(), 64);
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"camera.jpg", "photo.jpg"}));
+}
+
+// The helper encodes behind the window that waits for it: its priority is the saving thread's
+// lowered by kSavePriorityDrop, and the saving thread keeps its own.
+TEST(IsolatedWrite, TheHelperEncodesBehindTheWindow) {
+    ScopedImageHelper helper(OPALENE_IMAGE_HELPER);
+    test::TempFolder folder;
+    const Opened camera = openedInThisProcess(cameraJpeg(folder, 64, 48));
+    ASSERT_TRUE(camera.image);
+    errno = 0;
+    const int ours = ::getpriority(PRIO_PROCESS, 0);
+    int helperNice = ours;
+    std::string failure = "not saved";
+    {
+        ScopedEnvironment pause{{"OPALENE_IMAGE_HELPER_PAUSE", "written"}};
+        foundation::Thread saving(
+            [&] { failure = save(folder.file("out.jpg"), "public.jpeg", camera, true); });
+        std::vector<pid_t> stopped;
+        while ((stopped = runningImageHelpers('T')).empty())
+            std::this_thread::yield();
+        ASSERT_EQ(stopped.size(), 1u);
+        // The nineteenth field of /proc/<pid>/stat, after the name in parentheses.
+        std::ifstream stat("/proc/" + std::to_string(stopped[0]) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i)
+            if (i == 19) helperNice = std::stoi(field);
+        ::kill(stopped[0], SIGCONT);
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(helperNice, std::min(19, ours + kSavePriorityDrop));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), ours);
 }
 
 // A helper past its time is killed, and one whose budget cannot hold the picture says so.
