@@ -1,8 +1,8 @@
 #include "engine/effects/halftone/PP_ComixHalftone.h"
 
 #include "engine/PostProcessParameter.h"
+#include "kernels/drawing/area_resample.h"
 #include "kernels/halftone/ColorHalftoneScreen.h"
-#include "kernels/halftone/color_halftone.h"
 #include "kernels/paint/smart_posterize.h"
 #include "platform/graphics/ParallelRows.h"
 
@@ -35,51 +35,15 @@ const uint8_t* overlay_table() {
     return table.data();
 }
 
-// Side of the flat patches dot_tones prints: some hundred dots of the largest size a channel.
-constexpr int kTonePatch = 96;
-// Source bytes dot_tones prints patches of; the bytes between are interpolated, since a dot's
-// size follows its byte linearly.
-constexpr int kToneStep = 8;
-
 } // namespace
-
-bool PP_ComixHalftone::dot_tones(float size, DotTones& tones) {
-    constexpr int side = kTonePatch;
-    std::vector<uint8_t> flat(size_t(side) * side * 4), sheet(flat.size());
-    std::array<std::array<double, 256>, 3> mean{};
-    const auto print = [&](int v) {
-        std::fill(flat.begin(), flat.end(), uint8_t(v));
-        if (!color_halftone(flat.data(), sheet.data(), side, side, size)) return false;
-        for (int c = 0; c < 3; ++c) {
-            uint64_t sum = 0;
-            for (size_t i = 0; i < size_t(side) * side; ++i)
-                sum += sheet[4 * i + 1 + size_t(c)];
-            mean[size_t(c)][size_t(v)] = double(sum) / double(side * side);
-        }
-        return true;
-    };
-    for (int v = 0; v < 256; v += kToneStep)
-        if (!print(v)) return false;
-    if (!print(255)) return false;
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v) {
-            const int lo = std::min(v / kToneStep * kToneStep, 255), hi = std::min(lo + kToneStep, 255);
-            const double t = hi == lo ? 0.0 : double(v - lo) / double(hi - lo);
-            const double m = mean[size_t(c)][size_t(lo)] * (1.0 - t) + mean[size_t(c)][size_t(hi)] * t;
-            tones[size_t(c)][size_t(v)] = uint8_t(std::clamp(std::lround(m), 0L, 255L));
-        }
-    return true;
-}
 
 // src into out, both w x h, with every size in pixels (posterize blur, dot size and rim, outline
 // radius) at k times its full-size value.
-bool PP_ComixHalftone::draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t h, float k,
-                            const DotTones* tones) {
+bool PP_ComixHalftone::draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t h, float k) {
     const int blur = k == 1.0f ? 10 : 1 + int(std::lround(9.0f * k));
     ColorHalftoneScreen screen;
-    if (!smart_posterize(src, out, w, h, posterize_levels(param_1()->value()), blur, 256)) return false;
-    if (!tones && (!screen.lay_out(w, h, float(param_2()->value() * 5.0 * double(k)), 2.0f * k) ||
-                   !screen.measure(out)))
+    if (!smart_posterize(src, out, w, h, posterize_levels(param_1()->value()), blur, 256) ||
+        !screen.lay_out(w, h, float(param_2()->value() * 5.0 * double(k)), 2.0f * k) || !screen.measure(out))
         return false;
     const float radius = 4.0f * k;
     const uint8_t* overlay = overlay_table();
@@ -97,15 +61,7 @@ bool PP_ComixHalftone::draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t
         }
         for (int32_t b0 = y0; b0 < y1; b0 += rows) {
             const int32_t b1 = std::min(y1, b0 + rows);
-            if (tones) {
-                if (graphics::workCancelled()) {
-                    whole = false;
-                    return;
-                }
-                for (size_t i = 0; i < size_t(b1 - b0) * size_t(w); ++i)
-                    for (size_t c = 0; c < 3; ++c)
-                        dots[4 * i + 1 + c] = (*tones)[c][out[(size_t(b0) * size_t(w) + i) * 4 + 1 + c]];
-            } else if (!screen.print(dots.get(), b0, b1)) {
+            if (!screen.print(dots.get(), b0, b1)) {
                 whole = false;
                 return;
             }
@@ -135,23 +91,24 @@ void PP_ComixHalftone::prepare_for_process() {
         }
         return;
     }
-    // A reduced copy of the full-size look, every size scaled alike, drawn at the preview's own
-    // size from the run's reduced source. Where its dots would be too small to print their
-    // full-size tone, each pixel takes the tone the full-size dots give its colour: what the eye
-    // sees of the screen from afar.
-    float scale = 1.0f;
-    const uint8_t* src = run_source(scale);
-    if (!src) return;
+    // A reduced copy of the full-size look: drawn where its dots are still large enough to print
+    // their full-size tone, with every size scaled alike, then reduced by area to the preview.
     const float dot = std::max(1.0f, float(param_2()->value() * 5.0));
-    const bool as_tones = dot * scale < kReducedDotSize;
-    if (as_tones && _tones_size != dot) {
-        _tones_size = -1.0f;
-        if (dot_tones(dot, _tones)) _tones_size = dot;
+    const float k = std::clamp(kReducedDotSize / dot, float(w) / float(m_width), 1.0f);
+    const int32_t dw = std::max(w, int32_t(std::lround(float(m_width) * k)));
+    const int32_t dh = std::max(h, int32_t(std::lround(float(m_height) * k)));
+    const size_t bytes = size_t(dw) * size_t(dh) * 4;
+    std::unique_ptr<uint8_t[]> src(new (std::nothrow) uint8_t[bytes]);
+    std::unique_ptr<uint8_t[]> drawn(new (std::nothrow) uint8_t[bytes]);
+    if (!src || !drawn) {
+        std::fprintf(stderr, "%s: not enough memory for a %dx%d preview\n", class_name().c_str(), dw, dh);
+        free_texture();
+        preparation_failed();
+        return;
     }
-    const bool drawn = (!as_tones || _tones_size == dot) &&
-                       draw(src, mp_tex->data, w, h, scale, as_tones ? &_tones : nullptr);
-    release_source();
-    if (!drawn) {
+    if (!area_resample(sharp_data(), m_width, m_height, src.get(), dw, dh) ||
+        !draw(src.get(), drawn.get(), dw, dh, float(dw) / float(m_width)) ||
+        !area_resample(drawn.get(), dw, dh, mp_tex->data, w, h)) {
         free_texture();
         preparation_failed();
     }

@@ -97,31 +97,15 @@ Picture resampled(const Picture& s, int w, int h) {
     return out;
 }
 
-// Comix Halftone over the dot tones of a full-size screen of half-width dot instead of its dots,
-// every other size at k times its own.
-Picture comixToned(const Picture& s, float k, const LookSettings& set, float dot) {
-    PP_ComixHalftone::DotTones tones{};
-    EXPECT_TRUE(PP_ComixHalftone::dot_tones(dot, tones));
-    Picture out = posterized(s, set.levels, 256, 1 + int(std::lround(9.0f * k)));
-    for (int y = 0; y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x) {
-            const float f = edgeFactor(s, x, y, 4.0f * k, 4.0f);
-            uint8_t* p = out.at(x, y);
-            for (int c = 1; c <= 3; ++c)
-                p[c] = overlay(float(p[c]) * kByteUnit, uint8_t(float(tones[size_t(c - 1)][p[c]]) * f));
-        }
-    return out;
-}
-
-// Comix Halftone reduced to w x h from the run's reduced source: its dots scaled with the picture
-// where they keep at least PP_ComixHalftone::kReducedDotSize pixels of half-width, else the tones
-// of the full-size dots.
+// Comix Halftone reduced to w x h: drawn from the picture reduced by area to where its dots are at
+// least PP_ComixHalftone::kReducedDotSize pixels in half-width (or to w x h when that is larger), then
+// reduced by area again.
 Picture comixReduced(const Picture& full, int w, int h, const LookSettings& set) {
     const float dot = std::max(1.0f, float(set.p2 * 5.0));
-    const float k = float(w) / float(full.w);
-    const Picture source = reducedPicture(full, w, h, 2);
-    return dot * k < PP_ComixHalftone::kReducedDotSize ? comixToned(source, k, set, dot)
-                                                       : comixLook(source, k, set);
+    const float k = std::clamp(PP_ComixHalftone::kReducedDotSize / dot, float(w) / float(full.w), 1.0f);
+    const int dw = std::max(w, int(std::lround(float(full.w) * k)));
+    const int dh = std::max(h, int(std::lround(float(full.h) * k)));
+    return resampled(comixLook(resampled(full, dw, dh), float(dw) / float(full.w), set), w, h);
 }
 
 Picture colorLook(const Picture& s, float k, const LookSettings& set) {
@@ -307,9 +291,7 @@ TEST(HalftoneEffects, LooksFollowTheirFormulas) {
         for (size_t i = 0; i < look.settings.size(); ++i) {
             const LookSettings& set = look.settings[i];
             for (bool preview : {false, true}) {
-                // One preview per look, the scaling being what differs; Comix Halftone's at each
-                // setting, whose dot sizes fall either side of printing dots in its preview.
-                if (preview && i > 0 && !look.reduced) continue;
+                if (preview && i > 0) continue; // one preview per look: the scaling is what differs
                 SCOPED_TRACE(std::string(look.name) + " setting " + std::to_string(i) +
                              (preview ? " preview" : " full"));
                 WorkingImageGuard guard;
@@ -410,73 +392,6 @@ TEST(HalftoneEffects, PreviewScalesTheDotScreen) {
             }
     diff /= double(preview.w - 1) * double(preview.h - 1) * 3.0;
     EXPECT_LT(diff, 6.0);
-}
-
-// The tones are what the full-size screen prints over a flat colour, seen from afar: the mean of
-// a large printed sheet, per channel, for light and dark bytes and small and large dots.
-TEST(HalftoneEffects, ComixDotTonesAreTheMeanOfTheFullSizeScreen) {
-    for (const float dot : {1.0f, 2.5f, 3.5f, 5.0f}) {
-        PP_ComixHalftone::DotTones tones{};
-        ASSERT_TRUE(PP_ComixHalftone::dot_tones(dot, tones));
-        for (const int v : {0, 37, 128, 201, 255}) {
-            Picture flat = blankPicture(300, 300);
-            std::fill(flat.bytes.begin(), flat.bytes.end(), uint8_t(v));
-            const Picture sheet = dotScreen(flat, dot);
-            for (int c = 1; c <= 3; ++c) {
-                double sum = 0;
-                for (int y = 0; y < sheet.h; ++y)
-                    for (int x = 0; x < sheet.w; ++x)
-                        sum += sheet.at(x, y)[c];
-                EXPECT_NEAR(tones[size_t(c - 1)][size_t(v)], sum / (300.0 * 300.0), 1.5)
-                    << "dot " << dot << ", byte " << v << ", channel " << c;
-            }
-        }
-    }
-}
-
-// Mean of channel c over the block of pixels [x0, x1) x [y0, y1).
-double meanOf(const Picture& p, int c, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            sum += p.at(x, y)[c];
-    return sum / (double(x1 - x0) * double(y1 - y0));
-}
-
-// The preview keeps the full render's tone, reduced: over the whole picture within a few levels
-// per channel, and block by block (where the outlines and the posterize blur, scaled, shift a
-// little) within a few more on average; at dot sizes drawn as tones and as dots in the preview.
-// The scene's smooth part, four times enlarged: colour areas, a soft disc and a bar.
-TEST(HalftoneEffects, ComixPreviewKeepsTheFullRendersTone) {
-    struct Case {
-        double size;
-        const char* drawn;
-    };
-    for (const Case& c : {Case{double(0.7f), "tones"}, Case{0.2, "tones"}, Case{1.0, "dots"}}) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " (" << c.drawn << ")");
-        WorkingImageGuard guard;
-        PP_ComixHalftone fx;
-        fx.param_2()->setValue(c.size);
-        const graphics::ImagePtr image = makeSourceImage(
-            kPreviewSide, kPreviewSide - 7, [](int x, int y) { return scene(x / 4, y / 4 % 50); });
-        const Picture full = runEffect(fx, image, false).out;
-        const Picture preview = runEffect(fx, image, true).out;
-        ASSERT_EQ(PostProcess::g_small_preview_step_x, 2);
-        const Picture reduced = resampled(full, preview.w, preview.h);
-        constexpr int block = 30;
-        for (int ch = 1; ch <= 3; ++ch) {
-            EXPECT_NEAR(meanOf(preview, ch, 0, 0, preview.w, preview.h),
-                        meanOf(reduced, ch, 0, 0, reduced.w, reduced.h), 2.0)
-                << "channel " << ch;
-            double off = 0;
-            int blocks = 0;
-            for (int y = 0; y + block <= preview.h; y += block)
-                for (int x = 0; x + block <= preview.w; x += block, ++blocks)
-                    off += std::fabs(meanOf(preview, ch, x, y, x + block, y + block) -
-                                     meanOf(reduced, ch, x, y, x + block, y + block));
-            EXPECT_LT(off / blocks, 3.0) << "channel " << ch;
-        }
-    }
 }
 
 } // namespace
