@@ -79,8 +79,10 @@ void KXTableView::reloadData() {
 
 void KXTableView::removeCells() {
     // Every cell the strip holds, not only the tags up to 199 + cellsCount: a column added twice
-    // counts twice, so that range can miss cells.
-    for (QObject* child : children()) {
+    // counts twice, so that range can miss cells. A copy of the list: hiding a cell that has the
+    // focus moves it, and what that shows or takes away changes the children meanwhile.
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget && widget->property(kTag).isValid()) {
             widget->hide();
