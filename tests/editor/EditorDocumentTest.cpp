@@ -62,9 +62,8 @@ TEST(EditorDocument, UndoAndRedoOfPictureChangesKeepTheCount) {
         int count;
     };
     const Case cases[] = {
-        {"c", 1, 1},    {"cc", 2, 2},   {"cu", 0, 0},     {"ccu", 1, 1},
-        {"cur", 1, 1},  {"ccuu", 0, 0}, {"ccuur", 1, 1},  {"ccuurr", 2, 2},
-        {"cuc", 2, 1},  {"cucu", 0, 0}, {"ccuuuu", 0, 0}, {"crrr", 1, 1},
+        {"c", 1, 1},     {"cc", 2, 2},     {"cu", 0, 0},  {"ccu", 1, 1},  {"cur", 1, 1},    {"ccuu", 0, 0},
+        {"ccuur", 1, 1}, {"ccuurr", 2, 2}, {"cuc", 2, 1}, {"cucu", 0, 0}, {"ccuuuu", 0, 0}, {"crrr", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
