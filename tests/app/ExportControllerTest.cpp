@@ -7,6 +7,7 @@
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/SyntheticEvents.h"
 #include "support/TemporaryDirectory.h"
 #include "support/UiApplication.h"
@@ -34,26 +35,6 @@ namespace {
 
 const Dictionary kProperties{{imageio::kLossyCompressionQuality, Value(0.9)},
                              {"{TIFF}", Value(Dictionary{{"Make", Value("Opalene Optics")}})}};
-
-// A file size limit for the process while it lives: writes past it fail instead of killing.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 } // namespace
 
@@ -116,7 +97,8 @@ TEST(ExportController, FailuresAnswerNothingWithTheirError) {
     ExportController large(exportfixture::picture(400, 300, 8), {}, folder.path().string());
     std::optional<std::string> written;
     {
-        FileSizeLimit limit(2048);
+        ScopedFileSizeLimit limit(2048);
+        ASSERT_TRUE(limit.active());
         written = large.preparedImagePathToExport(&error);
     }
     EXPECT_FALSE(written);
