@@ -8,6 +8,7 @@
 #include "engine/PostProcessesManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PlainJson.h"
+#include "platform/foundation/ProcessThreads.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/services/KXServiceUtils.h"
@@ -19,11 +20,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -36,6 +37,9 @@ constexpr int kNiceness = 10;
 // What the heap keeps between photos instead of giving it back: a photo of 16 megapixels and
 // its look's buffers.
 constexpr int kKeptBytes = 1 << 30;
+// How long the spawner waits for the libraries' threads to settle before its first fork; a
+// loaded machine may leave a thread that has been told to end waiting its turn to run.
+constexpr std::chrono::seconds kQuietThreadsWait{30};
 
 const foundation::Value* entry(const foundation::Value& value, const char* key) {
     const foundation::Dictionary* d = value.getDictionary();
@@ -331,16 +335,6 @@ int serveRequests() {
     return 0;
 }
 
-// The ids of this process's threads.
-std::set<std::string> threadIds() {
-    std::set<std::string> ids;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
-         it.increment(error))
-        ids.insert(it->path().filename().string());
-    return ids;
-}
-
 // The spawner: true in a forked worker, whose standard input and output are then its socket;
 // false when the control socket has ended.
 bool forkWorkers() {
@@ -352,11 +346,17 @@ bool forkWorkers() {
     // load, are idle pools the workers never use.
     // Threads may end meanwhile (a library's pool shrinking to the processors it may use): only a
     // new one matters.
-    const std::set<std::string> loaded = threadIds();
+    const std::set<std::string> loaded = foundation::processThreadIds();
     PostProcessesManager::sharedPostProcessesManager();
-    const std::set<std::string> made = threadIds();
+    const std::set<std::string> made = foundation::processThreadIds();
     if (!std::includes(loaded.begin(), loaded.end(), made.begin(), made.end())) {
         std::cerr << "opalene-batch-worker: making the catalogue started a thread; workers cannot be forked"
+                  << std::endl;
+        return false;
+    }
+    // Those told to end must have: one forked mid-way out may hold its pool's lock in every worker.
+    if (!foundation::waitUntilOtherThreadsSleep(kQuietThreadsWait)) {
+        std::cerr << "opalene-batch-worker: the libraries' threads do not settle; workers cannot be forked"
                   << std::endl;
         return false;
     }

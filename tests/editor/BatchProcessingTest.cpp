@@ -196,7 +196,8 @@ TEST(KXBatchProcessing, WritesEachReadablePhotoWithoutReplacingAnythingAndListsF
     EXPECT_EQ(batch.inputs().size(), 2u); // the same photo once
     ASSERT_EQ(batch.list()->count(), 2);
     // The list's previews come from the workers.
-    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.list()->item(0)->icon().isNull(); }, 60.0));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !batch.list()->item(0)->icon().isNull(); }, 60.0))
+        << batch.list()->item(0)->text().toStdString() << ", workers " << batch.workerProcessIds().size();
     ASSERT_TRUE(
         runEventLoopUntil([&] { return batch.list()->item(1)->text().endsWith("(cannot be read)"); }, 60.0));
     EXPECT_TRUE(batch.runBatch().empty()); // no output folder yet
