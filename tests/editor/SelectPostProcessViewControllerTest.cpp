@@ -14,6 +14,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/EmptySharedPresets.h"
+#include "support/EventLoop.h"
 #include "support/EventProcessing.h"
 #include "support/KeyTyping.h"
 #include "support/ScopedEnvironment.h"
@@ -214,8 +215,8 @@ TEST_F(Browser, TabsSwitchWithOneUndoStepAndKeepTheirScrollPositions) {
         ASSERT_NE(effect, nullptr) << name;
         EXPECT_TRUE(effect->isFrame()) << name;
     }
-    processEventsFor(300);
-    EXPECT_EQ(strip->scrollPosition(), 0);
+    EXPECT_TRUE(runEventLoopUntil([&] { return strip->scrollPosition() == 0; }, 10))
+        << strip->scrollPosition();
 
     // The same tab again changes nothing and registers nothing.
     click(browser->tabButtonFrames());
@@ -225,8 +226,8 @@ TEST_F(Browser, TabsSwitchWithOneUndoStepAndKeepTheirScrollPositions) {
     undo.undo();
     EXPECT_EQ(browser->selectedTab(), SelectPostProcessListModel::kTabEffects);
     EXPECT_EQ(browser->tabButtonEffects()->state(), 1);
-    processEventsFor(300);
-    EXPECT_EQ(strip->scrollPosition(), 540);
+    EXPECT_TRUE(runEventLoopUntil([&] { return strip->scrollPosition() == 540; }, 10))
+        << strip->scrollPosition();
     manager().setGeneratingOn(false);
 }
 
@@ -287,9 +288,8 @@ TEST_F(Browser, ACategoryChosenFromTheListNarrowsTheStripAndIsRemembered) {
     EXPECT_EQ(popover->scrollView()->geometry().bottom() + 1, buttonTop.y() - 10);
 
     click(popover->tableView(), popover->rowRect(2).center());
-    processEventsFor(50);
+    EXPECT_TRUE(runEventLoopUntil([&] { return browser->popoverView() == nullptr; }, 10));
     EXPECT_FALSE(browser->categoriesPopupActive());
-    EXPECT_EQ(browser->popoverView(), nullptr);
     EXPECT_EQ(browser->selectedCategoryIndex(), 2);
     EXPECT_EQ(browser->categoriesPopupButton()->displayedTitle().toStdString(), "    " + categories[1]);
     for (const std::string& name : shownNames())
@@ -309,9 +309,8 @@ TEST_F(Browser, TheCategoryListClosesOnASecondClick) {
     click(browser->categoriesPopupButton());
     ASSERT_NE(browser->popoverView(), nullptr);
     click(browser->categoriesPopupButton());
-    processEventsFor(50);
+    EXPECT_TRUE(runEventLoopUntil([&] { return browser->popoverView() == nullptr; }, 10));
     EXPECT_FALSE(browser->categoriesPopupActive());
-    EXPECT_EQ(browser->popoverView(), nullptr);
 }
 
 TEST_F(Browser, EmptyListsExplainThemselves) {
@@ -363,9 +362,8 @@ TEST_F(Browser, ShadowsShowWhereTheStripGoesOn) {
     EXPECT_EQ(ViewAlpha::alpha(browser->leftShadow()), 0);
     EXPECT_EQ(ViewAlpha::alpha(browser->rightShadow()), 1);
     browser->scrollEffectsRight();
-    processEventsFor(300);
+    EXPECT_TRUE(runEventLoopUntil([&] { return ViewAlpha::alpha(browser->leftShadow()) == 1; }, 10));
     EXPECT_GT(browser->postProcessesTableView()->scrollPosition(), 0);
-    EXPECT_EQ(ViewAlpha::alpha(browser->leftShadow()), 1);
     EXPECT_EQ(ViewAlpha::alpha(browser->rightShadow()), 1);
 }
 
@@ -552,9 +550,9 @@ TEST_F(Browser, TheStripCollapsesToItsBarAndComesBack) {
     EXPECT_TRUE(browser->bottomContentViewHidden());
     EXPECT_EQ(browser->hidePostProcessesButton()->state(), 0);
     EXPECT_EQ(browser->appButtomContentViewHeight(), 0);
-    processEventsFor(400);
     const int strip = browser->postProcessesTableView()->scrollArea()->height();
-    EXPECT_EQ(browser->bottomContentView()->y(), strip + 21 - 15);
+    EXPECT_TRUE(runEventLoopUntil([&] { return browser->bottomContentView()->y() == strip + 21 - 15; }, 10))
+        << browser->bottomContentView()->y();
     ASSERT_FALSE(owner.margins.empty());
     EXPECT_EQ(owner.margins.back(), panel - (strip + 21));
     EXPECT_FALSE(owner.fits.empty());
@@ -565,8 +563,8 @@ TEST_F(Browser, TheStripCollapsesToItsBarAndComesBack) {
     browser->previewDoubleClickedWithActionString("hide bottom menu");
     EXPECT_FALSE(browser->bottomContentViewHidden());
     EXPECT_EQ(browser->hidePostProcessesButton()->state(), 1);
-    processEventsFor(400);
-    EXPECT_EQ(browser->bottomContentView()->y(), 0);
+    EXPECT_TRUE(runEventLoopUntil([&] { return browser->bottomContentView()->y() == 0; }, 10))
+        << browser->bottomContentView()->y();
     EXPECT_EQ(owner.margins.back(), panel);
     EXPECT_EQ(browser->appButtomContentViewHeight(), panel);
 }

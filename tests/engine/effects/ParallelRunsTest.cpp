@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct DeterministicLook {
     std::function<std::unique_ptr<PostProcess>()> make;
     bool independent; // whether its pixels may be shared among threads
 };
+
+void PrintTo(const DeterministicLook& look, std::ostream* out) {
+    *out << look.name;
+}
 
 // Whole-image looks make their result in one call: there are no hooks to visit.
 std::vector<DeterministicLook> deterministicLooks() {
@@ -118,24 +124,33 @@ std::vector<uint8_t> runWithThreads(PostProcess& effect, const graphics::ImagePt
     return bytes;
 }
 
+class ParallelRunsOfLook : public ::testing::TestWithParam<DeterministicLook> {};
+
 // Wide enough for several strips of columns, also in preview; odd sizes so that the last strip and
-// the last row are partial.
-TEST(ParallelRuns, EveryDeterministicLookStoresTheSameBytesOnOneThreadAndOnFour) {
+// the last row are partial. A test a look, so that the looks run side by side.
+TEST_P(ParallelRunsOfLook, StoresTheSameBytesOnOneThreadAndOnFour) {
     WorkingImageGuard guard;
     const ScopedValue<int32_t> quality(PostProcess::g_preview_quality, 1);
     const graphics::ImagePtr image = makeSourceImage(389, 61, patternColour);
-    for (const DeterministicLook& l : deterministicLooks()) {
-        SCOPED_TRACE(l.name);
-        std::unique_ptr<PostProcess> effect = l.make();
-        EXPECT_EQ(effect->pixels_are_independent(), l.independent);
-        for (int previewStep : {0, 3}) {
-            SCOPED_TRACE(previewStep ? "preview" : "full size");
-            const std::vector<uint8_t> expected = columnByColumn(*effect, image, previewStep);
-            EXPECT_TRUE(runWithThreads(*effect, image, previewStep, 1) == expected) << "one thread";
-            EXPECT_TRUE(runWithThreads(*effect, image, previewStep, 4) == expected) << "four threads";
-        }
+    const DeterministicLook& l = GetParam();
+    std::unique_ptr<PostProcess> effect = l.make();
+    EXPECT_EQ(effect->pixels_are_independent(), l.independent);
+    for (int previewStep : {0, 3}) {
+        SCOPED_TRACE(previewStep ? "preview" : "full size");
+        const std::vector<uint8_t> expected = columnByColumn(*effect, image, previewStep);
+        EXPECT_TRUE(runWithThreads(*effect, image, previewStep, 1) == expected) << "one thread";
+        EXPECT_TRUE(runWithThreads(*effect, image, previewStep, 4) == expected) << "four threads";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDeterministicLook, ParallelRunsOfLook,
+                         ::testing::ValuesIn(deterministicLooks()),
+                         [](const ::testing::TestParamInfo<DeterministicLook>& info) {
+                             std::string name;
+                             for (char c : info.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 // Every look answers whether its pixels may be shared among threads as its registration says:
 // those that draw random numbers or keep what they computed in members stay on one thread.
