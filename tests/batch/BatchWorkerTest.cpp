@@ -174,6 +174,17 @@ std::string photoFor(const TemporaryDirectory& dir) {
     });
 }
 
+// Waits for the tasks, each a preview written as <index>.png in `dir`, and checks each was.
+void expectEveryPreviewWritten(const TemporaryDirectory& dir, const std::vector<Outcome>& outcomes) {
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.ended; }); },
+        60.0));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        EXPECT_TRUE(outcomes[i].ok) << i << " " << outcomes[i].reason.toStdString();
+        EXPECT_EQ(QImage(QString::fromStdString(dir.file(std::to_string(i) + ".png"))).size(), QSize(8, 8));
+    }
+}
+
 // The parent's process id as /proc tells it; 0 when the process is gone.
 qint64 parentOf(qint64 pid) {
     const std::string stat = foundation::readWholeFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
@@ -216,13 +227,7 @@ TEST(BatchWorkers, OneSpawnerForksEveryWorker) {
         };
         workers.push(std::move(task));
     }
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.ended; }); },
-        60.0));
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_TRUE(outcomes[i].ok) << i << " " << outcomes[i].reason.toStdString();
-        EXPECT_EQ(QImage(QString::fromStdString(dir.file(std::to_string(i) + ".png"))).size(), QSize(8, 8));
-    }
+    ASSERT_NO_FATAL_FAILURE(expectEveryPreviewWritten(dir, outcomes));
     const qint64 spawner = workers.spawnerProcessId();
     ASSERT_GT(spawner, 0);
     ASSERT_FALSE(parents.empty());
@@ -254,13 +259,7 @@ TEST(BatchWorkers, ASpawnerOnOneProcessorForksItsWorkers) {
         workers.push(
             previewTask(dir.file("job.json"), photo, dir.file(std::to_string(i) + ".png"), outcomes[i]));
     ASSERT_EQ(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.ended; }); },
-        60.0));
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_TRUE(outcomes[i].ok) << i << " " << outcomes[i].reason.toStdString();
-        EXPECT_EQ(QImage(QString::fromStdString(dir.file(std::to_string(i) + ".png"))).size(), QSize(8, 8));
-    }
+    ASSERT_NO_FATAL_FAILURE(expectEveryPreviewWritten(dir, outcomes));
 }
 
 // A worker program that is missing, or that ends without forking, fails every waiting task with

@@ -37,6 +37,16 @@ struct Choice : EditorWindow {
     }
 };
 
+// The browser's own buttons that pick a look.
+struct BrowserPick {
+    const char* name;
+    std::function<void(Choice&)> pick;
+};
+const BrowserPick kBrowserPicks[] = {
+    {"random", [](Choice& w) { w.browser->randomButton()->click(); }},
+    {"next", [](Choice& w) { w.browser->nextEffectButton()->click(); }},
+};
+
 TEST(Choice, LeavingThePainterForTheBrowserLetsTheLookGo) {
     struct Case {
         const char* name;
@@ -72,15 +82,7 @@ TEST(Choice, LeavingThePainterForTheBrowserLetsTheLookGo) {
 
 // A look picked in the browser while the adjustments are open is the one the look's panel shows.
 TEST(Choice, ALookPickedFromTheAdjustmentsIsTheOneShown) {
-    struct Case {
-        const char* name;
-        std::function<void(Choice&)> pick;
-    };
-    const Case cases[] = {
-        {"random", [](Choice& w) { w.browser->randomButton()->click(); }},
-        {"next", [](Choice& w) { w.browser->nextEffectButton()->click(); }},
-    };
-    for (const Case& c : cases) {
+    for (const BrowserPick& c : kBrowserPicks) {
         SCOPED_TRACE(c.name);
         Choice w;
         w.editor.adjustButton()->click();
@@ -96,21 +98,9 @@ TEST(Choice, ALookPickedFromTheAdjustmentsIsTheOneShown) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // A look picked from the rotate tool makes the pending turn the photo's, and Undo takes it back.
 TEST(Choice, ALookPickedFromTheRotateToolLeavesTheTurnUndoable) {
-    struct Case {
-        const char* name;
-        std::function<void(Choice&)> pick;
-    };
-    const Case cases[] = {
-        {"random", [](Choice& w) { w.browser->randomButton()->click(); }},
-        {"next", [](Choice& w) { w.browser->nextEffectButton()->click(); }},
-    };
-    for (const Case& c : cases) {
+    for (const BrowserPick& c : kBrowserPicks) {
         SCOPED_TRACE(c.name);
         Choice w;
         const graphics::ImagePtr photo = w.editor.image();

@@ -100,13 +100,7 @@ bool reachable(const QWidget* control, const QWidget* panel) {
 
 // A click where a user's pointer would press and release the button, in the widget's own points.
 void clickAt(QWidget* widget, QPointF at) {
-    const QPointF scene = widget->mapTo(widget->window(), at), global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, scene, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, scene, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+    synthetic::click(*widget, appkit::toAppKit(at, widget->height()));
 }
 
 // The questions and file panels up now, shown or about to be.

@@ -37,7 +37,7 @@ using Editor = RivorezIduvivViewController;
 // Answers the next modal alert with the button of that return code, and notes its text.
 struct AlertAnswerer {
     int code;
-    std::vector<std::string> asked;
+    std::vector<std::string> asked = {};
     void arm() {
         QTimer::singleShot(0, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets())
