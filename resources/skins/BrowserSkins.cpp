@@ -49,8 +49,8 @@ void writeBrowserSkins(const Write& writePlain) {
     for (bool on : {false, true}) {
         write(std::string("browser_tab") + (on ? "_on" : "_off"), QSizeF(84, 24),
               [on](QPainter& painter, QSizeF size) {
-                  painter.setPen(QPen(on ? theme::kAccent.darker(130) : theme::kOutline, 1));
-                  painter.setBrush(on ? theme::kAccent.darker(115) : QColor(52, 52, 56));
+                  painter.setPen(QPen(on ? theme::kAccent : theme::kOutline, 1));
+                  painter.setBrush(on ? theme::kAccentDeepTop : QColor(52, 52, 56));
                   painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5);
               });
         write(std::string("favorites_check") + (on ? "_on" : "_off"), QSizeF(104, 24),
@@ -60,7 +60,8 @@ void writeBrowserSkins(const Write& writePlain) {
                   painter.setBrush(on ? theme::kAccent : QColor(30, 30, 33));
                   painter.drawRoundedRect(box, 3, 3);
                   if (!on) return;
-                  painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                  // Dark on the light accent, as text on it is.
+                  painter.setPen(QPen(theme::kOutline, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                   QPainterPath tick;
                   tick.moveTo(6.5, 12);
                   tick.lineTo(9, 14.5);

@@ -17,8 +17,8 @@ constexpr double kRotateWidth = 74, kEffectsWidth = 84, kCropWidth = 70, kAdjust
 void raisedShape(QPainter& painter, QSizeF size, bool pushed = false) {
     const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
     QLinearGradient shade(0, 0, 0, size.height());
-    shade.setColorAt(0, pushed ? theme::kAccent.darker(125) : theme::kRaisedTop);
-    shade.setColorAt(1, pushed ? theme::kAccent.darker(160) : theme::kRaisedBottom);
+    shade.setColorAt(0, pushed ? theme::kAccentDeepTop : theme::kRaisedTop);
+    shade.setColorAt(1, pushed ? theme::kAccentDeepBottom : theme::kRaisedBottom);
     painter.setPen(QPen(theme::kOutline, 1));
     painter.setBrush(shade);
     painter.drawRoundedRect(body, 5, 5);

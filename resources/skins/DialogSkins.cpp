@@ -11,12 +11,12 @@ namespace {
 
 constexpr double kCap = 8, kWhole = 40;
 
-// A raised pill in the accent colour; slices of it join without a seam.
+// A raised pill in the accent's deep shades, under a light title; slices of it join without a seam.
 void pill(QPainter& painter, double height) {
     const QRectF body(0.5, 0.5, kWhole - 1, height - 1);
     QLinearGradient shade(0, 0, 0, height);
-    shade.setColorAt(0, theme::kAccent.lighter(112));
-    shade.setColorAt(1, theme::kAccent.darker(125));
+    shade.setColorAt(0, theme::kAccentDeepTop);
+    shade.setColorAt(1, theme::kAccentDeepBottom);
     painter.setPen(QPen(theme::kOutline, 1));
     painter.setBrush(shade);
     painter.drawRoundedRect(body, 6, 6);
@@ -64,7 +64,7 @@ void writeDialogSkins(const Write& write) {
     });
     // On a lit (amber) row the mark is dark; on the grey rows it is amber.
     write("check_y", QSizeF(11, 15), checkMark(QColor(20, 20, 22)));
-    write("check_b", QSizeF(11, 15), checkMark(QColor(255, 186, 31)));
+    write("check_b", QSizeF(11, 15), checkMark(theme::kAccent));
     write("title_stroke", QSizeF(40, 2), [](QPainter& painter, QSizeF size) {
         painter.fillRect(QRectF(0, 0, size.width(), 1), QColor(0, 0, 0, 150));
         painter.fillRect(QRectF(0, 1, size.width(), 1), QColor(255, 255, 255, 22));

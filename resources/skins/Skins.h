@@ -16,7 +16,12 @@ using Draw = std::function<void(QPainter&, QSizeF size)>;
 using Write = std::function<void(const std::string& name, QSizeF size, const Draw& draw)>;
 
 namespace theme {
-inline const QColor kAccent(72, 148, 232);
+// The program's one accent (the kit's, in KitColours.h): selections, focus, fills, lit marks.
+inline const QColor kAccent(255, 186, 31);
+// Deep shades of the accent for lit grounds under the kit's light titles (0.95 grey), which read
+// at 4.5:1 or better anywhere between them; the accent itself is too light for light text.
+inline const QColor kAccentDeepTop(142, 103, 17);
+inline const QColor kAccentDeepBottom(106, 78, 13);
 inline const QColor kHandleLight(236, 236, 238);
 inline const QColor kHandleDark(168, 168, 172);
 inline const QColor kOutline(22, 22, 24);

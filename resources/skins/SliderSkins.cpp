@@ -38,7 +38,7 @@ Draw knob(bool grabbed, double diameter) {
         painter.drawEllipse(centre + QPointF(0, 1), diameter / 2, diameter / 2);
         QRadialGradient face(centre - QPointF(diameter / 6, diameter / 6), diameter * 0.75);
         face.setColorAt(0, grabbed ? QColor(255, 255, 255) : theme::kHandleLight);
-        face.setColorAt(1, grabbed ? QColor(196, 210, 230) : theme::kHandleDark);
+        face.setColorAt(1, grabbed ? theme::kHandleLight : theme::kHandleDark);
         painter.setPen(QPen(theme::kOutline, 1));
         painter.setBrush(face);
         painter.drawEllipse(centre, diameter / 2 - 0.5, diameter / 2 - 0.5);

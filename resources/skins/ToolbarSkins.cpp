@@ -12,8 +12,8 @@ void writeToolbarSkins(const Write& write) {
         for (bool on : {false, true}) {
             write(std::string(tab) + (on ? "_on" : "_off"), QSizeF(80, 22),
                   [on](QPainter& painter, QSizeF size) {
-                      painter.setPen(QPen(on ? theme::kAccent.darker(130) : QColor(16, 16, 18), 1));
-                      painter.setBrush(on ? theme::kAccent.darker(115) : QColor(52, 52, 56));
+                      painter.setPen(QPen(on ? theme::kAccent : QColor(16, 16, 18), 1));
+                      painter.setBrush(on ? theme::kAccentDeepTop : QColor(52, 52, 56));
                       painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 11, 11);
                   });
         }

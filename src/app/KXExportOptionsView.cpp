@@ -1,5 +1,6 @@
 #include "app/KXExportOptionsView.h"
 
+#include "controls/KXJRVSlider.h"
 #include "controls/Localized.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
 #include <QStackedWidget>
 #include <algorithm>
 #include <cmath>
@@ -108,10 +108,13 @@ void KXExportOptionsView::createView() {
     auto* qualityPage = new QWidget(_tabView);
     auto* qualityLayout = new QHBoxLayout(qualityPage);
     qualityLayout->setContentsMargins(0, 0, 0, 0);
-    _qualitySlider = new QSlider(Qt::Horizontal, qualityPage);
-    _qualitySlider->setRange(0, kQualitySteps);
-    _qualitySlider->setValue(int(std::lround(kDefaultQuality * kQualitySteps)));
+    // The kit's slider, as on the look's panel: its range is 0 to 1 once set up.
+    _qualitySlider = new KXJRVSlider(qualityPage);
+    _qualitySlider->setFixedHeight(kQualitySliderHeight);
     _qualitySlider->setMinimumWidth(200);
+    _qualitySlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _qualitySlider->validateSlider();
+    _qualitySlider->setDoubleValue(kDefaultQuality);
     qualityLayout->addWidget(new QLabel(localized("Quality:"), qualityPage));
     qualityLayout->addWidget(new QLabel(localized("Least"), qualityPage));
     qualityLayout->addWidget(_qualitySlider, 1);
@@ -144,7 +147,7 @@ void KXExportOptionsView::createView() {
     layout->setColumnStretch(1, 1);
 
     connect(_popUpButton, qOverload<int>(&QComboBox::activated), this, [this] { typeDidChange(); });
-    connect(_qualitySlider, &QSlider::valueChanged, this, [this] { qualityDidChange(); });
+    connect(_qualitySlider, &KXSlider::action, this, [this] { qualityDidChange(); });
     connect(_compressionPopUpButton, qOverload<int>(&QComboBox::activated), this,
             [this] { compressionDidChange(); });
 }
@@ -178,8 +181,7 @@ void KXExportOptionsView::initializeWithMetadata(const Dictionary& metadata, con
 
     const auto quality = properties().find(imageio::kLossyCompressionQuality);
     if (quality != properties().end() && quality->second.getDouble()) {
-        const QSignalBlocker blocker(_qualitySlider);
-        _qualitySlider->setValue(int(std::lround(*quality->second.getDouble() * kQualitySteps)));
+        _qualitySlider->setDoubleValue(*quality->second.getDouble());
     } else {
         qualityDidChange();
     }
@@ -238,7 +240,9 @@ void KXExportOptionsView::typeDidChange() {
 }
 
 void KXExportOptionsView::qualityDidChange() {
-    properties()[imageio::kLossyCompressionQuality] = Value(double(_qualitySlider->value()) / kQualitySteps);
+    // Whole steps, so a quality reads as the number it looks like (0.3, not 0.30000000000000004).
+    const double steps = std::round(_qualitySlider->doubleValue() * kQualitySteps);
+    properties()[imageio::kLossyCompressionQuality] = Value(steps / kQualitySteps);
 }
 
 void KXExportOptionsView::compressionDidChange() {

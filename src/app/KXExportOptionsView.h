@@ -16,8 +16,8 @@
 #include <vector>
 
 class QComboBox;
+class KXJRVSlider;
 class QLabel;
-class QSlider;
 class QStackedWidget;
 
 class KXExportOptionsView : public QWidget {
@@ -25,8 +25,10 @@ class KXExportOptionsView : public QWidget {
     static constexpr const char* kPreviousExportImageTypeKey = "PreviousExportImageTypeKey";
     // Option pages.
     enum Page { kNoOptionsPage = 0, kQualityPage = 1, kTiffPage = 2 };
-    // Steps of the quality slider between 0 and 1.
+    // Steps of the quality between 0 and 1 that the slider's value is taken to.
     static constexpr int kQualitySteps = 1000;
+    // The kit's slider is drawn for this height (its knob is as tall).
+    static constexpr int kQualitySliderHeight = 16;
 
     // A view set up for the image's properties, a type (empty: the remembered one) and a depth (8
     // or 16). Never null: the layout is built in code.
@@ -70,7 +72,7 @@ class KXExportOptionsView : public QWidget {
 
     QComboBox* popUpButton() const { return _popUpButton; }
     QStackedWidget* tabView() const { return _tabView; }
-    QSlider* qualitySlider() const { return _qualitySlider; }
+    KXJRVSlider* qualitySlider() const { return _qualitySlider; }
     QComboBox* compressionPopUpButton() const { return _compressionPopUpButton; }
     QComboBox* depthPopUpButton() const { return _depthPopUpButton; }
     QLabel* depthTextField() const { return _depthTextField; }
@@ -82,7 +84,7 @@ class KXExportOptionsView : public QWidget {
     QLabel* _popUpTextField = nullptr;
     QComboBox* _popUpButton = nullptr;
     QStackedWidget* _tabView = nullptr;
-    QSlider* _qualitySlider = nullptr;
+    KXJRVSlider* _qualitySlider = nullptr;
     QComboBox* _compressionPopUpButton = nullptr;
     QComboBox* _depthPopUpButton = nullptr;
     QLabel* _depthTextField = nullptr;

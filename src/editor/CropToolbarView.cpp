@@ -1,6 +1,7 @@
 #include "editor/CropToolbarView.h"
 
 #include "controls/KXButton.h"
+#include "controls/KitColours.h"
 #include "controls/SharedBundle.h"
 #include "controls/VQTextView.h"
 #include "platform/services/KXSLocalization.h"
@@ -19,7 +20,7 @@ class LockStripes : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(72, 148, 232), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(KitColours::kAccent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const double w = width(), h = height();
         painter.drawLine(QPointF(1, 1), QPointF(w / 2, 1));
         painter.drawLine(QPointF(w / 2, 1), QPointF(w / 2, h / 2 - 13));

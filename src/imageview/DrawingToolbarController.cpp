@@ -3,6 +3,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
+#include "controls/KitColours.h"
 #include "controls/PanelLabel.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/DrawingToolbarControllerDelegate.h"
@@ -116,7 +117,7 @@ DrawingToolbarController::DrawingToolbarController(QWidget* parent) : QWidget(pa
     _showMaskButton = button(this, "Show Mask", QRect(16, y, 70, 24));
     // Pushed buttons show it by their title's colour.
     for (KXButton* b : {_drawMaskButton, _eraseMaskButton, _movingImageButton, _showMaskButton})
-        b->setSelectedButtonFontColor(QColor(110, 175, 255));
+        b->setSelectedButtonFontColor(KitColours::kAccent);
     _invertMaskButton = button(this, "Invert", QRect(90, y, 70, 24));
     _clearMaskButton = button(this, "Clear", QRect(164, y, 70, 24));
     connect(_showMaskButton, &QAbstractButton::clicked, this, [this] {

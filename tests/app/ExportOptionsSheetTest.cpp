@@ -3,6 +3,7 @@
 #include "app/ExportOptionsSheet.h"
 #include "app/KXExportOptionsView.h"
 
+#include "controls/KXJRVSlider.h"
 #include "controls/VQDialog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -124,7 +124,9 @@ TEST_F(ExportOptionsSheetTest, TheSheetAnswersOnce) {
     ask("public.jpeg");
     ASSERT_NE(sheet(), nullptr);
     QPointer<VQDialogButton> ok = sheet()->dialog()->okButton();
-    sheet()->options()->qualitySlider()->setValue(300);
+    KXJRVSlider* slider = sheet()->options()->qualitySlider();
+    slider->setDoubleValue(0.3); // where a drag left it, which the slider then reports
+    emit slider->action(slider);
     QTest::mouseClick(ok, Qt::LeftButton);
     if (ok) QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_TRUE(runEventLoopUntil([&] { return saves > 0; }, 2.0));

@@ -3,6 +3,7 @@
 #include "ExportFixture.h"
 #include "app/KXExportOptionsView.h"
 
+#include "controls/KXJRVSlider.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
@@ -13,7 +14,6 @@
 #include "support/UiApplication.h"
 
 #include <QComboBox>
-#include <QSlider>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -180,7 +180,9 @@ TEST_F(ExportRoundTrip, JpegQualityFromTheSliderIsHonoured) {
     std::map<int, std::pair<uintmax_t, double>> results; // slider value: size, worst difference
     for (int step : {50, 850, 1000}) {
         auto view = KXExportOptionsView::exportOptionsViewWithMetadata({}, "public.jpeg", 8);
-        view->qualitySlider()->setValue(step);
+        KXJRVSlider* slider = view->qualitySlider();
+        slider->setDoubleValue(step / double(KXExportOptionsView::kQualitySteps));
+        emit slider->action(slider); // as a drag that left it there
         const std::string path = save(*view, picture, "quality" + std::to_string(step));
         auto back = imageio::ImageSource::createWithPath(path);
         ASSERT_TRUE(back);

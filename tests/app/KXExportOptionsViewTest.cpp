@@ -1,5 +1,12 @@
 #include "app/KXExportOptionsView.h"
 
+#include "app/ExportOptionsSheet.h"
+#include "app/MyDocument.h"
+#include "controls/KXJRVSlider.h"
+#include "controls/SharedBundle.h"
+#include "controls/TileDrawing.h"
+#include "editor/KXBatchProcessing.h"
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/TypeIdentifiers.h"
@@ -13,10 +20,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSlider>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using foundation::Dictionary;
@@ -44,6 +54,16 @@ void press(QWidget* widget, int key) {
     QApplication::sendEvent(widget, &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &up);
+}
+
+// A quick click of the left button at `x` along the middle of a slider.
+void clickAt(QWidget& slider, int x) {
+    const QPointF at(x, slider.height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, slider.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &event);
+    }
 }
 
 // Chooses an item as the user does from the keyboard, so the menu's action runs.
@@ -98,7 +118,7 @@ TEST_F(KXExportOptionsViewTest, WithNothingRememberedJpegAtQualityPointEightyFiv
     EXPECT_EQ(view->popUpButton()->currentText().toStdString(), "JPEG image");
     EXPECT_EQ(view->popUpButton()->count(), int(KXExportOptionsView::saveTypes().size()));
     EXPECT_EQ(view->tabView()->currentIndex(), KXExportOptionsView::kQualityPage);
-    EXPECT_EQ(view->qualitySlider()->value(), 850);
+    EXPECT_DOUBLE_EQ(view->qualitySlider()->doubleValue(), 0.85);
     EXPECT_EQ(view->compressionPopUpButton()->currentIndex(), 1);
     EXPECT_EQ(view->depthPopUpButton()->currentIndex(), 0);
     EXPECT_TRUE(view->showsDepthsSelection());
@@ -179,7 +199,7 @@ TEST_F(KXExportOptionsViewTest, PropertiesCarryTheMetadataAndTheChoices) {
         {imageio::kLossyCompressionQuality, Value(0.3)}, // a fresh dictionary starts at 0.85 all the same
     };
     auto view = KXExportOptionsView::exportOptionsViewWithMetadata(metadata, "public.tiff", 8);
-    EXPECT_EQ(view->qualitySlider()->value(), 850);
+    EXPECT_DOUBLE_EQ(view->qualitySlider()->doubleValue(), 0.85);
     Dictionary props = view->imageProperties();
     EXPECT_EQ(props.at("DPIWidth").getInt64(), 300);
     EXPECT_EQ(*props.at("{TIFF}").find("Make")->getString(), "Opalene Optics");
@@ -193,18 +213,25 @@ TEST_F(KXExportOptionsViewTest, PropertiesCarryTheMetadataAndTheChoices) {
         EXPECT_EQ(view->imageProperties().at("{TIFF}").find("Compression")->getInt64(), codes[item]);
     }
 
-    view->qualitySlider()->setFocus();
-    press(view->qualitySlider(), Qt::Key_End);
-    EXPECT_DOUBLE_EQ(view->imageProperties().at(imageio::kLossyCompressionQuality).getDouble().value(), 1.0);
-    press(view->qualitySlider(), Qt::Key_Home);
-    EXPECT_DOUBLE_EQ(view->imageProperties().at(imageio::kLossyCompressionQuality).getDouble().value(), 0.0);
+    const auto quality = [&] {
+        return view->imageProperties().at(imageio::kLossyCompressionQuality).getDouble();
+    };
+    view->show(); // laid out, so the slider has its width
+    QApplication::processEvents();
+    KXJRVSlider* slider = view->qualitySlider();
+    clickAt(*slider, slider->width() - 1);
+    EXPECT_DOUBLE_EQ(quality().value(), 1.0);
+    clickAt(*slider, 0);
+    EXPECT_DOUBLE_EQ(quality().value(), 0.0);
+    press(slider, Qt::Key_Right); // a thirtieth, in whole thousandths
+    EXPECT_DOUBLE_EQ(quality().value(), 0.033);
 }
 
 TEST_F(KXExportOptionsViewTest, QualityGivenWithPropertiesMovesTheSlider) {
     KXExportOptionsView view;
     view.setImageProperties(Dictionary{{imageio::kLossyCompressionQuality, Value(0.4)}});
     view.initializeWithMetadata({}, "public.jpeg", 8);
-    EXPECT_EQ(view.qualitySlider()->value(), 400);
+    EXPECT_DOUBLE_EQ(view.qualitySlider()->doubleValue(), 0.4);
     EXPECT_DOUBLE_EQ(view.imageProperties().at(imageio::kLossyCompressionQuality).getDouble().value(), 0.4);
 }
 
@@ -249,4 +276,118 @@ TEST_F(KXExportOptionsViewTest, DepthControlsHideAndShow) {
     view->setShowsDepthsSelection(true);
     EXPECT_TRUE(view->depthPopUpButton()->isVisible());
     EXPECT_TRUE(view->depthTextField()->isVisible());
+}
+
+namespace {
+
+// The kit's knob as the slider draws it at `ratio`: its picture's opaque pixels, drawn alone in the
+// knob's frame the way the kit draws it. Counts the opaque ones and those the slider drew alike.
+struct KnobPixels {
+    int opaque = 0, alike = 0;
+};
+
+KnobPixels knobPixels(KXJRVSlider& slider, qreal ratio) {
+    const QImage knob = imageNamedAdditional("jrv_adjuster_tumb");
+    const auto canvas = [&] {
+        QImage image(slider.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage drawn = canvas(), alone = canvas();
+    slider.render(&drawn);
+    QPainter painter(&alone);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QSizeF size = TileDrawing::pointSize(knob);
+    const QRect frame = slider.knobFrame();
+    size.scale(QSizeF(frame.size()), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF(frame.x() + (frame.width() - size.width()) / 2,
+                                     frame.y() + (frame.height() - size.height()) / 2),
+                             size),
+                      knob);
+    painter.end();
+    KnobPixels pixels;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if (qAlpha(alone.pixel(x, y)) == 255) {
+                ++pixels.opaque;
+                pixels.alike += drawn.pixel(x, y) == alone.pixel(x, y);
+            }
+    return pixels;
+}
+
+void drag(QWidget& slider, int from, int to) {
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPointF at(x, slider.height() / 2);
+        QMouseEvent event(type, at, slider.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+} // namespace
+
+// One slider across the program: the quality slider of Save As's options sheet and of the batch
+// window is the kit's, its knob drawn from the kit's picture where the value puts it at 1x and 2x,
+// and a drag of that knob chooses the quality those windows save with.
+TEST_F(KXExportOptionsViewTest, TheSheetsAndTheBatchWindowsQualitySliderIsTheKitsKnobAndDrivesTheQuality) {
+    ASSERT_FALSE(imageNamedAdditional("jrv_adjuster_tumb").isNull()) << "the bundle's knob";
+    QWidget sheetHost;
+    sheetHost.resize(900, 600);
+    sheetHost.show();
+    MyDocument document;
+    document.rivorezIduvivViewController(); // the application's options for the batch window
+    KXBatchProcessing batch;
+    struct Case {
+        const char* window;
+        std::function<KXExportOptionsView*()> options;
+    };
+    const Case cases[] = {
+        {"options sheet",
+         [&] {
+             ExportOptionsSheet::ask(&sheetHost, {}, "public.jpeg", "/home/user/Pictures/beach.jpg",
+                                     [](const Dictionary&) {});
+             ExportOptionsSheet* sheet = ExportOptionsSheet::shownOver(&sheetHost);
+             return sheet ? sheet->options() : nullptr;
+         }},
+        {"batch window",
+         [&] {
+             batch.show();
+             // The options view has no meta-object of its own: found as the slider's ancestor.
+             auto* slider = batch.findChild<KXJRVSlider*>();
+             for (QWidget* widget = slider; widget; widget = widget->parentWidget())
+                 if (auto* options = dynamic_cast<KXExportOptionsView*>(widget)) return options;
+             return static_cast<KXExportOptionsView*>(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        KXExportOptionsView* options = c.options();
+        ASSERT_TRUE(options);
+        QApplication::processEvents();
+        KXJRVSlider* slider = options->qualitySlider();
+        ASSERT_TRUE(slider->isVisible());
+        EXPECT_GE(slider->width(), 200);
+        // At the default 0.85, the knob stands at 0.85 of its travel.
+        EXPECT_EQ(slider->knobFrame().x(),
+                  std::lround(0.85 * (slider->width() - slider->knobFrame().width())));
+        for (const qreal ratio : {1.0, 2.0}) {
+            const KnobPixels pixels = knobPixels(*slider, ratio);
+            EXPECT_GT(pixels.opaque, 40 * ratio * ratio) << "ratio " << ratio;
+            EXPECT_EQ(pixels.alike, pixels.opaque) << "ratio " << ratio;
+        }
+        drag(*slider, slider->knobFrame().center().x(), slider->width() - 1);
+        EXPECT_DOUBLE_EQ(options->imageProperties().at(imageio::kLossyCompressionQuality).getDouble().value(),
+                         1.0);
+        EXPECT_EQ(slider->knobFrame().right() + 1, slider->width());
+        const KnobPixels moved = knobPixels(*slider, 2.0);
+        EXPECT_EQ(moved.alike, moved.opaque) << "the knob drawn where the drag left it";
+        drag(*slider, slider->knobFrame().center().x(), 0);
+        EXPECT_DOUBLE_EQ(options->imageProperties().at(imageio::kLossyCompressionQuality).getDouble().value(),
+                         0.0);
+    }
+    batch.close();
 }

@@ -7,6 +7,7 @@
 #include "app/MyDocument.h"
 
 #include "controls/KXButton.h"
+#include "controls/KXJRVSlider.h"
 #include "controls/KXShareViewController.h"
 #include "controls/VQDialog.h"
 #include "editor/RivorezIduvivViewController.h"
@@ -28,7 +29,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <filesystem>
@@ -41,7 +41,9 @@ using foundation::Value;
 namespace {
 
 void chooseQuality(KXExportOptionsView& options, double quality) {
-    options.qualitySlider()->setValue(int(quality * KXExportOptionsView::kQualitySteps));
+    KXJRVSlider* slider = options.qualitySlider();
+    slider->setDoubleValue(quality); // where a drag left it, which the slider then reports
+    emit slider->action(slider);
 }
 
 void chooseCompression(KXExportOptionsView& options, int item) {

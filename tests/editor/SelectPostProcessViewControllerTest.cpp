@@ -371,7 +371,7 @@ TEST_F(Browser, ThePushedTabIsDrawnLit) {
     const QImage shot = browser->grab().toImage();
     const QColor effects = shot.pixelColor(browser->tabButtonEffects()->geometry().topLeft() + QPoint(10, 4));
     const QColor frames = shot.pixelColor(browser->tabButtonFrames()->geometry().topLeft() + QPoint(10, 4));
-    EXPECT_GT(effects.blue(), effects.red() + 40);         // the accent
+    EXPECT_GT(effects.red(), effects.blue() + 40);         // the accent's warm hue
     EXPECT_LT(std::abs(frames.blue() - frames.red()), 12); // neutral grey
 }
 

@@ -45,9 +45,11 @@ void thumbnailsInView(SelectPostProcessViewController& browser, const graphics::
     }
 }
 
-// `act` drives the browser by its controls once it is on screen.
+// `act` drives the browser by its controls once it is on screen. The photo's area is `photoHeight`
+// points high.
 std::unique_ptr<QWidget> browserUnderPhoto(const QImage& photo,
-                                           std::function<void(SelectPostProcessViewController&)> act) {
+                                           std::function<void(SelectPostProcessViewController&)> act,
+                                           int photoHeight = 260) {
     static QuietBrowserOwner owner;
     // Every state starts on the whole list, whatever an earlier state chose.
     for (const char* key :
@@ -61,7 +63,7 @@ std::unique_ptr<QWidget> browserUnderPhoto(const QImage& photo,
     manager.setGeneratingOn(false);
 
     auto host = std::make_unique<QWidget>();
-    const int width = 960, photoHeight = 260;
+    const int width = 960;
     host->resize(width, photoHeight + SelectPostProcessViewController::kPanelHeight);
     auto* picture = new QLabel(host.get());
     picture->setGeometry(0, 0, width, photoHeight);
@@ -101,6 +103,16 @@ void presetsTab(SelectPostProcessViewController& b, bool nothingApplied = false)
         nothingApplied ? nullptr
                        : std::make_shared<CustomPresetsManager::Stack>(CustomPresetsManager::Stack{look}));
     click(b.tabButtonPresets());
+}
+
+// The preset dialogs show over the browser's parent, the editor's content view, which is never
+// lower than the window's smallest height: they are drawn over a host that high, where they sit as
+// in the editor, above the browser's bar.
+std::unique_ptr<QWidget> presetDialogOverBrowser(const QImage& photo,
+                                                 std::function<void(SelectPostProcessViewController&)> act) {
+    const int smallestWindowHeight = 600;
+    return browserUnderPhoto(photo, std::move(act),
+                             smallestWindowHeight - SelectPostProcessViewController::kPanelHeight);
 }
 
 // The scroll shadows fade in over a quarter of a second.
@@ -177,7 +189,7 @@ OPALENE_UISHEET_STATE(
 OPALENE_UISHEET_STATE(
     "browser_preset_add_dialog",
     [](const QImage& photo) {
-        return browserUnderPhoto(photo, [](SelectPostProcessViewController& b) {
+        return presetDialogOverBrowser(photo, [](SelectPostProcessViewController& b) {
             presetsTab(b);
             click(b.addPresetButton());
         });
@@ -186,7 +198,7 @@ OPALENE_UISHEET_STATE(
 OPALENE_UISHEET_STATE(
     "browser_preset_add_name_exists",
     [](const QImage& photo) {
-        return browserUnderPhoto(photo, [](SelectPostProcessViewController& b) {
+        return presetDialogOverBrowser(photo, [](SelectPostProcessViewController& b) {
             presetsTab(b);
             click(b.addPresetButton());
             b.presetNameTextField()->setText("Cold Night");
@@ -197,7 +209,7 @@ OPALENE_UISHEET_STATE(
 OPALENE_UISHEET_STATE(
     "browser_preset_rename_dialog",
     [](const QImage& photo) {
-        return browserUnderPhoto(photo, [](SelectPostProcessViewController& b) {
+        return presetDialogOverBrowser(photo, [](SelectPostProcessViewController& b) {
             presetsTab(b);
             b.editButtonClickInTableViewCell(static_cast<KXTableViewCell*>(b.cellForColumnAtIndex(0)));
         });
@@ -206,7 +218,7 @@ OPALENE_UISHEET_STATE(
 OPALENE_UISHEET_STATE(
     "browser_preset_delete_question",
     [](const QImage& photo) {
-        return browserUnderPhoto(photo, [](SelectPostProcessViewController& b) {
+        return presetDialogOverBrowser(photo, [](SelectPostProcessViewController& b) {
             presetsTab(b);
             b.deleteButtonClickInTableViewCell(static_cast<KXTableViewCell*>(b.cellForColumnAtIndex(1)));
         });
@@ -215,7 +227,7 @@ OPALENE_UISHEET_STATE(
 OPALENE_UISHEET_STATE(
     "browser_preset_cannot_add",
     [](const QImage& photo) {
-        return browserUnderPhoto(photo, [](SelectPostProcessViewController& b) {
+        return presetDialogOverBrowser(photo, [](SelectPostProcessViewController& b) {
             presetsTab(b, true);
             click(b.addPresetButton());
         });

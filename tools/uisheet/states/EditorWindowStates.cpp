@@ -12,6 +12,8 @@
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/StripAutohide.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "engine/CustomPreset.h"
+#include "engine/CustomPresetsManager.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/KXImageView.h"
@@ -181,6 +183,25 @@ OPALENE_UISHEET_STATE("editor_window_tool_painter", editorHost, [](QWidget& widg
         canvas->mouseUp();
     }
     settleUntil([] { return false; }, 800);
+});
+
+// The Presets tab with one applied look, naming it as a new preset: the dialog over the content
+// view, above the browser's bar and its "+Add Preset".
+OPALENE_UISHEET_STATE("editor_window_preset_add_dialog", editorHost, [](QWidget& widget) {
+    RivorezIduvivViewController& editor = editorOf(widget);
+    settleUntil([] { return false; }, 1000);
+    CustomPresetsManager& presets = CustomPresetsManager::sharedCustomPresetsManager();
+    if (presets.presets().empty())
+        presets.addPreset(std::make_shared<CustomPreset>(std::vector<EffectRecord>{}, "Warm Morning"));
+    EffectRecord look;
+    look[CustomPresetEffectNameKey] = foundation::Value(std::string("Cool Blue"));
+    presets.setCurrentPostProcessesAndPresetsArray(
+        std::make_shared<CustomPresetsManager::Stack>(CustomPresetsManager::Stack{look}));
+    SelectPostProcessViewController* browser = editor.selectPostProcessViewController();
+    browser->tabButtonPresets()->click();
+    settleUntil([] { return false; }, 800);
+    browser->addPresetButton()->click();
+    settleUntil([] { return false; }, 600); // the dialog's fade
 });
 
 // The editor at start with no photo: the splash screen, offering the photo as the recent file.
