@@ -18,6 +18,8 @@ using Render = std::function<Raster(int w, int h)>;
 // Textures with detail of their own (threads, specks, scratches) are drawn large enough that a
 // 24-megapixel photo enlarges them less than twice; smooth casts need no more than the default.
 constexpr int kFine = 3072, kFineHeight = 2048;
+// The old TV's screen keeps its 4:3 at the same width.
+constexpr int kScreen = 3072, kScreenHeight = 2304;
 
 void writeTexture(const Write& write, const std::string& base, const Render& render, int w = 2048,
                   int h = 1536) {
@@ -68,12 +70,16 @@ Raster rainbow(int w, int h) {
 }
 
 // Where the threads of one direction lie: each from edges[k] to edges[k + 1]. Yarn is never
-// spun evenly, so the spacing wanders from thread to thread and the weave has no period.
+// spun evenly: a thick thread lies beside a thin one, and runs of coarser or finer yarn come
+// and go, so the spacing wanders enough that the weave loses its step within a few threads.
 std::vector<float> threadEdges(int length, float spacing, uint64_t seed) {
     Random random(seed);
-    std::vector<float> edges{-3.0f * spacing};
-    while (edges.back() < float(length) + 3.0f * spacing)
-        edges.push_back(edges.back() + spacing * random.range(0.84f, 1.2f));
+    std::vector<float> edges{-4.0f * spacing};
+    float run = 1.0f;
+    while (edges.back() < float(length) + 4.0f * spacing) {
+        run = 0.8f * run + 0.2f * random.range(0.7f, 1.3f);
+        edges.push_back(edges.back() + spacing * run * random.range(0.55f, 1.45f));
+    }
     return edges;
 }
 
@@ -89,44 +95,72 @@ Thread threadAt(const std::vector<float>& edges, float f) {
 }
 
 // Plain-woven beige canvas: threads over and under, each of its own width, thickness and tone,
-// wandering a little, with slubs along them and fibres twisted into them; worn and stained
-// toward the edges. About four and a half pixels a thread.
+// wandering, with slubs along them and fibres twisted into them; under the weave the uneven
+// priming of a painter's canvas, blotchy at every scale; worn and stained toward the edges.
+// About five pixels a thread.
 Raster canvas(int w, int h) {
     const Rgb base{0.95f, 0.89f, 0.77f}, stain{0.78f, 0.66f, 0.5f};
-    const float spacing = 4.6f;
+    const float spacing = 5.0f;
     const std::vector<float> warps = threadEdges(w, spacing, 526), wefts = threadEdges(h, spacing, 527);
     const SmoothField blotches = field(w, h, 3.0f, {.seed = 525});
+    // Sizing and priming lie unevenly: from a few threads to a hand's width.
+    const SmoothField priming = field(w, h, 24.0f, {.seed = 533, .octaves = 6, .gain = 0.6f});
     Raster out(w, h);
     out.fill([&](int x, int y) {
         const float px = float(x), py = float(y);
-        // Threads bend around each other and drift: a broad and a short wander.
-        const float fx = px + 1.6f * (valueNoise(px / 41.0f, py / 41.0f, 521) - 0.5f) +
-                         0.5f * (valueNoise(px / 9.0f, py / 9.0f, 528) - 0.5f);
-        const float fy = py + 1.6f * (valueNoise(px / 41.0f, py / 41.0f, 522) - 0.5f) +
-                         0.5f * (valueNoise(px / 9.0f, py / 9.0f, 529) - 0.5f);
+        // Threads bend around each other and drift: a broad, a middle and a short wander.
+        const float fx = px + 3.0f * (valueNoise(px / 97.0f, py / 97.0f, 521) - 0.5f) +
+                         2.0f * (valueNoise(px / 23.0f, py / 23.0f, 534) - 0.5f) +
+                         0.6f * (valueNoise(px / 7.0f, py / 7.0f, 528) - 0.5f);
+        const float fy = py + 3.0f * (valueNoise(px / 97.0f, py / 97.0f, 522) - 0.5f) +
+                         2.0f * (valueNoise(px / 23.0f, py / 23.0f, 535) - 0.5f) +
+                         0.6f * (valueNoise(px / 7.0f, py / 7.0f, 529) - 0.5f);
         const Thread warp = threadAt(warps, fx), weft = threadAt(wefts, fy);
         const bool warpOver = ((warp.index + weft.index) & 1) == 0;
-        const Thread& top = warpOver ? warp : weft;
-        const float along = warpOver ? fy : fx, bend = warpOver ? weft.across : warp.across;
-        const float thread = float(top.index) * 1.618f + (warpOver ? 0.0f : 500.0f);
-        // Slubs: the yarn thickens and thins along its length, and so does its tone.
-        const float slub = valueNoise(along / 23.0f, thread, 523);
-        const float thickness = 0.78f + 0.26f * slub;
-        const float a = (top.across - 0.5f) / (0.5f * thickness);
-        const float hump = std::sqrt(std::max(0.0f, 1.0f - a * a));
-        // The thread rises over its crossing and sinks where it dives under the next: each
-        // crossing a rounded grain, lit from the upper left.
+        // The thread on top at this crossing, and the one it passes over, which shows beside it
+        // where the top thread is thin, low and in its shadow: it runs on to come up over the
+        // next thread, so the edges between crossings are shallow steps, and dark holes open only
+        // where thin threads meet.
+        struct Yarn {
+            float hump, fibre, tone;
+        };
+        const auto yarn = [&](bool isWarp) {
+            const Thread& t = isWarp ? warp : weft;
+            const float along = isWarp ? fy : fx;
+            const float id = float(t.index) * 1.618f + (isWarp ? 0.0f : 500.0f);
+            // Slubs: the yarn thickens and thins along its length, now and then in a knot of a
+            // few crossings, and its tone with it.
+            const float slub = valueNoise(along / 19.0f, id, 523);
+            const float knot = smoothstep(0.72f, 0.95f, valueNoise(along / 31.0f, id + 0.5f, 536));
+            const float thickness = 0.62f + 0.4f * slub + 0.25f * knot;
+            const float a = (t.across - 0.5f) / (0.5f * thickness);
+            // Fibres: streaks along the thread, thin across it.
+            const float fibre =
+                isWarp ? valueNoise(fx / 0.8f, fy / 6.0f, 524) : valueNoise(fx / 6.0f, fy / 0.8f, 530);
+            const float tone = 0.8f + 0.36f * valueNoise(id, along / 50.0f, 531) + 0.1f * knot;
+            return Yarn{std::sqrt(std::max(0.0f, 1.0f - a * a)), fibre, tone};
+        };
+        const Yarn top = yarn(warpOver), under = yarn(!warpOver);
+        const Thread& over = warpOver ? warp : weft;
+        // The top thread rises over its crossing and sinks toward the next: each crossing a
+        // rounded grain, lit from the upper left.
+        const float bend = warpOver ? weft.across : warp.across;
         const float rise = std::sqrt(4.0f * bend * (1.0f - bend));
-        const float arch = 0.45f + 0.55f * rise;
-        const float slope = (top.across - 0.5f) + (bend - 0.5f);
-        // Fibres: streaks along the thread, thin across it.
-        const float fibre =
-            warpOver ? valueNoise(fx / 0.8f, fy / 6.0f, 524) : valueNoise(fx / 6.0f, fy / 0.8f, 530);
-        const float tone = 0.9f + 0.2f * valueNoise(thread, along / 90.0f, 531);
-        // Between threads the one beneath shows through, in shadow.
+        // Some crossings are pulled tight and lie flat, others stand proud.
+        const float proud = 0.6f + 0.6f * whiteNoise(warp.index, weft.index, 537);
+        const float topHeight = top.hump * (0.55f + 0.45f * rise) * proud;
+        const float underHeight = 0.5f * under.hump;
+        const bool topShows = topHeight >= underHeight;
+        const Yarn& seen = topShows ? top : under;
+        const float slope = topShows ? (over.across - 0.5f) + (bend - 0.5f) : 0.0f;
+        const float height = std::max(topHeight, underHeight);
         const float weave =
-            (0.3f + 0.7f * hump * arch) * tone * (0.84f + 0.16f * fibre) - 0.22f * hump * slope;
-        Rgb c = base * (0.85f + 0.16f * weave + 0.04f * grain(x, y, 532));
+            (0.3f + 0.7f * height) * seen.tone * (0.82f + 0.18f * seen.fibre) - 0.2f * top.hump * slope;
+        // Nubs of size and fibre in the yarn, a few pixels across, and the paper-like grain of the
+        // priming at every pixel.
+        const float nubs = fbm(px / 6.0f, py / 6.0f, {.seed = 538, .octaves = 3});
+        Rgb c = base * (0.85f + 0.16f * weave + 0.07f * (priming.at(x, y) - 0.5f) + 0.08f * (nubs - 0.5f) +
+                        0.05f * grain(x, y, 532));
         const float blotch = blotches.at(x, y);
         c = mix(c, c * stain, 0.5f * smoothstep(0.58f, 0.85f, blotch));
         const float worn = smoothstep(0.6f, 1.35f, edgeDistance(px, py, w, h, 4) + 0.3f * (blotch - 0.5f));
@@ -135,7 +169,9 @@ Raster canvas(int w, int h) {
     return out;
 }
 
-// A CRT screen: horizontal scanlines, a dark rounded bezel, a faint green-blue cast.
+// A CRT screen: horizontal scanlines, a dark rounded bezel, a faint green-blue cast and the
+// snow of a weak signal. 576 lines on the landscape screen, as a broadcast picture has; the snow
+// is a grain with clumps, so at 1:1 it reads as noise, not as a lattice of texels.
 Raster oldTv(int w, int h) {
     static constexpr float kScanline[4] = {1, 0, -1, 0}; // one cosine period over four rows
     const Rgb tint{0.85f, 0.95f, 0.9f};
@@ -146,7 +182,7 @@ Raster oldTv(int w, int h) {
         const float glass = 1.0f - smoothstep(0.88f, 0.92f, d);
         const float falloff =
             1.0f - 0.35f * smoothstep(0.3f, 0.95f, edgeDistance(float(x), float(y), w, h, 4));
-        const float snow = 0.04f * (whiteNoise(x, y, 531) - 0.5f);
+        const float snow = 0.08f * grain(x, y, 531);
         return mix(grey(0.06f), tint * (line * falloff + snow), glass);
     });
     return out;
@@ -218,7 +254,7 @@ void writeBlendTextures(const Write& write) {
     writeTexture(write, "Crosspro-3", crossProcess);
     writeTexture(write, "pf_render_palette1", rainbow);
     writeTexture(write, "pf_ancient_canvas1", canvas, kFine, kFineHeight);
-    writeTexture(write, "pf_oldtv1", oldTv);
+    writeTexture(write, "pf_oldtv1", oldTv, kScreen, kScreenHeight);
     writeTexture(write, "Crosspro-5", neutral, 64, 48);
     writeTexture(write, "pf_color_sunlight_spots", sunlightSpots);
     writeTexture(write, "pf_vintage_2", vintage, kFine, kFineHeight);

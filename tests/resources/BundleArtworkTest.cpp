@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -584,6 +585,13 @@ class FineStructure {
         }
         return energy > 0 ? product / energy : 0;
     }
+    // The structure's root mean square in 8-bit levels.
+    double strength() const {
+        double energy = 0;
+        for (const float v : values_)
+            energy += double(v) * double(v);
+        return std::sqrt(energy / double(values_.size()));
+    }
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -603,21 +611,27 @@ struct Detailed {
     const char* file;
     double spanX, spanY; // photo pixels
     bool grain;          // carries a film or paper grain
+    // What repeats in it by design: the old TV's scanlines down its columns (its period is looked
+    // for along the rows only); hatching's strokes, each a stroke's width from the last within
+    // its group (only the groups may not repeat).
+    enum Repeats { Nothing, Scanlines, Hatching } repeats = Nothing;
 };
 
 constexpr double kPhotoW = 6000, kPhotoH = 4000;
 
 const Detailed kDetailed[] = {
-    {"Scpaper-crs_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false},
-    {"Scpaper-obl_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false},
-    {"Scpaper-vert2_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false},
-    {"Scpaper-crs1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false},
-    {"Scpaper-obl1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false},
-    {"Scpaper-vert21_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false},
+    {"Scpaper-crs_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false, Detailed::Hatching},
+    {"Scpaper-obl_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false, Detailed::Hatching},
+    {"Scpaper-vert2_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false, Detailed::Hatching},
+    {"Scpaper-crs1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false, Detailed::Hatching},
+    {"Scpaper-obl1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false, Detailed::Hatching},
+    {"Scpaper-vert21_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false, Detailed::Hatching},
     {"Scetch_black.jpg", kPhotoW, kPhotoH, true},
     {"pf_old_paper.jpg", kPhotoH, kPhotoW, true},
     {"pf_ancient_canvas1.jpg", kPhotoW, kPhotoH, true},
     {"pf_ancient_canvas1_v.jpg", kPhotoH, kPhotoW, true},
+    {"pf_oldtv1.jpg", kPhotoW, kPhotoH, false, Detailed::Scanlines},
+    {"pf_oldtv1_v.jpg", kPhotoH, kPhotoW, false, Detailed::Scanlines},
     {"pf_vintage_2.jpg", kPhotoW, kPhotoH, true},
     {"pf_vintage_2_v.jpg", kPhotoH, kPhotoW, true},
     {"grunge_rays", kPhotoW, kPhotoH, false},
@@ -662,6 +676,7 @@ TEST_P(DetailedArtwork, HasNoPeriodShorterThanItself) {
     ASSERT_TRUE(p.valid());
     const FineStructure structure(p);
     for (const bool rows : {true, false}) {
+        if (!rows && GetParam().repeats == Detailed::Scanlines) continue;
         double peak = -1, total = 0;
         int at = 0, lags = 0;
         for (int lag = 64; lag < std::min(512, (rows ? p.width() : p.height()) / 2); ++lag, ++lags) {
@@ -675,6 +690,33 @@ TEST_P(DetailedArtwork, HasNoPeriodShorterThanItself) {
     }
 }
 
+// Nor a short one: a weave of even threads, or a grain drawn on a lattice, shows at 1:1 as a fine
+// grid. Along rows and down columns, past the trough that follows the first lags, no lag below 64
+// pixels may correlate the fine structure with itself by 0.2 more than those lags do on average.
+// A weave of even square cells reaches 0.27; threads of uneven width, spacing and height lose
+// their step within a few threads and stay near 0.15, grain and scratches below 0.1.
+TEST_P(DetailedArtwork, HasNoShortPeriod) {
+    if (GetParam().repeats == Detailed::Hatching) GTEST_SKIP() << "strokes lie a stroke apart by design";
+    const Picture p = picture();
+    ASSERT_TRUE(p.valid());
+    const FineStructure structure(p);
+    for (const bool rows : {true, false}) {
+        if (!rows && GetParam().repeats == Detailed::Scanlines) continue;
+        std::vector<double> r;
+        for (int lag = 0; lag < 64; ++lag)
+            r.push_back(structure.correlation(lag, rows));
+        long trough = 1;
+        while (trough + 1 < long(r.size()) && r[size_t(trough) + 1] < r[size_t(trough)])
+            ++trough;
+        const auto peak = std::max_element(r.begin() + trough, r.end());
+        const double mean =
+            std::accumulate(r.begin() + trough, r.end(), 0.0) / double(long(r.size()) - trough);
+        EXPECT_LT(*peak - mean, 0.2) << (rows ? "along rows" : "down columns") << ": " << *peak
+                                     << " at a lag of " << peak - r.begin() << ", " << mean
+                                     << " on average from a lag of " << trough;
+    }
+}
+
 TEST(BundleArtwork, GrainHasNoBlocks) {
     for (const Detailed& d : kDetailed) {
         if (!d.grain) continue;
@@ -684,6 +726,22 @@ TEST(BundleArtwork, GrainHasNoBlocks) {
         const FineStructure structure(p);
         EXPECT_LT(structure.correlation(1, true), 0.6);
         EXPECT_LT(structure.correlation(1, false), 0.6);
+    }
+}
+
+// Every other picture a look stretches over the photo is smooth (casts, glows, vignettes, soft
+// light spots): enlarged three times it looks the same, so it may be drawn smaller. Its fine
+// structure stays under 0.6 of a level (root mean square), where the detailed pictures' lies
+// between 0.8 (a scratched black) and 35 (dense hatching).
+TEST(BundleArtwork, PicturesDrawnSmallAreSmooth) {
+    for (const char* file :
+         {"Crosspro-3.jpg", "Crosspro-3_v.jpg", "pf_render_palette1.jpg", "pf_render_palette1_v.jpg",
+          "pf_color_sunlight_spots.jpg", "pf_color_sunlight_spots_v.jpg", "Crosspro-5.jpg", "red",
+          "lomo_overlayer", "Vignette2"}) {
+        SCOPED_TRACE(file);
+        const Picture p(locate(file));
+        ASSERT_TRUE(p.valid());
+        EXPECT_LT(FineStructure(p).strength(), 0.6);
     }
 }
 
