@@ -71,7 +71,7 @@ void ApplySession::generateImageForSelectedPostProcessOrPreset() {
         manager.generateImageForPostProcess(effect, false, &_editor);
         if (_progressViewController)
             _progressViewController->setTitle(
-                _editor._tool == Editor::kAdjust
+                _editor.tool() == Editor::kAdjust
                     ? localized("Applying changes")
                     : localized("Applying %@ filter")
                           .replace("%@", QString::fromStdString(effect->get_name())));
@@ -160,7 +160,7 @@ void ApplySession::applyResult(PostProcess* effect, graphics::ImagePtr result,
     const bool frame = effect && effect->isFrame();
     const bool adjustments = effect && effect == e.superFilter.get();
     std::vector<double> adjusted = adjustments ? AppliedSliders::values(*effect) : std::vector<double>();
-    if (e._tool == Editor::kAdjust) {
+    if (e.tool() == Editor::kAdjust) {
         if (e._superFilterToolbarController) e._superFilterToolbarController->restoreDefaults();
         e.restoreSuperFilterDefaults();
         // The levels handles go back with the values they drive.
@@ -237,7 +237,7 @@ void ApplySession::modalViewControllerDidFinish(QObject* controller, bool isCanc
         PostProcessesManager::sharedPostProcessesManager().cancelGeneratingImage();
         endApplyWait(ApplyWait::Result::Cancelled);
         // The painter never got its canvas: back to the look's own tool, as its Cancel does.
-        if (enteringPainter && e._tool == Editor::kPainter && !e.painterView())
+        if (enteringPainter && e.tool() == Editor::kPainter && !e.painterView())
             e.cancelButtonDidClick(e.drawingToolbar());
         if (e._selectedPostProcess && e._selectedPostProcess == e.superFilter.get())
             e.showAdjustmentsSpinner();
@@ -343,7 +343,7 @@ bool ApplySession::applyPendingLookThen(std::function<void()> again) {
     Editor& e = _editor;
     if (!e.needApplyCurrentPostProcessOrPreset()) return false;
     // The painter's mask is applied through its own toolbar first.
-    if (e._tool == Editor::kPainter) e.applyButtonDidClick(e.drawingToolbar());
+    if (e.tool() == Editor::kPainter) e.applyButtonDidClick(e.drawingToolbar());
     // Nothing left to render (a mask without a look): the save goes on now rather than stopping at
     // the "no filter" alert.
     if ((!e._selectedPostProcess && !e._selectedPreset) || !e.image()) return false;

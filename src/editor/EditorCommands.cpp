@@ -70,22 +70,22 @@ std::span<const Command> EditorCommands::all() {
          [](Editor& e, Item&) { return buttonEnabled(e._redoButton); },
          [](Editor& e, int64_t) { e.buttonRedoClick(); }},
         {kCopy, "&Copy", QKeySequence::Copy, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kBrowser && e.image() != nullptr; },
+         [](Editor& e, Item&) { return e.tool() == Editor::kBrowser && e.image() != nullptr; },
          [](Editor& e, int64_t) { e.copy(); }},
         {kPaste, "&Paste", QKeySequence::Paste, nullptr, When::AlsoOnSplash,
          [](Editor& e, Item&) { return e.pasteboardReadable(); }, [](Editor& e, int64_t) { e.paste(); }},
         {kShowLayerMaskClick, "&Show Mask", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kPainter; },
+         [](Editor& e, Item&) { return e.tool() == Editor::kPainter; },
          [](Editor& e, int64_t) {
              if (e.drawingToolbar()) e.drawingToolbar()->showMaskButtonClick();
          }},
         {kInvertLayerMaskClick, "&Invert Mask", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kPainter; },
+         [](Editor& e, Item&) { return e.tool() == Editor::kPainter; },
          [](Editor& e, int64_t) {
              if (e.drawingToolbar()) e.drawingToolbar()->invertMaskButtonClick();
          }},
         {kClearLayerMaskClick, "C&lear Mask", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kPainter; },
+         [](Editor& e, Item&) { return e.tool() == Editor::kPainter; },
          [](Editor& e, int64_t) {
              if (e.drawingToolbar()) e.drawingToolbar()->clearMaskButtonClick();
          }},

@@ -18,6 +18,7 @@
 #include "editor/UndoPictures.h"
 #include "editor/WindowState.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/tools/ToolHost.h"
 #include "engine/PostProcessesManagerDelegate.h"
 #include "imageview/KXImageViewDelegate.h"
 #include "platform/coreimage/Image.h"
@@ -95,7 +96,14 @@ class RivorezIduvivViewController : public QObject,
     Q_OBJECT
   public:
     // Tool numbers; 3 is not used.
-    enum Tool : int32_t { kBrowser = 0, kRotate = 1, kCrop = 2, kParameters = 4, kPainter = 5, kAdjust = 6 };
+    enum Tool : int32_t {
+        kBrowser = ToolHost::kBrowser,
+        kRotate = ToolHost::kRotate,
+        kCrop = ToolHost::kCrop,
+        kParameters = ToolHost::kParameters,
+        kPainter = ToolHost::kPainter,
+        kAdjust = ToolHost::kAdjust
+    };
     static bool isValidTool(int32_t tool);
 
     // The window is built at once; the undo manager (the document's) is not owned.
@@ -148,8 +156,8 @@ class RivorezIduvivViewController : public QObject,
     void setSelectedPreset(std::shared_ptr<CustomPreset> preset) { _selectedPreset = std::move(preset); }
 
     // Tools.
-    int32_t tool() const { return _tool; }
-    int32_t currentMainTool() const { return _tool; }
+    int32_t tool() const;
+    int32_t currentMainTool() const { return tool(); }
     void setTool(int32_t tool) override;
     void fxToolButtonClick();
 
@@ -269,7 +277,7 @@ class RivorezIduvivViewController : public QObject,
     // The image view's questions.
     void showCropErrorWithMessage(const std::string& message, const std::string& infoString) override;
     void setStateForCropButton(bool state) override;
-    int64_t currentMainTool() override { return _tool; }
+    int64_t currentMainTool() override { return tool(); }
 
     KXImageView* imageView() const { return _imageView; }
     SelectPostProcessViewController* selectPostProcessViewController() const {
@@ -703,6 +711,8 @@ class RivorezIduvivViewController : public QObject,
     void showExportAlert(const std::string& message, const std::string& informative);
     void openExportedIn(const std::string& identifier, const char* title);
     // ---- Tools and painter
+    void setUpTools();
+    void enterFirstTool();
     void leaveTool(int32_t old, int32_t next);
     void enterTool(int32_t tool, int32_t old);
     void configureFilterToolbar();
@@ -721,6 +731,9 @@ class RivorezIduvivViewController : public QObject,
     bool applyCropButtonEnabled() const;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
+    // The current tool and the switch between tools, first so that it outlasts the others; read
+    // through tool() outside the tools' file.
+    std::unique_ptr<ToolHost> _tools;
     KXImageView* _imageView = nullptr;
     SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
     FilterToolbarViewController* _filterToolbarController = nullptr;

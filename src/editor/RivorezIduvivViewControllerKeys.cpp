@@ -53,7 +53,7 @@ bool isModifierKey(int key) {
 
 // A pending crop or turn on screen is applied at once.
 bool RivorezIduvivViewController::applyCropIfShown() {
-    if (_tool != kCrop || !applyCropButton() || !applyCropButton()->isEnabled()) return false;
+    if (tool() != kCrop || !applyCropButton() || !applyCropButton()->isEnabled()) return false;
     const graphics::ImagePtr before = _document->image();
     applyCropClick();
     return _document->image() != before;
@@ -79,13 +79,13 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     // A held key repeats as press and release pairs: toggles and holds act on the first press only.
     const bool repeat = event.isAutoRepeat();
     auto* painter = _window->findChild<CIMicroPaintView*>();
-    const bool step = _tool == kParameters && !(event.modifiers() & kStepBlockingModifiers);
+    const bool step = tool() == kParameters && !(event.modifiers() & kStepBlockingModifiers);
     bool handled = true;
     const bool confirm = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     if (confirm || event.key() == Qt::Key_Escape) {
         handled = !repeat && panelKey(confirm);
     } else if (event.key() == Qt::Key_Space) {
-        handled = _tool == kPainter && painter;
+        handled = tool() == kPainter && painter;
         if (handled && !repeat) painter->setMoveImageUsingSpace(true);
     } else if (step && event.key() == Qt::Key_Left) {
         _selectPostProcessViewController->buttonShowPreviousEffectPreviewClick();
@@ -119,7 +119,7 @@ bool RivorezIduvivViewController::panelKey(bool confirm) {
         button->click();
         return true;
     };
-    switch (_tool) {
+    switch (tool()) {
     case kParameters:
         if (!_filterToolbarController || !isEffectsSidebarShowed()) return false;
         return press(confirm ? _filterToolbarController->applyButton()
@@ -152,7 +152,7 @@ void RivorezIduvivViewController::declinePendingGeometry() {
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
     const bool space = event.key() == Qt::Key_Space, backslash = isKey(event, "\\", Qt::Key_Backslash);
     auto* painter = _window->findChild<CIMicroPaintView*>();
-    const bool mine = backslash || (space && _tool == kPainter && painter);
+    const bool mine = backslash || (space && tool() == kPainter && painter);
     // The release half of an autorepeat pair: the key is still held.
     if (!mine || event.isAutoRepeat()) return mine;
     if (space)
@@ -163,7 +163,7 @@ bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
 }
 
 void RivorezIduvivViewController::flagsChanged(const QKeyEvent& event) {
-    if (_tool != kPainter) return;
+    if (tool() != kPainter) return;
     if (auto* painter = _window->findChild<CIMicroPaintView*>()) forwardKey(painter, event);
 }
 

@@ -1,7 +1,7 @@
 // The editor's tools: one at a time, each with its panel sliding in from the right edge of the
-// content view. A switch is one undo step (except out of the painter), so undo walks back
-// through the tools used; a panel that slid out is removed a little later, unless its tool came
-// back first.
+// content view. `ToolHost` holds the current tool and makes the switch, one undo step (except out
+// of the painter), so undo walks back through the tools used; what leaving and entering each tool
+// does is here. A panel that slid out is removed a little later, unless its tool came back first.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
@@ -85,11 +85,36 @@ int smallSidebarHidden(const FilterToolbarViewController* toolbar) {
 
 // ---- The switch
 
-void RivorezIduvivViewController::setTool(int32_t tool) {
-    if (tool == _tool) return;
+void RivorezIduvivViewController::setUpTools() {
+    _tools = std::make_unique<ToolHost>(_undoManager);
+    _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
+    _tools->enter = [this](int32_t tool, int32_t old) {
+        if (old == kPainter) validateToolButtons();
+        enterTool(tool, old);
+    };
+    _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
+    _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
+}
+
+// The first switch is set-up, not an edit: there is nothing for Undo to go back to. It leaves the
+// adjustments once, as if the window had been in them, and enters the browser without its strip.
+void RivorezIduvivViewController::enterFirstTool() {
+    _tools->assume(kAdjust);
+    afterApplyingEffect = true;
+    if (_undoManager) _undoManager->disableUndoRegistration();
+    setTool(kBrowser);
+    if (_undoManager) _undoManager->enableUndoRegistration();
+}
+
+int32_t RivorezIduvivViewController::tool() const {
+    return _tools->current();
+}
+
+void RivorezIduvivViewController::setTool(int32_t next) {
+    if (next == tool()) return;
     // Numbers that name no tool are refused: storing them would leave the window in no tool's state.
-    if (!isValidTool(tool)) return;
-    if (_tool == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
+    if (!isValidTool(next)) return;
+    if (tool() == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
         // A switch replayed by undo or redo must not ask: the answer's crop would land in the replay.
         const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
         const int answer =
@@ -107,22 +132,13 @@ void RivorezIduvivViewController::setTool(int32_t tool) {
             foundation::NotificationCenter::defaultCenter().postNotificationName(
                 "CancelChangesForRotationTab");
         _askingToApplyCrop = false;
-        if (tool == _tool) return;
+        if (next == tool()) return;
     }
-    _tempTool = tool;
-    const int32_t old = _tool;
-    leaveTool(old, tool);
-    _tool = tool;
-    if (old == kPainter) validateToolButtons();
-    enterTool(tool, old);
+    _tools->switchTo(next);
 }
 
 void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    if (old != kPainter) {
-        if (_undoManager) _undoManager->registerUndo(this, [this, old] { setTool(old); });
-        validateUndoRedoButtonsState();
-    }
     switch (old) {
     case kBrowser:
         setToolButton(_fxToolButton, false);
@@ -333,10 +349,10 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
 void RivorezIduvivViewController::layoutToolPanels() {
     const int width = _contentView->width();
     // Only the current tool's panel: the others are sliding out or gone.
-    QWidget* panel = _tool == kRotate   ? rotationView()
-                     : _tool == kCrop   ? cropToolbarView()
-                     : _tool == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
-                                        : nullptr;
+    QWidget* panel = tool() == kRotate   ? rotationView()
+                     : tool() == kCrop   ? cropToolbarView()
+                     : tool() == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
+                                         : nullptr;
     if (inContentView(panel, _contentView)) placeAtRight(panel, width - panel->width());
     if (FilterToolbarViewController* toolbar = _filterToolbarController; isEffectsSidebarShowed())
         placeAtRight(toolbar,
@@ -347,7 +363,7 @@ void RivorezIduvivViewController::layoutToolPanels() {
 // ---- Buttons
 
 void RivorezIduvivViewController::buttonAdjustClick() {
-    if (_tool != kAdjust) setTool(kAdjust);
+    if (tool() != kAdjust) setTool(kAdjust);
 }
 
 void RivorezIduvivViewController::enterRotationMode() {
@@ -418,7 +434,7 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 }
 
 void RivorezIduvivViewController::validateToolButtons() {
-    const bool usable = _document->image() != nullptr && _tool != kPainter;
+    const bool usable = _document->image() != nullptr && tool() != kPainter;
     for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
         b->setEnabled(usable);
 }
