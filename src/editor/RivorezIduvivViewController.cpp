@@ -1,4 +1,5 @@
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/EditorTool.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
@@ -116,7 +117,6 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
                                                                   _document->savedFrameEffect() != nullptr);
     };
     _document->unframedImageReplayed = [this] { resetManagerSource(); };
-    setUpTools();
     _document->editedDidChange = [this](bool edited) {
         if (_window) _window->setWindowModified(edited);
     };
@@ -127,6 +127,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
     _painter = std::make_unique<PainterSession>(*this, undoManager);
     _apply = std::make_unique<ApplySession>(*this);
+    setUpTools();
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
@@ -272,7 +273,8 @@ void RivorezIduvivViewController::layoutContent() {
 // come and go and the strip adds its cells as they scroll into view, so the chain is laid again
 // before each Tab reaches the control that moves the focus.
 void RivorezIduvivViewController::orderFocusChain() {
-    QWidget* panels = tool() == kRotate ? rotationView() : tool() == kCrop ? cropToolbarView() : nullptr;
+    // Rotate's and crop's panels; the others are in the list by name.
+    QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
     ReadingOrder::apply(ReadingOrder::of(
         _window.get(), {_topBarView, _selectPostProcessViewController, _filterToolbarController,
                         _superFilterToolbarController, drawingToolbar(), panels}));

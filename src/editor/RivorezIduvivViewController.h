@@ -19,6 +19,7 @@
 #include "editor/WindowState.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/ToolHost.h"
+#include "editor/tools/ToolServices.h"
 #include "engine/PostProcessesManagerDelegate.h"
 #include "imageview/KXImageViewDelegate.h"
 #include "platform/coreimage/Image.h"
@@ -49,6 +50,7 @@ class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
 class DrawingToolbarController;
+class EditorTool;
 class KXScroller;
 class SuperFilterToolbarViewController;
 class FilterToolbarViewController;
@@ -92,6 +94,7 @@ class RivorezIduvivViewController : public QObject,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
+                                    private ToolServices,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
@@ -699,7 +702,6 @@ class RivorezIduvivViewController : public QObject,
     bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
     bool panelKey(bool confirm);
-    void declinePendingGeometry();
     // Extension build: saves counted for the review prompt.
     void countSaveInExtension();
     // The application starts with the effects strip collapsed and its hide-panel button out of
@@ -713,6 +715,8 @@ class RivorezIduvivViewController : public QObject,
     // ---- Tools and painter
     void setUpTools();
     void enterFirstTool();
+    // The current tool's object; null for a tool the controller still leaves and enters itself.
+    EditorTool* currentTool() const;
     void leaveTool(int32_t old, int32_t next);
     void enterTool(int32_t tool, int32_t old);
     void configureFilterToolbar();
@@ -723,12 +727,21 @@ class RivorezIduvivViewController : public QObject,
     SuperFilterToolbarViewController* makeSuperFilterToolbar();
     // Tool buttons take clicks only with a photo to use them on, and never in the painter.
     void validateToolButtons();
-    void slideInPanel(QWidget* panel, int top, const char* removal);
-    void slideOutPanel(QWidget* panel, const char* removal, bool release);
+    void slideInPanel(QWidget* panel, int top, const char* redraw) override;
+    void slideOutPanel(QWidget* panel, const char* removal, bool release) override;
     void setToolButton(KXButton* button, bool current);
     void showToolButtonPushed(KXButton* button, bool pushed);
     void layoutToolPanels();
     bool applyCropButtonEnabled() const;
+    KXButton* toolButton(ToolButton button) const;
+    // What the tools may ask of the window.
+    KXImageView& photoView() override;
+    void cancelPanelRemoval(const char* removal) override;
+    bool panelShown(const QWidget* panel) const override;
+    void setToolButton(ToolButton button, bool current) override;
+    void showToolButtonPushed(ToolButton button, bool pushed) override;
+    void setBrowserStripHidden(bool hidden) override;
+    void switchTool(int32_t tool) override;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
     // The current tool and the switch between tools, first so that it outlasts the others; read

@@ -7,6 +7,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/EditorTool.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
@@ -110,10 +111,10 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
 }
 
 // Return presses the open panel's default button and Escape its cancel: Apply and Cancel of a
-// look's panel and of the adjustments, the crop's apply. Rotate and crop have no Cancel button:
-// Escape drops their pending changes and goes back to the looks; Return in rotate keeps the turns,
-// as leaving does. Answers whether the key did something.
+// look's panel and of the adjustments; rotate and crop answer for themselves (`EditorTool`).
+// Answers whether the key did something.
 bool RivorezIduvivViewController::panelKey(bool confirm) {
+    if (EditorTool* current = currentTool()) return confirm ? current->apply() : current->cancel();
     const auto press = [](KXButton* button) {
         if (!button || button->isHidden() || !button->isEnabled()) return false;
         button->click();
@@ -128,25 +129,9 @@ bool RivorezIduvivViewController::panelKey(bool confirm) {
         if (!_superFilterToolbarController) return false;
         return press(confirm ? _superFilterToolbarController->applyButton()
                              : _superFilterToolbarController->cancelButton());
-    case kCrop:
-        if (confirm) return press(applyCropButton());
-        declinePendingGeometry();
-        return true;
-    case kRotate:
-        if (!confirm) declinePendingGeometry();
-        setTool(kBrowser);
-        return true;
     default:
         return false;
     }
-}
-
-// The pending turns, flips and crop frame go, with their undo steps; then back to the looks.
-void RivorezIduvivViewController::declinePendingGeometry() {
-    foundation::NotificationCenter::defaultCenter().postNotificationName("CancelChangesForRotationTab");
-    _imageView->rotate(0); // the flips went with the cancel; the turn shown goes here
-    if (KXButton* apply = applyCropButton()) apply->setEnabled(false);
-    setTool(kBrowser);
 }
 
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {

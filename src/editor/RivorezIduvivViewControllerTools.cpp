@@ -16,6 +16,10 @@
 #include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/CropTool.h"
+#include "editor/tools/EditorTool.h"
+#include "editor/tools/RotateTool.h"
+#include "editor/tools/ToolServices.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
@@ -36,7 +40,7 @@
 namespace {
 
 // How far below the content view's top each panel hangs.
-constexpr int kRotationTop = 140, kCropTop = 140, kAdjustTop = 130, kSidebarTop = 190;
+constexpr int kAdjustTop = 130, kSidebarTop = 190;
 constexpr int kSlideMilliseconds = 250;
 constexpr double kRemovalDelay = 0.3, kKnobDelay = 0.33;
 
@@ -87,11 +91,11 @@ int smallSidebarHidden(const FilterToolbarViewController* toolbar) {
 
 void RivorezIduvivViewController::setUpTools() {
     _tools = std::make_unique<ToolHost>(_undoManager);
+    ToolServices& window = *this;
+    _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
+    _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
     _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
-    _tools->enter = [this](int32_t tool, int32_t old) {
-        if (old == kPainter) validateToolButtons();
-        enterTool(tool, old);
-    };
+    _tools->enter = [this](int32_t tool, int32_t old) { enterTool(tool, old); };
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
     _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
 }
@@ -108,6 +112,10 @@ void RivorezIduvivViewController::enterFirstTool() {
 
 int32_t RivorezIduvivViewController::tool() const {
     return _tools->current();
+}
+
+EditorTool* RivorezIduvivViewController::currentTool() const {
+    return _tools->currentTool();
 }
 
 void RivorezIduvivViewController::setTool(int32_t next) {
@@ -143,26 +151,6 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     case kBrowser:
         setToolButton(_fxToolButton, false);
         if (next != kParameters) hideEffectsToolbarAnimated(true);
-        break;
-    case kRotate:
-        // Turns and flips shown in this tool are the photo's from here on, not only the screen's;
-        // the crop tool takes them over pending and bakes them with its frame.
-        if (next != kCrop) applyPendingTurnsAndFlips();
-        _selectPostProcessViewController->setBottomContentViewHidden(false);
-        _imageView->setRightMargin(0);
-        _imageView->commitChangesAnimated(true);
-        showToolButtonPushed(_rotateToolButton, false);
-        _rotateToolButton->setState(0);
-        if (inContentView(rotationView(), _contentView))
-            slideOutPanel(rotationView(), EditorDeferredCalls::kRemoveRotationView, false);
-        break;
-    case kCrop:
-        _imageView->setRightMargin(0);
-        _imageView->setImage(_document->image(), false);
-        _imageView->commitChangesAnimated(true);
-        setToolButton(_cropToolButton, false);
-        if (inContentView(cropToolbarView(), _contentView)) hideCropToolbarAnimated(true);
-        _imageView->setCropToolOn(false);
         break;
     case kParameters:
         _selectPostProcessViewController->hidePostProcessesButton()->setState(1);
@@ -203,6 +191,8 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _selectPostProcessViewController->hidePostProcessesButtonClick();
         appkit::DeferredCall::perform(this, EditorDeferredCalls::kBeginLeavePainter, 0,
                                       [this] { _beginLeavePainter(); });
+        // The tool buttons take clicks again: the host already answers the next tool.
+        validateToolButtons();
         // Anywhere but back to the look's own panel, the look goes as it does from that panel.
         if (next != kParameters && next != kAdjust) {
             _selectPostProcessViewController->deselectAll();
@@ -247,36 +237,6 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
         if (_document->image()) _imageView->zoomToFitAnimated(true);
         afterApplyingEffect = false;
         validateResizebleButtons();
-        break;
-    case kRotate:
-        appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveRotationView);
-        showToolButtonPushed(_rotateToolButton, true);
-        _rotateToolButton->setState(1);
-        // The field shows the turn the picture has now: an undo may have taken back the one it
-        // showed when the tool was left.
-        validateRotationAngleLabel();
-        if (rotationView()) {
-            slideInPanel(rotationView(), kRotationTop, EditorDeferredCalls::kRedrawRotationView);
-            _imageView->setRightMargin(rotationView()->width());
-        }
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-        _selectPostProcessViewController->setBottomContentViewHidden(true);
-        break;
-    case kCrop:
-        appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveCropToolbar);
-        setToolButton(_cropToolButton, true);
-        setToolButton(_fxToolButton, false);
-        setToolButton(_adjustButton, false);
-        if (cropToolbarView()) {
-            slideInPanel(cropToolbarView(), kCropTop, EditorDeferredCalls::kRedrawCropToolbar);
-            _imageView->setRightMargin(cropToolbarView()->width());
-        }
-        _imageView->setImage(savedImageWithoutFrame(), false);
-        _imageView->setCropToolOn(true);
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-        _selectPostProcessViewController->setBottomContentViewHidden(true);
         break;
     case kParameters:
         ViewAlpha::setAlpha(_imageView, 1);
@@ -349,8 +309,7 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
 void RivorezIduvivViewController::layoutToolPanels() {
     const int width = _contentView->width();
     // Only the current tool's panel: the others are sliding out or gone.
-    QWidget* panel = tool() == kRotate   ? rotationView()
-                     : tool() == kCrop   ? cropToolbarView()
+    QWidget* panel = currentTool()       ? currentTool()->panel()
                      : tool() == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
                                          : nullptr;
     if (inContentView(panel, _contentView)) placeAtRight(panel, width - panel->width());
@@ -434,9 +393,56 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 }
 
 void RivorezIduvivViewController::validateToolButtons() {
-    const bool usable = _document->image() != nullptr && tool() != kPainter;
+    // While the painter is left the host answers the tool coming next.
+    const bool usable = _document->image() != nullptr && _tools->next() != kPainter;
     for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
         b->setEnabled(usable);
+}
+
+// ---- What the tools may ask of the window (`ToolServices`)
+
+KXImageView& RivorezIduvivViewController::photoView() {
+    return *_imageView;
+}
+
+void RivorezIduvivViewController::cancelPanelRemoval(const char* removal) {
+    appkit::DeferredCall::cancelPreviousPerformRequests(this, removal);
+}
+
+bool RivorezIduvivViewController::panelShown(const QWidget* panel) const {
+    return inContentView(panel, _contentView);
+}
+
+void RivorezIduvivViewController::setToolButton(ToolButton button, bool current) {
+    setToolButton(toolButton(button), current);
+}
+
+void RivorezIduvivViewController::showToolButtonPushed(ToolButton button, bool pushed) {
+    KXButton* shown = toolButton(button);
+    showToolButtonPushed(shown, pushed);
+    shown->setState(pushed ? 1 : 0);
+}
+
+void RivorezIduvivViewController::setBrowserStripHidden(bool hidden) {
+    _selectPostProcessViewController->setBottomContentViewHidden(hidden);
+}
+
+void RivorezIduvivViewController::switchTool(int32_t tool) {
+    setTool(tool);
+}
+
+KXButton* RivorezIduvivViewController::toolButton(ToolButton button) const {
+    switch (button) {
+    case ToolButton::Effects:
+        return _fxToolButton;
+    case ToolButton::Rotate:
+        return _rotateToolButton;
+    case ToolButton::Crop:
+        return _cropToolButton;
+    case ToolButton::Adjust:
+        return _adjustButton;
+    }
+    return _fxToolButton;
 }
 
 // ---- Side panels

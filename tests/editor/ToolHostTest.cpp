@@ -2,11 +2,14 @@
 // the undo step each switch makes (none out of the painter).
 #include "editor/tools/ToolHost.h"
 
+#include "editor/tools/EditorTool.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,24 @@ struct SwitchLog {
     static void endPass() { foundation::RunLoop::runOnce(); }
 };
 
+// A tool object that writes what the host asks of it into the log.
+class LoggedTool final : public EditorTool {
+  public:
+    LoggedTool(SwitchLog& log, std::string name) : _log(log), _name(std::move(name)) {}
+    void enter(int32_t old) override {
+        _log.calls.push_back(_name + " enter <" + std::to_string(old) + " at " +
+                             std::to_string(_log.host.current()));
+    }
+    void leave(int32_t next) override {
+        _log.calls.push_back(_name + " leave >" + std::to_string(next) + " at " +
+                             std::to_string(_log.host.current()));
+    }
+
+  private:
+    SwitchLog& _log;
+    std::string _name;
+};
+
 TEST(ToolHost, LeavesTheOldToolThenEntersTheNext) {
     SwitchLog log;
     log.host.switchTo(ToolHost::kAdjust);
@@ -50,6 +71,30 @@ TEST(ToolHost, NextNamesTheToolBeingEnteredWhileTheOldOneIsLeft) {
     log.host.leave = [&](int32_t, int32_t) { seen = log.host.next(); };
     log.host.switchTo(ToolHost::kCrop);
     EXPECT_EQ(seen, ToolHost::kCrop);
+}
+
+// A number with a tool object is left and entered through it, the others through the callbacks.
+TEST(ToolHost, AToolObjectIsLeftAndEnteredInsteadOfTheCallbacks) {
+    SwitchLog log;
+    log.host.add(ToolHost::kRotate, std::make_unique<LoggedTool>(log, "rotate"));
+    log.switches({ToolHost::kRotate, ToolHost::kCrop});
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"leave 0>1 at 0", "rotate enter <0 at 1",
+                                                   "rotate leave >2 at 1", "enter 2<1 at 2"}));
+}
+
+TEST(ToolHost, TheCurrentToolIsTheObjectOfTheCurrentNumber) {
+    SwitchLog log;
+    auto owned = std::make_unique<LoggedTool>(log, "crop");
+    EditorTool* crop = owned.get();
+    log.host.add(ToolHost::kCrop, std::move(owned));
+    // A number that names no tool takes no object.
+    log.host.add(3, std::make_unique<LoggedTool>(log, "three"));
+    EXPECT_EQ(log.host.tool(3), nullptr);
+    EXPECT_EQ(log.host.currentTool(), nullptr);
+    log.host.switchTo(ToolHost::kCrop);
+    EXPECT_EQ(log.host.currentTool(), crop);
+    log.host.switchTo(ToolHost::kAdjust);
+    EXPECT_EQ(log.host.currentTool(), nullptr);
 }
 
 TEST(ToolHost, TheSameToolAndNumbersThatNameNoToolChangeNothing) {
