@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AMIndeterminateProgressIndicatorCell;
@@ -163,6 +164,9 @@ class RivorezIduvivViewController : public QObject,
     int32_t currentMainTool() const { return tool(); }
     void setTool(int32_t tool) override;
     void fxToolButtonClick();
+    // The rule of a menu command that belongs to a tool (copy, the mask commands): what the current
+    // tool answers, false for a command it does not answer.
+    bool currentToolAllows(std::string_view command) const;
 
     // Undo and redo.
     foundation::UndoManager* undoManager() override { return _undoManager; }
@@ -484,6 +488,8 @@ class RivorezIduvivViewController : public QObject,
     QMimeData* writeDataToPasteboard() const;
     void copy();
     void paste();
+    // Whether the clipboard holds a picture, asked once per clipboard change.
+    bool pasteboardReadable();
     bool canReadDataFromPasteboard(const QMimeData* pasteboard) override;
     void readDataFromPasteboard(const QMimeData* pasteboard) override;
     // ---- Export to other applications, preset backup and sharing
@@ -552,6 +558,13 @@ class RivorezIduvivViewController : public QObject,
     void buttonPaintClick();
     void showEffectsToolbar();
     void hideEffectsToolbarAnimated(bool animated);
+    // Set while the strip stays down after an apply: the browser entered next leaves it down.
+    bool& stripDownAfterApply() { return afterApplyingEffect; }
+    // What an apply asks besides: a pending crop or turn on screen applied at once (whether the
+    // photo changed), the adjustments back at their defaults, the wait of a large open gone.
+    bool applyCropIfShown();
+    void restoreSuperFilterDefaults();
+    void hideResizeWaitDialog();
     void hideEffectSidebarAnimated(bool animated);
     void hideSuperfilterToolbarAnimated(bool animated);
     void hideCropToolbarAnimated(bool animated);
@@ -571,6 +584,7 @@ class RivorezIduvivViewController : public QObject,
         return _superFilterToolbarController;
     }
     // The painter's state is `PainterSession`'s.
+    PainterSession& painterSession() const { return *_painter; }
     DrawingToolbarController* drawingToolbar() const;
     CIMicroPaintView* painterView() const;
     KXScroller* hScroller() const;
@@ -666,7 +680,6 @@ class RivorezIduvivViewController : public QObject,
     void awakeFromNib();
     void configureTopBar();
     void effectsSidebarStateDidChange(const foundation::Notification& notification);
-    void restoreSuperFilterDefaults();
     void resetManagerSource();
     void layoutContent();
     void setTitleForPath(const std::string& path);
@@ -694,12 +707,10 @@ class RivorezIduvivViewController : public QObject,
     QWidget* brushToolbarView() const;
     KXButton* applyCropButton() const;
 
-    bool pasteboardReadable();
     // Shows a file's name as the title, or `untitled` when there is no file; in full screen the
     // pair waits for the leaving.
     void showTitleForPath(const std::string& path, const QString& untitled);
     // ---- Apply-and-wait, keys and clipboard ----
-    bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
     bool panelKey(bool confirm);
     // Extension build: saves counted for the review prompt.
@@ -740,7 +751,10 @@ class RivorezIduvivViewController : public QObject,
     bool panelShown(const QWidget* panel) const override;
     void setToolButton(ToolButton button, bool current) override;
     void showToolButtonPushed(ToolButton button, bool pushed) override;
+    void validateZoomButtons() override;
     void setBrowserStripHidden(bool hidden) override;
+    void setBrowserPreviewsShown(bool shown) override;
+    bool takeStripDownAfterApply() override;
     void switchTool(int32_t tool) override;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
@@ -760,10 +774,6 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
-    // Reads and writes the selection, the tool and the painter's entry of this object.
-    friend class ApplySession;
-    // Its rules read the top bar's buttons and the tool.
-    friend class EditorCommands;
     std::unique_ptr<ApplySession> _apply;
     // ---- Batch processing from the menu.
   public:
@@ -777,7 +787,6 @@ class RivorezIduvivViewController : public QObject,
     // ---- Opening off the main thread; last, so that its worker is gone before anything it reports to.
     void continueOpenImageURL(const std::string& path, ImageOpening::OpenedPhoto opened);
     void showResizeWaitDialog();
-    void hideResizeWaitDialog();
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
     // Pasted data waiting in a private folder while _pasteOpener reads it, which goes first.
     void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);

@@ -16,6 +16,7 @@
 #include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/BrowserTool.h"
 #include "editor/tools/CropTool.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/RotateTool.h"
@@ -36,6 +37,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <utility>
 
 namespace {
 
@@ -92,6 +94,7 @@ int smallSidebarHidden(const FilterToolbarViewController* toolbar) {
 void RivorezIduvivViewController::setUpTools() {
     _tools = std::make_unique<ToolHost>(_undoManager);
     ToolServices& window = *this;
+    _tools->add(kBrowser, std::make_unique<BrowserTool>(*_document, window));
     _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
     _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
     _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
@@ -116,6 +119,19 @@ int32_t RivorezIduvivViewController::tool() const {
 
 EditorTool* RivorezIduvivViewController::currentTool() const {
     return _tools->currentTool();
+}
+
+// The painter, still left and entered here, answers its commands here too.
+bool RivorezIduvivViewController::currentToolAllows(std::string_view command) const {
+    if (EditorTool* current = currentTool()) return current->rule(command).value_or(false);
+    switch (tool()) {
+    case kPainter:
+        return command == EditorCommands::kShowLayerMaskClick ||
+               command == EditorCommands::kInvertLayerMaskClick ||
+               command == EditorCommands::kClearLayerMaskClick;
+    default:
+        return false;
+    }
 }
 
 void RivorezIduvivViewController::setTool(int32_t next) {
@@ -148,10 +164,6 @@ void RivorezIduvivViewController::setTool(int32_t next) {
 void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     switch (old) {
-    case kBrowser:
-        setToolButton(_fxToolButton, false);
-        if (next != kParameters) hideEffectsToolbarAnimated(true);
-        break;
     case kParameters:
         _selectPostProcessViewController->hidePostProcessesButton()->setState(1);
         stopEffectCenterProgress();
@@ -228,16 +240,6 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
 
 void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
     switch (tool) {
-    case kBrowser:
-        setToolButton(_fxToolButton, true);
-        setToolButton(_cropToolButton, false);
-        setToolButton(_adjustButton, false);
-        ViewAlpha::setAlpha(_imageView, 1);
-        if (old != kParameters && !afterApplyingEffect) showEffectsToolbar();
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        afterApplyingEffect = false;
-        validateResizebleButtons();
-        break;
     case kParameters:
         ViewAlpha::setAlpha(_imageView, 1);
         setToolButton(_fxToolButton, true);
@@ -425,6 +427,21 @@ void RivorezIduvivViewController::showToolButtonPushed(ToolButton button, bool p
 
 void RivorezIduvivViewController::setBrowserStripHidden(bool hidden) {
     _selectPostProcessViewController->setBottomContentViewHidden(hidden);
+}
+
+void RivorezIduvivViewController::validateZoomButtons() {
+    validateResizebleButtons();
+}
+
+void RivorezIduvivViewController::setBrowserPreviewsShown(bool shown) {
+    if (shown)
+        showEffectsToolbar();
+    else
+        hideEffectsToolbarAnimated(true);
+}
+
+bool RivorezIduvivViewController::takeStripDownAfterApply() {
+    return std::exchange(afterApplyingEffect, false);
 }
 
 void RivorezIduvivViewController::switchTool(int32_t tool) {

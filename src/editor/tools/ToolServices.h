@@ -31,9 +31,16 @@ class ToolServices {
     // Only the button's state and picture, which stays clickable.
     virtual void showToolButtonPushed(ToolButton button, bool pushed) = 0;
 
+    // The zoom buttons follow the tool and the image view.
+    virtual void validateZoomButtons() = 0;
+
     // ---- The browser and the other tools
     // The browser's bottom strip, hidden while a tool with a tall panel is current.
     virtual void setBrowserStripHidden(bool hidden) = 0;
+    // The looks' previews in that strip, slid up or down.
+    virtual void setBrowserPreviewsShown(bool shown) = 0;
+    // Whether an apply took the previews down to stay down once; answered once, then cleared.
+    virtual bool takeStripDownAfterApply() = 0;
     // As the tool buttons do, with the editor's checks (a crop with changes asks first).
     virtual void switchTool(int32_t tool) = 0;
 
