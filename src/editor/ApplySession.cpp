@@ -41,22 +41,22 @@ void ApplySession::applyButtonDidClick() {
     if (_applying) return;
     Editor& e = _editor;
     if (const double delay =
-            StripAutohide::prepareApply(*e._selectPostProcessViewController, e.afterApplyingEffect))
+            StripAutohide::prepareApply(*e.selectPostProcessViewController(), e.stripDownAfterApply()))
         // A choice dropped meanwhile (Escape, another tool) has nothing left to apply.
         foundation::MainQueue::after(delay, [guard = QPointer<QObject>(&e), this] {
-            if (guard && !_applying && (_editor._selectedPostProcess || _editor._selectedPreset))
+            if (guard && !_applying && (_editor.selectedPostProcess() || _editor.selectedPreset()))
                 generateImageForSelectedPostProcessOrPreset();
         });
     else
         generateImageForSelectedPostProcessOrPreset();
-    e._selectPostProcessViewController->cleanSelectedItems();
+    e.selectPostProcessViewController()->cleanSelectedItems();
     e.showEffectsToolbar();
 }
 
 // ---- The render request
 
 void ApplySession::generateImageForSelectedPostProcessOrPreset() {
-    if ((!_editor._selectedPostProcess && !_editor._selectedPreset) || !_editor.image()) {
+    if ((!_editor.selectedPostProcess() && !_editor.selectedPreset()) || !_editor.image()) {
         appkit::Alert::alertWithMessageText(localized("kStringNoFilterSelected").toStdString(),
                                             localized("OK").toStdString(), "", "", "")
             .beginSheetModalForWindow(_editor.window(), [](int) {});
@@ -64,19 +64,20 @@ void ApplySession::generateImageForSelectedPostProcessOrPreset() {
     }
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     _applying = true;
-    if (_editor._filterToolbarController) _editor._filterToolbarController->setEnabledStateForButtons(false);
+    if (_editor.filterToolbarController())
+        _editor.filterToolbarController()->setEnabledStateForButtons(false);
     startProgressPanel();
     // The render is requested first, the title set right after.
-    if (PostProcess* effect = _editor._selectedPostProcess) {
+    if (PostProcess* effect = _editor.selectedPostProcess()) {
         manager.generateImageForPostProcess(effect, false, &_editor);
         if (_progressViewController)
             _progressViewController->setTitle(
-                _editor._tool == Editor::kAdjust
+                _editor.tool() == Editor::kAdjust
                     ? localized("Applying changes")
                     : localized("Applying %@ filter")
                           .replace("%@", QString::fromStdString(effect->get_name())));
     } else {
-        std::shared_ptr<CustomPreset> preset = _editor._selectedPreset;
+        std::shared_ptr<CustomPreset> preset = _editor.selectedPreset();
         manager.generateImageForPreset(preset, false, &_editor);
         if (_progressViewController)
             _progressViewController->setTitle(
@@ -99,7 +100,7 @@ void ApplySession::startProgressPanel() {
     _dialog->setObjectName("progressDialog");
     _dialog->setDialogSize(_progressViewController->size());
     _dialog->addSubview(_progressViewController);
-    _dialog->showInView(_editor._contentView);
+    _dialog->showInView(_editor.contentView());
 }
 
 void ApplySession::didChangedProgress(int64_t progress) {
@@ -111,7 +112,7 @@ void ApplySession::didChangedProgress(int64_t progress) {
 bool ApplySession::endRender() {
     if (!_applying) return false;
     _applying = false;
-    if (_editor._filterToolbarController) _editor._filterToolbarController->setEnabledStateForButtons(true);
+    if (_editor.filterToolbarController()) _editor.filterToolbarController()->setEnabledStateForButtons(true);
     // The panel goes whatever the outcome: a failed run must not leave the window blocked.
     if (_progressViewController) _progressViewController->processFinish();
     return true;
@@ -120,10 +121,10 @@ bool ApplySession::endRender() {
 void ApplySession::finishPostProcess(PostProcessesManager& manager, PostProcess* effect,
                                      graphics::ImagePtr result, graphics::ImagePtr beforeFrame) {
     if (!endRender()) return;
-    if (_editor._painter->isEntering()) {
+    if (_editor.painterSession().isEntering()) {
         // The effect at full size without the mask: the canvas paints it in over the photo.
         manager.setGenerateWithoutMask(false);
-        _editor._painter->takeRenderedLook(beforeFrame ? beforeFrame : result);
+        _editor.painterSession().takeRenderedLook(beforeFrame ? beforeFrame : result);
         return;
     }
     // A run that could not make a picture leaves the photo as it was, with nothing to undo.
@@ -138,10 +139,10 @@ void ApplySession::finishPostProcess(PostProcessesManager& manager, PostProcess*
 void ApplySession::finishPreset(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
                                 graphics::ImagePtr beforeFrame) {
     if (!endRender()) return;
-    if (_editor._painter->isEntering()) {
+    if (_editor.painterSession().isEntering()) {
         // The preset's look for the canvas to paint in, as an effect's: entering applies nothing.
         PostProcessesManager::sharedPostProcessesManager().setGenerateWithoutMask(false);
-        _editor._painter->takeRenderedLook(beforeFrame ? beforeFrame : result);
+        _editor.painterSession().takeRenderedLook(beforeFrame ? beforeFrame : result);
         return;
     }
     if (!result) {
@@ -158,20 +159,20 @@ void ApplySession::applyResult(PostProcess* effect, graphics::ImagePtr result,
                                graphics::ImagePtr beforeFrame) {
     Editor& e = _editor;
     const bool frame = effect && effect->isFrame();
-    const bool adjustments = effect && effect == e.superFilter.get();
+    const bool adjustments = effect && effect == e.superFilterEffect();
     std::vector<double> adjusted = adjustments ? AppliedSliders::values(*effect) : std::vector<double>();
-    if (e._tool == Editor::kAdjust) {
-        if (e._superFilterToolbarController) e._superFilterToolbarController->restoreDefaults();
+    if (e.tool() == Editor::kAdjust) {
+        if (e.superFilterToolbarController()) e.superFilterToolbarController()->restoreDefaults();
         e.restoreSuperFilterDefaults();
         // The levels handles go back with the values they drive.
-        if (e._superFilterToolbarController) e._superFilterToolbarController->validateSliders();
-        e._selectedPostProcess = nullptr;
-        if (e._imageView->isCompareMode()) e.changeEnabledStateForCompareButton(false);
+        if (e.superFilterToolbarController()) e.superFilterToolbarController()->validateSliders();
+        e.setSelectedPostProcess(nullptr);
+        if (e.imageView()->isCompareMode()) e.changeEnabledStateForCompareButton(false);
     } else if (!frame) {
-        e._selectPostProcessViewController->deselectCurrentEffect();
+        e.selectPostProcessViewController()->deselectCurrentEffect();
         e.setTool(Editor::kBrowser);
     }
-    foundation::UndoManager* undo = e._undoManager;
+    foundation::UndoManager* undo = e.undoManager();
     if (undo) {
         undo->beginUndoGrouping();
         if (effect) undo->setActionName(effect->get_name());
@@ -196,7 +197,7 @@ void ApplySession::applyPresetResult(const std::shared_ptr<CustomPreset>& preset
                                      graphics::ImagePtr beforeFrame) {
     Editor& e = _editor;
     e.setTool(Editor::kBrowser);
-    foundation::UndoManager* undo = e._undoManager;
+    foundation::UndoManager* undo = e.undoManager();
     if (undo) {
         undo->beginUndoGrouping();
         undo->setActionName("preset " + preset->name());
@@ -229,19 +230,19 @@ void ApplySession::modalViewControllerDidFinish(QObject* controller, bool isCanc
     Editor& e = _editor;
     if (isCanceled) {
         _applying = false;
-        if (e._filterToolbarController) e._filterToolbarController->setEnabledStateForButtons(true);
+        if (e.filterToolbarController()) e.filterToolbarController()->setEnabledStateForButtons(true);
         _continuation = nullptr;
-        const bool enteringPainter = e._painter->isEntering();
-        e._painter->dropEntering();
+        const bool enteringPainter = e.painterSession().isEntering();
+        e.painterSession().dropEntering();
         foundation::NotificationCenter::defaultCenter().postNotificationName("processingAreCanceled");
         PostProcessesManager::sharedPostProcessesManager().cancelGeneratingImage();
         endApplyWait(ApplyWait::Result::Cancelled);
         // The painter never got its canvas: back to the look's own tool, as its Cancel does.
-        if (enteringPainter && e._tool == Editor::kPainter && !e.painterView())
+        if (enteringPainter && e.tool() == Editor::kPainter && !e.painterView())
             e.cancelButtonDidClick(e.drawingToolbar());
-        if (e._selectedPostProcess && e._selectedPostProcess == e.superFilter.get())
+        if (e.selectedPostProcess() && e.selectedPostProcess() == e.superFilterEffect())
             e.showAdjustmentsSpinner();
-        if (e._selectedPostProcess || e._selectedPreset) e.reloadPreview();
+        if (e.selectedPostProcess() || e.selectedPreset()) e.reloadPreview();
     }
     endProgressPanel();
     foundation::NotificationCenter::defaultCenter().postNotificationName("processingCancelingAreFinished");
@@ -310,10 +311,10 @@ void ApplySession::applyCurrentToolThen(std::function<void(ApplyWait::Result)> t
 void ApplySession::applyCurrentTool() {
     Editor& e = _editor;
     bool cropped = false;
-    if (e._filterToolbarController) {
-        e.applyButtonDidClick(e._filterToolbarController);
-    } else if (e._superFilterToolbarController) {
-        e.applyButtonDidClick(e._superFilterToolbarController);
+    if (e.filterToolbarController()) {
+        e.applyButtonDidClick(e.filterToolbarController());
+    } else if (e.superFilterToolbarController()) {
+        e.applyButtonDidClick(e.superFilterToolbarController());
     } else if (e.drawingToolbar()) {
         // Leaving the painter returns to the effect's tool; its apply is the one waited for. The
         // leave abandons the painter's own render, which must not answer the callers waiting for
@@ -343,10 +344,10 @@ bool ApplySession::applyPendingLookThen(std::function<void()> again) {
     Editor& e = _editor;
     if (!e.needApplyCurrentPostProcessOrPreset()) return false;
     // The painter's mask is applied through its own toolbar first.
-    if (e._tool == Editor::kPainter) e.applyButtonDidClick(e.drawingToolbar());
+    if (e.tool() == Editor::kPainter) e.applyButtonDidClick(e.drawingToolbar());
     // Nothing left to render (a mask without a look): the save goes on now rather than stopping at
     // the "no filter" alert.
-    if ((!e._selectedPostProcess && !e._selectedPreset) || !e.image()) return false;
+    if ((!e.selectedPostProcess() && !e.selectedPreset()) || !e.image()) return false;
     generateThen(std::move(again));
     return true;
 }

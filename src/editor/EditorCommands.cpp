@@ -34,8 +34,8 @@ bool buttonEnabled(const KXButton* button) {
 } // namespace
 
 std::span<const Command> EditorCommands::all() {
-    // Rules and runs are written here, inside the editor's friend, so that they may read what the
-    // editor keeps to itself.
+    // Rules and runs read the editor's public face; the rules of the commands that belong to a
+    // tool ask the current tool.
     static const std::array kCommands = std::to_array<Command>({
         // File
         {kOpenImage, "&Open…", QKeySequence::Open, nullptr, When::AlsoOnSplash, notInExtension,
@@ -43,7 +43,7 @@ std::span<const Command> EditorCommands::all() {
         {kRecentItemClick, "", kNoStandard, nullptr, When::AlsoOnSplash, notInExtension, nullptr},
         {kImportItemClick, "&Import from Camera…", kNoStandard, nullptr, When::AlsoOnSplash, on, nullptr},
         {kSaveMenuItemClick, "&Save", QKeySequence::Save, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e.needSaveDocument() && buttonEnabled(e._saveButton); },
+         [](Editor& e, Item&) { return e.needSaveDocument() && buttonEnabled(e.saveButton()); },
          [](Editor& e, int64_t) { e.saveMenuItemClick(); }},
         {kSaveImage, "Save &As…", QKeySequence::SaveAs, "Ctrl+Shift+S", When::Interactive, on,
          [](Editor& e, int64_t) { e.saveImage(); }},
@@ -64,28 +64,27 @@ std::span<const Command> EditorCommands::all() {
         {kCloseApplication, "&Quit", QKeySequence::Quit, "Ctrl+Q", When::Always, on, nullptr},
         // Edit
         {kButtonUndoClick, "&Undo", QKeySequence::Undo, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._undoButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.undoButton()); },
          [](Editor& e, int64_t) { e.buttonUndoClick(); }},
         {kButtonRedoClick, "&Redo", QKeySequence::Redo, "Ctrl+Shift+Z", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._redoButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.redoButton()); },
          [](Editor& e, int64_t) { e.buttonRedoClick(); }},
         {kCopy, "&Copy", QKeySequence::Copy, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kBrowser && e.image() != nullptr; },
-         [](Editor& e, int64_t) { e.copy(); }},
+         [](Editor& e, Item&) { return e.currentToolAllows(kCopy); }, [](Editor& e, int64_t) { e.copy(); }},
         {kPaste, "&Paste", QKeySequence::Paste, nullptr, When::AlsoOnSplash,
          [](Editor& e, Item&) { return e.pasteboardReadable(); }, [](Editor& e, int64_t) { e.paste(); }},
         {kShowLayerMaskClick, "&Show Mask", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kPainter; },
+         [](Editor& e, Item&) { return e.currentToolAllows(kShowLayerMaskClick); },
          [](Editor& e, int64_t) {
              if (e.drawingToolbar()) e.drawingToolbar()->showMaskButtonClick();
          }},
         {kInvertLayerMaskClick, "&Invert Mask", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kPainter; },
+         [](Editor& e, Item&) { return e.currentToolAllows(kInvertLayerMaskClick); },
          [](Editor& e, int64_t) {
              if (e.drawingToolbar()) e.drawingToolbar()->invertMaskButtonClick();
          }},
         {kClearLayerMaskClick, "C&lear Mask", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._tool == Editor::kPainter; },
+         [](Editor& e, Item&) { return e.currentToolAllows(kClearLayerMaskClick); },
          [](Editor& e, int64_t) {
              if (e.drawingToolbar()) e.drawingToolbar()->clearMaskButtonClick();
          }},
@@ -93,20 +92,20 @@ std::span<const Command> EditorCommands::all() {
          on, nullptr},
         // Image: the tools follow their buttons.
         {kFxToolButtonClick, "&Effects", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._fxToolButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.fxToolButton()); },
          [](Editor& e, int64_t) { e.fxToolButtonClick(); }},
         {kButtonCropClick, "&Crop", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._cropToolButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.cropToolButton()); },
          [](Editor& e, int64_t) { e.buttonCropClick(); }},
         {kEnterRotationMode, "&Rotate", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._rotateToolButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.rotateToolButton()); },
          [](Editor& e, int64_t) { e.enterRotationMode(); }},
         {kButtonAdjustClick, "&Adjust", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._adjustButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.adjustButton()); },
          [](Editor& e, int64_t) { e.buttonAdjustClick(); }},
         {kButtonCompareClick, "C&ompare", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._compareButton); },
-         [](Editor& e, int64_t) { emit e._compareButton->clicked(); }},
+         [](Editor& e, Item&) { return buttonEnabled(e.compareButton()); },
+         [](Editor& e, int64_t) { emit e.compareButton()->clicked(); }},
         // Ctrl+I inverts the painter's mask.
         {kShowEXIFInfoForCurrentImage, "Show &Metadata", kNoStandard, "Ctrl+Shift+I", When::Interactive,
          nullptr, nullptr},
@@ -114,8 +113,8 @@ std::span<const Command> EditorCommands::all() {
          [](Editor& e, int64_t) { e.batchProcessingButtonPressed(); }},
         // Presets
         {kExportPresetMenuItemClick, "&Export Preset…", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e._selectPostProcessViewController->isPresetExportValid(); },
-         [](Editor& e, int64_t) { e._selectPostProcessViewController->exportPresetMenuItemClick(); }},
+         [](Editor& e, Item&) { return e.selectPostProcessViewController()->isPresetExportValid(); },
+         [](Editor& e, int64_t) { e.selectPostProcessViewController()->exportPresetMenuItemClick(); }},
         {kBackupPresetsClick, "&Back Up Presets…", kNoStandard, nullptr, When::Interactive,
          [](Editor&, Item&) { return CustomPresetsManager::sharedCustomPresetsManager().presetsCount() > 0; },
          [](Editor& e, int64_t) { e.backupPresetsClick(); }},
@@ -123,16 +122,16 @@ std::span<const Command> EditorCommands::all() {
          [](Editor& e, int64_t) { e.restorePresetsClick(); }},
         // View: the zoom follows its buttons.
         {kZoomInClick, "Zoom &In", QKeySequence::ZoomIn, "Ctrl++", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._zoomInButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.zoomInButton()); },
          [](Editor& e, int64_t) { e.zoomInClick(); }},
         {kZoomOutClick, "Zoom &Out", QKeySequence::ZoomOut, "Ctrl+-", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._zoomOutButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.zoomOutButton()); },
          [](Editor& e, int64_t) { e.zoomOutClick(); }},
         {kZoomToActualSizeClick, "&Actual Size", kNoStandard, "Ctrl+0", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._actualSizeButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.actualSizeButton()); },
          [](Editor& e, int64_t) { e.zoomToActualSizeClick(); }},
         {kZoomToFitClick, "Zoom to &Fit", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._fitToScreenButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.fitToScreenButton()); },
          [](Editor& e, int64_t) { e.zoomToFitClick(); }},
         {kToggleFullScreen, "F&ull Screen", QKeySequence::FullScreen, "F11", When::AlsoUnderDialog, on,
          [](Editor& e, int64_t) { e.enterFullScreenMode(); }},
@@ -163,7 +162,7 @@ std::span<const Command> EditorCommands::all() {
         {"enterFullScreenMode:", "", kNoStandard, nullptr, When::Interactive, on,
          [](Editor& e, int64_t) { e.enterFullScreenMode(); }},
         {"buttonShareClick:", "", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e._shareButton); },
+         [](Editor& e, Item&) { return buttonEnabled(e.shareButton()); },
          [](Editor& e, int64_t) { e.buttonShareClick(); }},
         {"installPlugins:", "", kNoStandard, nullptr, When::Always, on, nullptr},
         {"helpMenuItemClick:", "", kNoStandard, nullptr, When::Interactive, on, nullptr},

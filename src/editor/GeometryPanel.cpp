@@ -320,6 +320,13 @@ void GeometryPanel::dropPendingGeometrySteps() {
     _editor.validateUndoRedoButtonsState();
 }
 
+// The pending turns, flips and crop frame go, with their undo steps.
+void GeometryPanel::declinePendingChanges() {
+    foundation::NotificationCenter::defaultCenter().postNotificationName("CancelChangesForRotationTab");
+    imageView().rotate(0); // the flips went with the cancel; the turn shown goes here
+    if (KXButton* apply = applyCropButton()) apply->setEnabled(false);
+}
+
 void GeometryPanel::applyPendingTurnsAndFlips() {
     KXImageView& view = imageView();
     if (!view.hasPendingTransform() || !view.applyPendingTransform()) return;

@@ -75,6 +75,8 @@ class GeometryPanel : public QObject {
     void unblockRotateControls();
     // Leaving the rotate tool: what it shows becomes the photo, as one undo step.
     void applyPendingTurnsAndFlips();
+    // Escape in rotate or crop: the pending turns, flips and crop frame go, with their undo steps.
+    void declinePendingChanges();
     void dropPendingGeometrySteps();
     // The image view's turn gesture ended: it becomes an ordinary undoable change.
     void finalizeRotationGesture();

@@ -1,4 +1,5 @@
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/EditorTool.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
@@ -102,7 +103,7 @@ class TabWatcher : public QObject {
 } // namespace
 
 bool RivorezIduvivViewController::isValidTool(int32_t tool) {
-    return tool >= kBrowser && tool <= kAdjust && tool != 3;
+    return ToolHost::isValid(tool);
 }
 
 RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager)
@@ -126,6 +127,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
     _painter = std::make_unique<PainterSession>(*this, undoManager);
     _apply = std::make_unique<ApplySession>(*this);
+    setUpTools();
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
@@ -271,7 +273,8 @@ void RivorezIduvivViewController::layoutContent() {
 // come and go and the strip adds its cells as they scroll into view, so the chain is laid again
 // before each Tab reaches the control that moves the focus.
 void RivorezIduvivViewController::orderFocusChain() {
-    QWidget* panels = _tool == kRotate ? rotationView() : _tool == kCrop ? cropToolbarView() : nullptr;
+    // Rotate's and crop's panels; the others are in the list by name.
+    QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
     ReadingOrder::apply(ReadingOrder::of(
         _window.get(), {_topBarView, _selectPostProcessViewController, _filterToolbarController,
                         _superFilterToolbarController, drawingToolbar(), panels}));
@@ -328,12 +331,7 @@ void RivorezIduvivViewController::awakeFromNib() {
     manager.setUndoManager(_undoManager);
     manager.setDelegate(this);
 
-    // The first switch is set-up, not an edit: there is nothing for Undo to go back to.
-    _tool = kAdjust;
-    afterApplyingEffect = true;
-    if (_undoManager) _undoManager->disableUndoRegistration();
-    setTool(kBrowser);
-    if (_undoManager) _undoManager->enableUndoRegistration();
+    enterFirstTool();
     validateUndoRedoButtonsState();
     defaults.removeObjectForKey(kCropProportionsKey);
     installWindowEvents();
@@ -416,7 +414,7 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
     if (image == _document->image()) return;
     if (!_document->registerImageChange(animated)) animated = false;
     setImage(std::move(image));
-    if (_tool == kCrop)
+    if (tool() == kCrop)
         _imageView->setImage(savedImageWithoutFrame(), animated);
     else
         _imageView->setImage(_document->image(), animated);
@@ -465,7 +463,7 @@ void RivorezIduvivViewController::frameButtonClick() {
             undo->setActionName(localized("Show frame").toStdString());
             undo->endUndoGrouping();
         }
-        if ((_tool == kBrowser || _tool == kParameters) && _browserSelectedTab == 1)
+        if ((tool() == kBrowser || tool() == kParameters) && _browserSelectedTab == 1)
             selectShownFrameInParametersTool();
         else
             reloadPreview();
@@ -483,9 +481,9 @@ void RivorezIduvivViewController::selectShownFrameInParametersTool() {
 }
 
 void RivorezIduvivViewController::validateTools() {
-    if (_tool == kParameters && (!_document->currentFrameEffect() || _browserSelectedTab != 1)) {
+    if (tool() == kParameters && (!_document->currentFrameEffect() || _browserSelectedTab != 1)) {
         setTool(kBrowser);
-    } else if ((_tool == kBrowser || _tool == kParameters) && _document->currentFrameEffect() &&
+    } else if ((tool() == kBrowser || tool() == kParameters) && _document->currentFrameEffect() &&
                _browserSelectedTab == 1) {
         if (_undoManager) _undoManager->disableUndoRegistration();
         selectShownFrameInParametersTool();
@@ -494,7 +492,7 @@ void RivorezIduvivViewController::validateTools() {
 }
 
 void RivorezIduvivViewController::fxToolButtonClick() {
-    if (_tool != kParameters) setTool(kBrowser);
+    if (tool() != kParameters) setTool(kBrowser);
 }
 
 void RivorezIduvivViewController::validateUndoRedoButtonsState() {
@@ -1024,7 +1022,7 @@ void RivorezIduvivViewController::close() {
 void RivorezIduvivViewController::selectPostProcess(PostProcess* effect) {
     if (!effect || !_document->image()) return;
     // The look already being tuned: its preview is on screen, a new render would only flicker.
-    if (effect == _selectedPostProcess && _tool == kParameters && isEffectsSidebarShowed()) return;
+    if (effect == _selectedPostProcess && tool() == kParameters && isEffectsSidebarShowed()) return;
     _selectedPostProcess = effect;
     _selectedPreset = nullptr;
     showChoiceInParametersTool();
@@ -1043,7 +1041,7 @@ void RivorezIduvivViewController::selectPreset(std::shared_ptr<CustomPreset> pre
 // tool came back by undo with nothing chosen, or a full-screen switch found nothing to show): a
 // choice always gets one.
 void RivorezIduvivViewController::showChoiceInParametersTool() {
-    if (_tool != kParameters) {
+    if (tool() != kParameters) {
         setTool(kParameters);
         return;
     }
@@ -1064,9 +1062,9 @@ void RivorezIduvivViewController::reloadPreview() {
 
 // A preview shows in the parameters tool for the selection, in the adjustments tool for its own.
 void RivorezIduvivViewController::showPreview(PostProcess* effect, graphics::ImagePtr result) {
-    const bool adjusting = _tool == kAdjust && effect && effect == superFilter.get();
+    const bool adjusting = tool() == kAdjust && effect && effect == superFilter.get();
     const bool selected = effect ? effect == _selectedPostProcess : _selectedPreset != nullptr;
-    if (result && ((selected && _tool == kParameters) || adjusting))
+    if (result && ((selected && tool() == kParameters) || adjusting))
         _imageView->setPreviewImage(result, true);
 }
 

@@ -18,6 +18,8 @@
 #include "editor/UndoPictures.h"
 #include "editor/WindowState.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/tools/ToolHost.h"
+#include "editor/tools/ToolServices.h"
 #include "engine/PostProcessesManagerDelegate.h"
 #include "imageview/KXImageViewDelegate.h"
 #include "platform/coreimage/Image.h"
@@ -40,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AMIndeterminateProgressIndicatorCell;
@@ -48,6 +51,7 @@ class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
 class DrawingToolbarController;
+class EditorTool;
 class KXScroller;
 class SuperFilterToolbarViewController;
 class FilterToolbarViewController;
@@ -91,11 +95,19 @@ class RivorezIduvivViewController : public QObject,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
+                                    private ToolServices,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
     // Tool numbers; 3 is not used.
-    enum Tool : int32_t { kBrowser = 0, kRotate = 1, kCrop = 2, kParameters = 4, kPainter = 5, kAdjust = 6 };
+    enum Tool : int32_t {
+        kBrowser = ToolHost::kBrowser,
+        kRotate = ToolHost::kRotate,
+        kCrop = ToolHost::kCrop,
+        kParameters = ToolHost::kParameters,
+        kPainter = ToolHost::kPainter,
+        kAdjust = ToolHost::kAdjust
+    };
     static bool isValidTool(int32_t tool);
 
     // The window is built at once; the undo manager (the document's) is not owned.
@@ -148,10 +160,13 @@ class RivorezIduvivViewController : public QObject,
     void setSelectedPreset(std::shared_ptr<CustomPreset> preset) { _selectedPreset = std::move(preset); }
 
     // Tools.
-    int32_t tool() const { return _tool; }
-    int32_t currentMainTool() const { return _tool; }
+    int32_t tool() const;
+    int32_t currentMainTool() const { return tool(); }
     void setTool(int32_t tool) override;
     void fxToolButtonClick();
+    // The rule of a menu command that belongs to a tool (copy, the mask commands): what the current
+    // tool answers, false for a command it does not answer.
+    bool currentToolAllows(std::string_view command) const;
 
     // Undo and redo.
     foundation::UndoManager* undoManager() override { return _undoManager; }
@@ -269,7 +284,7 @@ class RivorezIduvivViewController : public QObject,
     // The image view's questions.
     void showCropErrorWithMessage(const std::string& message, const std::string& infoString) override;
     void setStateForCropButton(bool state) override;
-    int64_t currentMainTool() override { return _tool; }
+    int64_t currentMainTool() override { return tool(); }
 
     KXImageView* imageView() const { return _imageView; }
     SelectPostProcessViewController* selectPostProcessViewController() const {
@@ -473,6 +488,8 @@ class RivorezIduvivViewController : public QObject,
     QMimeData* writeDataToPasteboard() const;
     void copy();
     void paste();
+    // Whether the clipboard holds a picture, asked once per clipboard change.
+    bool pasteboardReadable();
     bool canReadDataFromPasteboard(const QMimeData* pasteboard) override;
     void readDataFromPasteboard(const QMimeData* pasteboard) override;
     // ---- Export to other applications, preset backup and sharing
@@ -541,6 +558,13 @@ class RivorezIduvivViewController : public QObject,
     void buttonPaintClick();
     void showEffectsToolbar();
     void hideEffectsToolbarAnimated(bool animated);
+    // Set while the strip stays down after an apply: the browser entered next leaves it down.
+    bool& stripDownAfterApply() { return afterApplyingEffect; }
+    // What an apply asks besides: a pending crop or turn on screen applied at once (whether the
+    // photo changed), the adjustments back at their defaults, the wait of a large open gone.
+    bool applyCropIfShown();
+    void restoreSuperFilterDefaults();
+    void hideResizeWaitDialog();
     void hideEffectSidebarAnimated(bool animated);
     void hideSuperfilterToolbarAnimated(bool animated);
     void hideCropToolbarAnimated(bool animated);
@@ -560,6 +584,7 @@ class RivorezIduvivViewController : public QObject,
         return _superFilterToolbarController;
     }
     // The painter's state is `PainterSession`'s.
+    PainterSession& painterSession() const { return *_painter; }
     DrawingToolbarController* drawingToolbar() const;
     CIMicroPaintView* painterView() const;
     KXScroller* hScroller() const;
@@ -655,7 +680,6 @@ class RivorezIduvivViewController : public QObject,
     void awakeFromNib();
     void configureTopBar();
     void effectsSidebarStateDidChange(const foundation::Notification& notification);
-    void restoreSuperFilterDefaults();
     void resetManagerSource();
     void layoutContent();
     void setTitleForPath(const std::string& path);
@@ -683,15 +707,12 @@ class RivorezIduvivViewController : public QObject,
     QWidget* brushToolbarView() const;
     KXButton* applyCropButton() const;
 
-    bool pasteboardReadable();
     // Shows a file's name as the title, or `untitled` when there is no file; in full screen the
     // pair waits for the leaving.
     void showTitleForPath(const std::string& path, const QString& untitled);
     // ---- Apply-and-wait, keys and clipboard ----
-    bool applyCropIfShown();
     bool handleKeyEvent(QEvent* event);
     bool panelKey(bool confirm);
-    void declinePendingGeometry();
     // Extension build: saves counted for the review prompt.
     void countSaveInExtension();
     // The application starts with the effects strip collapsed and its hide-panel button out of
@@ -703,6 +724,10 @@ class RivorezIduvivViewController : public QObject,
     void showExportAlert(const std::string& message, const std::string& informative);
     void openExportedIn(const std::string& identifier, const char* title);
     // ---- Tools and painter
+    void setUpTools();
+    void enterFirstTool();
+    // The current tool's object; null for a tool the controller still leaves and enters itself.
+    EditorTool* currentTool() const;
     void leaveTool(int32_t old, int32_t next);
     void enterTool(int32_t tool, int32_t old);
     void configureFilterToolbar();
@@ -713,14 +738,29 @@ class RivorezIduvivViewController : public QObject,
     SuperFilterToolbarViewController* makeSuperFilterToolbar();
     // Tool buttons take clicks only with a photo to use them on, and never in the painter.
     void validateToolButtons();
-    void slideInPanel(QWidget* panel, int top, const char* removal);
-    void slideOutPanel(QWidget* panel, const char* removal, bool release);
+    void slideInPanel(QWidget* panel, int top, const char* redraw) override;
+    void slideOutPanel(QWidget* panel, const char* removal, bool release) override;
     void setToolButton(KXButton* button, bool current);
     void showToolButtonPushed(KXButton* button, bool pushed);
     void layoutToolPanels();
     bool applyCropButtonEnabled() const;
+    KXButton* toolButton(ToolButton button) const;
+    // What the tools may ask of the window.
+    KXImageView& photoView() override;
+    void cancelPanelRemoval(const char* removal) override;
+    bool panelShown(const QWidget* panel) const override;
+    void setToolButton(ToolButton button, bool current) override;
+    void showToolButtonPushed(ToolButton button, bool pushed) override;
+    void validateZoomButtons() override;
+    void setBrowserStripHidden(bool hidden) override;
+    void setBrowserPreviewsShown(bool shown) override;
+    bool takeStripDownAfterApply() override;
+    void switchTool(int32_t tool) override;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
+    // The current tool and the switch between tools, first so that it outlasts the others; read
+    // through tool() outside the tools' file.
+    std::unique_ptr<ToolHost> _tools;
     KXImageView* _imageView = nullptr;
     SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
     FilterToolbarViewController* _filterToolbarController = nullptr;
@@ -734,10 +774,6 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
-    // Reads and writes the selection, the tool and the painter's entry of this object.
-    friend class ApplySession;
-    // Its rules read the top bar's buttons and the tool.
-    friend class EditorCommands;
     std::unique_ptr<ApplySession> _apply;
     // ---- Batch processing from the menu.
   public:
@@ -751,7 +787,6 @@ class RivorezIduvivViewController : public QObject,
     // ---- Opening off the main thread; last, so that its worker is gone before anything it reports to.
     void continueOpenImageURL(const std::string& path, ImageOpening::OpenedPhoto opened);
     void showResizeWaitDialog();
-    void hideResizeWaitDialog();
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
     // Pasted data waiting in a private folder while _pasteOpener reads it, which goes first.
     void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);

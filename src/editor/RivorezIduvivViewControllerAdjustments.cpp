@@ -82,7 +82,7 @@ void RivorezIduvivViewController::takeAdjustmentValue(int64_t activeSlider,
 }
 
 void RivorezIduvivViewController::updateHistogram() {
-    if (_tool == kAdjust && _superFilterToolbarController) _superFilterToolbarController->reloadHistogram();
+    if (tool() == kAdjust && _superFilterToolbarController) _superFilterToolbarController->reloadHistogram();
 }
 
 void RivorezIduvivViewController::showAdjustmentsSpinner() {

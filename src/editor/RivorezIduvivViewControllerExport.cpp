@@ -47,7 +47,7 @@ template <size_t N> std::string firstInstalled(const char* const (&identifiers)[
 } // namespace
 
 bool RivorezIduvivViewController::needApplyCurrentPostProcessOrPreset() const {
-    switch (_tool) {
+    switch (tool()) {
     case kParameters:
         return _selectedPreset || (_selectedPostProcess && !_selectedPostProcess->isFrame());
     case kAdjust:
@@ -323,7 +323,7 @@ void RivorezIduvivViewController::restorePresetsWithURL(const std::string& path)
     }
     // The chosen preset belonged to the replaced list: leave its parameters.
     if (_selectedPreset) {
-        if (_tool == kParameters) setTool(kBrowser);
+        if (tool() == kParameters) setTool(kBrowser);
         _selectedPreset = nullptr;
     }
     _selectPostProcessViewController->reloadEffectsTableView();

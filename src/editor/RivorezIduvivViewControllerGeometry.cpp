@@ -320,9 +320,9 @@ CIMicroPaintView* RivorezIduvivViewController::painterCanvas() const {
 void RivorezIduvivViewController::zoomInClick() {
     foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
         if (!guard) return;
-        if (CIMicroPaintView* canvas = _tool == kPainter ? painterCanvas() : nullptr)
+        if (CIMicroPaintView* canvas = tool() == kPainter ? painterCanvas() : nullptr)
             canvas->zoomIn();
-        else if (_tool != kPainter)
+        else if (tool() != kPainter)
             _imageView->zoomInAnimated(true);
     });
 }
@@ -330,15 +330,15 @@ void RivorezIduvivViewController::zoomInClick() {
 void RivorezIduvivViewController::zoomOutClick() {
     foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
         if (!guard) return;
-        if (CIMicroPaintView* canvas = _tool == kPainter ? painterCanvas() : nullptr)
+        if (CIMicroPaintView* canvas = tool() == kPainter ? painterCanvas() : nullptr)
             canvas->zoomOut();
-        else if (_tool != kPainter)
+        else if (tool() != kPainter)
             _imageView->zoomOutAnimated(true);
     });
 }
 
 void RivorezIduvivViewController::zoomToActualSizeClick() {
-    if (_tool == kPainter) {
+    if (tool() == kPainter) {
         if (CIMicroPaintView* canvas = painterCanvas()) canvas->zoomToActualSize();
         return;
     }
@@ -346,7 +346,7 @@ void RivorezIduvivViewController::zoomToActualSizeClick() {
 }
 
 void RivorezIduvivViewController::zoomToFitClick() {
-    if (_tool == kPainter) {
+    if (tool() == kPainter) {
         if (CIMicroPaintView* canvas = painterCanvas()) canvas->zoomToFitRect(graphics::Rect());
         return;
     }
@@ -357,10 +357,10 @@ void RivorezIduvivViewController::zoomToFitClick() {
 void RivorezIduvivViewController::validateResizebleButtons() {
     if (!_zoomInButton) return;
     const bool frameEffect = _selectedPostProcess && _selectedPostProcess->isFrame();
-    if (_tool == kAdjust || (_tool == kParameters && !frameEffect)) {
+    if (tool() == kAdjust || (tool() == kParameters && !frameEffect)) {
         for (KXButton* b : {_fitToScreenButton, _actualSizeButton, _zoomInButton, _zoomOutButton})
             b->setEnabled(false);
-    } else if (_tool == kPainter) {
+    } else if (tool() == kPainter) {
         for (KXButton* b : {_fitToScreenButton, _actualSizeButton, _zoomInButton, _zoomOutButton})
             b->setEnabled(true);
     } else {
@@ -384,7 +384,7 @@ void RivorezIduvivViewController::buttonCompareClick() {
         _fakeCompareButton->hide();
         _quickCompareButton->setEnabled(true);
         _imageView->leaveCompareMode();
-    } else if (_tool == kParameters || _tool == kAdjust) {
+    } else if (tool() == kParameters || tool() == kAdjust) {
         _compareButton->setState(1);
         _fakeCompareButton->show();
         _fakeCompareButton->raise();
@@ -411,7 +411,7 @@ void RivorezIduvivViewController::compareModeIsReady(bool ready) {
     if (!ready || _compareButton->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
     // The adjustments toolbar re-validates its own buttons in its tool; elsewhere quick compare
     // comes with compare.
-    if (_tool != kAdjust) changeEnabledStateForCompareButton(true);
+    if (tool() != kAdjust) changeEnabledStateForCompareButton(true);
 }
 
 void RivorezIduvivViewController::validateSpinnerCenter() {

@@ -7,6 +7,7 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/EditorTool.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
 #include "imageview/KXImageView.h"
@@ -53,7 +54,7 @@ bool isModifierKey(int key) {
 
 // A pending crop or turn on screen is applied at once.
 bool RivorezIduvivViewController::applyCropIfShown() {
-    if (_tool != kCrop || !applyCropButton() || !applyCropButton()->isEnabled()) return false;
+    if (tool() != kCrop || !applyCropButton() || !applyCropButton()->isEnabled()) return false;
     const graphics::ImagePtr before = _document->image();
     applyCropClick();
     return _document->image() != before;
@@ -79,13 +80,13 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     // A held key repeats as press and release pairs: toggles and holds act on the first press only.
     const bool repeat = event.isAutoRepeat();
     auto* painter = _window->findChild<CIMicroPaintView*>();
-    const bool step = _tool == kParameters && !(event.modifiers() & kStepBlockingModifiers);
+    const bool step = tool() == kParameters && !(event.modifiers() & kStepBlockingModifiers);
     bool handled = true;
     const bool confirm = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     if (confirm || event.key() == Qt::Key_Escape) {
         handled = !repeat && panelKey(confirm);
     } else if (event.key() == Qt::Key_Space) {
-        handled = _tool == kPainter && painter;
+        handled = tool() == kPainter && painter;
         if (handled && !repeat) painter->setMoveImageUsingSpace(true);
     } else if (step && event.key() == Qt::Key_Left) {
         _selectPostProcessViewController->buttonShowPreviousEffectPreviewClick();
@@ -110,16 +111,16 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
 }
 
 // Return presses the open panel's default button and Escape its cancel: Apply and Cancel of a
-// look's panel and of the adjustments, the crop's apply. Rotate and crop have no Cancel button:
-// Escape drops their pending changes and goes back to the looks; Return in rotate keeps the turns,
-// as leaving does. Answers whether the key did something.
+// look's panel and of the adjustments; rotate and crop answer for themselves (`EditorTool`).
+// Answers whether the key did something.
 bool RivorezIduvivViewController::panelKey(bool confirm) {
+    if (EditorTool* current = currentTool()) return confirm ? current->apply() : current->cancel();
     const auto press = [](KXButton* button) {
         if (!button || button->isHidden() || !button->isEnabled()) return false;
         button->click();
         return true;
     };
-    switch (_tool) {
+    switch (tool()) {
     case kParameters:
         if (!_filterToolbarController || !isEffectsSidebarShowed()) return false;
         return press(confirm ? _filterToolbarController->applyButton()
@@ -128,31 +129,15 @@ bool RivorezIduvivViewController::panelKey(bool confirm) {
         if (!_superFilterToolbarController) return false;
         return press(confirm ? _superFilterToolbarController->applyButton()
                              : _superFilterToolbarController->cancelButton());
-    case kCrop:
-        if (confirm) return press(applyCropButton());
-        declinePendingGeometry();
-        return true;
-    case kRotate:
-        if (!confirm) declinePendingGeometry();
-        setTool(kBrowser);
-        return true;
     default:
         return false;
     }
 }
 
-// The pending turns, flips and crop frame go, with their undo steps; then back to the looks.
-void RivorezIduvivViewController::declinePendingGeometry() {
-    foundation::NotificationCenter::defaultCenter().postNotificationName("CancelChangesForRotationTab");
-    _imageView->rotate(0); // the flips went with the cancel; the turn shown goes here
-    if (KXButton* apply = applyCropButton()) apply->setEnabled(false);
-    setTool(kBrowser);
-}
-
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
     const bool space = event.key() == Qt::Key_Space, backslash = isKey(event, "\\", Qt::Key_Backslash);
     auto* painter = _window->findChild<CIMicroPaintView*>();
-    const bool mine = backslash || (space && _tool == kPainter && painter);
+    const bool mine = backslash || (space && tool() == kPainter && painter);
     // The release half of an autorepeat pair: the key is still held.
     if (!mine || event.isAutoRepeat()) return mine;
     if (space)
@@ -163,7 +148,7 @@ bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
 }
 
 void RivorezIduvivViewController::flagsChanged(const QKeyEvent& event) {
-    if (_tool != kPainter) return;
+    if (tool() != kPainter) return;
     if (auto* painter = _window->findChild<CIMicroPaintView*>()) forwardKey(painter, event);
 }
 

@@ -170,8 +170,8 @@ void RivorezIduvivViewController::preferencesDidClose() {
     if (!::validatePreviewQualityParametr()) return;
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     manager.cleanWorkingImage();
-    if (_tool == kParameters) reloadPreview();
-    if (_tool == kAdjust && superFilter && !_apply->isApplying()) {
+    if (tool() == kParameters) reloadPreview();
+    if (tool() == kAdjust && superFilter && !_apply->isApplying()) {
         showAdjustmentsSpinner();
         manager.generateImageForPostProcess(superFilter.get(), true, this);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The editor window controller's own state, kept out of its public header: the file named, the
-// selection, the current tool, the top bar's buttons and the panels the controller places. Only
+// selection, the top bar's buttons and the panels the controller places. Only
 // `RivorezIduvivViewController` derives from it (privately); its files read these fields directly.
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
@@ -33,8 +33,6 @@ struct RivorezIduvivViewControllerState {
     PostProcess* _selectedPostProcess = nullptr;
     std::shared_ptr<CustomPreset> _selectedPreset;
     std::unique_ptr<PostProcess> superFilter;
-    int32_t _tool = 0; // the browser
-    int32_t _tempTool = 0;
     std::map<int, bool> _effectsSideBarStates{{0, false}, {1, false}, {2, false}};
     bool _savedToolbarEffectIsSmallSize = false;
     int _browserSelectedTab = 0;

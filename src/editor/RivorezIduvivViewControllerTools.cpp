@@ -1,7 +1,7 @@
 // The editor's tools: one at a time, each with its panel sliding in from the right edge of the
-// content view. A switch is one undo step (except out of the painter), so undo walks back
-// through the tools used; a panel that slid out is removed a little later, unless its tool came
-// back first.
+// content view. `ToolHost` holds the current tool and makes the switch, one undo step (except out
+// of the painter), so undo walks back through the tools used; what leaving and entering each tool
+// does is here. A panel that slid out is removed a little later, unless its tool came back first.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
 
@@ -16,6 +16,11 @@
 #include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/BrowserTool.h"
+#include "editor/tools/CropTool.h"
+#include "editor/tools/EditorTool.h"
+#include "editor/tools/RotateTool.h"
+#include "editor/tools/ToolServices.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
@@ -32,11 +37,12 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <utility>
 
 namespace {
 
 // How far below the content view's top each panel hangs.
-constexpr int kRotationTop = 140, kCropTop = 140, kAdjustTop = 130, kSidebarTop = 190;
+constexpr int kAdjustTop = 130, kSidebarTop = 190;
 constexpr int kSlideMilliseconds = 250;
 constexpr double kRemovalDelay = 0.3, kKnobDelay = 0.33;
 
@@ -85,11 +91,54 @@ int smallSidebarHidden(const FilterToolbarViewController* toolbar) {
 
 // ---- The switch
 
-void RivorezIduvivViewController::setTool(int32_t tool) {
-    if (tool == _tool) return;
+void RivorezIduvivViewController::setUpTools() {
+    _tools = std::make_unique<ToolHost>(_undoManager);
+    ToolServices& window = *this;
+    _tools->add(kBrowser, std::make_unique<BrowserTool>(*_document, window));
+    _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
+    _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
+    _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
+    _tools->enter = [this](int32_t tool, int32_t old) { enterTool(tool, old); };
+    _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
+    _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
+}
+
+// The first switch is set-up, not an edit: there is nothing for Undo to go back to. It leaves the
+// adjustments once, as if the window had been in them, and enters the browser without its strip.
+void RivorezIduvivViewController::enterFirstTool() {
+    _tools->assume(kAdjust);
+    afterApplyingEffect = true;
+    if (_undoManager) _undoManager->disableUndoRegistration();
+    setTool(kBrowser);
+    if (_undoManager) _undoManager->enableUndoRegistration();
+}
+
+int32_t RivorezIduvivViewController::tool() const {
+    return _tools->current();
+}
+
+EditorTool* RivorezIduvivViewController::currentTool() const {
+    return _tools->currentTool();
+}
+
+// The painter, still left and entered here, answers its commands here too.
+bool RivorezIduvivViewController::currentToolAllows(std::string_view command) const {
+    if (EditorTool* current = currentTool()) return current->rule(command).value_or(false);
+    switch (tool()) {
+    case kPainter:
+        return command == EditorCommands::kShowLayerMaskClick ||
+               command == EditorCommands::kInvertLayerMaskClick ||
+               command == EditorCommands::kClearLayerMaskClick;
+    default:
+        return false;
+    }
+}
+
+void RivorezIduvivViewController::setTool(int32_t next) {
+    if (next == tool()) return;
     // Numbers that name no tool are refused: storing them would leave the window in no tool's state.
-    if (!isValidTool(tool)) return;
-    if (_tool == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
+    if (!isValidTool(next)) return;
+    if (tool() == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
         // A switch replayed by undo or redo must not ask: the answer's crop would land in the replay.
         const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
         const int answer =
@@ -107,47 +156,14 @@ void RivorezIduvivViewController::setTool(int32_t tool) {
             foundation::NotificationCenter::defaultCenter().postNotificationName(
                 "CancelChangesForRotationTab");
         _askingToApplyCrop = false;
-        if (tool == _tool) return;
+        if (next == tool()) return;
     }
-    _tempTool = tool;
-    const int32_t old = _tool;
-    leaveTool(old, tool);
-    _tool = tool;
-    if (old == kPainter) validateToolButtons();
-    enterTool(tool, old);
+    _tools->switchTo(next);
 }
 
 void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    if (old != kPainter) {
-        if (_undoManager) _undoManager->registerUndo(this, [this, old] { setTool(old); });
-        validateUndoRedoButtonsState();
-    }
     switch (old) {
-    case kBrowser:
-        setToolButton(_fxToolButton, false);
-        if (next != kParameters) hideEffectsToolbarAnimated(true);
-        break;
-    case kRotate:
-        // Turns and flips shown in this tool are the photo's from here on, not only the screen's;
-        // the crop tool takes them over pending and bakes them with its frame.
-        if (next != kCrop) applyPendingTurnsAndFlips();
-        _selectPostProcessViewController->setBottomContentViewHidden(false);
-        _imageView->setRightMargin(0);
-        _imageView->commitChangesAnimated(true);
-        showToolButtonPushed(_rotateToolButton, false);
-        _rotateToolButton->setState(0);
-        if (inContentView(rotationView(), _contentView))
-            slideOutPanel(rotationView(), EditorDeferredCalls::kRemoveRotationView, false);
-        break;
-    case kCrop:
-        _imageView->setRightMargin(0);
-        _imageView->setImage(_document->image(), false);
-        _imageView->commitChangesAnimated(true);
-        setToolButton(_cropToolButton, false);
-        if (inContentView(cropToolbarView(), _contentView)) hideCropToolbarAnimated(true);
-        _imageView->setCropToolOn(false);
-        break;
     case kParameters:
         _selectPostProcessViewController->hidePostProcessesButton()->setState(1);
         stopEffectCenterProgress();
@@ -187,6 +203,8 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _selectPostProcessViewController->hidePostProcessesButtonClick();
         appkit::DeferredCall::perform(this, EditorDeferredCalls::kBeginLeavePainter, 0,
                                       [this] { _beginLeavePainter(); });
+        // The tool buttons take clicks again: the host already answers the next tool.
+        validateToolButtons();
         // Anywhere but back to the look's own panel, the look goes as it does from that panel.
         if (next != kParameters && next != kAdjust) {
             _selectPostProcessViewController->deselectAll();
@@ -222,46 +240,6 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
 
 void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
     switch (tool) {
-    case kBrowser:
-        setToolButton(_fxToolButton, true);
-        setToolButton(_cropToolButton, false);
-        setToolButton(_adjustButton, false);
-        ViewAlpha::setAlpha(_imageView, 1);
-        if (old != kParameters && !afterApplyingEffect) showEffectsToolbar();
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        afterApplyingEffect = false;
-        validateResizebleButtons();
-        break;
-    case kRotate:
-        appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveRotationView);
-        showToolButtonPushed(_rotateToolButton, true);
-        _rotateToolButton->setState(1);
-        // The field shows the turn the picture has now: an undo may have taken back the one it
-        // showed when the tool was left.
-        validateRotationAngleLabel();
-        if (rotationView()) {
-            slideInPanel(rotationView(), kRotationTop, EditorDeferredCalls::kRedrawRotationView);
-            _imageView->setRightMargin(rotationView()->width());
-        }
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-        _selectPostProcessViewController->setBottomContentViewHidden(true);
-        break;
-    case kCrop:
-        appkit::DeferredCall::cancelPreviousPerformRequests(this, EditorDeferredCalls::kRemoveCropToolbar);
-        setToolButton(_cropToolButton, true);
-        setToolButton(_fxToolButton, false);
-        setToolButton(_adjustButton, false);
-        if (cropToolbarView()) {
-            slideInPanel(cropToolbarView(), kCropTop, EditorDeferredCalls::kRedrawCropToolbar);
-            _imageView->setRightMargin(cropToolbarView()->width());
-        }
-        _imageView->setImage(savedImageWithoutFrame(), false);
-        _imageView->setCropToolOn(true);
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-        _selectPostProcessViewController->setBottomContentViewHidden(true);
-        break;
     case kParameters:
         ViewAlpha::setAlpha(_imageView, 1);
         setToolButton(_fxToolButton, true);
@@ -333,10 +311,9 @@ void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
 void RivorezIduvivViewController::layoutToolPanels() {
     const int width = _contentView->width();
     // Only the current tool's panel: the others are sliding out or gone.
-    QWidget* panel = _tool == kRotate   ? rotationView()
-                     : _tool == kCrop   ? cropToolbarView()
-                     : _tool == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
-                                        : nullptr;
+    QWidget* panel = currentTool()       ? currentTool()->panel()
+                     : tool() == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
+                                         : nullptr;
     if (inContentView(panel, _contentView)) placeAtRight(panel, width - panel->width());
     if (FilterToolbarViewController* toolbar = _filterToolbarController; isEffectsSidebarShowed())
         placeAtRight(toolbar,
@@ -347,7 +324,7 @@ void RivorezIduvivViewController::layoutToolPanels() {
 // ---- Buttons
 
 void RivorezIduvivViewController::buttonAdjustClick() {
-    if (_tool != kAdjust) setTool(kAdjust);
+    if (tool() != kAdjust) setTool(kAdjust);
 }
 
 void RivorezIduvivViewController::enterRotationMode() {
@@ -418,9 +395,71 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 }
 
 void RivorezIduvivViewController::validateToolButtons() {
-    const bool usable = _document->image() != nullptr && _tool != kPainter;
+    // While the painter is left the host answers the tool coming next.
+    const bool usable = _document->image() != nullptr && _tools->next() != kPainter;
     for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
         b->setEnabled(usable);
+}
+
+// ---- What the tools may ask of the window (`ToolServices`)
+
+KXImageView& RivorezIduvivViewController::photoView() {
+    return *_imageView;
+}
+
+void RivorezIduvivViewController::cancelPanelRemoval(const char* removal) {
+    appkit::DeferredCall::cancelPreviousPerformRequests(this, removal);
+}
+
+bool RivorezIduvivViewController::panelShown(const QWidget* panel) const {
+    return inContentView(panel, _contentView);
+}
+
+void RivorezIduvivViewController::setToolButton(ToolButton button, bool current) {
+    setToolButton(toolButton(button), current);
+}
+
+void RivorezIduvivViewController::showToolButtonPushed(ToolButton button, bool pushed) {
+    KXButton* shown = toolButton(button);
+    showToolButtonPushed(shown, pushed);
+    shown->setState(pushed ? 1 : 0);
+}
+
+void RivorezIduvivViewController::setBrowserStripHidden(bool hidden) {
+    _selectPostProcessViewController->setBottomContentViewHidden(hidden);
+}
+
+void RivorezIduvivViewController::validateZoomButtons() {
+    validateResizebleButtons();
+}
+
+void RivorezIduvivViewController::setBrowserPreviewsShown(bool shown) {
+    if (shown)
+        showEffectsToolbar();
+    else
+        hideEffectsToolbarAnimated(true);
+}
+
+bool RivorezIduvivViewController::takeStripDownAfterApply() {
+    return std::exchange(afterApplyingEffect, false);
+}
+
+void RivorezIduvivViewController::switchTool(int32_t tool) {
+    setTool(tool);
+}
+
+KXButton* RivorezIduvivViewController::toolButton(ToolButton button) const {
+    switch (button) {
+    case ToolButton::Effects:
+        return _fxToolButton;
+    case ToolButton::Rotate:
+        return _rotateToolButton;
+    case ToolButton::Crop:
+        return _cropToolButton;
+    case ToolButton::Adjust:
+        return _adjustButton;
+    }
+    return _fxToolButton;
 }
 
 // ---- Side panels

@@ -73,12 +73,12 @@ QWidget* RivorezIduvivViewController::brushToolbarView() const {
 }
 
 void RivorezIduvivViewController::windowDidResize() {
-    if (_tool == kParameters || _tool == kAdjust) {
+    if (tool() == kParameters || tool() == kAdjust) {
         if (_imageView->isCompareMode())
             _imageView->fitCompareModeAnimated(false);
         else
             _imageView->zoomToFitAnimated(false);
-    } else if (_tool == kPainter) {
+    } else if (tool() == kPainter) {
         if (CIMicroPaintView* canvas = painterCanvas()) canvas->zoomToFitRect(graphics::Rect());
         const double toolbarWidth = brushToolbarView() ? brushToolbarView()->width() : 0;
         const double contentHeight = _contentView->height();
@@ -124,7 +124,7 @@ void RivorezIduvivViewController::setWindowFullScreen(bool on) {
 
 void RivorezIduvivViewController::windowWillEnterFullScreen() {
     foundation::NotificationCenter::defaultCenter().postNotificationName(kWindowDidResize);
-    if (_tool == kPainter)
+    if (tool() == kPainter)
         if (QWidget* brush = brushToolbarView()) brush->hide();
     hideToolbars();
 }
@@ -134,7 +134,7 @@ void RivorezIduvivViewController::windowWillExitFullScreen() {
 }
 
 void RivorezIduvivViewController::windowDidEnterFullScreen() {
-    if (_tool == kPainter) {
+    if (tool() == kPainter) {
         if (QWidget* brush = brushToolbarView()) {
             // Pinned to the right edge from the bottom, 49 points short of the top.
             const int contentHeight = _contentView->height();
@@ -153,17 +153,17 @@ void RivorezIduvivViewController::windowDidExitFullScreen() {
 }
 
 void RivorezIduvivViewController::hideToolbars() {
-    if (_tool == kBrowser || _tool == kParameters)
+    if (tool() == kBrowser || tool() == kParameters)
         _selectPostProcessViewController->hidePostProcessesPreviewsAnimated(false, true);
-    if (_tool == kCrop) cropToolbarView()->hide();
-    if (_tool == kAdjust) hideSuperfilterToolbarAnimated(false);
-    if (_tool == kParameters) hideEffectSidebarAnimated(false);
+    if (tool() == kCrop) cropToolbarView()->hide();
+    if (tool() == kAdjust) hideSuperfilterToolbarAnimated(false);
+    if (tool() == kParameters) hideEffectSidebarAnimated(false);
 }
 
 void RivorezIduvivViewController::showToolbars() {
-    if (_tool == kBrowser || _tool == kParameters)
+    if (tool() == kBrowser || tool() == kParameters)
         _selectPostProcessViewController->showPostProcessesPreviewsAnimated(true);
-    if (_tool == kCrop) {
+    if (tool() == kCrop) {
         _cropToolButton->setState(1);
         _fxToolButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         _adjustButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -180,12 +180,12 @@ void RivorezIduvivViewController::showToolbars() {
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     // The side panels were dropped before the switch: new ones, filled from the tool's state.
-    if (_tool == kAdjust && superFilter) {
+    if (tool() == kAdjust && superFilter) {
         SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
         _imageView->setRightMargin(toolbar->width());
         if (!toolbar->filterParamsNotDefault()) toolbar->disableApplyCancel(true);
     }
-    if (_tool == kParameters && (_selectedPostProcess || _selectedPreset)) {
+    if (tool() == kParameters && (_selectedPostProcess || _selectedPreset)) {
         makeFilterToolbar();
         configureFilterToolbar();
         showEffectsSidebar();
@@ -243,7 +243,7 @@ void RivorezIduvivViewController::rearrangeTopView() {
 }
 
 void RivorezIduvivViewController::setDisabledInteraction(bool disabled) {
-    if (_tool != kPainter) _imageView->setDisabled(disabled);
+    if (tool() != kPainter) _imageView->setDisabled(disabled);
     _isDisabledInteraction = disabled;
 }
 

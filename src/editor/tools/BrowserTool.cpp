@@ -1,0 +1,34 @@
+#include "editor/tools/BrowserTool.h"
+
+#include "controls/ViewAlpha.h"
+#include "editor/EditorCommands.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/tools/ToolHost.h"
+#include "editor/tools/ToolServices.h"
+#include "imageview/KXImageView.h"
+
+BrowserTool::BrowserTool(const EditorDocument& document, ToolServices& services)
+    : _document(document), _services(services) {}
+
+void BrowserTool::enter(int32_t old) {
+    using Button = ToolServices::ToolButton;
+    KXImageView& view = _services.photoView();
+    _services.setToolButton(Button::Effects, true);
+    _services.setToolButton(Button::Crop, false);
+    _services.setToolButton(Button::Adjust, false);
+    ViewAlpha::setAlpha(&view, 1);
+    const bool stripDown = _services.takeStripDownAfterApply();
+    if (old != ToolHost::kParameters && !stripDown) _services.setBrowserPreviewsShown(true);
+    if (_document.image()) view.zoomToFitAnimated(true);
+    _services.validateZoomButtons();
+}
+
+void BrowserTool::leave(int32_t next) {
+    _services.setToolButton(ToolServices::ToolButton::Effects, false);
+    if (next != ToolHost::kParameters) _services.setBrowserPreviewsShown(false);
+}
+
+std::optional<bool> BrowserTool::rule(std::string_view command) const {
+    if (command == EditorCommands::kCopy) return _document.image() != nullptr;
+    return std::nullopt;
+}
