@@ -11,7 +11,9 @@
 #include "engine/PixelRows.h"
 #include "engine/PostProcess.h"
 #include "engine/effects/StretchedOverlay.h"
+#include "engine/effects/ThreadRows.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -44,12 +46,27 @@ class PP_ImageFilter : public PixelRows<PP_ImageFilter> {
 
   private:
     bool reads_texture() const;
+    bool grades() const { return m_bm >= 29 && m_bm <= 41; }
     // The texture for a target of w x h, or null when no file of the name could be read. Throws
     // std::bad_alloc when memory runs out.
     std::unique_ptr<StretchedOverlay> load_texture(bool preview, int32_t w, int32_t h);
     // Source s blended with texel t (whose byte 3 is a, read by mode 22 alone) at (x, y).
     pixel_t blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const;
     pixel_t grade(pixel_t s) const;
+
+    // The grades of the source colours a thread met last in a run. A grade is a function of the
+    // source colour alone, and a photo repeats its colours from pixel to pixel: a repeated colour
+    // takes its grade from here instead of working out its curves again. Direct-mapped by a hash
+    // of the colour; a key of 0 is an empty entry.
+    struct GradeMemo {
+        static constexpr int kBits = 14;
+        struct Entry {
+            uint32_t key;
+            float r, g, b;
+        };
+        Entry entries[1 << kBits];
+    };
+    ThreadRows<GradeMemo> m_grade_memos;
 
     std::unique_ptr<StretchedOverlay> m_filter;
     std::string m_name;

@@ -2,6 +2,7 @@
 
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
+#include "platform/graphics/ParallelRows.h"
 
 #include "support/EffectRun.h"
 #include "support/PixelEffectRun.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -342,6 +344,52 @@ TEST_F(TextureBlend, GradingBytesAtTheEnds) {
     for (const pixel_t& p : hookRow(*log, rowImage(inputs))) {
         EXPECT_TRUE(std::isfinite(p.r) && std::isfinite(p.g) && std::isfinite(p.b));
     }
+}
+
+namespace {
+
+// A grading look with every pixel worked out through its hook, as the run loop's own row loop
+// writes any look.
+class GradeThroughTheHook : public PP_ImageFilter {
+  protected:
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
+        return PixelRows<PP_ImageFilter>::process_row(thread, y, pass, dst);
+    }
+};
+
+} // namespace
+
+// The grading looks' rows take a repeated colour's grade from the thread's memo: the same bytes as
+// the hook's, for every mode and setting, at full size and in preview, on one thread and three.
+// The left half has a colour of its own at almost every pixel, more than the memo holds, so entries
+// are taken over; the right half repeats a few colours with different neighbours.
+TEST_F(TextureBlend, GradingRowsGiveTheHooksBytes) {
+    const graphics::ImagePtr image = makeSourceImage(180, 130, [](int x, int y) {
+        if (x < 90) return Rgb{uint8_t(x * 3 + y), uint8_t(y * 2 + x / 7), uint8_t((x ^ y) * 5)};
+        const int k = (x / 3 + y / 5) % 7;
+        return Rgb{uint8_t(k * 37), uint8_t(255 - k * 29), uint8_t(k * k * 5)};
+    });
+    for (int mode = 29; mode <= 41; ++mode)
+        for (const auto& [p1, p2] : {std::pair{1.0, 0.5}, std::pair{0.1, 0.0}, std::pair{0.63, 0.91}})
+            for (int step : {0, 2})
+                for (unsigned threads : {1u, 3u}) {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << p1 << "/" << p2 << ", step "
+                                                    << step << ", " << threads << " threads");
+                    graphics::setParallelThreads(threads);
+                    std::vector<uint8_t> bytes[2];
+                    for (int hook = 0; hook < 2; ++hook) {
+                        PostProcess::global_clean();
+                        std::unique_ptr<PP_ImageFilter> effect = hook
+                                                                     ? std::make_unique<GradeThroughTheHook>()
+                                                                     : std::make_unique<PP_ImageFilter>();
+                        effect->init({}, "Look", "tex.png", mode, 3, "Category");
+                        setParameters(*effect, p1, p2);
+                        bytes[hook] = runEffect(*effect, image, step).bytes;
+                    }
+                    graphics::setParallelThreads(0);
+                    ASSERT_FALSE(bytes[0].empty());
+                    EXPECT_EQ(bytes[0], bytes[1]);
+                }
 }
 
 TEST_F(TextureBlend, TextureIsLaidAcrossOrUprightByOrientation) {
