@@ -729,7 +729,7 @@ class RivorezIduvivViewController : public QObject,
     // The current tool's object; null for a tool the controller still leaves and enters itself.
     EditorTool* currentTool() const;
     void leaveTool(int32_t old, int32_t next);
-    void enterTool(int32_t tool, int32_t old);
+    void enterTool(int32_t tool);
     void configureFilterToolbar();
     FilterToolbarViewController* makeFilterToolbar();
     void showChoiceInParametersTool();

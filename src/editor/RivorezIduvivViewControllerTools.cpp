@@ -98,7 +98,7 @@ void RivorezIduvivViewController::setUpTools() {
     _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
     _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
     _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
-    _tools->enter = [this](int32_t tool, int32_t old) { enterTool(tool, old); };
+    _tools->enter = [this](int32_t tool, int32_t) { enterTool(tool); };
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
     _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
 }
@@ -238,7 +238,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     }
 }
 
-void RivorezIduvivViewController::enterTool(int32_t tool, int32_t old) {
+void RivorezIduvivViewController::enterTool(int32_t tool) {
     switch (tool) {
     case kParameters:
         ViewAlpha::setAlpha(_imageView, 1);
