@@ -5,13 +5,16 @@
 #include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Drawing.h"
+#include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/Rect.h"
+#include "platform/graphics/ScaledImage.h"
 #include "platform/services/KXServiceUtils.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -46,6 +49,27 @@ void setWorkingLayout(int32_t w, int32_t h) {
     PostProcess::g_bpc = 8;
 }
 
+// The photo drawn over the whole context as graphics::drawImage draws it, row by row, stopping
+// once the run is cancelled: a thumbnail whose photo changed must not keep the main thread's
+// cancel waiting for a whole picture. False when it stopped (or ran out of memory).
+bool drawSourceUnlessCancelled(graphics::BitmapContext& ctx, const graphics::ImagePtr& image) {
+    try {
+        const graphics::ScaledImage scaled(image, graphics::Rect(0, 0, ctx.width(), ctx.height()),
+                                           ctx.width(), ctx.height(), ctx.format());
+        if (scaled.empty()) return !graphics::workCancelled();
+        const int first = scaled.firstRow();
+        graphics::parallelRows(scaled.endRow() - first, scaled.rowWork(), [&](int firstRow, int endRow) {
+            graphics::ScaledImage::Scratch scratch = scaled.scratch();
+            for (int y = first + firstRow; y < first + endRow && !graphics::workCancelled(); ++y)
+                scaled.drawRow(y, scratch,
+                               ctx.data() + size_t(y) * ctx.rowBytes() + size_t(scaled.firstColumn()) * 4);
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return !graphics::workCancelled();
+}
+
 } // namespace
 
 // ---- Class side ----
@@ -57,9 +81,13 @@ bool PostProcess::global_pre_init(const graphics::ImagePtr& image) {
     const int32_t h = image->height();
     std::unique_ptr<graphics::BitmapContext> ctx = CreateARGBBitmapContext(size_t(w), size_t(h));
     if (!ctx) return false;
-    graphics::drawImage(*ctx, graphics::Rect(0, 0, w, h), image);
     uint8_t* data = ctx->data();
     if (!data) return false;
+    if (!drawSourceUnlessCancelled(*ctx, image)) {
+        ctx.reset();
+        std::free(data);
+        return false;
+    }
 
     // Read once: the preview buffers and the quality recorded for restore_source must agree.
     const int32_t quality = previewQuality();
