@@ -101,7 +101,8 @@ class PostProcess {
 
     // Builds the working image and both preview buffers from image unless they exist already:
     // while they exist the image is ignored, so a new source needs global_clean() first. False,
-    // with nothing changed, when no image is given or memory runs out.
+    // with nothing changed, when no image is given, memory runs out or the calling thread is
+    // cancelled while the photo is drawn in.
     static bool global_pre_init(const graphics::ImagePtr& image);
     // Preview target for a preview quality: 0 gives 640 x 480, 2 gives 1024 x 768, else 800 x 600.
     static graphics::Size previewSizeFor(int32_t quality);
@@ -130,7 +131,8 @@ class PostProcess {
     // The working image as a thumbnail run of the given step reads it: each pixel the mean of the
     // step x step block it starts (cut at the picture's edges), so that the run's samples, one
     // every step pixels, each stand for the whole block instead of aliasing fine detail. Made once
-    // per working image and step; null when memory runs out (the run then samples gp_data).
+    // per working image and step; null when memory runs out (the run then samples gp_data) or
+    // when the calling run was cancelled before the copy was whole.
     static uint8_t* preview_source_data(int32_t step);
     // The working image's own pixels: gp_data, except while a thumbnail run reads gp_data averaged
     // (above); for effects that reduce or paint the picture their own way.

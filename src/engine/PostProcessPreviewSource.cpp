@@ -38,7 +38,8 @@ struct BlockMean {
     }
 };
 
-void averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t step) {
+// False when the run was cancelled on the way: the copy is then incomplete.
+bool averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t step) {
     graphics::parallelRows(h, size_t(w) * size_t(step), [&](int32_t y0, int32_t y1) {
         std::vector<uint32_t> column(size_t(w) * 3);
         // Column sums over the block's rows, slid down a row at a time rather than summed anew.
@@ -54,7 +55,7 @@ void averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32
         for (int32_t j = y0; j < std::min(y0 + step, h); ++j)
             add_row(j, false);
         const int32_t whole = std::max(0, w - step + 1); // columns whose block is step wide
-        for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t y = y0; y < y1 && !graphics::workCancelled(); ++y) {
             const int32_t rows = std::min(step, h - y);
             if (y > y0) {
                 add_row(y - 1, true);
@@ -83,6 +84,7 @@ void averageBlocks(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32
                 put(x, BlockMean(uint32_t(rows) * uint32_t(w - x)));
         }
     });
+    return !graphics::workCancelled();
 }
 
 } // namespace
@@ -105,7 +107,8 @@ uint8_t* PostProcess::preview_source_data(int32_t step) {
         if (!data) return nullptr;
     }
     slot = {data, bytes, 0, 0}; // held, matching no step, while it is averaged
-    averageBlocks(sharp, data, g_width, g_height, step);
+    // Cut short, the copy keeps its pages for the next average and matches no step.
+    if (!averageBlocks(sharp, data, g_width, g_height, step)) return nullptr;
     slot = {data, bytes, step, g_data_generation};
     return data;
 }

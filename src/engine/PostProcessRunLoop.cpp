@@ -115,6 +115,12 @@ void PostProcess::process_pixels(const foundation::Thread& thread) {
     // The working image holds the source from here on. A batch photo's decoded picture has no
     // other owner: freed now, its memory serves the output instead of growing the process.
     m_img.reset();
+    // Building the working image stops at a cancel and leaves none.
+    if (thread.isCancelled()) {
+        post_clean();
+        postHere(kProcessCancelled);
+        return;
+    }
     if (!gp_data || (m_preview_mode && !p_preview_buf)) {
         post_clean();
         post_on_main_thread(kProcessFailed);
@@ -137,6 +143,14 @@ void PostProcess::process_pixels(const foundation::Thread& thread) {
         }
         ~SourceSwap() { restore(); }
     } source(m_preview_mode && m_small_preview ? preview_source_data(step_x) : nullptr);
+    // An averaging cut short by a cancel is no source to run on.
+    if (thread.isCancelled()) {
+        source.restore();
+        m_preview_mode = false;
+        post_clean();
+        postHere(kProcessCancelled);
+        return;
+    }
     try {
         prepare_for_process();
     } catch (const std::bad_alloc&) {

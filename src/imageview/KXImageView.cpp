@@ -56,6 +56,9 @@ quartz::Contents displayBitmap(const graphics::ImagePtr& image) {
     }
     QImage bitmap = ImageAdditional::toQImage(image);
     if (bitmap.isNull()) return nullptr;
+    // Without alpha every pixel came out opaque: said so, the painter casts the shadow of the
+    // bounds and keeps it from one picture to the next.
+    if (!image->format().hasAlpha()) bitmap.reinterpretAsFormat(QImage::Format_RGB32);
     return std::make_shared<const QImage>(std::move(bitmap));
 }
 

@@ -6,6 +6,9 @@
 #include "support/ScopedValue.h"
 #include "support/StubEffects.h"
 
+#include "kernels/drawing/ARGBBitmapContext.h"
+#include "platform/foundation/Thread.h"
+#include "platform/graphics/Drawing.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/services/KXServiceUtils.h"
 
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -176,6 +180,75 @@ TEST(PostProcessWorkingImage, TheSourcesAveragedCopyOutlivesAFullSizeResult) {
     ASSERT_NE(averaged, nullptr);
     EXPECT_NE(averaged[0], marked[0]);
     EXPECT_TRUE(std::equal(marked.begin() + 1, marked.end(), averaged + 1));
+}
+
+// The working image holds the photo as drawImage draws it over a cleared picture, whether the
+// photo is opaque or has see-through pixels.
+TEST(PostProcessWorkingImage, HoldsThePhotoAsDrawnOverAClearedPicture) {
+    const int w = 29, h = 17;
+    std::vector<uint8_t> argb(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < argb.size(); i += 4) {
+        const uint8_t a = uint8_t((i / 4) % 3 == 0 ? 0 : (i / 4) % 3 == 1 ? 128 : 255);
+        argb[i] = a;
+        for (size_t c = 1; c < 4; ++c)
+            argb[i + c] = uint8_t(std::min<size_t>(a, (i * 7 + c * 31) % 256));
+    }
+    const graphics::PixelFormat premultipliedArgb{
+        8, {graphics::Channel::A, graphics::Channel::R, graphics::Channel::G, graphics::Channel::B}, true};
+    const graphics::ImagePtr sources[] = {
+        makeSourceImage(w, h, patternColour),
+        graphics::Image::copy(argb.data(), w, h, size_t(w) * 4, premultipliedArgb)};
+    for (const graphics::ImagePtr& source : sources) {
+        ASSERT_NE(source, nullptr);
+        std::unique_ptr<graphics::BitmapContext> reference = CreateARGBBitmapContext(size_t(w), size_t(h));
+        ASSERT_NE(reference, nullptr);
+        ASSERT_TRUE(graphics::drawImage(*reference, graphics::Rect(0, 0, w, h), source));
+        const std::vector<uint8_t> expected(reference->data(), reference->data() + size_t(w) * size_t(h) * 4);
+        std::free(reference->data());
+        WorkingImageGuard guard;
+        ASSERT_TRUE(PostProcess::global_pre_init(source));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PostProcess::gp_data));
+    }
+}
+
+// A thumbnail cancelled because its photo changed must let the main thread's cancel go at once:
+// building the working image and averaging it stop at the cancel, leave nothing that passes for
+// whole, and a later run builds them in full.
+TEST(PostProcessWorkingImage, BuildingAndAveragingStopAtACancel) {
+    WorkingImageGuard guard;
+    const int w = 61, h = 47, step = 3;
+    const graphics::ImagePtr photo = makeSourceImage(w, h, patternColour);
+    // Runs `work` on a worker thread that is cancelled before it starts.
+    const auto onCancelledThread = [](const std::function<void()>& work) {
+        foundation::Thread worker([&] {
+            foundation::Thread::current().cancel();
+            work();
+        });
+        worker.join();
+    };
+    bool built = true;
+    onCancelledThread([&] { built = PostProcess::global_pre_init(photo); });
+    EXPECT_FALSE(built);
+    EXPECT_FALSE(PostProcess::g_global_pre_inited);
+    EXPECT_EQ(PostProcess::gp_data, nullptr);
+
+    ASSERT_TRUE(PostProcess::global_pre_init(photo));
+    const std::vector<uint8_t> drawn(PostProcess::gp_data, PostProcess::gp_data + size_t(w) * size_t(h) * 4);
+    const uint8_t* cut = reinterpret_cast<const uint8_t*>(1);
+    onCancelledThread([&] { cut = PostProcess::preview_source_data(step); });
+    EXPECT_EQ(cut, nullptr);
+    const uint8_t* averaged = PostProcess::preview_source_data(step);
+    ASSERT_NE(averaged, nullptr);
+    ASSERT_NE(averaged, PostProcess::gp_data);
+    // Whole: the mean of the first block's reds, and the last pixel's own value (a block of one).
+    int sum = 0;
+    for (int y = 0; y < step; ++y)
+        for (int x = 0; x < step; ++x)
+            sum += drawn[(size_t(y) * size_t(w) + size_t(x)) * 4 + 1];
+    EXPECT_EQ(averaged[1], (sum + step * step / 2) / (step * step));
+    const size_t last = (size_t(w) * size_t(h) - 1) * 4;
+    EXPECT_EQ(averaged[last + 1], drawn[last + 1]);
+    EXPECT_EQ(averaged[last + 3], drawn[last + 3]);
 }
 
 TEST(PostProcessWorkingImage, BaseHookDoublesTheSource) {

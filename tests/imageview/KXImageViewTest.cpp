@@ -235,6 +235,30 @@ TEST_F(ImageViewFixture, ColoursAndTheDropShadow) {
     EXPECT_EQ(shot.pixelColor(400, 146).red(), 100);
 }
 
+// A picture without alpha is shown as opaque pixels of the same colours, so that the painter may
+// keep its shadow from one photo to the next; one with alpha keeps its alpha.
+TEST_F(ImageViewFixture, APictureWithoutAlphaIsShownOpaque) {
+    const graphics::PixelFormat xrgb{
+        8, {graphics::Channel::X, graphics::Channel::R, graphics::Channel::G, graphics::Channel::B}, false};
+    const uint8_t pixels[] = {0, 10, 20, 30, 7, 200, 100, 50, 255, 1, 2, 3, 99, 4, 5, 6};
+    view.setImage(graphics::Image::copy(pixels, 2, 2, 8, xrgb), false);
+    view.grab(); // the layer takes its picture when it is drawn
+    quartz::Contents shown = view.imageLayer().contents();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->hasAlphaChannel());
+    EXPECT_EQ(shown->pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(shown->pixel(1, 0), qRgb(200, 100, 50));
+    EXPECT_EQ(shown->pixel(0, 1), qRgb(1, 2, 3));
+    EXPECT_EQ(shown->pixel(1, 1), qRgb(4, 5, 6));
+
+    view.setImage(flatPicture(4, 4, QColor(0, 0, 255, 128)), false);
+    view.grab();
+    shown = view.imageLayer().contents();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->hasAlphaChannel());
+    EXPECT_EQ(qAlpha(shown->pixel(1, 1)), 128);
+}
+
 TEST_F(ImageViewFixture, PreviewMidFadeBlendsOverThePhoto) {
     view.setImage(flatPicture(400, 300, Qt::red), true);
     view.setPreviewImage(flatPicture(400, 300, Qt::blue));

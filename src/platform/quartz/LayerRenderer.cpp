@@ -152,7 +152,9 @@ void drawShadow(QPainter& painter, const Layer& layer, const QRectF& r, const QT
     colour.setAlphaF(float(colour.alphaF() * layer.shadowOpacity()));
     const Contents& contents = layer.contents();
     LayerRenderCache& cache = layer.renderCache();
-    const bool ofContents = bool(contents);
+    // An opaque picture casts the shadow of its bounds: a new one (an undo's photo) of the same
+    // size keeps the blurred shadow instead of drawing and blurring it again.
+    const bool ofContents = contents && contents->hasAlphaChannel();
     const bool sameShape = !cache.shadow.isNull() && cache.shadowColour == colour.rgba() &&
                            cache.shadowOfContents == ofContents &&
                            (!ofContents || sameContents(cache.shadowContents, contents));

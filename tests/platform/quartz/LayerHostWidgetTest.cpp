@@ -154,6 +154,61 @@ TEST_F(HostFixture, RGBXContentsAndThreadCountsPaintTheSamePixels) {
     EXPECT_EQ(shot(argb, 4), reference);
 }
 
+// An opaque picture casts the shadow of its bounds, so one picture after another (an undo's) keeps
+// the blurred shadow: what each paints equals what a host showing it first paints. A picture with
+// see-through pixels still casts the shadow of its own shape.
+TEST_F(HostFixture, APictureAfterAnotherPaintsAsIfShownFirst) {
+    const auto picture = [](QImage::Format format, QRgb colour, bool holed) {
+        auto image = std::make_shared<QImage>(120, 60, format);
+        image->fill(colour);
+        if (holed) QPainter(image.get()).fillRect(80, 0, 40, 60, Qt::transparent);
+        return std::shared_ptr<const QImage>(std::move(image));
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<const QImage> first, next;
+    };
+    const Case cases[] = {
+        {"opaque after opaque", picture(QImage::Format_RGB32, qRgb(200, 10, 10), false),
+         picture(QImage::Format_RGB32, qRgb(10, 200, 10), false)},
+        {"R,G,B,X after opaque", picture(QImage::Format_RGB32, qRgb(200, 10, 10), false),
+         picture(QImage::Format_RGBX8888, qRgb(10, 10, 200), false)},
+        {"holed after opaque", picture(QImage::Format_RGB32, qRgb(200, 10, 10), false),
+         picture(QImage::Format_ARGB32_Premultiplied, qRgb(10, 200, 10), true)},
+        {"opaque after holed", picture(QImage::Format_ARGB32_Premultiplied, qRgb(200, 10, 10), true),
+         picture(QImage::Format_RGB32, qRgb(10, 200, 10), false)},
+    };
+    const auto withShadow = [](Layer& layer) {
+        layer.setShadowColor(Qt::white);
+        layer.setShadowOpacity(1);
+        layer.setShadowRadius(8);
+        layer.setShadowOffset(graphics::Size(4, -4));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = addLayer(Rect(40, 20, 120, 60));
+        withShadow(*layer);
+        layer->setContents(c.first);
+        grab();
+        layer->setContents(c.next);
+        const QImage after = grab();
+        layer->removeFromSuperlayer();
+
+        LayerHostWidget fresh;
+        fresh.resize(host.size());
+        fresh.setAutoFillBackground(true);
+        fresh.setPalette(host.palette());
+        auto only = std::make_shared<Layer>();
+        fresh.layer().addSublayer(only);
+        only->setFrame(Rect(40, 20, 120, 60));
+        withShadow(*only);
+        only->setContents(c.next);
+        const QImage shownFirst = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(after, shownFirst);
+        EXPECT_NE(after.pixelColor(170, 50), QColor(Qt::black)); // a shadow is there at all
+    }
+}
+
 TEST_F(HostFixture, DelegateDrawsYUpOnlyWhenAskedAndContentsAreKeptUntilThen) {
     struct Painter : LayerDelegate {
         int calls = 0;
