@@ -16,6 +16,7 @@
 #include "BenchEditor.h"
 #include "platform/imageio/HelperProgram.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -164,7 +165,12 @@ void BM_WindowAnsweringWithoutASave(benchmark::State& state) {
     if (!window.hasPhoto) return state.SkipWithError("no photo");
     GapWatch gaps;
     for (auto _ : state)
-        gaps.watch([] { bench::pumpUntil([] { return false; }, 3.0); });
+        gaps.watch([] {
+            // A loop that sleeps between events, as the save's wait does.
+            QEventLoop loop;
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
     gaps.report(state);
 }
 BENCHMARK(BM_WindowAnsweringWithoutASave)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
