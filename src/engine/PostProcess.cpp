@@ -5,18 +5,13 @@
 #include "kernels/drawing/ARGBBitmapContext.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Drawing.h"
-#include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/Rect.h"
-#include "platform/graphics/ScaledImage.h"
 #include "platform/services/KXServiceUtils.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <optional>
 
 namespace {
@@ -52,51 +47,6 @@ void setWorkingLayout(int32_t w, int32_t h) {
     PostProcess::g_bpc = 8;
 }
 
-// The photo drawn over the whole context as graphics::drawImage draws it over a cleared one, row
-// by row (each row cleared first), stopping once the run is cancelled: a thumbnail whose photo
-// changed must not keep the main thread's cancel waiting for a whole picture. False when it
-// stopped (or ran out of memory).
-bool drawSourceUnlessCancelled(graphics::BitmapContext& ctx, const graphics::ImagePtr& image) {
-    try {
-        const graphics::ScaledImage scaled(image, graphics::Rect(0, 0, ctx.width(), ctx.height()),
-                                           ctx.width(), ctx.height(), ctx.format());
-        const size_t work = std::max(scaled.empty() ? 0 : scaled.rowWork(), size_t(ctx.width()));
-        graphics::parallelRows(ctx.height(), work, [&](int firstRow, int endRow) {
-            std::optional<graphics::ScaledImage::Scratch> scratch;
-            for (int y = firstRow; y < endRow && !graphics::workCancelled(); ++y) {
-                uint8_t* row = ctx.data() + size_t(y) * ctx.rowBytes();
-                std::memset(row, 0, ctx.rowBytes());
-                if (scaled.empty() || y < scaled.firstRow() || y >= scaled.endRow()) continue;
-                if (!scratch) scratch = scaled.scratch();
-                scaled.drawRow(y, *scratch, row + size_t(scaled.firstColumn()) * 4);
-            }
-        });
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return !graphics::workCancelled();
-}
-
-// The working image's empty context, its rows cleared as the photo is drawn in.
-std::unique_ptr<graphics::BitmapContext> workingContext(int32_t w, int32_t h) {
-    // The layout every working image has, as the kernels' factory makes it.
-    static const uint32_t info = [] {
-        std::unique_ptr<graphics::BitmapContext> one = CreateARGBBitmapContext(1, 1);
-        if (!one) return uint32_t(0);
-        const uint32_t bitmapInfo = one->bitmapInfo();
-        std::free(one->data());
-        return bitmapInfo;
-    }();
-    if (w <= 0 || h <= 0 || info == 0) return nullptr;
-    const size_t rowBytes = size_t(w) * 4;
-    uint8_t* data = graphics::allocatePixels(rowBytes * size_t(h));
-    if (!data) return nullptr;
-    std::unique_ptr<graphics::BitmapContext> ctx =
-        graphics::BitmapContext::create(data, w, h, 8, rowBytes, info);
-    if (!ctx) std::free(data);
-    return ctx;
-}
-
 } // namespace
 
 // ---- Class side ----
@@ -106,11 +56,13 @@ bool PostProcess::global_pre_init(const graphics::ImagePtr& image) {
     if (!image) return false;
     const int32_t w = image->width();
     const int32_t h = image->height();
-    std::unique_ptr<graphics::BitmapContext> ctx = workingContext(w, h);
+    std::unique_ptr<graphics::BitmapContext> ctx = CreateUnclearedARGBBitmapContext(size_t(w), size_t(h));
     if (!ctx) return false;
     uint8_t* data = ctx->data();
     if (!data) return false;
-    if (!drawSourceUnlessCancelled(*ctx, image)) {
+    // A thumbnail whose photo changed must not keep the main thread's cancel waiting for a whole
+    // picture drawn in.
+    if (!graphics::drawImageOverUnclearedRows(*ctx, graphics::Rect(0, 0, w, h), image)) {
         ctx.reset();
         std::free(data);
         return false;

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <limits>
 
-std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContextAlphaSkip(size_t width, size_t height,
-                                                                          uint8_t alpha_skip) {
+namespace {
+
+std::unique_ptr<graphics::BitmapContext> createContext(size_t width, size_t height, uint8_t alpha_skip,
+                                                       bool cleared) {
     // The colour space is a fixed tag here (device RGB is sRGB), so making it cannot fail.
     const uint32_t info = uint32_t(alpha_skip) * 4 + 2;
     const bool fits = width <= std::numeric_limits<size_t>::max() / 4 &&
@@ -16,7 +18,10 @@ std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContextAlphaSkip(size_t
     const size_t rowBytes = fits ? width * 4 : 0;
     // At least one byte, so a zero side reaches context creation and is reported there.
     const size_t bytes = fits ? rowBytes * height : 0;
-    void* data = fits ? graphics::allocateClearedPixels(bytes > 0 ? bytes : 1) : nullptr;
+    const size_t size = bytes > 0 ? bytes : 1;
+    void* data = !fits     ? nullptr
+                 : cleared ? graphics::allocateClearedPixels(size)
+                           : graphics::allocatePixels(size);
     if (!data) {
         std::fputs("Memory not allocated!", stderr);
         return nullptr;
@@ -33,6 +38,17 @@ std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContextAlphaSkip(size_t
     return ctx;
 }
 
+} // namespace
+
+std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContextAlphaSkip(size_t width, size_t height,
+                                                                          uint8_t alpha_skip) {
+    return createContext(width, height, alpha_skip, true);
+}
+
 std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContext(size_t width, size_t height) {
-    return CreateARGBBitmapContextAlphaSkip(width, height, 1);
+    return createContext(width, height, 1, true);
+}
+
+std::unique_ptr<graphics::BitmapContext> CreateUnclearedARGBBitmapContext(size_t width, size_t height) {
+    return createContext(width, height, 1, false);
 }

@@ -15,3 +15,5 @@ std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContextAlphaSkip(size_t
                                                                           uint8_t alpha_skip);
 // The same with alpha_skip 1.
 std::unique_ptr<graphics::BitmapContext> CreateARGBBitmapContext(size_t width, size_t height);
+// As CreateARGBBitmapContext, its buffer not yet cleared: for a picture drawn over it row by row.
+std::unique_ptr<graphics::BitmapContext> CreateUnclearedARGBBitmapContext(size_t width, size_t height);

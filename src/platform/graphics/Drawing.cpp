@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace graphics {
@@ -19,21 +21,45 @@ uint8_t* contextPixel(BitmapContext& ctx, int x, int y) {
 
 } // namespace
 
-bool drawImage(BitmapContext& ctx, const Rect& rect, const ImagePtr& image) {
+namespace {
+
+// overClearing: every row of the context is cleared just before it is drawn, and the work stops
+// at a cancel.
+bool drawScaled(BitmapContext& ctx, const Rect& rect, const ImagePtr& image, bool overClearing) {
     try {
         const ScaledImage scaled(image, rect, ctx.width(), ctx.height(), ctx.format());
-        if (scaled.empty()) return true;
-        const int first = scaled.firstRow();
-        parallelRows(scaled.endRow() - first, scaled.rowWork(), [&](int firstRow, int endRow) {
-            ScaledImage::Scratch scratch = scaled.scratch();
-            for (int y = first + firstRow; y < first + endRow; ++y)
-                scaled.drawRow(y, scratch, contextPixel(ctx, scaled.firstColumn(), y));
+        if (scaled.empty() && !overClearing) return true;
+        const int first = overClearing ? 0 : scaled.firstRow();
+        const int end = overClearing ? ctx.height() : scaled.endRow();
+        const size_t work =
+            std::max(scaled.empty() ? 0 : scaled.rowWork(), overClearing ? size_t(ctx.width()) : 0);
+        parallelRows(end - first, work, [&](int firstRow, int endRow) {
+            std::optional<ScaledImage::Scratch> scratch;
+            for (int y = first + firstRow; y < first + endRow; ++y) {
+                if (overClearing) {
+                    if (workCancelled()) return;
+                    std::memset(contextPixel(ctx, 0, y), 0, ctx.rowBytes());
+                    if (scaled.empty() || y < scaled.firstRow() || y >= scaled.endRow()) continue;
+                }
+                if (!scratch) scratch = scaled.scratch();
+                scaled.drawRow(y, *scratch, contextPixel(ctx, scaled.firstColumn(), y));
+            }
         });
     } catch (const std::bad_alloc&) {
         // Out of memory for its tables or row buffers: the draw stops where it was.
         return false;
     }
-    return true;
+    return !(overClearing && workCancelled());
+}
+
+} // namespace
+
+bool drawImage(BitmapContext& ctx, const Rect& rect, const ImagePtr& image) {
+    return drawScaled(ctx, rect, image, false);
+}
+
+bool drawImageOverUnclearedRows(BitmapContext& ctx, const Rect& rect, const ImagePtr& image) {
+    return drawScaled(ctx, rect, image, true);
 }
 
 void fillRect(BitmapContext& ctx, const Rect& rect, const Color& color) {

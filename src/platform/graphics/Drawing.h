@@ -19,6 +19,11 @@ namespace graphics {
 // A null image or an empty rectangle draws nothing. False when memory ran out: the draw stopped
 // part way.
 bool drawImage(BitmapContext& ctx, const Rect& rect, const ImagePtr& image);
+// As drawImage over a cleared context, into a buffer not yet cleared: each row is cleared on the
+// drawing threads just before it is drawn, and the draw stops once the calling work is cancelled
+// (ParallelRows.h), so a cancel never waits for a whole picture. False when it stopped or memory
+// ran out.
+bool drawImageOverUnclearedRows(BitmapContext& ctx, const Rect& rect, const ImagePtr& image);
 
 void fillRect(BitmapContext& ctx, const Rect& rect, const Color& color);
 
