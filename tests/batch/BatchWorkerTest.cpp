@@ -14,6 +14,7 @@
 #include "engine/PostProcessesManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/CompanionProgram.h"
+#include "platform/foundation/HappensBefore.h"
 #include "platform/foundation/PlainJson.h"
 
 #include <QProcess>
@@ -343,6 +344,9 @@ TEST(BatchWorkers, PreparedWorkersWaitForTheNextTaskUntilReleased) {
 // A kept worker that previewed a photo holds, before any photo at full size, the memory to
 // process it: the decoded photo and the look's working image, four bytes a pixel each.
 TEST(BatchWorkers, AKeptWorkerMakesReadyTheMemoryOfThePhotosItPreviewed) {
+#ifdef OPALENE_THREAD_SANITIZER
+    GTEST_SKIP() << "the thread sanitizer's allocator gives a freed block back to the system at once";
+#endif
     uiApplication();
     TemporaryDirectory dir;
     const std::string small = photoFor(dir);

@@ -4,6 +4,7 @@
 
 #include "FailingAllocator.h"
 #include "engine/effects/sketch/Sketch.h"
+#include "platform/foundation/HappensBefore.h"
 #include "platform/imageio/NamedImage.h"
 
 #include "support/TestBundle.h"
@@ -293,6 +294,11 @@ TEST(ImageEditable, TextureFromANamedImageKeepsItsSizeAndByteOrder) {
 // allocation that only a file's optional part needed (the decoder's copy of its sRGB profile) may
 // fail without harm, but then the picture is whole: never partial, never missing.
 TEST(ImageEditableChecked, OutOfMemoryThrowsWhereAMissingPictureIsNull) {
+#ifdef OPALENE_THREAD_SANITIZER
+    // In that build the image library's inline string code binds to this program's own copy, so
+    // the failures meant for our allocations also reach the library's noexcept code and end the run.
+    GTEST_SKIP() << "the allocation hook reaches the image library under the thread sanitizer";
+#endif
     TestBundle bundle;
     TestBundle::writePicture(bundle.shared() / "paper.png", 6, 4, 10, 20, 30);
     TestBundle::writePicture(bundle.shared() / "grain.jpg", 6, 4, 10, 20, 30);

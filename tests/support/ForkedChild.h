@@ -2,6 +2,7 @@
 // Runs a piece of a test in a forked child process, for what must not happen to the test program
 // itself: being killed midway, or mounting a file system of its own. The child writes what the
 // test checks to a pipe and ends with _exit, running no exit handlers. Header only.
+#include "platform/foundation/HappensBefore.h"
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -61,3 +62,13 @@ inline ForkedRun runInForkedChild(const std::function<void(int out)>& work) {
     if (child < 0 || ::waitpid(child, &run.status, 0) != child) run.status = -1;
     return run;
 }
+
+// A child that starts threads of its own after a fork from a test program that already runs some
+// is beyond what ThreadSanitizer follows: the child inherits the parent's registry of threads,
+// reports on it and exits with 66, so the child's real outcome is lost. Such tests skip there.
+#ifdef OPALENE_THREAD_SANITIZER
+#define SKIP_WHERE_A_FORKED_CHILD_STARTS_THREADS()                                                           \
+    GTEST_SKIP() << "the forked child starts threads, which the thread sanitizer cannot follow"
+#else
+#define SKIP_WHERE_A_FORKED_CHILD_STARTS_THREADS() static_cast<void>(0)
+#endif

@@ -330,6 +330,7 @@ TEST_F(OpenFolderCamera, ADownloadFirstSweepsStalePartialFilesFromItsFolder) {
 // A download killed midway (here by the file size limit's signal) leaves a partial file under the
 // name the next session's sweep knows.
 TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
+    SKIP_WHERE_A_FORKED_CHILD_STARTS_THREADS();
     addMovie(card, "DCIM/MVI_0001.MOV", 1 << 20);
     const fs::path downloads = card.scratch() / "downloads";
     fs::create_directories(downloads);
@@ -358,6 +359,7 @@ TEST_F(OpenFolderCamera, ADownloadKilledMidwayLeavesAPartialFileTheSweepKnows) {
 // file's start) leaves its scratch copy in the temporary folder under our own name, extension kept;
 // the next session's first read sweeps it once it is a day old, and nothing else there.
 TEST_F(OpenFolderCamera, ScratchCopiesOfAKilledReadAreOursAndSweptLater) {
+    SKIP_WHERE_A_FORKED_CHILD_STARTS_THREADS();
     addMovie(card, "DCIM/IMG_0001.JPG", 1 << 20);
     const fs::path temporary = card.scratch() / "tmp";
     fs::create_directories(temporary);
@@ -401,6 +403,7 @@ TEST_F(OpenFolderCamera, ScratchCopiesOfAKilledReadAreOursAndSweptLater) {
 
 // A download onto a file system with no room left says so, and leaves no partial file behind.
 TEST_F(OpenFolderCamera, ADownloadOntoAFullDiskSaysSoAndLeavesNothing) {
+    SKIP_WHERE_A_FORKED_CHILD_STARTS_THREADS();
     addMovie(card, "DCIM/MVI_0001.MOV", 1 << 20);
     const fs::path downloads = card.scratch() / "downloads";
     fs::create_directories(downloads);

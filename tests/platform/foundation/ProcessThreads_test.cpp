@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,30 +17,35 @@ using namespace std::chrono_literals;
 // before it has ended. The wait returns only once it has gone, and returns at once while every
 // other thread sleeps.
 TEST(ProcessThreads, TheWaitLastsUntilAThreadToldToEndHasEnded) {
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool end = false;
-    std::atomic<pid_t> id{0};
-    std::thread leaving([&] {
-        id = ::gettid();
+    // The thread is let go, not joined, so it shares only what it holds a part of: never this
+    // test's frame, which may be gone before it is.
+    struct Word {
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool end = false;
+        std::atomic<pid_t> id{0};
+    };
+    const auto word = std::make_shared<Word>();
+    std::thread leaving([word] {
+        word->id = ::gettid();
         {
-            std::unique_lock lock(mutex);
-            woken.wait(lock, [&] { return end; });
+            std::unique_lock lock(word->mutex);
+            word->woken.wait(lock, [&] { return word->end; });
         }
         const auto until = std::chrono::steady_clock::now() + 150ms;
         while (std::chrono::steady_clock::now() < until) {
         }
     });
-    while (id == 0)
+    while (word->id == 0)
         std::this_thread::yield();
-    const std::string leavingId = std::to_string(id);
+    const std::string leavingId = std::to_string(word->id);
     ASSERT_TRUE(foundation::processThreadIds().count(leavingId));
     EXPECT_TRUE(foundation::waitUntilOtherThreadsSleep(10s)); // it waits for the word
     {
-        std::lock_guard lock(mutex);
-        end = true;
+        std::lock_guard lock(word->mutex);
+        word->end = true;
     }
-    woken.notify_all();
+    word->woken.notify_all();
     leaving.detach();
     ASSERT_TRUE(foundation::waitUntilOtherThreadsSleep(10s));
     EXPECT_FALSE(foundation::processThreadIds().count(leavingId));
