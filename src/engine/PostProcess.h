@@ -415,6 +415,7 @@ class PostProcess {
         const int32_t w = g_width;
         const int32_t sx = step_x;
         float r[kRowChunk], g[kRowChunk], b[kRowChunk];
+        const std::atomic<bool>& flag = thread.cancelledFlag();
         for (int32_t x = 0; x < w;) {
             const int32_t first = x;
             int32_t n = 0;
@@ -426,7 +427,7 @@ class PostProcess {
                 b[n] = p.b;
                 ++n;
                 x += sx;
-                cancelled = thread.isCancelled();
+                cancelled = cancel_seen(flag);
             } while (!cancelled && n < kRowChunk && x < w);
             store_pixels(r, g, b, n, alpha + size_t(first) * bpp, size_t(sx) * bpp, dst);
             dst += size_t(n) * bpp;
@@ -435,6 +436,19 @@ class PostProcess {
         return true;
     }
     static constexpr int32_t kRowChunk = 64;
+    // The cancel flag as the pixel loop reads it after every pixel: a load the compiler may not
+    // drop or move, but not the barrier an atomic load is to it, which would have the working
+    // image's address and size read again for every pixel. A byte load is atomic on this processor;
+    // elsewhere, and where the thread sanitizer must see the read, the atomic load.
+    static bool cancel_seen(const std::atomic<bool>& flag) {
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+        uint8_t seen;
+        asm volatile("movb %1, %0" : "=r"(seen) : "m"(flag));
+        return seen != 0;
+#else
+        return flag.load(std::memory_order_relaxed);
+#endif
+    }
     // Writes n pixels of 4 bytes into dst: the alpha byte read every alpha_stride bytes, and the
     // colour (r[i], g[i], b[i]) as bytes where that alpha is not 0, black where it is. A channel
     // becomes 0 below 0 and for NaN, 255 above 1, else trunc(v x 255) in single precision. The
@@ -452,7 +466,9 @@ class PostProcess {
                          const ChannelLevels& levels);
     void report_columns(int32_t pass, int32_t x0, int32_t x1, float denominator);
     void post_on_main_thread(const char* name, foundation::Value userInfo = {});
-    foundation::Value self_reference() { return foundation::Value::reference(this, "PostProcess"); }
+    foundation::Value self_reference() {
+        return foundation::Value::reference(this, "PostProcess");
+    }
     // Frees the copies preview_source_data() made; with a generation, all but those made from the
     // working image of that generation.
     static void release_preview_sources(uint64_t keep_generation = 0);

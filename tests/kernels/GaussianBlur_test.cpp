@@ -230,6 +230,28 @@ TEST(GaussianBlurBothPassesValues, FlatTilesAndEdgesGiveThePerTexelColours) {
     }
 }
 
+// Every level as a window of that level alone: each column one level for the vertical pass, each
+// row one level for the horizontal pass, with a picture wide enough for whole blocks of columns.
+TEST(GaussianBlurBothPassesValues, WindowsOfOneLevelGiveThePerTexelColoursAtEveryLevel) {
+    struct Case {
+        bool levelByColumn;
+        int radius, step;
+    };
+    for (const Case c : {Case{true, 5, 1}, Case{true, 40, 1}, Case{true, 100, 1}, Case{false, 5, 1},
+                         Case{false, 40, 1}, Case{false, 100, 1}, Case{true, 12, 2}, Case{false, 12, 3}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.levelByColumn ? "columns" : "rows") << " r" << c.radius << " step " << c.step);
+        const int w = c.levelByColumn ? 256 * c.step : 40, h = c.levelByColumn ? 40 : 256 * c.step;
+        std::vector<uint8_t> data(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    data[(size_t(y) * w + x) * 4 + ch] =
+                        uint8_t((c.levelByColumn ? x : y) / c.step + 85 * ch);
+        expectBothPassesGiveThePerTexelColours(data, w, h, c.radius, c.step);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, GaussianBlurBothPasses,
                          ::testing::Values(PassCase{9, 8, 1, 1}, PassCase{13, 10, 2, 2},
                                            PassCase{11, 7, 2, 5}, PassCase{16, 12, 4, 3},

@@ -198,8 +198,20 @@ constexpr int kPassItemRows = 128;
 struct PassWeights {
     const float* k; // 2r + 1 weights, k[j] == k[2r - j]
     int r;
-    float slack; // see passSlack
+    float slack;         // see passSlack
+    const uint8_t* flat; // the formula's byte for 2r + 1 samples of one level, by level
 };
+
+// A window of one level sums to a hair off that level, where the fast sum cannot decide (flat sky,
+// white and grey areas): the formula's byte for each of the 256 levels, summed in its own order.
+void makeFlatBytes(const float* k, int r, uint8_t flat[256]) {
+    for (int v = 0; v < 256; ++v) {
+        float sum = 0;
+        for (int t = 0; t <= 2 * r; ++t)
+            sum += float(v) * k[t];
+        flat[v] = uint8_t(int(sum) & 0xFF);
+    }
+}
 
 // The fast sum and the formula's own (products added one by one in tap order, in single precision)
 // each lie within their rounding errors of the exact sum of the products: 2^-24 of each product and
@@ -243,8 +255,9 @@ struct PassSamples {
     PASS_INLINE passFloatv operator()(int j) const { return passLoad(p + size_t(j) * stride); }
 };
 
-// Sixteen outputs of the formula's sum over taps 0..2r, truncated, as bytes (low 8 bits).
-PASS_INLINE void passBlock(const PassSamples& sample, const PassWeights& w, passBytev& out) {
+// Sixteen outputs of the formula's sum over taps 0..2r, truncated, as bytes (low 8 bits), where the
+// fast sum or a window of one level decides them; false where only the formula's own order can.
+PASS_INLINE bool passBlockFast(const PassSamples& sample, const PassWeights& w, passBytev& out) {
     const float* k = w.k;
     const int r = w.r, last = 2 * r;
     // Four sums in turn: one would wait on each addition before the next.
@@ -271,13 +284,66 @@ PASS_INLINE void passBlock(const PassSamples& sample, const PassWeights& w, pass
         decided &= differ[l] == 0;
     if (decided) {
         out = __builtin_convertvector(a, passBytev);
-        return;
+        return true;
     }
-    passFloatv sum = {};
-    for (int t = 0; t <= last; ++t)
-        sum += sample(t) * k[t];
-    out = __builtin_convertvector(__builtin_convertvector(sum, passIntv) & 0xFF, passBytev);
+    // Windows of one level take that level's byte; the formula's chain of dependent additions
+    // costs several times the comparisons that find them.
+    const passFloatv level = sample(0);
+    passIntv o0 = {}, o1 = {}, o2 = {}, o3 = {};
+    int t = 1;
+    for (; t + 4 <= last + 1; t += 4) {
+        o0 |= sample(t) != level;
+        o1 |= sample(t + 1) != level;
+        o2 |= sample(t + 2) != level;
+        o3 |= sample(t + 3) != level;
+    }
+    for (; t <= last; ++t)
+        o0 |= sample(t) != level;
+    const passIntv other = (o0 | o1) | (o2 | o3);
+    bool flat = true;
+    for (int l = 0; l < kPassLanes; ++l)
+        flat &= other[l] == 0;
+    if (flat) {
+        for (int l = 0; l < kPassLanes; ++l)
+            out[l] = w.flat[int(level[l])];
+    }
+    return flat;
 }
+
+// Blocks the fast sum left to the formula, summed four at a time: each block's sum is one chain of
+// dependent additions, and four chains side by side keep the adder busy.
+struct FormulaBlocks {
+    static constexpr int kAtOnce = 4;
+    PassSamples samples[kAtOnce];
+    uint8_t* out[kAtOnce]; // sixteen bytes each
+    int count = 0;
+
+    PASS_INLINE void add(const PassSamples& s, uint8_t* o, const PassWeights& w) {
+        samples[count] = s;
+        out[count] = o;
+        if (++count == kAtOnce) flush(w);
+    }
+    PASS_INLINE void flush(const PassWeights& w) {
+        if (count == 0) return;
+        for (int i = count; i < kAtOnce; ++i)
+            samples[i] = samples[0];
+        const float* k = w.k;
+        passFloatv s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        for (int t = 0; t <= 2 * w.r; ++t) {
+            s0 += samples[0](t) * k[t];
+            s1 += samples[1](t) * k[t];
+            s2 += samples[2](t) * k[t];
+            s3 += samples[3](t) * k[t];
+        }
+        const passFloatv sums[kAtOnce] = {s0, s1, s2, s3};
+        for (int i = 0; i < count; ++i) {
+            const passBytev bytes =
+                __builtin_convertvector(__builtin_convertvector(sums[i], passIntv) & 0xFF, passBytev);
+            std::memcpy(out[i], &bytes, sizeof bytes);
+        }
+        count = 0;
+    }
+};
 
 // Grid rows g0 .. g1 - 1 of the vertical pass, a strip of sixteen grid columns at a time, into the
 // colour bytes of their grid texels; the rows' taps read the grid's own rows (step apart), clamped
@@ -317,14 +383,19 @@ OPALENE_WIDE_VECTORS bool verticalPassRows(const uint8_t* data, uint8_t* out, in
             for (int x = columns; x < kPassStrip; ++x)
                 l0[x] = l0[plane + size_t(x)] = l0[2 * plane + size_t(x)] = 0.0f;
         }
+        FormulaBlocks undecided;
         for (int c = 0; c < 3; ++c)
             for (int gy = g0; gy < g1; ++gy) {
-                passBytev bytes;
-                passBlock(PassSamples{window + size_t(c) * plane + size_t(gy - g0) * kPassStrip, kPassStrip},
-                          pw, bytes);
-                std::memcpy(made + (size_t(c) * kPassItemRows + size_t(gy - g0)) * kPassStrip, &bytes,
-                            sizeof bytes);
+                const PassSamples samples{window + size_t(c) * plane + size_t(gy - g0) * kPassStrip,
+                                          kPassStrip};
+                uint8_t* bytes = made + (size_t(c) * kPassItemRows + size_t(gy - g0)) * kPassStrip;
+                passBytev fast;
+                if (passBlockFast(samples, pw, fast))
+                    std::memcpy(bytes, &fast, sizeof fast);
+                else
+                    undecided.add(samples, bytes, pw);
             }
+        undecided.flush(pw);
         for (int gy = g0; gy < g1; ++gy) {
             uint8_t* line = out + (int64_t(gy) * step * w + c0 * step) * 4;
             for (int c = 0; c < 3; ++c) {
@@ -344,21 +415,40 @@ OPALENE_WIDE_VECTORS void horizontalPassRow(uint8_t* out, int64_t w, int64_t ste
     const int r = pw.r;
     const size_t span = size_t(n + 2 * r + kPassLanes);
     uint8_t* line = out + int64_t(gy) * step * w * 4;
+    int64_t x = 0;
+    if (step == 1) {
+        // Sixteen texels at a time into the three channels' lines.
+        typedef uint32_t wordv __attribute__((vector_size(4 * kPassLanes)));
+        for (; x + kPassLanes <= n; x += kPassLanes) {
+            wordv px;
+            std::memcpy(&px, line + x * 4, sizeof px);
+            for (int c = 0; c < 3; ++c) {
+                const passFloatv f = __builtin_convertvector((px >> (8 * (c + 1))) & 0xFF, passFloatv);
+                std::memcpy(padded + size_t(c) * span + size_t(r + x), &f, sizeof f);
+            }
+        }
+    }
     for (int c = 0; c < 3; ++c) {
         float* l = padded + size_t(c) * span;
-        for (int64_t q = 0; q < n + 2 * r; ++q)
-            l[q] = line[std::clamp<int64_t>(q - r, 0, n - 1) * step * 4 + 1 + c];
-        for (size_t q = size_t(n + 2 * r); q < span; ++q)
-            l[q] = 0.0f;
+        for (int64_t i = x; i < n; ++i)
+            l[r + i] = line[i * step * 4 + 1 + c];
+        std::fill(l, l + r, l[r]);
+        std::fill(l + r + n, l + n + 2 * r, l[r + n - 1]);
+        std::fill(l + n + 2 * r, l + span, 0.0f);
     }
     for (int64_t i = 0; i < n; i += kPassLanes) {
         const int lanes = int(std::min<int64_t>(kPassLanes, n - i));
+        passBytev bytes[3];
+        FormulaBlocks undecided;
         for (int c = 0; c < 3; ++c) {
-            passBytev bytes;
-            passBlock(PassSamples{padded + size_t(c) * span + size_t(i), 1}, pw, bytes);
-            for (int l = 0; l < lanes; ++l)
-                line[(i + l) * step * 4 + 1 + c] = bytes[l];
+            const PassSamples samples{padded + size_t(c) * span + size_t(i), 1};
+            if (!passBlockFast(samples, pw, bytes[c]))
+                undecided.add(samples, reinterpret_cast<uint8_t*>(&bytes[c]), pw);
         }
+        undecided.flush(pw);
+        for (int c = 0; c < 3; ++c)
+            for (int l = 0; l < lanes; ++l)
+                line[(i + l) * step * 4 + 1 + c] = bytes[c][l];
     }
 }
 
@@ -368,7 +458,9 @@ bool bothPassesFast(const uint8_t* data, texture_t* texture, const float* k, int
     const int64_t w = texture->width, h = texture->height;
     const int64_t n = (w - 1) / step + 1;
     const int rows = int((h - 1) / step + 1);
-    const PassWeights pw{k, r, passSlack(k, r)};
+    uint8_t flat[256];
+    makeFlatBytes(k, r, flat);
+    const PassWeights pw{k, r, passSlack(k, r), flat};
     uint8_t* const out = texture->data;
     const int items = (rows + kPassItemRows - 1) / kPassItemRows;
     const int tasks = int(std::min<unsigned>(graphics::parallelThreads(), unsigned(items)));

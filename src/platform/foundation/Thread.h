@@ -20,6 +20,8 @@ class Thread {
 
     void cancel();
     bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // The flag itself, for loops that read it in a way of their own (see PostProcess::write_row).
+    const std::atomic<bool>& cancelledFlag() const { return cancelled_; }
     // Waits for the function to return. Joining from the thread itself, or twice, does nothing.
     void join();
 
