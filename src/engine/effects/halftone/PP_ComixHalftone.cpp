@@ -196,48 +196,58 @@ void PP_ComixHalftone::prepare_for_process() {
     // tone the full-size dots give its colour. The outlines are found in samples of the photo's own
     // pixels, not in a thumbnail's block means: at full size the grain sets them off everywhere,
     // and means would smooth it away, and with it that share of the tone.
-    float k = 1.0f;
-    const uint8_t* src = run_source(k);
-    if (!src) return;
-    std::unique_ptr<uint8_t[]> sharp;
-    const uint8_t* edges = src;
-    if (sharp_data() != gp_data) {
-        sharp.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]);
-        if (!sharp) {
-            std::fprintf(stderr, "%s: not enough memory for a %dx%d preview\n", class_name().c_str(), w, h);
-            release_source();
-            free_texture();
-            preparation_failed();
-            return;
-        }
-        copy_sampled(sharp_data(), sharp.get(), w, h);
-        edges = sharp.get();
+    const float k = float(w) / float(m_width);
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const bool grainless = sharp_data() != gp_data;
+    std::unique_ptr<uint8_t[]> src(new (std::nothrow) uint8_t[bytes]);
+    std::unique_ptr<uint8_t[]> sharp(grainless ? new (std::nothrow) uint8_t[bytes] : nullptr);
+    if (!src || (grainless && !sharp)) {
+        std::fprintf(stderr, "%s: not enough memory for a %dx%d preview\n", class_name().c_str(), w, h);
+        free_texture();
+        preparation_failed();
+        return;
     }
+    copy_sampled(gp_data, sharp_data(), src.get(), sharp.get(), w, h);
+    const uint8_t* edges = grainless ? sharp.get() : src.get();
     const float dot = std::max(1.0f, float(param_2()->value() * 5.0));
     const bool as_tones = dot * k < kReducedDotSize;
     if (as_tones && _tones_size != dot) {
         _tones_size = -1.0f;
         if (dot_tones(dot, _tones)) _tones_size = dot;
     }
-    const bool drawn = (!as_tones || _tones_size == dot) &&
-                       draw(src, edges, mp_tex->data, w, h, k, as_tones ? &_tones : nullptr);
-    release_source();
-    if (!drawn) {
+    if (!(!as_tones || _tones_size == dot) ||
+        !draw(src.get(), edges, mp_tex->data, w, h, k, as_tones ? &_tones : nullptr)) {
         free_texture();
         preparation_failed();
     }
 }
 
-void PP_ComixHalftone::copy_sampled(const uint8_t* from, uint8_t* out, int32_t w, int32_t h) const {
-    for (int32_t j = 0; j < h; ++j) {
-        const int64_t row = int64_t(m_height) * j / h;
-        for (int32_t i = 0; i < w; ++i, out += 4) {
-            const int64_t col = int64_t(m_width) * i / w;
-            const uint8_t* p = from + (size_t(row) * size_t(m_width) + size_t(col)) * 4;
-            out[0] = 0;
-            out[1] = p[1];
-            out[2] = p[2];
-            out[3] = p[3];
+void PP_ComixHalftone::copy_sampled(const uint8_t* from, const uint8_t* sharp, uint8_t* out,
+                                    uint8_t* sharp_out, int32_t w, int32_t h) const {
+    std::vector<size_t> cols(static_cast<size_t>(w));
+    for (int32_t i = 0; i < w; ++i)
+        cols[size_t(i)] = size_t(int64_t(m_width) * i / w) * 4;
+    graphics::parallelRows(h, size_t(w), [&](int32_t j0, int32_t j1) {
+        for (int32_t j = j0; j < j1; ++j) {
+            const size_t row = size_t(int64_t(m_height) * j / h) * size_t(m_width) * 4;
+            const size_t at = size_t(j) * size_t(w) * 4;
+            for (int32_t i = 0; i < w; ++i) {
+                const uint8_t* p = from + row + cols[size_t(i)];
+                uint8_t* q = out + at + size_t(i) * 4;
+                q[0] = 0;
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = p[3];
+            }
+            if (!sharp_out) continue;
+            for (int32_t i = 0; i < w; ++i) {
+                const uint8_t* p = sharp + row + cols[size_t(i)];
+                uint8_t* q = sharp_out + at + size_t(i) * 4;
+                q[0] = 0;
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = p[3];
+            }
         }
-    }
+    });
 }

@@ -32,9 +32,10 @@ class PP_ComixHalftone : public PreparedTextureEffect {
 
     bool draw(const uint8_t* src, const uint8_t* edges, uint8_t* out, int32_t w, int32_t h, float k,
               const DotTones* tones);
-    // The colour of from (the working image's size) sampled at w x h pixels, as the run's reduced
-    // source samples the working image (alpha bytes zero).
-    void copy_sampled(const uint8_t* from, uint8_t* out, int32_t w, int32_t h) const;
+    // The colour of from (the working image's size) sampled at w x h pixels into out, as the run's
+    // reduced source samples the working image (alpha bytes zero); with sharp_out, sharp's too.
+    void copy_sampled(const uint8_t* from, const uint8_t* sharp, uint8_t* out, uint8_t* sharp_out, int32_t w,
+                      int32_t h) const;
 
     // dot_tones of the size _tones_size (below 0: none yet).
     float _tones_size = -1.0f;
