@@ -2,6 +2,8 @@
 
 #include "platform/graphics/ParallelRows.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -47,15 +49,37 @@ struct Lattice {
     int cy(float u) const { return int(std::floor(u * sin_a + v * cos_a)); }
 };
 
-// The truncated mean of one colour byte (channel points at it in the first pixel) over a window.
-uint8_t window_mean(const uint8_t* channel, size_t row_bytes, const WindowAxis& rows,
+// The truncated mean of colour byte c (1 red, 2 green, 3 blue) of the pixels of src over a window.
+// A window's columns are consecutive pixels (the samples are a pixel apart), so each of its rows
+// is summed four pixels at a time: the channel's byte of each masked out of 16 loaded bytes
+// and added by a sum of absolute differences from zero. Sums of whole bytes: the same mean.
+uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxis& rows,
                     const WindowAxis& cols) {
+    const __m128i mask = _mm_set1_epi32(int32_t(0xffu << (8 * c)));
+    const __m128i zero = _mm_setzero_si128();
+    const int n = cols.n;
+    const size_t first = size_t(cols.pixel[0]) * 4;
+    __m128i wide = zero;
     uint64_t sum = 0;
-    for (int j = 0; j < rows.n; ++j) {
-        const uint8_t* line = channel + size_t(rows.pixel[size_t(j)]) * row_bytes;
-        for (int i = 0; i < cols.n; ++i)
-            sum += line[size_t(cols.pixel[size_t(i)]) * 4];
+    if (cols.pixel[size_t(n - 1)] - cols.pixel[0] != n - 1) { // not one run of pixels: each on its own
+        for (int j = 0; j < rows.n; ++j) {
+            const uint8_t* line = src + size_t(rows.pixel[size_t(j)]) * row_bytes + size_t(c);
+            for (int i = 0; i < n; ++i)
+                sum += line[size_t(cols.pixel[size_t(i)]) * 4];
+        }
+        return uint8_t(sum / (uint64_t(rows.n) * uint64_t(cols.n)));
     }
+    for (int j = 0; j < rows.n; ++j) {
+        const uint8_t* line = src + size_t(rows.pixel[size_t(j)]) * row_bytes + first;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + size_t(i) * 4));
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_and_si128(p, mask), zero));
+        }
+        for (; i < n; ++i)
+            sum += line[size_t(i) * 4 + size_t(c)];
+    }
+    sum += uint64_t(_mm_cvtsi128_si64(wide)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
     return uint8_t(sum / (uint64_t(rows.n) * uint64_t(cols.n)));
 }
 
@@ -144,13 +168,12 @@ bool ColorHalftoneScreen::measure_dots(const uint8_t* src, size_t first, size_t 
     for (size_t dot = first; dot < end; ++run) {
         if (graphics::workCancelled()) return false;
         const Lattice at{_cos[run->channel], _sin[run->channel], run->v};
-        const uint8_t* channel = src + run->channel + 1;
         for (size_t k = dot - run->offset; k < size_t(run->count) && dot < end; ++k, ++dot) {
             const float u = _steps[size_t(run->begin) + k];
             rows.place(at.cy(u), _r, _cells, _height);
             cols.place(at.cx(u), _r, _cells, _width);
             if (rows.n == 0 || cols.n == 0) continue; // never printed
-            _means[dot] = window_mean(channel, row_bytes, rows, cols);
+            _means[dot] = window_mean(src, run->channel + 1, row_bytes, rows, cols);
         }
     }
     return true;
@@ -191,7 +214,7 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
                 cols.place(at.cx(u), r, cells, _width);
                 if (cols.n == 0) continue;
 
-                const float mean = float(source ? window_mean(source + run.channel + 1, row_bytes, rows, cols)
+                const float mean = float(source ? window_mean(source, run.channel + 1, row_bytes, rows, cols)
                                                 : _means[run.offset + size_t(it - all)]);
                 const float radius = (255.0f - 0.5f * mean) / 255.0f;
                 // Samples whose squared distance exceeds this lie outside the dot however the root
