@@ -83,6 +83,40 @@ uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxi
     return uint8_t(sum / (uint64_t(rows.n) * uint64_t(cols.n)));
 }
 
+// The samples of one row of a dot's window whose columns are one run of pixels (pixels at row
+// onward), four at a time: each lane takes print's steps for its sample in the same order (the
+// root and the division are exact operations), and only channel byte c of the lanes inside the
+// dot changes. Answers how many samples it did; the rest are print's own.
+int print_fours(uint8_t* row, int c, const WindowAxis& cols, float ey2, float beyond, float r, float radius,
+                float rim, float inv_rim) {
+    const __m128i shift = _mm_cvtsi32_si128(8 * c);
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128i channel = _mm_sll_epi32(byte, shift);
+    const __m128 e2 = _mm_set1_ps(ey2), far = _mm_set1_ps(beyond), rv = _mm_set1_ps(r);
+    const __m128 radiusv = _mm_set1_ps(radius), rimv = _mm_set1_ps(rim), inv = _mm_set1_ps(inv_rim);
+    const __m128 one = _mm_set1_ps(1.0f), unit = _mm_set1_ps(0.003921569f), full = _mm_set1_ps(255.0f);
+    int i = 0;
+    for (; i + 4 <= cols.n; i += 4) {
+        const __m128 s = _mm_add_ps(_mm_loadu_ps(&cols.sq[size_t(i)]), e2);
+        const __m128 near = _mm_cmple_ps(s, far);
+        if (_mm_movemask_ps(near) == 0) continue;
+        const __m128 dist = _mm_div_ps(_mm_sqrt_ps(s), rv);
+        const __m128 inside = _mm_and_ps(near, _mm_cmple_ps(dist, radiusv));
+        if (_mm_movemask_ps(inside) == 0) continue;
+        const __m128 t = _mm_mul_ps(_mm_sub_ps(radiusv, dist), rv);
+        const __m128 f = _mm_and_ps(_mm_cmple_ps(t, rimv), _mm_sub_ps(one, _mm_mul_ps(inv, t)));
+        uint8_t* at = row + size_t(i) * 4;
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(p, shift), byte));
+        const __m128i ink = _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(b, unit), f), full));
+        const __m128i written = _mm_and_si128(channel, _mm_castps_si128(inside));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(at),
+            _mm_or_si128(_mm_andnot_si128(written, p), _mm_and_si128(written, _mm_sll_epi32(ink, shift))));
+    }
+    return i;
+}
+
 } // namespace
 
 bool ColorHalftoneScreen::lay_out(int width, int height, float size, float rim) {
@@ -227,7 +261,11 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
                     uint8_t* line =
                         rows_out + run.channel + 1 + size_t(rows.pixel[size_t(j)] - first) * row_bytes;
                     const float ey2 = rows.sq[size_t(j)];
-                    for (int i = 0; i < cols.n; ++i) {
+                    int i = 0;
+                    if (cols.pixel[size_t(cols.n - 1)] - cols.pixel[0] == cols.n - 1)
+                        i = print_fours(line - (run.channel + 1) + size_t(cols.pixel[0]) * 4, run.channel + 1,
+                                        cols, ey2, beyond, r, radius, rim, inv_rim);
+                    for (; i < cols.n; ++i) {
                         const float s = cols.sq[size_t(i)] + ey2;
                         if (s > beyond) continue;
                         const float dist = std::sqrt(s) / r;
