@@ -154,7 +154,8 @@ bool ColorHalftoneScreen::lay_out(int width, int height, float size, float rim) 
                     return float(at.cx(u)) < far_x && float(at.cy(u)) < far_y;
                 });
                 if (begin == end) continue;
-                _runs.push_back({c, v, int(begin - _steps.begin()), int(end - begin), _dots});
+                _runs.push_back({c, v, int(begin - _steps.begin()), int(end - begin), _dots, at.cy(*begin),
+                                 at.cy(*(end - 1))});
                 _dots += size_t(end - begin);
             }
         }
@@ -232,6 +233,8 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
         WindowAxis cols(cells), rows(cells);
         for (const Run& run : _runs) {
             if (graphics::workCancelled()) return false;
+            // A run lying wholly above or below the band has no dot centre near it.
+            if (float(run.last_cy) < low_y || float(run.first_cy) >= high_y) continue;
             const Lattice at{_cos[run.channel], _sin[run.channel], run.v};
             const auto all = _steps.begin() + run.begin;
             const auto begin =

@@ -28,7 +28,7 @@ class PP_ComixHalftone : public PreparedTextureEffect {
 
   private:
     // Pixels of dots a thread prints ahead of its overlay, rounded down to whole rows (at least one).
-    static constexpr int32_t kDotBandPixels = 1 << 15;
+    static constexpr int32_t kDotBandPixels = 1 << 17;
 
     bool draw(const uint8_t* src, const uint8_t* edges, uint8_t* out, int32_t w, int32_t h, float k,
               const DotTones* tones);
