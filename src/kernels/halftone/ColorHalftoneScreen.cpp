@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace {
@@ -24,7 +25,9 @@ struct WindowAxis {
     std::vector<float> sq;
     int n = 0;
 
-    explicit WindowAxis(int cells) : pixel(size_t(cells)), sq(size_t(cells)) {}
+    // Three entries past the last sample lie beyond any dot (an infinite distance), so that the
+    // samples can be taken four at a time to the end.
+    explicit WindowAxis(int cells) : pixel(size_t(cells)), sq(size_t(cells) + 3) {}
 
     void place(int c, float r, int cells, int size) {
         n = 0;
@@ -38,6 +41,8 @@ struct WindowAxis {
             sq[size_t(n)] = e * e;
             ++n;
         }
+        for (int k = n; k < n + 3; ++k)
+            sq[size_t(k)] = std::numeric_limits<float>::infinity();
     }
 };
 
@@ -59,6 +64,7 @@ uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxi
     const __m128i zero = _mm_setzero_si128();
     const int n = cols.n;
     const size_t first = size_t(cols.pixel[0]) * 4;
+    const int room = int(row_bytes / 4) - cols.pixel[0]; // pixels from the first to the row's end
     __m128i wide = zero;
     uint64_t sum = 0;
     if (cols.pixel[size_t(n - 1)] - cols.pixel[0] != n - 1) { // not one run of pixels: each on its own
@@ -76,6 +82,12 @@ uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxi
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + size_t(i) * 4));
             wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_and_si128(p, mask), zero));
         }
+        if (i < n && i + 4 <= room) { // the last few, the pixels after them masked out
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + size_t(i) * 4));
+            const __m128i lanes = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n - i));
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_and_si128(p, _mm_and_si128(mask, lanes)), zero));
+            i = n;
+        }
         for (; i < n; ++i)
             sum += line[size_t(i) * 4 + size_t(c)];
     }
@@ -84,19 +96,22 @@ uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxi
 }
 
 // The samples of one row of a dot's window whose columns are one run of pixels (pixels at row
-// onward), four at a time: each lane takes print's steps for its sample in the same order (the
-// root and the division are exact operations), and only channel byte c of the lanes inside the
-// dot changes. Answers how many samples it did; the rest are print's own.
-int print_fours(uint8_t* row, int c, const WindowAxis& cols, float ey2, float beyond, float r, float radius,
-                float rim, float inv_rim) {
+// onward, room of them to the row's end), four at a time: each lane takes print's steps for its sample in the
+// same order (the root and the division are exact operations), and only channel byte c of the lanes inside
+// the dot changes. Answers how many samples it did; the rest are print's own.
+int print_fours(uint8_t* row, int c, const WindowAxis& cols, int room, float ey2, float beyond, float r,
+                float radius, float rim, float inv_rim) {
     const __m128i shift = _mm_cvtsi32_si128(8 * c);
     const __m128i byte = _mm_set1_epi32(0xff);
     const __m128i channel = _mm_sll_epi32(byte, shift);
     const __m128 e2 = _mm_set1_ps(ey2), far = _mm_set1_ps(beyond), rv = _mm_set1_ps(r);
     const __m128 radiusv = _mm_set1_ps(radius), rimv = _mm_set1_ps(rim), inv = _mm_set1_ps(inv_rim);
     const __m128 one = _mm_set1_ps(1.0f), unit = _mm_set1_ps(0.003921569f), full = _mm_set1_ps(255.0f);
+    // A last group reaching past the window's samples writes none of those: their distance is
+    // infinite. It may read them only where they are still pixels of the row (room of them).
+    const int groups = std::min(cols.n + 3, room) / 4 * 4;
     int i = 0;
-    for (; i + 4 <= cols.n; i += 4) {
+    for (; i < groups; i += 4) {
         const __m128 s = _mm_add_ps(_mm_loadu_ps(&cols.sq[size_t(i)]), e2);
         const __m128 near = _mm_cmple_ps(s, far);
         if (_mm_movemask_ps(near) == 0) continue;
@@ -114,7 +129,7 @@ int print_fours(uint8_t* row, int c, const WindowAxis& cols, float ey2, float be
             reinterpret_cast<__m128i*>(at),
             _mm_or_si128(_mm_andnot_si128(written, p), _mm_and_si128(written, _mm_sll_epi32(ink, shift))));
     }
-    return i;
+    return std::min(i, cols.n);
 }
 
 } // namespace
@@ -267,7 +282,7 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
                     int i = 0;
                     if (cols.pixel[size_t(cols.n - 1)] - cols.pixel[0] == cols.n - 1)
                         i = print_fours(line - (run.channel + 1) + size_t(cols.pixel[0]) * 4, run.channel + 1,
-                                        cols, ey2, beyond, r, radius, rim, inv_rim);
+                                        cols, _width - cols.pixel[0], ey2, beyond, r, radius, rim, inv_rim);
                     for (; i < cols.n; ++i) {
                         const float s = cols.sq[size_t(i)] + ey2;
                         if (s > beyond) continue;
