@@ -5,6 +5,9 @@
 //                megapixel: on a loaded machine the wall time of a threaded run says little
 //   preview_ms   median of five preview runs at the default preview quality ("High")
 //   thumb_ms     median of five thumbnail (small-preview) runs
+//   slider_ms    median of five preview runs while the look is the live preview, each after a move
+//                of its last slider (between its default and a tenth of its range away), as a
+//                user's drag asks for them after the look's first preview (untimed)
 //   peak_B_px    the memory the process held at the peak of a full-size run, over what it held
 //                before the working image was made, in bytes per working-image pixel: resident
 //                pages, so a buffer never touched or memory the allocator kept from an earlier run
@@ -18,6 +21,7 @@
 #include "HeapCount.h"
 #include "engine/LookRegistry.h"
 #include "engine/PostProcess.h"
+#include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "platform/graphics/ParallelRows.h"
 
@@ -127,7 +131,7 @@ void runLook(benchmark::State& state, const Look& look) {
     std::unique_ptr<PostProcess> effect = look.make();
     source();
     PostProcess::g_preview_quality = 2;
-    std::vector<double> full, fullCpu, preview, thumb;
+    std::vector<double> full, fullCpu, preview, thumb, slider_moves;
     double peak = 0.0, heap = 0.0;
     for (auto _ : state) {
         for (int i = 0; i < kRuns; ++i) {
@@ -156,6 +160,23 @@ void runLook(benchmark::State& state, const Look& look) {
                 (small ? thumb : preview).push_back(secondsOf([&] { effect->process(); }));
             }
         effect->setIsSmallPreview(false);
+        if (PostProcessParameter* slider = effect->param_2() ? effect->param_2() : effect->param_1()) {
+            const double from = slider->default_value();
+            const double step = (slider->max_value() - slider->min_value()) / 10.0;
+            const double to = from + step <= slider->max_value() ? from + step : from - step;
+            effect->on_preview_entered();
+            // The first preview is the look's choice, untimed; the moves follow it.
+            for (int i = 0; i <= kRuns; ++i) {
+                slider->setValue(i % 2 ? to : from);
+                effect->prepare(source());
+                effect->set_silent_mode(true);
+                effect->set_preview_mode(true);
+                const double seconds = secondsOf([&] { effect->process(); });
+                if (i > 0) slider_moves.push_back(seconds);
+            }
+            effect->on_preview_exit();
+            slider->setValue(from);
+        }
         PostProcess::global_clean();
     }
     const double fullMs = full.empty() ? 0.0 : median(full) * 1000.0;
@@ -165,6 +186,7 @@ void runLook(benchmark::State& state, const Look& look) {
         fullCpu.empty() ? 0.0 : median(fullCpu) * 1000.0 / (double(kWidth) * kHeight / 1e6);
     state.counters["preview_ms"] = median(preview) * 1000.0;
     state.counters["thumb_ms"] = median(thumb) * 1000.0;
+    if (!slider_moves.empty()) state.counters["slider_ms"] = median(slider_moves) * 1000.0;
     state.counters["peak_B_px"] = peak / (double(kWidth) * kHeight);
     state.counters["heap_B_px"] = heap / (double(kWidth) * kHeight);
     const std::string name = effect->get_name();

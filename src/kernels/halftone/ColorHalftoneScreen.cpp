@@ -2,10 +2,13 @@
 
 #include "platform/graphics/ParallelRows.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace {
@@ -22,7 +25,9 @@ struct WindowAxis {
     std::vector<float> sq;
     int n = 0;
 
-    explicit WindowAxis(int cells) : pixel(size_t(cells)), sq(size_t(cells)) {}
+    // Three entries past the last sample lie beyond any dot (an infinite distance), so that the
+    // samples can be taken four at a time to the end.
+    explicit WindowAxis(int cells) : pixel(size_t(cells)), sq(size_t(cells) + 3) {}
 
     void place(int c, float r, int cells, int size) {
         n = 0;
@@ -36,6 +41,8 @@ struct WindowAxis {
             sq[size_t(n)] = e * e;
             ++n;
         }
+        for (int k = n; k < n + 3; ++k)
+            sq[size_t(k)] = std::numeric_limits<float>::infinity();
     }
 };
 
@@ -47,16 +54,82 @@ struct Lattice {
     int cy(float u) const { return int(std::floor(u * sin_a + v * cos_a)); }
 };
 
-// The truncated mean of one colour byte (channel points at it in the first pixel) over a window.
-uint8_t window_mean(const uint8_t* channel, size_t row_bytes, const WindowAxis& rows,
+// The truncated mean of colour byte c (1 red, 2 green, 3 blue) of the pixels of src over a window.
+// A window's columns are consecutive pixels (the samples are a pixel apart), so each of its rows
+// is summed four pixels at a time: the channel's byte of each masked out of 16 loaded bytes
+// and added by a sum of absolute differences from zero. Sums of whole bytes: the same mean.
+uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxis& rows,
                     const WindowAxis& cols) {
+    const __m128i mask = _mm_set1_epi32(int32_t(0xffu << (8 * c)));
+    const __m128i zero = _mm_setzero_si128();
+    const int n = cols.n;
+    const size_t first = size_t(cols.pixel[0]) * 4;
+    const int room = int(row_bytes / 4) - cols.pixel[0]; // pixels from the first to the row's end
+    __m128i wide = zero;
     uint64_t sum = 0;
-    for (int j = 0; j < rows.n; ++j) {
-        const uint8_t* line = channel + size_t(rows.pixel[size_t(j)]) * row_bytes;
-        for (int i = 0; i < cols.n; ++i)
-            sum += line[size_t(cols.pixel[size_t(i)]) * 4];
+    if (cols.pixel[size_t(n - 1)] - cols.pixel[0] != n - 1) { // not one run of pixels: each on its own
+        for (int j = 0; j < rows.n; ++j) {
+            const uint8_t* line = src + size_t(rows.pixel[size_t(j)]) * row_bytes + size_t(c);
+            for (int i = 0; i < n; ++i)
+                sum += line[size_t(cols.pixel[size_t(i)]) * 4];
+        }
+        return uint8_t(sum / (uint64_t(rows.n) * uint64_t(cols.n)));
     }
+    for (int j = 0; j < rows.n; ++j) {
+        const uint8_t* line = src + size_t(rows.pixel[size_t(j)]) * row_bytes + first;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + size_t(i) * 4));
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_and_si128(p, mask), zero));
+        }
+        if (i < n && i + 4 <= room) { // the last few, the pixels after them masked out
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + size_t(i) * 4));
+            const __m128i lanes = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n - i));
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_and_si128(p, _mm_and_si128(mask, lanes)), zero));
+            i = n;
+        }
+        for (; i < n; ++i)
+            sum += line[size_t(i) * 4 + size_t(c)];
+    }
+    sum += uint64_t(_mm_cvtsi128_si64(wide)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
     return uint8_t(sum / (uint64_t(rows.n) * uint64_t(cols.n)));
+}
+
+// The samples of one row of a dot's window whose columns are one run of pixels (pixels at row
+// onward, room of them to the row's end), four at a time: each lane takes print's steps for its sample in the
+// same order (the root and the division are exact operations), and only channel byte c of the lanes inside
+// the dot changes. Answers how many samples it did; the rest are print's own.
+int print_fours(uint8_t* row, int c, const WindowAxis& cols, int room, float ey2, float beyond, float r,
+                float radius, float rim, float inv_rim) {
+    const __m128i shift = _mm_cvtsi32_si128(8 * c);
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128i channel = _mm_sll_epi32(byte, shift);
+    const __m128 e2 = _mm_set1_ps(ey2), far = _mm_set1_ps(beyond), rv = _mm_set1_ps(r);
+    const __m128 radiusv = _mm_set1_ps(radius), rimv = _mm_set1_ps(rim), inv = _mm_set1_ps(inv_rim);
+    const __m128 one = _mm_set1_ps(1.0f), unit = _mm_set1_ps(0.003921569f), full = _mm_set1_ps(255.0f);
+    // A last group reaching past the window's samples writes none of those: their distance is
+    // infinite. It may read them only where they are still pixels of the row (room of them).
+    const int groups = std::min(cols.n + 3, room) / 4 * 4;
+    int i = 0;
+    for (; i < groups; i += 4) {
+        const __m128 s = _mm_add_ps(_mm_loadu_ps(&cols.sq[size_t(i)]), e2);
+        const __m128 near = _mm_cmple_ps(s, far);
+        if (_mm_movemask_ps(near) == 0) continue;
+        const __m128 dist = _mm_div_ps(_mm_sqrt_ps(s), rv);
+        const __m128 inside = _mm_and_ps(near, _mm_cmple_ps(dist, radiusv));
+        if (_mm_movemask_ps(inside) == 0) continue;
+        const __m128 t = _mm_mul_ps(_mm_sub_ps(radiusv, dist), rv);
+        const __m128 f = _mm_and_ps(_mm_cmple_ps(t, rimv), _mm_sub_ps(one, _mm_mul_ps(inv, t)));
+        uint8_t* at = row + size_t(i) * 4;
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(p, shift), byte));
+        const __m128i ink = _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(b, unit), f), full));
+        const __m128i written = _mm_and_si128(channel, _mm_castps_si128(inside));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(at),
+            _mm_or_si128(_mm_andnot_si128(written, p), _mm_and_si128(written, _mm_sll_epi32(ink, shift))));
+    }
+    return std::min(i, cols.n);
 }
 
 } // namespace
@@ -96,7 +169,8 @@ bool ColorHalftoneScreen::lay_out(int width, int height, float size, float rim) 
                     return float(at.cx(u)) < far_x && float(at.cy(u)) < far_y;
                 });
                 if (begin == end) continue;
-                _runs.push_back({c, v, int(begin - _steps.begin()), int(end - begin), _dots});
+                _runs.push_back({c, v, int(begin - _steps.begin()), int(end - begin), _dots, at.cy(*begin),
+                                 at.cy(*(end - 1))});
                 _dots += size_t(end - begin);
             }
         }
@@ -144,13 +218,12 @@ bool ColorHalftoneScreen::measure_dots(const uint8_t* src, size_t first, size_t 
     for (size_t dot = first; dot < end; ++run) {
         if (graphics::workCancelled()) return false;
         const Lattice at{_cos[run->channel], _sin[run->channel], run->v};
-        const uint8_t* channel = src + run->channel + 1;
         for (size_t k = dot - run->offset; k < size_t(run->count) && dot < end; ++k, ++dot) {
             const float u = _steps[size_t(run->begin) + k];
             rows.place(at.cy(u), _r, _cells, _height);
             cols.place(at.cx(u), _r, _cells, _width);
             if (rows.n == 0 || cols.n == 0) continue; // never printed
-            _means[dot] = window_mean(channel, row_bytes, rows, cols);
+            _means[dot] = window_mean(src, run->channel + 1, row_bytes, rows, cols);
         }
     }
     return true;
@@ -175,6 +248,8 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
         WindowAxis cols(cells), rows(cells);
         for (const Run& run : _runs) {
             if (graphics::workCancelled()) return false;
+            // A run lying wholly above or below the band has no dot centre near it.
+            if (float(run.last_cy) < low_y || float(run.first_cy) >= high_y) continue;
             const Lattice at{_cos[run.channel], _sin[run.channel], run.v};
             const auto all = _steps.begin() + run.begin;
             const auto begin =
@@ -191,7 +266,7 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
                 cols.place(at.cx(u), r, cells, _width);
                 if (cols.n == 0) continue;
 
-                const float mean = float(source ? window_mean(source + run.channel + 1, row_bytes, rows, cols)
+                const float mean = float(source ? window_mean(source, run.channel + 1, row_bytes, rows, cols)
                                                 : _means[run.offset + size_t(it - all)]);
                 const float radius = (255.0f - 0.5f * mean) / 255.0f;
                 // Samples whose squared distance exceeds this lie outside the dot however the root
@@ -204,7 +279,11 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
                     uint8_t* line =
                         rows_out + run.channel + 1 + size_t(rows.pixel[size_t(j)] - first) * row_bytes;
                     const float ey2 = rows.sq[size_t(j)];
-                    for (int i = 0; i < cols.n; ++i) {
+                    int i = 0;
+                    if (cols.pixel[size_t(cols.n - 1)] - cols.pixel[0] == cols.n - 1)
+                        i = print_fours(line - (run.channel + 1) + size_t(cols.pixel[0]) * 4, run.channel + 1,
+                                        cols, _width - cols.pixel[0], ey2, beyond, r, radius, rim, inv_rim);
+                    for (; i < cols.n; ++i) {
                         const float s = cols.sq[size_t(i)] + ey2;
                         if (s > beyond) continue;
                         const float dist = std::sqrt(s) / r;

@@ -36,6 +36,7 @@ class ColorHalftoneScreen {
         float v;
         int begin, count;
         size_t offset;
+        int first_cy, last_cy; // the rows of its first and last dot centres (cy does not decrease)
     };
     // Dots measured a block at a time across threads.
     static constexpr size_t kMeasureBlock = 256;

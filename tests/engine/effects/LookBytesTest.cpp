@@ -56,7 +56,7 @@ const PinnedLook kPinned[] = {
     {"Pen Sketch",        "PP_SketchC",       0, 1301, 917, 0, 0xabb423bc4ecaff58ull},
     {"Pen Sketch, wide",  "PP_SketchC",       0, 3301, 241, 0, 0xed55ae076d07a96aull},
     {"Comix Halftone",    "PP_ComixHalftone", 0, 1301, 917, 0, 0x84dff7c403cad42full},
-    {"Comix preview",     "PP_ComixHalftone", 0, 1301, 917, 3, 0x14aaba1d0e4a5d7cull},
+    {"Comix preview",     "PP_ComixHalftone", 0, 1301, 917, 3, 0xbb6a30f6f7079c60ull},
     {"Blur",              "PP_Blur",          0, 1301, 917, 0, 0x6a73023606253e76ull},
     {"Vertical Blur",     "PP_Blur",          2, 1301, 917, 0, 0xc4f73bb122c337fdull},
     {"Gaussian Blur",     "PP_GaussianBlur",  0, 1301, 917, 0, 0xb556d74a606491aeull},

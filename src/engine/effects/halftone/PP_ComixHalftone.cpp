@@ -1,12 +1,15 @@
 #include "engine/effects/halftone/PP_ComixHalftone.h"
 
 #include "engine/PostProcessParameter.h"
-#include "kernels/drawing/area_resample.h"
 #include "kernels/halftone/ColorHalftoneScreen.h"
+#include "kernels/halftone/color_halftone.h"
 #include "kernels/paint/smart_posterize.h"
 #include "platform/graphics/ParallelRows.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -35,17 +38,95 @@ const uint8_t* overlay_table() {
     return table.data();
 }
 
+// Side of the flat patches dot_tones prints: some hundred dots of the largest size a channel.
+constexpr int kTonePatch = 96;
+// Source bytes dot_tones prints patches of; the bytes between are interpolated, since a dot's
+// size follows its byte linearly.
+constexpr int kToneStep = 8;
+
+// PreparedTextureEffect::edge_factor of pixels x0 .. x1 - 1 of row y, four at a time: each lane
+// takes the same samples and operations in the same order as the formula, so the factors are
+// the same floats. Only for a whole radius d with every neighbour inside (d <= y < h - d, the
+// columns d <= x < w - d).
+void comix_edge_factors(const uint8_t* src, int32_t w, int32_t h, int32_t y, int32_t d, float gain,
+                        int32_t x0, int32_t x1, float* out) {
+    const ptrdiff_t dx = ptrdiff_t(d) * 4, dy = ptrdiff_t(d) * ptrdiff_t(w) * 4;
+    const ptrdiff_t at[8] = {-dy - dx, -dy, -dy + dx, -dx, dx, dy - dx, dy, dy + dx};
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128 k = _mm_set1_ps(1.0f / 255.0f), inv = _mm_set1_ps(1.0f / 8.0f);
+    const __m128 g = _mm_set1_ps(gain), third = _mm_set1_ps(0.33333334f), one = _mm_set1_ps(1.0f);
+    const __m128 flat = _mm_set1_ps(-1e-5f), zero = _mm_setzero_ps(), full = _mm_set1_ps(255.0f);
+    int32_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        const uint8_t* c = src + (size_t(y) * size_t(w) + size_t(x)) * 4;
+        __m128 r = zero, gr = zero, b = zero;
+        for (const ptrdiff_t o : at) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + o));
+            r = _mm_add_ps(r, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), byte)), k));
+            gr = _mm_add_ps(gr, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), byte)), k));
+            b = _mm_add_ps(b, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 24)), k));
+        }
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(p, 8), byte),
+                                                        _mm_and_si128(_mm_srli_epi32(p, 16), byte)),
+                                          _mm_srli_epi32(p, 24));
+        const __m128 blur =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(r, inv), _mm_mul_ps(gr, inv)), _mm_mul_ps(b, inv));
+        const __m128 e = _mm_sub_ps(_mm_div_ps(_mm_cvtepi32_ps(sum), full), blur);
+        const __m128 f = _mm_max_ps(_mm_add_ps(one, _mm_mul_ps(_mm_mul_ps(e, g), third)), zero);
+        // Where e is above the flat-area threshold the factor is 1.
+        const __m128 darker = _mm_cmple_ps(e, flat);
+        _mm_storeu_ps(out + (x - x0), _mm_or_ps(_mm_and_ps(darker, f), _mm_andnot_ps(darker, one)));
+    }
+    for (; x < x1; ++x)
+        out[x - x0] = PreparedTextureEffect::edge_factor(src, w, h, x, y, float(d), gain);
+}
+
 } // namespace
 
+bool PP_ComixHalftone::dot_tones(float size, DotTones& tones) {
+    constexpr int side = kTonePatch;
+    std::vector<uint8_t> flat(size_t(side) * side * 4), sheet(flat.size());
+    std::array<std::array<double, 256>, 3> mean{};
+    const auto print = [&](int v) {
+        std::fill(flat.begin(), flat.end(), uint8_t(v));
+        if (!color_halftone(flat.data(), sheet.data(), side, side, size)) return false;
+        for (int c = 0; c < 3; ++c) {
+            uint64_t sum = 0;
+            for (size_t i = 0; i < size_t(side) * side; ++i)
+                sum += sheet[4 * i + 1 + size_t(c)];
+            mean[size_t(c)][size_t(v)] = double(sum) / double(side * side);
+        }
+        return true;
+    };
+    for (int v = 0; v < 256; v += kToneStep)
+        if (!print(v)) return false;
+    if (!print(255)) return false;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            const int lo = std::min(v / kToneStep * kToneStep, 255), hi = std::min(lo + kToneStep, 255);
+            const double t = hi == lo ? 0.0 : double(v - lo) / double(hi - lo);
+            const double m = mean[size_t(c)][size_t(lo)] * (1.0 - t) + mean[size_t(c)][size_t(hi)] * t;
+            tones[size_t(c)][size_t(v)] = uint8_t(std::clamp(std::lround(m), 0L, 255L));
+        }
+    return true;
+}
+
 // src into out, both w x h, with every size in pixels (posterize blur, dot size and rim, outline
-// radius) at k times its full-size value.
-bool PP_ComixHalftone::draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t h, float k) {
+// radius) at k times its full-size value; the outlines are found in edges (src's size), the outline
+// radius at least a pixel. tones: each pixel's dot layer is the tone of its posterised colour
+// instead of the printed screen.
+bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* out, int32_t w, int32_t h,
+                            float k, const DotTones* tones) {
     const int blur = k == 1.0f ? 10 : 1 + int(std::lround(9.0f * k));
     ColorHalftoneScreen screen;
-    if (!smart_posterize(src, out, w, h, posterize_levels(param_1()->value()), blur, 256) ||
-        !screen.lay_out(w, h, float(param_2()->value() * 5.0 * double(k)), 2.0f * k) || !screen.measure(out))
+    if (!smart_posterize(src, out, w, h, posterize_levels(param_1()->value()), blur, 256)) return false;
+    if (!tones && (!screen.lay_out(w, h, float(param_2()->value() * 5.0 * double(k)), 2.0f * k) ||
+                   !screen.measure(out)))
         return false;
-    const float radius = 4.0f * k;
+    const float radius = std::max(1.0f, 4.0f * k);
+    const int32_t reach = int32_t(radius);
+    const bool whole_radius = float(reach) == radius;
     const uint8_t* overlay = overlay_table();
     // The dots of a few rows at a time, printed just before the overlay lays them over out: the
     // screen has measured out already, so no full-size sheet of dots is needed.
@@ -54,25 +135,44 @@ bool PP_ComixHalftone::draw(const uint8_t* src, uint8_t* out, int32_t w, int32_t
     graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
         const int32_t rows = std::min(band, y1 - y0);
         const std::unique_ptr<uint8_t[]> dots(new (std::nothrow) uint8_t[size_t(rows) * size_t(w) * 4]);
-        if (!dots) {
+        const std::unique_ptr<float[]> factors(new (std::nothrow) float[size_t(w)]);
+        if (!dots || !factors) {
             std::fprintf(stderr, "%s: not enough memory for %d rows of dots\n", class_name().c_str(), rows);
             whole = false;
             return;
         }
         for (int32_t b0 = y0; b0 < y1; b0 += rows) {
             const int32_t b1 = std::min(y1, b0 + rows);
-            if (!screen.print(dots.get(), b0, b1)) {
+            if (tones) {
+                if (graphics::workCancelled()) {
+                    whole = false;
+                    return;
+                }
+                for (size_t i = 0; i < size_t(b1 - b0) * size_t(w); ++i)
+                    for (size_t c = 0; c < 3; ++c)
+                        dots[4 * i + 1 + c] = (*tones)[c][out[(size_t(b0) * size_t(w) + i) * 4 + 1 + c]];
+            } else if (!screen.print(dots.get(), b0, b1)) {
                 whole = false;
                 return;
             }
-            for (int32_t y = b0; y < b1; ++y)
+            for (int32_t y = b0; y < b1; ++y) {
+                // Four factors at a time where the radius is whole and every neighbour inside.
+                int32_t x0 = 0, x1 = 0;
+                if (whole_radius && y >= reach && y + reach < h && w > 2 * reach) {
+                    x0 = reach;
+                    x1 = w - reach;
+                    comix_edge_factors(edges, w, h, y, reach, 4.0f, x0, x1, factors.get() + x0);
+                }
+                for (int32_t x = 0; x < w; ++x)
+                    if (x < x0 || x >= x1) factors[size_t(x)] = edge_factor(edges, w, h, x, y, radius, 4.0f);
                 for (int32_t x = 0; x < w; ++x) {
-                    const float f = edge_factor(src, w, h, x, y, radius, 4.0f);
+                    const float f = factors[size_t(x)];
                     const uint8_t* d = dots.get() + (size_t(y - b0) * size_t(w) + size_t(x)) * 4;
                     uint8_t* p = out + (size_t(y) * size_t(w) + size_t(x)) * 4;
                     for (int c = 1; c <= 3; ++c)
                         p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
                 }
+            }
         }
     });
     return whole;
@@ -83,7 +183,7 @@ void PP_ComixHalftone::prepare_for_process() {
     const int32_t w = mp_tex->width, h = mp_tex->height;
     if (!m_preview_mode) {
         // Drawn in the run's output buffer: the pixel hook reads texel (x, y) for pixel (x, y) alone.
-        const bool drawn = draw(gp_data, mp_tex->data, w, h, 1.0f);
+        const bool drawn = draw(gp_data, gp_data, mp_tex->data, w, h, 1.0f, nullptr);
         release_source();
         if (!drawn) {
             free_texture();
@@ -91,25 +191,63 @@ void PP_ComixHalftone::prepare_for_process() {
         }
         return;
     }
-    // A reduced copy of the full-size look: drawn where its dots are still large enough to print
-    // their full-size tone, with every size scaled alike, then reduced by area to the preview.
-    const float dot = std::max(1.0f, float(param_2()->value() * 5.0));
-    const float k = std::clamp(kReducedDotSize / dot, float(w) / float(m_width), 1.0f);
-    const int32_t dw = std::max(w, int32_t(std::lround(float(m_width) * k)));
-    const int32_t dh = std::max(h, int32_t(std::lround(float(m_height) * k)));
-    const size_t bytes = size_t(dw) * size_t(dh) * 4;
+    // A reduced copy of the full-size look drawn at the preview's own size, every size scaled
+    // alike. Where its dots would be too small to print their full-size tone, each pixel takes the
+    // tone the full-size dots give its colour. The outlines are found in samples of the photo's own
+    // pixels, not in a thumbnail's block means: at full size the grain sets them off everywhere,
+    // and means would smooth it away, and with it that share of the tone.
+    const float k = float(w) / float(m_width);
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const bool grainless = sharp_data() != gp_data;
     std::unique_ptr<uint8_t[]> src(new (std::nothrow) uint8_t[bytes]);
-    std::unique_ptr<uint8_t[]> drawn(new (std::nothrow) uint8_t[bytes]);
-    if (!src || !drawn) {
-        std::fprintf(stderr, "%s: not enough memory for a %dx%d preview\n", class_name().c_str(), dw, dh);
+    std::unique_ptr<uint8_t[]> sharp(grainless ? new (std::nothrow) uint8_t[bytes] : nullptr);
+    if (!src || (grainless && !sharp)) {
+        std::fprintf(stderr, "%s: not enough memory for a %dx%d preview\n", class_name().c_str(), w, h);
         free_texture();
         preparation_failed();
         return;
     }
-    if (!area_resample(sharp_data(), m_width, m_height, src.get(), dw, dh) ||
-        !draw(src.get(), drawn.get(), dw, dh, float(dw) / float(m_width)) ||
-        !area_resample(drawn.get(), dw, dh, mp_tex->data, w, h)) {
+    copy_sampled(gp_data, sharp_data(), src.get(), sharp.get(), w, h);
+    const uint8_t* edges = grainless ? sharp.get() : src.get();
+    const float dot = std::max(1.0f, float(param_2()->value() * 5.0));
+    const bool as_tones = dot * k < kReducedDotSize;
+    if (as_tones && _tones_size != dot) {
+        _tones_size = -1.0f;
+        if (dot_tones(dot, _tones)) _tones_size = dot;
+    }
+    if (!(!as_tones || _tones_size == dot) ||
+        !draw(src.get(), edges, mp_tex->data, w, h, k, as_tones ? &_tones : nullptr)) {
         free_texture();
         preparation_failed();
     }
+}
+
+void PP_ComixHalftone::copy_sampled(const uint8_t* from, const uint8_t* sharp, uint8_t* out,
+                                    uint8_t* sharp_out, int32_t w, int32_t h) const {
+    std::vector<size_t> cols(static_cast<size_t>(w));
+    for (int32_t i = 0; i < w; ++i)
+        cols[size_t(i)] = size_t(int64_t(m_width) * i / w) * 4;
+    graphics::parallelRows(h, size_t(w), [&](int32_t j0, int32_t j1) {
+        for (int32_t j = j0; j < j1; ++j) {
+            const size_t row = size_t(int64_t(m_height) * j / h) * size_t(m_width) * 4;
+            const size_t at = size_t(j) * size_t(w) * 4;
+            for (int32_t i = 0; i < w; ++i) {
+                const uint8_t* p = from + row + cols[size_t(i)];
+                uint8_t* q = out + at + size_t(i) * 4;
+                q[0] = 0;
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = p[3];
+            }
+            if (!sharp_out) continue;
+            for (int32_t i = 0; i < w; ++i) {
+                const uint8_t* p = sharp + row + cols[size_t(i)];
+                uint8_t* q = sharp_out + at + size_t(i) * 4;
+                q[0] = 0;
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = p[3];
+            }
+        }
+    });
 }

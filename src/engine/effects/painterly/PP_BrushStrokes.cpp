@@ -71,6 +71,13 @@ uint64_t PP_BrushStrokes::strokes_seed(const uint8_t* pixels, int32_t width, int
 }
 
 void PP_BrushStrokes::prepare_for_process() {
+    if (m_type == 0) m_contrast = float(param_2()->value());
+    const float scale = painting_scale(g_width, g_height, param_1()->value());
+    const Painted painted{g_data_generation, g_width, g_height, scale};
+    if (m_preview_mode && m_in_preview && mp_tmp_buf && m_painted == painted) {
+        m_painting = mp_tmp_buf.get();
+        return;
+    }
     image_t brushes[4];
     int count = 0;
     // Decoded side by side: a preview waits for them.
@@ -92,7 +99,10 @@ void PP_BrushStrokes::prepare_for_process() {
         brushes[count++] = {brush.img_data(), brush.width(), brush.height(), int32_t(brush.bytesPerRow())};
     }
 
-    process_ended();
+    m_painting = nullptr;
+    mp_tmp_buf.reset();
+    m_output.forget();
+    m_painted = {};
     uint8_t* painting = nullptr;
     if (m_preview_mode) {
         mp_tmp_buf.reset(new (std::nothrow) uint8_t[size_t(g_width) * size_t(g_height) * 4]);
@@ -102,22 +112,23 @@ void PP_BrushStrokes::prepare_for_process() {
     }
     if (!painting)
         std::fprintf(stderr, "PP_BrushStrokes: not enough memory to paint %dx%d pixels\n", g_width, g_height);
-    const float scale = painting_scale(g_width, g_height, param_1()->value());
     // Painted at full size from the photo itself, so that every render shows the same strokes.
     const uint8_t* photo = sharp_data();
     const Random::Scoped sequence(strokes_seed(photo, g_width, g_height, scale));
     if (painting && oil_paint_filter(photo, painting, g_width, g_height, 4 * g_width, 4 * g_width, brushes,
                                      count, scale)) {
         m_painting = painting;
+        if (m_preview_mode) m_painted = painted;
     } else {
-        process_ended();
+        m_painting = nullptr;
+        mp_tmp_buf.reset();
+        m_output.forget();
         preparation_failed();
     }
     m_output.hand_back();
 
     for (std::unique_ptr<ImageEditable>& brush : m_brushes)
         brush.reset();
-    if (m_type == 0) m_contrast = float(param_2()->value());
 }
 
 pixel_t PP_BrushStrokes::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
@@ -142,6 +153,23 @@ pixel_t PP_BrushStrokes::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
 
 void PP_BrushStrokes::process_ended() {
     m_painting = nullptr;
-    mp_tmp_buf.reset();
     m_output.forget();
+    if (!m_in_preview || !m_preview_mode) {
+        mp_tmp_buf.reset();
+        m_painted = {};
+    }
+}
+
+void PP_BrushStrokes::on_preview_entered() {
+    PostProcess::on_preview_entered();
+    m_in_preview = true;
+}
+
+void PP_BrushStrokes::on_preview_exit() {
+    PostProcess::on_preview_exit();
+    // A run still going would be reading the painting.
+    std::lock_guard guard(m_pp_lock);
+    m_in_preview = false;
+    mp_tmp_buf.reset();
+    m_painted = {};
 }

@@ -4,6 +4,11 @@
 // contrast ("Brush Strokes") or a strong contrast and saturation ("Brush Strokes Vivid"). Preview
 // runs paint the full-size image too, so strokes keep their size; the strokes are drawn from a
 // sequence seeded by the photo, so a preview shows the strokes the saved result will have.
+//
+// While the effect is the live preview (between on_preview_entered and on_preview_exit) the last
+// preview's painting is kept: a run over the same working image at the same stroke scale (a move
+// of the "Contrast" slider) reads it again instead of painting anew. It is freed when a run ends
+// outside preview, when the effect leaves preview, and with the effect.
 #include "engine/ImageEditable.h"
 #include "engine/PixelRows.h"
 #include "engine/effects/texture/OutputTexture.h"
@@ -23,6 +28,8 @@ class PP_BrushStrokes : public PixelRows<PP_BrushStrokes> {
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
     bool pixels_are_independent() override { return true; }
     void process_ended() override;
+    void on_preview_entered() override;
+    void on_preview_exit() override;
 
     // The kernel's stroke scale for a working image of width x height and a "Scale" value.
     static float painting_scale(int32_t width, int32_t height, double scale);
@@ -41,4 +48,14 @@ class PP_BrushStrokes : public PixelRows<PP_BrushStrokes> {
     const uint8_t* m_painting = nullptr;
     std::unique_ptr<uint8_t[]> mp_tmp_buf;
     OutputTexture m_output;
+    // What the painting kept in mp_tmp_buf was painted from: the working image (its generation,
+    // which counts every working image installed) and the stroke scale.
+    struct Painted {
+        uint64_t generation = 0;
+        int32_t width = 0, height = 0;
+        float scale = 0.0f;
+        bool operator==(const Painted&) const = default;
+    };
+    Painted m_painted;
+    bool m_in_preview = false;
 };

@@ -77,18 +77,27 @@ struct LookSettings {
     int levels, contrast; // posterize arguments the parameters must give
 };
 
-// Every size in pixels (posterize blur, dots and their rim, outline radius) at k times its own.
-Picture comixLook(const Picture& s, float k, const LookSettings& set) {
+// Every size in pixels (posterize blur, dots and their rim, outline radius) at k times its own, the
+// outline radius at least a pixel; the outlines found in edges (s's size). With tones, each pixel's
+// dot layer is the tone of its posterised byte instead of the printed screen.
+Picture comixDrawn(const Picture& s, const Picture& edges, float k, const LookSettings& set,
+                   const PP_ComixHalftone::DotTones* tones) {
     Picture out = posterized(s, set.levels, 256, k == 1.0f ? 10 : 1 + int(std::lround(9.0f * k)));
-    const Picture d = dotScreen(out, float(set.p2 * 5.0 * double(k)), 2.0f * k);
+    const Picture d = tones ? Picture{} : dotScreen(out, float(set.p2 * 5.0 * double(k)), 2.0f * k);
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x) {
-            const float f = edgeFactor(s, x, y, 4.0f * k, 4.0f);
+            const float f = edgeFactor(edges, x, y, std::max(1.0f, 4.0f * k), 4.0f);
             uint8_t* p = out.at(x, y);
-            for (int c = 1; c <= 3; ++c)
-                p[c] = overlay(float(p[c]) * kByteUnit, uint8_t(float(d.at(x, y)[c]) * f));
+            for (int c = 1; c <= 3; ++c) {
+                const uint8_t layer = tones ? (*tones)[size_t(c - 1)][p[c]] : d.at(x, y)[c];
+                p[c] = overlay(float(p[c]) * kByteUnit, uint8_t(float(layer) * f));
+            }
         }
     return out;
+}
+
+Picture comixLook(const Picture& s, float k, const LookSettings& set) {
+    return comixDrawn(s, s, k, set, nullptr);
 }
 
 Picture resampled(const Picture& s, int w, int h) {
@@ -97,15 +106,18 @@ Picture resampled(const Picture& s, int w, int h) {
     return out;
 }
 
-// Comix Halftone reduced to w x h: drawn from the picture reduced by area to where its dots are at
-// least PP_ComixHalftone::kReducedDotSize pixels in half-width (or to w x h when that is larger), then
-// reduced by area again.
+// Comix Halftone of a thumbnail run of step 2 at w x h: drawn from the run's reduced source with
+// its dots scaled where they keep at least PP_ComixHalftone::kReducedDotSize pixels of half-width,
+// else with the tones of the full-size dots; the outlines from samples of the photo's own pixels.
 Picture comixReduced(const Picture& full, int w, int h, const LookSettings& set) {
     const float dot = std::max(1.0f, float(set.p2 * 5.0));
-    const float k = std::clamp(PP_ComixHalftone::kReducedDotSize / dot, float(w) / float(full.w), 1.0f);
-    const int dw = std::max(w, int(std::lround(float(full.w) * k)));
-    const int dh = std::max(h, int(std::lround(float(full.h) * k)));
-    return resampled(comixLook(resampled(full, dw, dh), float(dw) / float(full.w), set), w, h);
+    const float k = float(w) / float(full.w);
+    const Picture source = reducedPicture(full, w, h, 2);
+    const Picture samples = reducedPicture(full, w, h, 1);
+    if (dot * k >= PP_ComixHalftone::kReducedDotSize) return comixDrawn(source, samples, k, set, nullptr);
+    PP_ComixHalftone::DotTones tones{};
+    EXPECT_TRUE(PP_ComixHalftone::dot_tones(dot, tones));
+    return comixDrawn(source, samples, k, set, &tones);
 }
 
 Picture colorLook(const Picture& s, float k, const LookSettings& set) {
@@ -291,7 +303,9 @@ TEST(HalftoneEffects, LooksFollowTheirFormulas) {
         for (size_t i = 0; i < look.settings.size(); ++i) {
             const LookSettings& set = look.settings[i];
             for (bool preview : {false, true}) {
-                if (preview && i > 0) continue; // one preview per look: the scaling is what differs
+                // One preview per look, the scaling being what differs; Comix Halftone's at each
+                // setting, whose dot sizes fall either side of printing dots in its preview.
+                if (preview && i > 0 && !look.reduced) continue;
                 SCOPED_TRACE(std::string(look.name) + " setting " + std::to_string(i) +
                              (preview ? " preview" : " full"));
                 WorkingImageGuard guard;
@@ -392,6 +406,82 @@ TEST(HalftoneEffects, PreviewScalesTheDotScreen) {
             }
     diff /= double(preview.w - 1) * double(preview.h - 1) * 3.0;
     EXPECT_LT(diff, 6.0);
+}
+
+// The tones are what the full-size screen prints over a flat colour, seen from afar: the mean of
+// a large printed sheet, per channel, for light and dark bytes and small and large dots.
+TEST(HalftoneEffects, ComixDotTonesAreTheMeanOfTheFullSizeScreen) {
+    for (const float dot : {1.0f, 2.5f, 3.5f, 5.0f}) {
+        PP_ComixHalftone::DotTones tones{};
+        ASSERT_TRUE(PP_ComixHalftone::dot_tones(dot, tones));
+        for (const int v : {0, 37, 128, 201, 255}) {
+            Picture flat = blankPicture(300, 300);
+            std::fill(flat.bytes.begin(), flat.bytes.end(), uint8_t(v));
+            const Picture sheet = dotScreen(flat, dot);
+            for (int c = 1; c <= 3; ++c) {
+                double sum = 0;
+                for (int y = 0; y < sheet.h; ++y)
+                    for (int x = 0; x < sheet.w; ++x)
+                        sum += sheet.at(x, y)[c];
+                EXPECT_NEAR(tones[size_t(c - 1)][size_t(v)], sum / (300.0 * 300.0), 1.5)
+                    << "dot " << dot << ", byte " << v << ", channel " << c;
+            }
+        }
+    }
+}
+
+// Mean of channel c over the block of pixels [x0, x1) x [y0, y1).
+double meanOf(const Picture& p, int c, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += p.at(x, y)[c];
+    return sum / (double(x1 - x0) * double(y1 - y0));
+}
+
+// The thumbnail keeps the full render's tone, reduced: over the whole picture within a few levels
+// per channel, and block by block (where the outlines and the posterize blur, scaled, shift a
+// little) within a few more on average; at dot sizes drawn as tones and as dots, on smooth colour
+// areas and on the same with grain, which sets off outlines everywhere at full size (a thumbnail
+// finding its outlines in its block means instead of samples of the photo, which smooth the grain
+// away, came 3 to 6 levels lighter here).
+TEST(HalftoneEffects, ComixThumbnailKeepsTheFullRendersTone) {
+    struct Case {
+        double size;
+        const char* drawn;
+        int grain; // amplitude in levels
+    };
+    for (const Case& c : {Case{double(0.7f), "tones", 0}, Case{0.2, "tones", 0}, Case{1.0, "dots", 0},
+                          Case{double(0.7f), "tones", 12}, Case{1.0, "dots", 12}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " (" << c.drawn << "), grain " << c.grain);
+        WorkingImageGuard guard;
+        PP_ComixHalftone fx;
+        fx.param_2()->setValue(c.size);
+        const graphics::ImagePtr image = makeSourceImage(kPreviewSide, kPreviewSide - 7, [&](int x, int y) {
+            const Rgb s = scene(x / 4, y / 4 % 50);
+            const int g =
+                int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27) % (2 * c.grain + 1) - c.grain;
+            const auto ch = [g](uint8_t v) { return uint8_t(std::clamp(int(v) + g, 0, 255)); };
+            return Rgb{ch(s.r), ch(s.g), ch(s.b)};
+        });
+        const Picture full = runEffect(fx, image, false).out;
+        const Picture preview = runEffect(fx, image, true).out;
+        ASSERT_EQ(PostProcess::g_small_preview_step_x, 2);
+        const Picture reduced = resampled(full, preview.w, preview.h);
+        constexpr int block = 30;
+        for (int ch = 1; ch <= 3; ++ch) {
+            EXPECT_NEAR(meanOf(preview, ch, 0, 0, preview.w, preview.h),
+                        meanOf(reduced, ch, 0, 0, reduced.w, reduced.h), 2.5)
+                << "channel " << ch;
+            double off = 0;
+            int blocks = 0;
+            for (int y = 0; y + block <= preview.h; y += block)
+                for (int x = 0; x + block <= preview.w; x += block, ++blocks)
+                    off += std::fabs(meanOf(preview, ch, x, y, x + block, y + block) -
+                                     meanOf(reduced, ch, x, y, x + block, y + block));
+            EXPECT_LT(off / blocks, 3.0) << "channel " << ch;
+        }
+    }
 }
 
 } // namespace

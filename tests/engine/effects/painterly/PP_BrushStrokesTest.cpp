@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -265,6 +266,73 @@ TEST(PP_BrushStrokes, SamePhotoAndSettingsGiveTheSamePainting) {
     EXPECT_FALSE(run(photo(1), 0.421, 1, 0).bytes == first.bytes);
     EXPECT_NE(PP_BrushStrokes::strokes_seed(first.source.data(), w, h, 0.2f),
               PP_BrushStrokes::strokes_seed(first.source.data(), w, h, 0.3f));
+}
+
+// While the effect is the live preview its painting is kept between previews; a preview after the
+// contrast moved, the scale moved, another photo came or a full-size run replaced the working image
+// shows what a fresh effect's preview of that working image and those settings shows.
+TEST(PP_BrushStrokes, PreviewAfterAChangeShowsWhatAFreshPreviewShows) {
+    const int w = 300, h = 240;
+    const auto photo = [](int shift) {
+        return makeSourceImage(w, h, [shift](int x, int y) {
+            return Rgb{uint8_t((x * 5 + shift) % 256), uint8_t(y * 3 % 256), uint8_t((x + y) % 2 ? 210 : 40)};
+        });
+    };
+    const graphics::ImagePtr first = photo(0), second = photo(90);
+    struct Case {
+        const char* change;
+        // Changes the effect or the working image; answers the photo of the next preview.
+        std::function<graphics::ImagePtr(PP_BrushStrokes&)> between;
+    };
+    const Case cases[] = {
+        {"nothing", [&](PP_BrushStrokes&) { return first; }},
+        {"contrast moved",
+         [&](PP_BrushStrokes& e) {
+             e.param_2()->setValue(2.6);
+             return first;
+         }},
+        {"scale moved",
+         [&](PP_BrushStrokes& e) {
+             e.param_1()->setValue(0.9);
+             return first;
+         }},
+        {"another photo",
+         [&](PP_BrushStrokes&) {
+             PostProcess::global_clean();
+             return second;
+         }},
+        {"a full-size run",
+         [&](PP_BrushStrokes& e) {
+             e.set_preview_mode(false);
+             runEffect(e, first);
+             return first;
+         }},
+        {"left and entered the preview",
+         [&](PP_BrushStrokes& e) {
+             e.on_preview_exit();
+             PostProcess::global_clean();
+             e.on_preview_entered();
+             return second;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        WorkingImageGuard guard;
+        PostProcess::global_clean();
+        PP_BrushStrokes effect;
+        effect.on_preview_entered();
+        effect.param_1()->setValue(0.421);
+        effect.param_2()->setValue(1.631);
+        runEffect(effect, first, 2);
+        const graphics::ImagePtr next = c.between(effect);
+        const EffectOutput again = runEffect(effect, next, 2);
+        PP_BrushStrokes fresh;
+        fresh.param_1()->setValue(effect.param_1()->value());
+        fresh.param_2()->setValue(effect.param_2()->value());
+        const EffectOutput expected = runEffect(fresh, next, 2);
+        ASSERT_EQ(again.bytes.size(), expected.bytes.size());
+        EXPECT_TRUE(again.bytes == expected.bytes) << "the preview shows another painting";
+    }
 }
 
 } // namespace
