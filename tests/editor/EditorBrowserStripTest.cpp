@@ -127,8 +127,10 @@ TEST(BrowserStrip, AfterAnApplyAnotherToolAndBackShowTheStripAgain) {
     ASSERT_EQ(strip.editor.tool(), Editor::kBrowser);
     EXPECT_EQ(strip.margin(), strip.shownMargin());
 
-    strip.editor.setTool(Editor::kCrop); // slides the whole panel away
-    EXPECT_LT(strip.margin(), 0);
+    // Slides the whole panel away: the photo takes the window down to its bottom edge, not past
+    // it, where the crop's lower handles would be cut off.
+    strip.editor.setTool(Editor::kCrop);
+    EXPECT_EQ(strip.margin(), 0);
     strip.editor.fxToolButtonClick();
     EXPECT_EQ(strip.margin(), strip.shownMargin());
 }
