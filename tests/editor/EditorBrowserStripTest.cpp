@@ -40,7 +40,7 @@ struct Strip {
         return browser->selectedCell() ? browser->selectedCell()->postProcess() : nullptr;
     }
     double shownMargin() const { return browser->bottomContentView()->height(); }
-    // What the bottom panel covers under the image view (negative: the panel is out of the window).
+    // What the bottom panel covers under the image view (0 when it is out of the window).
     double margin() const {
         const KXImageView* view = editor.imageView();
         return view->parentWidget()->height() - (view->y() + view->height());
