@@ -148,14 +148,16 @@ void writeGradient(const Write& write) {
 
 // Near-black charcoal paper with lighter grain, smudges and short charcoal streaks. The effect
 // adds it to the picture's tone, so it stays dark: bare paper under 30, streaks up to about 110.
-// Drawn at 3072 x 2048 so that a 24-megapixel photo enlarges it less than twice; sizes are in
-// pixels of a 2048-wide sheet times `k`.
+// The effect stretches it over the whole photo, landscape, square or portrait alike: drawn square
+// at 3072 so that a 24-megapixel photo of any of those proportions enlarges it less than twice.
+// Sizes are in pixels of a 2048-wide sheet times `k`; 300 streaks to every 2048 rows.
 void writeCharcoal(const Write& write) {
-    const int w = 3072, h = 2048;
+    const int w = 3072, h = 3072;
     const float k = float(w) / 2048.0f;
     Plane streaks(w, h, 0.0f);
     Random random(301);
-    for (int i = 0; i < 300; ++i) {
+    const int count = 300 * h / 2048;
+    for (int i = 0; i < count; ++i) {
         const float angle = random.range(-80.0f, -20.0f) * 0.017453292f, length = k * random.range(40, 220);
         Stroke s = strokeFrom(random.range(0, w), random.range(0, h), angle, length);
         s.width = k * random.range(5.0f, 16.0f), s.bend = length * random.range(-0.1f, 0.1f), s.taper = 0.4f;

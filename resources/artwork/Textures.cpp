@@ -15,11 +15,12 @@ namespace {
 
 using Render = std::function<Raster(int w, int h)>;
 
-// Textures with detail of their own (threads, specks, scratches) are drawn large enough that a
-// 24-megapixel photo enlarges them less than twice; smooth casts need no more than the default.
-constexpr int kFine = 3072, kFineHeight = 2048;
-// The old TV's screen keeps its 4:3 at the same width.
-constexpr int kScreen = 3072, kScreenHeight = 2304;
+// Textures with detail of their own (threads, specks, scratches, snow) are drawn large enough that
+// a 24-megapixel photo enlarges them less than twice, whether it is 3:2, 4:3 or square (the
+// landscape file serves square photos too, stretched to the square): 6:5 lies between those
+// proportions, so threads and specks are stretched alike on each. Smooth casts need no more than
+// the default.
+constexpr int kFine = 3072, kFineHeight = 2560;
 
 void writeTexture(const Write& write, const std::string& base, const Render& render, int w = 2048,
                   int h = 1536) {
@@ -170,8 +171,8 @@ Raster canvas(int w, int h) {
 }
 
 // A CRT screen: horizontal scanlines, a dark rounded bezel, a faint green-blue cast and the
-// snow of a weak signal. 576 lines on the landscape screen, as a broadcast picture has; the snow
-// is a grain with clumps, so at 1:1 it reads as noise, not as a lattice of texels.
+// snow of a weak signal. A scanline every four rows (640 on the landscape screen); the snow is a
+// grain with clumps, so at 1:1 it reads as noise, not as a lattice of texels.
 Raster oldTv(int w, int h) {
     static constexpr float kScanline[4] = {1, 0, -1, 0}; // one cosine period over four rows
     const Rgb tint{0.85f, 0.95f, 0.9f};
@@ -254,7 +255,7 @@ void writeBlendTextures(const Write& write) {
     writeTexture(write, "Crosspro-3", crossProcess);
     writeTexture(write, "pf_render_palette1", rainbow);
     writeTexture(write, "pf_ancient_canvas1", canvas, kFine, kFineHeight);
-    writeTexture(write, "pf_oldtv1", oldTv, kScreen, kScreenHeight);
+    writeTexture(write, "pf_oldtv1", oldTv, kFine, kFineHeight);
     writeTexture(write, "Crosspro-5", neutral, 64, 48);
     writeTexture(write, "pf_color_sunlight_spots", sunlightSpots);
     writeTexture(write, "pf_vintage_2", vintage, kFine, kFineHeight);

@@ -103,7 +103,7 @@ VQButton* VQDialog::closeButton() {
 
 QLabel* VQDialog::messageTextField() {
     if (!_messageTextField && _view) {
-        _messageTextField = new QLabel(_view->dialogCenterView());
+        _messageTextField = new DialogMessageField(_view->dialogCenterView());
         _messageTextField->setFont(helvetica(14));
         _messageTextField->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         _messageTextField->setWordWrap(true);
@@ -169,6 +169,7 @@ void VQDialog::showInView(QWidget* host, const QString& message) {
         okButton()->setTitle(_dialogDoneButtonTitle);
         place(_okButton, QRectF(before - 55, 55, _okButton->width(), _okButton->height()));
         messageTextField()->setFont(helvetica(16));
+        _messageTextField->setOneLine(true);
         place(_messageTextField, QRectF(65, size.height() - 66, size.width() - 130, 20));
         _messageTextField->setText(message);
         break;

@@ -6,6 +6,7 @@
 // Each dialog counts once in the open-dialog count however often it is hidden, and a dialog
 // destroyed while open leaves the count as if it had been hidden. The overlay belongs to the
 // dialog: a host destroyed first takes the overlay with it and the dialog carries on without one.
+#include "controls/DialogMessageField.h"
 #include "controls/VQDialogButton.h"
 #include "controls/VQDialogDelegate.h"
 #include "controls/VQDialogView.h"
@@ -85,7 +86,7 @@ class VQDialog : public QObject {
     QPointer<QWidget> _host;
     QPointer<VQDialogButton> _okButton, _destructiveButton;
     QPointer<VQButton> _closeButton;
-    QPointer<QLabel> _messageTextField;
+    QPointer<DialogMessageField> _messageTextField;
     // Children laid out by y-up frames, kept so a resized panel keeps them at the bottom-left.
     std::vector<std::pair<QPointer<QWidget>, QRectF>> _frames;
     bool _shown = false;

@@ -229,7 +229,9 @@ void RivorezIduvivViewController::layoutContent() {
     const int width = _contentView->width(), height = _contentView->height();
     _topBarView->setGeometry(0, 0, width, kTopBarHeight);
     _backgroundView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight));
-    const int browser = int(_browserHeight);
+    // A browser slid wholly out asks for a margin below zero; the view still ends at the window's
+    // bottom edge, or the photo fitted into it and the crop's lower handles would lie past that.
+    const int browser = std::max(0, int(_browserHeight));
     _imageView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight - browser));
     _imageView->raise();
     // The browser keeps its whole height at the bottom: a collapsed strip slides down inside it and

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,63 @@ TEST_F(Dialogs, QuestionStylesLayOutTheirParts) {
     sized.showInView(&host, "Sized");
     EXPECT_EQ(sized.messageTextField()->geometry(), QRect(65, 300 - 86 - 149, 270, 149));
     EXPECT_EQ(sized.okButton()->geometry(), QRect(180, 214, 100, 31)); // still 55 up from the bottom
+}
+
+namespace {
+
+// The rows of `image` (device pixels) that hold any of the white text's ink: first and last.
+std::pair<int, int> inkRows(const QImage& image) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(image.pixel(x, y)) >= 32) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+QImage blackAt(QSize size, double density) {
+    QImage image(size * density, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::black);
+    return image;
+}
+
+} // namespace
+
+// The edit style's one-line message keeps the frame and size the dialog gives it, 20 points of
+// the kit's 16-pixel typeface, whose line box is taller than that: its ascenders, capitals and
+// descenders still draw whole, as tall as the same words drawn with room to spare.
+TEST_F(Dialogs, EditMessageDrawsWholeInItsFieldAtDensitiesOneAndTwo) {
+    const QString titles[] = {"Rename preset: jumpy yoghurt", "Egg jelly", "gjpqy", "Name"};
+    for (const double density : {1.0, 2.0}) {
+        for (const QString& title : titles) {
+            SCOPED_TRACE(title.toStdString() + " at density " + std::to_string(density));
+            VQDialog edit(VQDialog::kEditStyle);
+            edit.showInView(&host, title);
+            QLabel* field = edit.messageTextField();
+            ASSERT_EQ(field->size(), QSize(370, 20));
+            QImage drawn = blackAt(field->size(), density);
+            field->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+
+            QImage free = blackAt(QSize(field->width(), 3 * field->height()), density);
+            {
+                QPainter painter(&free);
+                painter.setFont(field->font());
+                painter.setPen(Qt::white);
+                painter.drawText(QPointF(0, 2 * field->height()), title);
+            }
+            const auto [top, bottom] = inkRows(drawn);
+            const auto [freeTop, freeBottom] = inkRows(free);
+            ASSERT_GE(top, 0) << "nothing drawn";
+            EXPECT_EQ(bottom - top, freeBottom - freeTop)
+                << "rows " << top << " to " << bottom << " of " << drawn.height();
+            EXPECT_GT(top, 0) << "touches the top";
+            EXPECT_LT(bottom, drawn.height() - 1) << "touches the bottom";
+        }
+    }
 }
 
 TEST_F(Dialogs, KeysAndButtonsAnswerExactlyOnce) {

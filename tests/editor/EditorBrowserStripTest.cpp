@@ -40,7 +40,7 @@ struct Strip {
         return browser->selectedCell() ? browser->selectedCell()->postProcess() : nullptr;
     }
     double shownMargin() const { return browser->bottomContentView()->height(); }
-    // What the bottom panel covers under the image view (negative: the panel is out of the window).
+    // What the bottom panel covers under the image view (0 when it is out of the window).
     double margin() const {
         const KXImageView* view = editor.imageView();
         return view->parentWidget()->height() - (view->y() + view->height());
@@ -127,8 +127,10 @@ TEST(BrowserStrip, AfterAnApplyAnotherToolAndBackShowTheStripAgain) {
     ASSERT_EQ(strip.editor.tool(), Editor::kBrowser);
     EXPECT_EQ(strip.margin(), strip.shownMargin());
 
-    strip.editor.setTool(Editor::kCrop); // slides the whole panel away
-    EXPECT_LT(strip.margin(), 0);
+    // Slides the whole panel away: the photo takes the window down to its bottom edge, not past
+    // it, where the crop's lower handles would be cut off.
+    strip.editor.setTool(Editor::kCrop);
+    EXPECT_EQ(strip.margin(), 0);
     strip.editor.fxToolButtonClick();
     EXPECT_EQ(strip.margin(), strip.shownMargin());
 }

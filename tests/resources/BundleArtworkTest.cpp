@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using foundation::Bundle;
@@ -603,46 +605,88 @@ class FineStructure {
 
 } // namespace
 
-// Pictures with detail of their own (threads, grain, strokes, scratches), and how far one copy of
-// each reaches over a 6000 x 4000 photo along the picture's own width and height, as its look
-// lays it: stretched once (overlays, blend textures, charcoal), once and on its side (the old
-// paper), or repeated three times (the pen's hatching) or two and a half times (the pencils').
+// Pictures with detail of their own (threads, grain, strokes, scratches), and how their look lays
+// them over a photo: stretched once over it (overlays, blend textures, charcoal), once and on its
+// side (the old paper), or repeated: the grey hatching three times by the pen and two and a half
+// by the pencil (the fewer copies, the more each is enlarged), the colour pencil's two and a half
+// times on its side.
 struct Detailed {
     const char* file;
-    double spanX, spanY; // photo pixels
-    bool grain;          // carries a film or paper grain
+    enum Laid {
+        Landscape, // a blend texture's own file: stretched over landscape and square photos
+        Portrait,  // its "_v": stretched over portrait photos
+        Overlay,   // stretched over every photo, along a portrait photo's long side
+        Upright,   // stretched over every photo as it is
+        OnItsSide, // stretched over every photo, its width down the photo's height
+    } laid;
+    double repeats; // copies across the photo along the sides it is laid on
+    bool grain;     // carries a film or paper grain
     // What repeats in it by design: the old TV's scanlines down its columns (its period is looked
     // for along the rows only); hatching's strokes, each a stroke's width from the last within
     // its group (only the groups may not repeat).
-    enum Repeats { Nothing, Scanlines, Hatching } repeats = Nothing;
+    enum Repeats { Nothing, Scanlines, Hatching } repeatsByDesign = Nothing;
 };
-
-constexpr double kPhotoW = 6000, kPhotoH = 4000;
 
 const Detailed kDetailed[] = {
-    {"Scpaper-crs_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false, Detailed::Hatching},
-    {"Scpaper-obl_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false, Detailed::Hatching},
-    {"Scpaper-vert2_2x.jpg", kPhotoW / 2.5, kPhotoH / 2.5, false, Detailed::Hatching},
-    {"Scpaper-crs1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false, Detailed::Hatching},
-    {"Scpaper-obl1_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false, Detailed::Hatching},
-    {"Scpaper-vert21_2x.jpg", kPhotoH / 2.5, kPhotoW / 2.5, false, Detailed::Hatching},
-    {"Scetch_black.jpg", kPhotoW, kPhotoH, true},
-    {"pf_old_paper.jpg", kPhotoH, kPhotoW, true},
-    {"pf_ancient_canvas1.jpg", kPhotoW, kPhotoH, true},
-    {"pf_ancient_canvas1_v.jpg", kPhotoH, kPhotoW, true},
-    {"pf_oldtv1.jpg", kPhotoW, kPhotoH, false, Detailed::Scanlines},
-    {"pf_oldtv1_v.jpg", kPhotoH, kPhotoW, false, Detailed::Scanlines},
-    {"pf_vintage_2.jpg", kPhotoW, kPhotoH, true},
-    {"pf_vintage_2_v.jpg", kPhotoH, kPhotoW, true},
-    {"grunge_rays", kPhotoW, kPhotoH, false},
-    {"retro_1_overlayer", kPhotoW, kPhotoH, false},
-    {"paloroid_overlayer", kPhotoW, kPhotoH, false},
-    {"retro_3_overlayer", kPhotoW, kPhotoH, false},
-    {"red_poster_paper", kPhotoW, kPhotoH, false},
-    {"wall_texture", kPhotoW, kPhotoH, false},
-    {"retro_2_overlayer", kPhotoW, kPhotoH, false},
-    {"horror", kPhotoW, kPhotoH, false},
+    {"Scpaper-crs_2x.jpg", Detailed::Upright, 2.5, false, Detailed::Hatching},
+    {"Scpaper-obl_2x.jpg", Detailed::Upright, 2.5, false, Detailed::Hatching},
+    {"Scpaper-vert2_2x.jpg", Detailed::Upright, 2.5, false, Detailed::Hatching},
+    {"Scpaper-crs1_2x.jpg", Detailed::OnItsSide, 2.5, false, Detailed::Hatching},
+    {"Scpaper-obl1_2x.jpg", Detailed::OnItsSide, 2.5, false, Detailed::Hatching},
+    {"Scpaper-vert21_2x.jpg", Detailed::OnItsSide, 2.5, false, Detailed::Hatching},
+    {"Scetch_black.jpg", Detailed::Upright, 1, true},
+    {"pf_old_paper.jpg", Detailed::OnItsSide, 1, true},
+    {"pf_ancient_canvas1.jpg", Detailed::Landscape, 1, true},
+    {"pf_ancient_canvas1_v.jpg", Detailed::Portrait, 1, true},
+    {"pf_oldtv1.jpg", Detailed::Landscape, 1, false, Detailed::Scanlines},
+    {"pf_oldtv1_v.jpg", Detailed::Portrait, 1, false, Detailed::Scanlines},
+    {"pf_vintage_2.jpg", Detailed::Landscape, 1, true},
+    {"pf_vintage_2_v.jpg", Detailed::Portrait, 1, true},
+    {"grunge_rays", Detailed::Overlay, 1, false},
+    {"retro_1_overlayer", Detailed::Overlay, 1, false},
+    {"paloroid_overlayer", Detailed::Overlay, 1, false},
+    {"retro_3_overlayer", Detailed::Overlay, 1, false},
+    {"red_poster_paper", Detailed::Overlay, 1, false},
+    {"wall_texture", Detailed::Overlay, 1, false},
+    {"retro_2_overlayer", Detailed::Overlay, 1, false},
+    {"horror", Detailed::Overlay, 1, false},
 };
+
+// A 24-megapixel photo of the given proportions (width to height).
+struct Photo {
+    const char* form;
+    double width, height;
+};
+
+Photo photoOf24Megapixels(const char* form, double aspect) {
+    return {form, std::sqrt(24e6 * aspect), std::sqrt(24e6 / aspect)};
+}
+
+const Photo kPhotos[] = {
+    photoOf24Megapixels("3:2", 3.0 / 2), photoOf24Megapixels("4:3", 4.0 / 3), photoOf24Megapixels("1:1", 1),
+    photoOf24Megapixels("3:4", 3.0 / 4), photoOf24Megapixels("2:3", 2.0 / 3),
+};
+
+// How many photo pixels one copy of the picture spans along its own width and height on `photo`,
+// or nothing when its look takes another file for that photo.
+std::optional<std::pair<double, double>> spanOn(const Detailed& d, const Photo& photo) {
+    const double w = photo.width / d.repeats, h = photo.height / d.repeats;
+    switch (d.laid) {
+    case Detailed::Landscape:
+        if (photo.height > photo.width) return std::nullopt;
+        return std::pair{w, h};
+    case Detailed::Portrait:
+        if (photo.height <= photo.width) return std::nullopt;
+        return std::pair{w, h};
+    case Detailed::Overlay:
+        return std::pair{std::max(w, h), std::min(w, h)};
+    case Detailed::Upright:
+        return std::pair{w, h};
+    case Detailed::OnItsSide:
+        return std::pair{h, w};
+    }
+    return std::nullopt;
+}
 
 void PrintTo(const Detailed& d, std::ostream* os) {
     *os << d.file;
@@ -657,13 +701,20 @@ class DetailedArtwork : public ::testing::TestWithParam<Detailed> {
     }
 };
 
-// On a 24-megapixel photo the look's sampling enlarges the picture at most about twice, so its
-// detail stays drawn instead of blurred into blocks.
+// On a 24-megapixel photo of any common proportions, landscape, square or portrait, the look's
+// sampling enlarges the picture at most about twice, so its detail stays drawn instead of
+// blurred into blocks.
 TEST_P(DetailedArtwork, IsEnlargedAtMostTwiceOnA24MegapixelPhoto) {
     const Picture p = picture();
     ASSERT_TRUE(p.valid());
-    EXPECT_LE(GetParam().spanX / p.width(), 2.0) << p.width() << " x " << p.height();
-    EXPECT_LE(GetParam().spanY / p.height(), 2.0) << p.width() << " x " << p.height();
+    for (const Photo& photo : kPhotos) {
+        const auto span = spanOn(GetParam(), photo);
+        if (!span) continue;
+        SCOPED_TRACE(std::string("on a ") + photo.form + " photo, picture " + std::to_string(p.width()) +
+                     " x " + std::to_string(p.height()));
+        EXPECT_LE(span->first / p.width(), 2.0) << "across";
+        EXPECT_LE(span->second / p.height(), 2.0) << "down";
+    }
 }
 
 // The looks stretch the picture evenly, so a period at 1:1 is a period of the picture's own pixels
@@ -676,7 +727,7 @@ TEST_P(DetailedArtwork, HasNoPeriodShorterThanItself) {
     ASSERT_TRUE(p.valid());
     const FineStructure structure(p);
     for (const bool rows : {true, false}) {
-        if (!rows && GetParam().repeats == Detailed::Scanlines) continue;
+        if (!rows && GetParam().repeatsByDesign == Detailed::Scanlines) continue;
         double peak = -1, total = 0;
         int at = 0, lags = 0;
         for (int lag = 64; lag < std::min(512, (rows ? p.width() : p.height()) / 2); ++lag, ++lags) {
@@ -696,12 +747,13 @@ TEST_P(DetailedArtwork, HasNoPeriodShorterThanItself) {
 // A weave of even square cells reaches 0.27; threads of uneven width, spacing and height lose
 // their step within a few threads and stay near 0.15, grain and scratches below 0.1.
 TEST_P(DetailedArtwork, HasNoShortPeriod) {
-    if (GetParam().repeats == Detailed::Hatching) GTEST_SKIP() << "strokes lie a stroke apart by design";
+    if (GetParam().repeatsByDesign == Detailed::Hatching)
+        GTEST_SKIP() << "strokes lie a stroke apart by design";
     const Picture p = picture();
     ASSERT_TRUE(p.valid());
     const FineStructure structure(p);
     for (const bool rows : {true, false}) {
-        if (!rows && GetParam().repeats == Detailed::Scanlines) continue;
+        if (!rows && GetParam().repeatsByDesign == Detailed::Scanlines) continue;
         std::vector<double> r;
         for (int lag = 0; lag < 64; ++lag)
             r.push_back(structure.correlation(lag, rows));
