@@ -1,4 +1,6 @@
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/LookTool.h"
+#include "editor/tools/AdjustTool.h"
 #include "editor/tools/EditorTool.h"
 
 #include "controls/KXButton.h"
@@ -125,8 +127,6 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
     _splash = std::make_unique<SplashScreen>(*this);
     _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
-    _painter = std::make_unique<PainterSession>(*this, undoManager);
-    _apply = std::make_unique<ApplySession>(*this);
     setUpTools();
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
@@ -143,7 +143,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
-    _apply->endApplyWait(ApplyWait::Result::Cancelled);
+    applySession().endApplyWait(ApplyWait::Result::Cancelled);
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     tearDownGeometry();
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
@@ -153,7 +153,7 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
     manager.cancelGeneratingPreview();
     if (manager.delegate() == this) manager.setDelegate(nullptr);
     if (manager.undoManager() == _undoManager) manager.setUndoManager(nullptr);
-    if (manager.superFilter() == superFilter.get()) manager.setSuperFilter(nullptr);
+    if (manager.superFilter() == adjustTool().effect()) manager.setSuperFilter(nullptr);
     if (_undoManager) _undoManager->removeAllActionsWithTarget(this);
 }
 
@@ -276,8 +276,8 @@ void RivorezIduvivViewController::orderFocusChain() {
     // Rotate's and crop's panels; the others are in the list by name.
     QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
     ReadingOrder::apply(ReadingOrder::of(
-        _window.get(), {_topBarView, _selectPostProcessViewController, _filterToolbarController,
-                        _superFilterToolbarController, drawingToolbar(), panels}));
+        _window.get(), {_topBarView, _selectPostProcessViewController, lookTool().toolbar(),
+                        adjustTool().toolbar(), drawingToolbar(), panels}));
 }
 
 bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -294,7 +294,7 @@ void RivorezIduvivViewController::awakeFromNib() {
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
 
-    _effectsSideBarStates = {{0, false}, {1, false}, {2, false}};
+    lookTool().forgetCollapsedTabs();
     _hideShowFrameButtonClicked = false;
     center.addObserver(this, UndoManagerStackChanged, nullptr,
                        [this](const foundation::Notification&) { validateUndoRedoButtonsState(); });
@@ -306,7 +306,7 @@ void RivorezIduvivViewController::awakeFromNib() {
                            [this](const foundation::Notification&) { validateUndoRedoButtonsState(); });
     center.addObserver(this, PostProcessesManagerHideMaskDidChange, nullptr,
                        [this](const foundation::Notification& n) { hideMaskButtonStateWasChanged(n); });
-    _painter->setShowingMask(true);
+    painterSession().setShowingMask(true);
 
     if (services::desktopHasFullScreenAndOverlayScrollers())
         _quickCompareButton->hide();
@@ -385,16 +385,16 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
             manager.setMask(nullptr);
     }
     manager.cancelGeneratingImage();
-    if (!(_selectedPostProcess && _selectedPostProcess->isFrame()))
+    if (!(selectedPostProcess() && selectedPostProcess()->isFrame()))
         for (PostProcess* effect : manager.nonFrameProcesses())
             effect->resetParametrs();
     manager.cleanWorkingImage();
 
-    if (auto* adjust = dynamic_cast<PP_SuperFilter*>(superFilter.get())) adjust->clearCashes();
+    if (auto* adjust = dynamic_cast<PP_SuperFilter*>(adjustTool().effect())) adjust->clearCashes();
     restoreSuperFilterDefaults();
 
     if (replaying) {
-        if (_document->currentFrameEffect() && _browserSelectedTab == 1)
+        if (_document->currentFrameEffect() && lookTool().browserTab() == 1)
             foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
                 if (guard) validateTools();
             });
@@ -437,9 +437,9 @@ void RivorezIduvivViewController::frameButtonClick() {
             undo->setActionName(localized("Hide frame").toStdString());
             undo->endUndoGrouping();
         }
-        if (_selectedPostProcess && _selectedPostProcess->isFrame()) {
-            _selectedPostProcess->freeMemory();
-            _selectedPostProcess = nullptr;
+        if (selectedPostProcess() && selectedPostProcess()->isFrame()) {
+            selectedPostProcess()->freeMemory();
+            lookTool().choice().setEffect(nullptr);
             setTool(kBrowser);
         } else {
             reloadPreview(); // the preview still wears the frame
@@ -463,7 +463,7 @@ void RivorezIduvivViewController::frameButtonClick() {
             undo->setActionName(localized("Show frame").toStdString());
             undo->endUndoGrouping();
         }
-        if ((tool() == kBrowser || tool() == kParameters) && _browserSelectedTab == 1)
+        if ((tool() == kBrowser || tool() == kParameters) && lookTool().browserTab() == 1)
             selectShownFrameInParametersTool();
         else
             reloadPreview();
@@ -475,16 +475,16 @@ void RivorezIduvivViewController::frameButtonClick() {
 
 void RivorezIduvivViewController::selectShownFrameInParametersTool() {
     setTool(kBrowser);
-    _selectedPostProcess = _document->currentFrameEffect();
+    lookTool().choice().setEffect(_document->currentFrameEffect());
     if (auto* first = _document->currentFrameEffect()->param_1()) first->setValue(_document->frameParametr());
     setTool(kParameters);
 }
 
 void RivorezIduvivViewController::validateTools() {
-    if (tool() == kParameters && (!_document->currentFrameEffect() || _browserSelectedTab != 1)) {
+    if (tool() == kParameters && (!_document->currentFrameEffect() || lookTool().browserTab() != 1)) {
         setTool(kBrowser);
     } else if ((tool() == kBrowser || tool() == kParameters) && _document->currentFrameEffect() &&
-               _browserSelectedTab == 1) {
+               lookTool().browserTab() == 1) {
         if (_undoManager) _undoManager->disableUndoRegistration();
         selectShownFrameInParametersTool();
         if (_undoManager) _undoManager->enableUndoRegistration();
@@ -530,9 +530,7 @@ graphics::ImagePtr RivorezIduvivViewController::imageForHistogram() const {
 }
 
 void RivorezIduvivViewController::restoreSuperFilterDefaults() {
-    if (!superFilter) return;
-    for (const auto& parameter : superFilter->params())
-        parameter->setValue(parameter->default_value());
+    adjustTool().restoreDefaults();
 }
 
 void RivorezIduvivViewController::validatePreviewQualityParametr() {
@@ -550,14 +548,12 @@ void RivorezIduvivViewController::_validateDoubleClickActionParameter() {
 }
 
 void RivorezIduvivViewController::newTabSelected(int32_t tab) {
-    _browserSelectedTab = tab;
-    _savedToolbarEffectIsSmallSize = _effectsSideBarStates[tab];
-    if (_filterToolbarController) _filterToolbarController->setSmallSize(_savedToolbarEffectIsSmallSize);
+    lookTool().tabSelected(tab);
 }
 
 void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation::Notification& notification) {
     if (std::optional<bool> small = notification.object.getBool())
-        _effectsSideBarStates[_browserSelectedTab] = *small;
+        lookTool().sidebarCollapsed(*small);
 }
 
 // ---- Opening
@@ -635,7 +631,7 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
             : QDir::cleanPath(QFileInfo(QString::fromStdString(given)).absoluteFilePath()).toStdString();
     revealCollapsedStrip();
     _hideSplashView();
-    _apply->cancel();
+    applySession().cancel();
     _pasteOpener->cancel();
     _photoOpener->open(path);
 }
@@ -1022,17 +1018,15 @@ void RivorezIduvivViewController::close() {
 void RivorezIduvivViewController::selectPostProcess(PostProcess* effect) {
     if (!effect || !_document->image()) return;
     // The look already being tuned: its preview is on screen, a new render would only flicker.
-    if (effect == _selectedPostProcess && tool() == kParameters && isEffectsSidebarShowed()) return;
-    _selectedPostProcess = effect;
-    _selectedPreset = nullptr;
+    if (effect == selectedPostProcess() && tool() == kParameters && isEffectsSidebarShowed()) return;
+    lookTool().choice().choose(effect);
     showChoiceInParametersTool();
     reloadPreview();
 }
 
 void RivorezIduvivViewController::selectPreset(std::shared_ptr<CustomPreset> preset) {
     if (!preset || !_document->image()) return;
-    _selectedPreset = std::move(preset);
-    _selectedPostProcess = nullptr;
+    lookTool().choice().choose(std::move(preset));
     showChoiceInParametersTool();
     reloadPreview();
 }
@@ -1045,25 +1039,25 @@ void RivorezIduvivViewController::showChoiceInParametersTool() {
         setTool(kParameters);
         return;
     }
-    if (!_filterToolbarController) makeFilterToolbar();
-    configureFilterToolbar();
-    showEffectsSidebar();
+    if (!lookTool().toolbar()) lookTool().makeToolbar();
+    lookTool().configureToolbar();
+    lookTool().showSidebar();
 }
 
 void RivorezIduvivViewController::reloadPreview() {
     // A preview run would replace the apply in flight, which then never finishes.
-    if (_apply->isApplying()) return;
+    if (applySession().isApplying()) return;
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    if (_selectedPostProcess)
-        manager.generateImageForPostProcess(_selectedPostProcess, true, this);
-    else if (_selectedPreset)
-        manager.generateImageForPreset(_selectedPreset, true, this);
+    if (selectedPostProcess())
+        manager.generateImageForPostProcess(selectedPostProcess(), true, this);
+    else if (selectedPreset())
+        manager.generateImageForPreset(selectedPreset(), true, this);
 }
 
 // A preview shows in the parameters tool for the selection, in the adjustments tool for its own.
 void RivorezIduvivViewController::showPreview(PostProcess* effect, graphics::ImagePtr result) {
-    const bool adjusting = tool() == kAdjust && effect && effect == superFilter.get();
-    const bool selected = effect ? effect == _selectedPostProcess : _selectedPreset != nullptr;
+    const bool adjusting = tool() == kAdjust && effect && effect == adjustTool().effect();
+    const bool selected = effect ? effect == selectedPostProcess() : selectedPreset() != nullptr;
     if (result && ((selected && tool() == kParameters) || adjusting))
         _imageView->setPreviewImage(result, true);
 }

@@ -45,8 +45,12 @@
 #include <string_view>
 #include <vector>
 
+class AdjustTool;
 class AMIndeterminateProgressIndicatorCell;
 class ApplySession;
+class BrowserTool;
+class LookTool;
+class PainterTool;
 class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
@@ -154,10 +158,10 @@ class RivorezIduvivViewController : public QObject,
     void validateTools();
 
     // Selection made in the browser: at most one of the two is set.
-    PostProcess* selectedPostProcess() const { return _selectedPostProcess; }
-    void setSelectedPostProcess(PostProcess* effect) { _selectedPostProcess = effect; }
-    const std::shared_ptr<CustomPreset>& selectedPreset() const { return _selectedPreset; }
-    void setSelectedPreset(std::shared_ptr<CustomPreset> preset) { _selectedPreset = std::move(preset); }
+    PostProcess* selectedPostProcess() const;
+    void setSelectedPostProcess(PostProcess* effect);
+    const std::shared_ptr<CustomPreset>& selectedPreset() const;
+    void setSelectedPreset(std::shared_ptr<CustomPreset> preset);
 
     // Tools.
     int32_t tool() const;
@@ -245,11 +249,11 @@ class RivorezIduvivViewController : public QObject,
 
     // Parameter sidebar size remembered per browser tab.
     void newTabSelected(int32_t tab) override;
-    bool savedToolbarEffectIsSmallSize() const { return _savedToolbarEffectIsSmallSize; }
-    const std::map<int, bool>& effectsSideBarStates() const { return _effectsSideBarStates; }
+    bool savedToolbarEffectIsSmallSize() const;
+    const std::map<int, bool>& effectsSideBarStates() const;
     // The browser's tab, until the browser reports its own.
-    int browserSelectedTab() const { return _browserSelectedTab; }
-    void setBrowserSelectedTab(int tab) { _browserSelectedTab = tab; }
+    int browserSelectedTab() const;
+    void setBrowserSelectedTab(int tab);
 
     // The browser's choice: previewed in the image view, tuned in the parameter toolbar.
     void selectPostProcess(PostProcess* effect) override;
@@ -290,7 +294,7 @@ class RivorezIduvivViewController : public QObject,
     SelectPostProcessViewController* selectPostProcessViewController() const {
         return _selectPostProcessViewController;
     }
-    FilterToolbarViewController* filterToolbarController() const { return _filterToolbarController; }
+    FilterToolbarViewController* filterToolbarController() const;
 
     // What runs once a save has finished (an export, a share, an open, a close).
     std::function<void()> _additionalSelectorAfterSaving;
@@ -313,7 +317,7 @@ class RivorezIduvivViewController : public QObject,
     QLabel* versionLabel() const { return _versionLabel; }
 
     // The full-size apply, its progress panel and what waits for it.
-    ApplySession& applySession() const { return *_apply; }
+    ApplySession& applySession() const;
     void didChangedProgress(PostProcessesManager& manager, int64_t progress) override;
     void modalViewControllerDidFinish(QObject* controller, bool isCanceled);
     ProgressViewController* progressViewController() const;
@@ -559,7 +563,7 @@ class RivorezIduvivViewController : public QObject,
     void showEffectsToolbar();
     void hideEffectsToolbarAnimated(bool animated);
     // Set while the strip stays down after an apply: the browser entered next leaves it down.
-    bool& stripDownAfterApply() { return afterApplyingEffect; }
+    bool& stripDownAfterApply();
     // What an apply asks besides: a pending crop or turn on screen applied at once (whether the
     // photo changed), the adjustments back at their defaults, the wait of a large open gone.
     bool applyCropIfShown();
@@ -580,17 +584,15 @@ class RivorezIduvivViewController : public QObject,
     void setRotationView(QWidget* view);
     QWidget* cropToolbarView() const;
     void setCropToolbarView(QWidget* view);
-    SuperFilterToolbarViewController* superFilterToolbarController() const {
-        return _superFilterToolbarController;
-    }
+    SuperFilterToolbarViewController* superFilterToolbarController() const;
     // The painter's state is `PainterSession`'s.
-    PainterSession& painterSession() const { return *_painter; }
+    PainterSession& painterSession() const;
     DrawingToolbarController* drawingToolbar() const;
     CIMicroPaintView* painterView() const;
     KXScroller* hScroller() const;
     KXScroller* vScroller() const;
     QWidget* scrollerSquare() const;
-    PostProcess* superFilterEffect() const { return superFilter.get(); }
+    PostProcess* superFilterEffect() const;
     bool enteringPainter() const;
     const graphics::ImagePtr& painterFrontImageForCanvas() const;
 
@@ -728,16 +730,15 @@ class RivorezIduvivViewController : public QObject,
     void enterFirstTool();
     // The current tool's object; null for a tool the controller still leaves and enters itself.
     EditorTool* currentTool() const;
-    void leaveTool(int32_t old, int32_t next);
-    void enterTool(int32_t tool);
-    void configureFilterToolbar();
-    FilterToolbarViewController* makeFilterToolbar();
+    BrowserTool& browserTool() const;
+    LookTool& lookTool() const;
+    AdjustTool& adjustTool() const;
+    PainterTool& painterTool() const;
     void showChoiceInParametersTool();
     // The shown frame becomes the choice of the parameter tool, at the width it was drawn with.
     void selectShownFrameInParametersTool();
-    SuperFilterToolbarViewController* makeSuperFilterToolbar();
     // Tool buttons take clicks only with a photo to use them on, and never in the painter.
-    void validateToolButtons();
+    void validateToolButtons() override;
     void slideInPanel(QWidget* panel, int top, const char* redraw) override;
     void slideOutPanel(QWidget* panel, const char* removal, bool release) override;
     void setToolButton(KXButton* button, bool current);
@@ -749,12 +750,17 @@ class RivorezIduvivViewController : public QObject,
     KXImageView& photoView() override;
     void cancelPanelRemoval(const char* removal) override;
     bool panelShown(const QWidget* panel) const override;
+    void releasePanel(QWidget* panel) override;
+    QWidget& panelArea() override;
+    void raiseTopBar() override;
+    SelectPostProcessViewController& browser() override;
+    void setCompareAllowed(bool allowed) override;
+    void stopBusyIndicator() override;
     void setToolButton(ToolButton button, bool current) override;
     void showToolButtonPushed(ToolButton button, bool pushed) override;
     void validateZoomButtons() override;
     void setBrowserStripHidden(bool hidden) override;
     void setBrowserPreviewsShown(bool shown) override;
-    bool takeStripDownAfterApply() override;
     void switchTool(int32_t tool) override;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
@@ -763,18 +769,14 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<ToolHost> _tools;
     KXImageView* _imageView = nullptr;
     SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
-    FilterToolbarViewController* _filterToolbarController = nullptr;
     // Applied pictures of the undo history, in memory or in files of their own.
     UndoPictures _undoPictures;
     // After the pictures it keeps its undo steps' pictures in, so it goes first.
     std::unique_ptr<EditorDocument> _document;
-    SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
-    std::unique_ptr<PainterSession> _painter;
     std::unique_ptr<SplashScreen> _splash;
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
-    std::unique_ptr<ApplySession> _apply;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();

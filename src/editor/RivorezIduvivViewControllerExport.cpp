@@ -2,6 +2,7 @@
 // presets.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/LookTool.h"
 
 #include "controls/Localized.h"
 #include "editor/HandOverFiles.h"
@@ -49,9 +50,9 @@ template <size_t N> std::string firstInstalled(const char* const (&identifiers)[
 bool RivorezIduvivViewController::needApplyCurrentPostProcessOrPreset() const {
     switch (tool()) {
     case kParameters:
-        return _selectedPreset || (_selectedPostProcess && !_selectedPostProcess->isFrame());
+        return selectedPreset() || (selectedPostProcess() && !selectedPostProcess()->isFrame());
     case kAdjust:
-        return _selectedPostProcess != nullptr;
+        return selectedPostProcess() != nullptr;
     case kPainter:
         return true;
     default:
@@ -146,7 +147,7 @@ const std::string& RivorezIduvivViewController::exportPath() {
 
 void RivorezIduvivViewController::saveExportedImage() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _apply->generateThen([this] { saveExportedImage(); });
+        applySession().generateThen([this] { saveExportedImage(); });
         return;
     }
     // The export waited on this copy only: a later save of the photo must not start it.
@@ -234,7 +235,7 @@ void RivorezIduvivViewController::exportToVarnoc(const std::string& title) {
 
 void RivorezIduvivViewController::exportToIPhotoItemClick() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _apply->generateThen([this] { exportToIPhotoItemClick(); });
+        applySession().generateThen([this] { exportToIPhotoItemClick(); });
         return;
     }
     std::string error;
@@ -246,7 +247,7 @@ void RivorezIduvivViewController::exportToIPhotoItemClick() {
 
 void RivorezIduvivViewController::exportToApertureItemClick() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _apply->generateThen([this] { exportToApertureItemClick(); });
+        applySession().generateThen([this] { exportToApertureItemClick(); });
         return;
     }
     std::string error;
@@ -322,9 +323,9 @@ void RivorezIduvivViewController::restorePresetsWithURL(const std::string& path)
         return;
     }
     // The chosen preset belonged to the replaced list: leave its parameters.
-    if (_selectedPreset) {
+    if (selectedPreset()) {
         if (tool() == kParameters) setTool(kBrowser);
-        _selectedPreset = nullptr;
+        lookTool().choice().setPreset(nullptr);
     }
     _selectPostProcessViewController->reloadEffectsTableView();
 }

@@ -356,7 +356,7 @@ void RivorezIduvivViewController::zoomToFitClick() {
 
 void RivorezIduvivViewController::validateResizebleButtons() {
     if (!_zoomInButton) return;
-    const bool frameEffect = _selectedPostProcess && _selectedPostProcess->isFrame();
+    const bool frameEffect = selectedPostProcess() && selectedPostProcess()->isFrame();
     if (tool() == kAdjust || (tool() == kParameters && !frameEffect)) {
         for (KXButton* b : {_fitToScreenButton, _actualSizeButton, _zoomInButton, _zoomOutButton})
             b->setEnabled(false);

@@ -110,28 +110,12 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     return handled;
 }
 
-// Return presses the open panel's default button and Escape its cancel: Apply and Cancel of a
-// look's panel and of the adjustments; rotate and crop answer for themselves (`EditorTool`).
-// Answers whether the key did something.
+// Return presses the open panel's default button and Escape its cancel; each tool answers for its
+// panel (`EditorTool`). Answers whether the key did something.
 bool RivorezIduvivViewController::panelKey(bool confirm) {
-    if (EditorTool* current = currentTool()) return confirm ? current->apply() : current->cancel();
-    const auto press = [](KXButton* button) {
-        if (!button || button->isHidden() || !button->isEnabled()) return false;
-        button->click();
-        return true;
-    };
-    switch (tool()) {
-    case kParameters:
-        if (!_filterToolbarController || !isEffectsSidebarShowed()) return false;
-        return press(confirm ? _filterToolbarController->applyButton()
-                             : _filterToolbarController->cancelButton());
-    case kAdjust:
-        if (!_superFilterToolbarController) return false;
-        return press(confirm ? _superFilterToolbarController->applyButton()
-                             : _superFilterToolbarController->cancelButton());
-    default:
-        return false;
-    }
+    EditorTool* current = currentTool();
+    if (!current) return false;
+    return confirm ? current->apply() : current->cancel();
 }
 
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {

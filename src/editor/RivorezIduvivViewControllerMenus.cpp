@@ -8,6 +8,7 @@
 #include "editor/BatchProcessingButton.h"
 #include "editor/KXBatchProcessing.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/AdjustTool.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
@@ -72,7 +73,7 @@ bool RivorezIduvivViewController::performMenuAction(const std::string& action, i
 // The batch window is made once and kept, so its inputs and choices survive between runs.
 void RivorezIduvivViewController::batchProcessingButtonPressed() {
     if (!_batchProcessing) _batchProcessing = new KXBatchProcessing(_window.get());
-    BatchProcessingButton::pressed(_window.get(), *_batchProcessing, _selectedPostProcess, _selectedPreset);
+    BatchProcessingButton::pressed(_window.get(), *_batchProcessing, selectedPostProcess(), selectedPreset());
 }
 
 // The share popover under the Share button.
@@ -171,8 +172,8 @@ void RivorezIduvivViewController::preferencesDidClose() {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     manager.cleanWorkingImage();
     if (tool() == kParameters) reloadPreview();
-    if (tool() == kAdjust && superFilter && !_apply->isApplying()) {
+    if (tool() == kAdjust && adjustTool().effect() && !applySession().isApplying()) {
         showAdjustmentsSpinner();
-        manager.generateImageForPostProcess(superFilter.get(), true, this);
+        manager.generateImageForPostProcess(adjustTool().effect(), true, this);
     }
 }

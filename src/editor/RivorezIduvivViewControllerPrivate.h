@@ -30,14 +30,7 @@ class UndoManager;
 struct RivorezIduvivViewControllerState {
     foundation::UndoManager* _undoManager = nullptr;
     std::unique_ptr<QMainWindow> _window;
-    PostProcess* _selectedPostProcess = nullptr;
-    std::shared_ptr<CustomPreset> _selectedPreset;
-    std::unique_ptr<PostProcess> superFilter;
-    std::map<int, bool> _effectsSideBarStates{{0, false}, {1, false}, {2, false}};
-    bool _savedToolbarEffectIsSmallSize = false;
-    int _browserSelectedTab = 0;
     bool _hideShowFrameButtonClicked = false;
-    bool afterApplyingEffect = false;
     bool _isDisabledInteraction = false;
     bool _isAlreadyLoaded = false;
     bool _validateButtonsPending = false;
@@ -85,6 +78,5 @@ struct RivorezIduvivViewControllerState {
     bool _watchingClipboard = false;
     std::string _exportPath;
     std::unique_ptr<KXShareViewController> _shareViewController;
-    bool _superFilterLaunching = false;
     bool _askingToApplyCrop = false;
 };

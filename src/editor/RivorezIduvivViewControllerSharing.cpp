@@ -51,7 +51,7 @@ KXShareManager::PrepareBlock RivorezIduvivViewController::sharePrepareBlock() {
         if (!guard || !canShare()) return;
         if (needApplyCurrentPostProcessOrPreset()) {
             _continueShareCompletionHandler = std::move(handler);
-            _apply->generateThen([this] { continueCompletionHandler(nullptr); });
+            applySession().generateThen([this] { continueCompletionHandler(nullptr); });
         } else {
             _continueShareCompletionHandler = nullptr;
             continueCompletionHandler(std::move(handler));

@@ -3,6 +3,8 @@
 // the window's own state are `WindowState`'s.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/LookTool.h"
+#include "editor/tools/AdjustTool.h"
 
 #include "controls/KXButton.h"
 #include "editor/CropToolbarView.h"
@@ -180,15 +182,15 @@ void RivorezIduvivViewController::showToolbars() {
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     // The side panels were dropped before the switch: new ones, filled from the tool's state.
-    if (tool() == kAdjust && superFilter) {
-        SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
+    if (tool() == kAdjust && adjustTool().effect()) {
+        SuperFilterToolbarViewController* toolbar = adjustTool().makeToolbar();
         _imageView->setRightMargin(toolbar->width());
         if (!toolbar->filterParamsNotDefault()) toolbar->disableApplyCancel(true);
     }
-    if (tool() == kParameters && (_selectedPostProcess || _selectedPreset)) {
-        makeFilterToolbar();
-        configureFilterToolbar();
-        showEffectsSidebar();
+    if (tool() == kParameters && (selectedPostProcess() || selectedPreset())) {
+        lookTool().makeToolbar();
+        lookTool().configureToolbar();
+        lookTool().showSidebar();
     }
     rearrangeTopView();
 }
@@ -213,7 +215,7 @@ void RivorezIduvivViewController::windowDidMiniaturize() {
 
 void RivorezIduvivViewController::windowDidDeminiaturize() {
     rearrangeTopView();
-    if (std::function<void()> next = _apply->takeContinuation()) next();
+    if (std::function<void()> next = applySession().takeContinuation()) next();
 }
 
 void RivorezIduvivViewController::windowDidBecomeKey() {
