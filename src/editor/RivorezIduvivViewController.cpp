@@ -1,19 +1,21 @@
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/tools/LookTool.h"
 #include "editor/tools/AdjustTool.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/LookTool.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
 #include "controls/Localized.h"
 #include "editor/ApplySession.h"
 #include "editor/BackgroundSave.h"
+#include "editor/BusyIndicator.h"
 #include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/GeometryPanel.h"
 #include "editor/ImageOpening.h"
 #include "editor/OpenPanelFilters.h"
 #include "editor/PainterSession.h"
+#include "editor/PasteReader.h"
 #include "editor/ProgressViewController.h"
 #include "editor/ReadingOrder.h"
 #include "editor/RecentDocuments.h"
@@ -23,6 +25,7 @@
 #include "editor/SplashScreen.h"
 #include "editor/StripAutohide.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/TopBar.h"
 #include "editor/WaitDialog.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
@@ -71,7 +74,7 @@ constexpr const char* kLastVersionKey = "PictavoLastVersionAppFloatValue";
 constexpr const char* kLastVersionStringKey = "PictavoLastVersionAppString";
 constexpr const char* kNeverShowReviewKey = "PictavoNeverShowReviewAppBoolValue";
 constexpr const char* kCropProportionsKey = "k_Crop_Proportions_Popover_Selected_Cell_Key";
-constexpr int kTopBarHeight = 42;
+constexpr int kTopBarHeight = TopBar::kHeight;
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -110,7 +113,6 @@ bool RivorezIduvivViewController::isValidTool(int32_t tool) {
 
 RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager)
     : terminate([](int status) { QCoreApplication::exit(status); }) {
-    _undoManager = undoManager;
     _document = std::make_unique<EditorDocument>(undoManager, _undoPictures);
     _document->restoreImage = [this](graphics::ImagePtr image, bool animated) { _setImage(image, animated); };
     _document->frameDidChange = [this] {
@@ -132,14 +134,13 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
     };
-    // A pasted picture keeps its size, as an image without a file always has.
-    _pasteOpener->setMaxPixels(std::numeric_limits<double>::infinity());
-    _pasteOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
+    _paste = std::make_unique<PasteReader>();
+    _paste->opener().opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continuePaste(path, std::move(opened));
     };
     buildWindow();
     awakeFromNib();
-    connect(_shareButton, &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
+    connect(_topBar->shareButton(), &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
@@ -152,9 +153,9 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
     manager.setGeneratingOn(false);
     manager.cancelGeneratingPreview();
     if (manager.delegate() == this) manager.setDelegate(nullptr);
-    if (manager.undoManager() == _undoManager) manager.setUndoManager(nullptr);
+    if (manager.undoManager() == _document->undoManager()) manager.setUndoManager(nullptr);
     if (manager.superFilter() == adjustTool().effect()) manager.setSuperFilter(nullptr);
-    if (_undoManager) _undoManager->removeAllActionsWithTarget(this);
+    if (_document->undoManager()) _document->undoManager()->removeAllActionsWithTarget(this);
 }
 
 // The window in code: the top bar with the tool buttons over the content area, where the image
@@ -186,35 +187,25 @@ void RivorezIduvivViewController::buildWindow() {
     _selectPostProcessViewController = new SelectPostProcessViewController(_contentView);
     _selectPostProcessViewController->setObjectName("effectBrowser");
     _selectPostProcessViewController->setOwner(this);
-    _selectPostProcessViewController->setUndoManager(_undoManager);
+    _selectPostProcessViewController->setUndoManager(_document->undoManager());
     _browserHeight = SelectPostProcessViewController::kPanelHeight;
 
-    _topBarView = new QWidget(_contentView);
-    _topBarView->setObjectName("topBarView");
-    setBackground(_topBarView, QColor(33, 37, 43));
+    _topBar = new TopBar(_contentView);
 
-    _opentImageButton = topBarButton("openImageButton", "Open", 70);
-    _saveButton = topBarButton("saveButton", "Save", 70);
-    _shareButton = topBarButton("shareButton", "Share", 70);
-    _undoButton = topBarButton("undoButton", "Undo", 64);
-    _redoButton = topBarButton("redoButton", "Redo", 64);
-    _fxToolButton = topBarButton("fxToolButton", "Effects", 84);
-    _cropToolButton = topBarButton("cropToolButton", "Crop", 70);
-    _rotateToolButton = topBarButton("rotateToolButton", "Rotate", 74);
-    _adjustButton = topBarButton("adjustButton", "Adjust", 74);
-    _compareButton = topBarButton("compareButton", "Compare", 86);
-    _quickCompareButton = topBarButton("quickCompareButton", "Quick Compare", 120);
-    _fakeCompareButton = topBarButton("fakeCompareButton", "Compare", 86);
-    _fullScreenButton = topBarButton("fullScreenButton", "Full Screen", 100);
-    QObject::connect(_undoButton, &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
-    QObject::connect(_redoButton, &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
-    QObject::connect(_fxToolButton, &QAbstractButton::clicked, this, [this] { fxToolButtonClick(); });
-    QObject::connect(_cropToolButton, &QAbstractButton::clicked, this, [this] { buttonCropClick(); });
-    QObject::connect(_rotateToolButton, &QAbstractButton::clicked, this, [this] { enterRotationMode(); });
-    QObject::connect(_adjustButton, &QAbstractButton::clicked, this, [this] { buttonAdjustClick(); });
-    QObject::connect(_opentImageButton, &QAbstractButton::clicked, this, [this] { openImage(); });
-    QObject::connect(_saveButton, &QAbstractButton::clicked, this, [this] { saveImage(); });
-    QObject::connect(_fullScreenButton, &QAbstractButton::clicked, this, [this] { enterFullScreenMode(); });
+    QObject::connect(_topBar->undoButton(), &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
+    QObject::connect(_topBar->redoButton(), &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
+    QObject::connect(_topBar->fxToolButton(), &QAbstractButton::clicked, this,
+                     [this] { fxToolButtonClick(); });
+    QObject::connect(_topBar->cropToolButton(), &QAbstractButton::clicked, this,
+                     [this] { buttonCropClick(); });
+    QObject::connect(_topBar->rotateToolButton(), &QAbstractButton::clicked, this,
+                     [this] { enterRotationMode(); });
+    QObject::connect(_topBar->adjustButton(), &QAbstractButton::clicked, this,
+                     [this] { buttonAdjustClick(); });
+    QObject::connect(_topBar->openImageButton(), &QAbstractButton::clicked, this, [this] { openImage(); });
+    QObject::connect(_topBar->saveButton(), &QAbstractButton::clicked, this, [this] { saveImage(); });
+    QObject::connect(_topBar->fullScreenButton(), &QAbstractButton::clicked, this,
+                     [this] { enterFullScreenMode(); });
 
     _versionLabel = new QLabel(_contentView);
     _versionLabel->setObjectName("versionLabel");
@@ -227,7 +218,7 @@ void RivorezIduvivViewController::buildWindow() {
 
 void RivorezIduvivViewController::layoutContent() {
     const int width = _contentView->width(), height = _contentView->height();
-    _topBarView->setGeometry(0, 0, width, kTopBarHeight);
+    _topBar->setGeometry(0, 0, width, kTopBarHeight);
     _backgroundView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight));
     const int browser = int(_browserHeight);
     _imageView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight - browser));
@@ -237,32 +228,10 @@ void RivorezIduvivViewController::layoutContent() {
     const int panel = SelectPostProcessViewController::kPanelHeight;
     _selectPostProcessViewController->setGeometry(0, height - panel, width, panel);
     _selectPostProcessViewController->raise();
-    _topBarView->raise();
+    _topBar->raise();
     layoutToolPanels();
 
-    // Left: file commands and undo; middle: the tools; right: comparing and full screen.
-    int x = 10;
-    for (KXButton* b : {_opentImageButton, _saveButton, _shareButton, _undoButton, _redoButton}) {
-        if (b->isHidden()) continue;
-        b->move(x, (kTopBarHeight - b->height()) / 2);
-        x += b->width() + 6;
-    }
-    int tools = 0;
-    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
-        tools += b->width() + 6;
-    x = std::max(x + 20, (width - tools) / 2);
-    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton}) {
-        b->move(x, (kTopBarHeight - b->height()) / 2);
-        x += b->width() + 6;
-    }
-    x = width - 10;
-    for (KXButton* b : {_fullScreenButton, _quickCompareButton, _compareButton}) {
-        if (b->isHidden()) continue;
-        x -= b->width();
-        b->move(x, (kTopBarHeight - b->height()) / 2);
-        x -= 6;
-    }
-    _fakeCompareButton->move(_compareButton->pos());
+    _topBar->layoutButtons();
     _versionLabel->adjustSize();
     _versionLabel->move(width - _versionLabel->width() - 10, height - _versionLabel->height() - 6);
     layoutGeometryControls();
@@ -275,9 +244,9 @@ void RivorezIduvivViewController::layoutContent() {
 void RivorezIduvivViewController::orderFocusChain() {
     // Rotate's and crop's panels; the others are in the list by name.
     QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
-    ReadingOrder::apply(ReadingOrder::of(
-        _window.get(), {_topBarView, _selectPostProcessViewController, lookTool().toolbar(),
-                        adjustTool().toolbar(), drawingToolbar(), panels}));
+    ReadingOrder::apply(
+        ReadingOrder::of(_window.get(), {_topBar, _selectPostProcessViewController, lookTool().toolbar(),
+                                         adjustTool().toolbar(), drawingToolbar(), panels}));
 }
 
 bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -288,8 +257,6 @@ bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RivorezIduvivViewController::awakeFromNib() {
-    if (_isAlreadyLoaded) return;
-    _isAlreadyLoaded = true;
     auto& center = foundation::NotificationCenter::defaultCenter();
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
@@ -309,9 +276,9 @@ void RivorezIduvivViewController::awakeFromNib() {
     painterSession().setShowingMask(true);
 
     if (services::desktopHasFullScreenAndOverlayScrollers())
-        _quickCompareButton->hide();
+        _topBar->quickCompareButton()->hide();
     else
-        _fullScreenButton->hide();
+        _topBar->fullScreenButton()->hide();
 
     // Versions compare number by number: "1.10" is newer than "1.9". The float key is still
     // written for settings files of earlier runs.
@@ -328,7 +295,7 @@ void RivorezIduvivViewController::awakeFromNib() {
 
     validatePreviewQualityParametr();
 
-    manager.setUndoManager(_undoManager);
+    manager.setUndoManager(_document->undoManager());
     manager.setDelegate(this);
 
     enterFirstTool();
@@ -342,15 +309,15 @@ void RivorezIduvivViewController::awakeFromNib() {
 }
 
 void RivorezIduvivViewController::configureTopBar() {
-    _quickCompareButton->setTitle(localized("Quick Compare"));
-    _compareButton->setTitle(localized("Compare"));
-    _quickCompareButton->setEnabled(false);
-    _compareButton->setEnabled(false);
-    _fakeCompareButton->hide();
+    _topBar->quickCompareButton()->setTitle(localized("Quick Compare"));
+    _topBar->compareButton()->setTitle(localized("Compare"));
+    _topBar->quickCompareButton()->setEnabled(false);
+    _topBar->compareButton()->setEnabled(false);
+    _topBar->fakeCompareButton()->hide();
     validateToolButtons();
     if (services::ExtensionBuild::isOn()) {
-        _opentImageButton->hide();
-        _shareButton->hide();
+        _topBar->openImageButton()->hide();
+        _topBar->shareButton()->hide();
     }
 }
 
@@ -377,7 +344,8 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     if (manager.originalImage() != savedImageWithoutFrame()) resetManagerSource();
 
-    const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
+    const bool replaying = _document->undoManager() &&
+                           (_document->undoManager()->isUndoing() || _document->undoManager()->isRedoing());
     if (!_document->currentFrameEffect() && !replaying) {
         if (_hideShowFrameButtonClicked)
             _hideShowFrameButtonClicked = false;
@@ -423,7 +391,7 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
 
 void RivorezIduvivViewController::frameButtonClick() {
     _hideShowFrameButtonClicked = true;
-    foundation::UndoManager* undo = _undoManager;
+    foundation::UndoManager* undo = _document->undoManager();
     if (_document->currentFrameEffect()) {
         _selectPostProcessViewController->selectedItemsNames().erase("Frames");
         if (undo) undo->beginUndoGrouping();
@@ -485,9 +453,9 @@ void RivorezIduvivViewController::validateTools() {
         setTool(kBrowser);
     } else if ((tool() == kBrowser || tool() == kParameters) && _document->currentFrameEffect() &&
                lookTool().browserTab() == 1) {
-        if (_undoManager) _undoManager->disableUndoRegistration();
+        if (_document->undoManager()) _document->undoManager()->disableUndoRegistration();
         selectShownFrameInParametersTool();
-        if (_undoManager) _undoManager->enableUndoRegistration();
+        if (_document->undoManager()) _document->undoManager()->enableUndoRegistration();
     }
 }
 
@@ -496,12 +464,12 @@ void RivorezIduvivViewController::fxToolButtonClick() {
 }
 
 void RivorezIduvivViewController::validateUndoRedoButtonsState() {
-    if (!_undoManager) {
-        _undoButton->setEnabled(false);
-        _redoButton->setEnabled(false);
+    if (!_document->undoManager()) {
+        _topBar->undoButton()->setEnabled(false);
+        _topBar->redoButton()->setEnabled(false);
         return;
     }
-    if (_undoManager->isUndoing() || _undoManager->isRedoing()) {
+    if (_document->undoManager()->isUndoing() || _document->undoManager()->isRedoing()) {
         if (_validateButtonsPending) return;
         _validateButtonsPending = true;
         foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
@@ -511,18 +479,18 @@ void RivorezIduvivViewController::validateUndoRedoButtonsState() {
         });
         return;
     }
-    _undoButton->setEnabled(_undoManager->canUndo());
-    _redoButton->setEnabled(_undoManager->canRedo());
+    _topBar->undoButton()->setEnabled(_document->undoManager()->canUndo());
+    _topBar->redoButton()->setEnabled(_document->undoManager()->canRedo());
 }
 
 void RivorezIduvivViewController::buttonUndoClick() {
-    if (_isDisabledInteraction || !_undoManager) return;
-    _undoManager->undo();
+    if (_isDisabledInteraction || !_document->undoManager()) return;
+    _document->undoManager()->undo();
 }
 
 void RivorezIduvivViewController::buttonRedoClick() {
-    if (_isDisabledInteraction || !_undoManager) return;
-    _undoManager->redo();
+    if (_isDisabledInteraction || !_document->undoManager()) return;
+    _document->undoManager()->redo();
 }
 
 graphics::ImagePtr RivorezIduvivViewController::imageForHistogram() const {
@@ -552,8 +520,7 @@ void RivorezIduvivViewController::newTabSelected(int32_t tab) {
 }
 
 void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation::Notification& notification) {
-    if (std::optional<bool> small = notification.object.getBool())
-        lookTool().sidebarCollapsed(*small);
+    if (std::optional<bool> small = notification.object.getBool()) lookTool().sidebarCollapsed(*small);
 }
 
 // ---- Opening
@@ -561,17 +528,16 @@ void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation:
 void RivorezIduvivViewController::openWithSavingCurrentImageURL(const std::string& path) {
     _splash->cancelScheduled();
     if (path.empty()) return;
-    if (_saveQuestionUp) {
+    if (_waiting.questionUp()) {
         // Files handed over while the question about an open is up wait for its answer, which
         // decides for them too; the newest is the one opened. One question, never a stack of them.
-        if (!_savedURL.empty()) _savedURL = path;
+        _waiting.handOverWhileAsking(path);
         return;
     }
     if (needSaveDocument()) {
-        _savedURL = path;
+        _waiting.waitWithFile(path);
         saveDocumentIfUserNeededWithContinueSelector([this] {
-            const std::string waiting = std::move(_savedURL);
-            _savedURL.clear();
+            const std::string waiting = _waiting.takeFile();
             if (!waiting.empty()) openImageURL(waiting);
         });
     } else {
@@ -581,10 +547,9 @@ void RivorezIduvivViewController::openWithSavingCurrentImageURL(const std::strin
 
 void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::ImagePtr image) {
     if (needSaveDocument()) {
-        _savedImage = std::move(image);
+        _waiting.waitWithPicture(std::move(image));
         saveDocumentIfUserNeededWithContinueSelector([this] {
-            graphics::ImagePtr waiting = std::move(_savedImage);
-            _savedImage = nullptr;
+            graphics::ImagePtr waiting = _waiting.takePicture();
             openNewImage(waiting, "Untitled");
         });
     } else {
@@ -632,12 +597,12 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
     revealCollapsedStrip();
     _hideSplashView();
     applySession().cancel();
-    _pasteOpener->cancel();
+    _paste->opener().cancel();
     _photoOpener->open(path);
 }
 
 void RivorezIduvivViewController::continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened) {
-    _pasteFolder.reset();
+    _paste->readEnded();
     if (!opened.image) {
         showErrorOpeningFile(path, openFailure(opened));
         return;
@@ -658,10 +623,10 @@ void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
         return;
     }
     RecentDocuments::noteOpened(path);
-    _reducedFromSize = stored;
+    _file.setReducedFrom(stored);
     PostProcessesManager::sharedPostProcessesManager().setRecentMask(nullptr);
     continueOpenImage(image);
-    _fileHoldsSavedEdits = false;
+    _file.setHoldsSavedEdits(false);
     setTitleForPath(path);
     addRecentWithURL(path);
 }
@@ -685,7 +650,7 @@ void RivorezIduvivViewController::hideResizeWaitDialog() {
 void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
     // Whatever picture comes now replaces the ones still being read.
     _photoOpener->cancel();
-    _pasteOpener->cancel();
+    _paste->opener().cancel();
     hideResizeWaitDialog();
     if (!image) return;
     if (_document->image()) {
@@ -701,7 +666,7 @@ void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
     for (const auto& effect : PostProcessesManager::sharedPostProcessesManager().postProcesses())
         effect->resetParametrs();
     setOriginalImage(image);
-    if (_undoManager) _undoManager->removeAllActions();
+    if (_document->undoManager()) _document->undoManager()->removeAllActions();
     validateUndoRedoButtonsState();
 }
 
@@ -712,9 +677,9 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
     revealCollapsedStrip();
     _hideSplashView();
     continueOpenImage(std::move(image));
-    _fileHoldsSavedEdits = false;
-    _reducedFromSize = QSize();
-    _representedFilename = title;
+    _file.setHoldsSavedEdits(false);
+    _file.setReducedFrom(QSize());
+    _file.setPath(title);
     showTitleForPath("", QString::fromStdString(title));
 }
 
@@ -725,8 +690,8 @@ void RivorezIduvivViewController::openImage() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters(OpenPanelFilters::nameFilters());
-    if (!_representedFilename.empty())
-        panel->setDirectory(QFileInfo(QString::fromStdString(_representedFilename)).absolutePath());
+    if (!_file.path().empty())
+        panel->setDirectory(QFileInfo(QString::fromStdString(_file.path())).absolutePath());
     QObject::connect(panel, &QFileDialog::fileSelected, this,
                      [this](const QString& file) { openWithSavingCurrentImageURL(file.toStdString()); });
     QObject::connect(panel, &QDialog::rejected, this, [this] {
@@ -743,7 +708,7 @@ void RivorezIduvivViewController::revertImageToOriginal() {
     alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
         if (!guard || code != appkit::Alert::DefaultReturn) return;
         continueOpenImage(_document->originalImage());
-        if (_fileHoldsSavedEdits) setDocumentEdited(true);
+        if (_file.holdsSavedEdits()) setDocumentEdited(true);
     });
 }
 
@@ -755,7 +720,7 @@ void RivorezIduvivViewController::addRecentWithURL(const std::string& path) {
 }
 
 void RivorezIduvivViewController::setTitleForPath(const std::string& path) {
-    _representedFilename = path;
+    _file.setPath(path);
     showTitleForPath(path, QString());
 }
 
@@ -781,7 +746,7 @@ void RivorezIduvivViewController::showErrorOpeningFile(const std::string& path, 
 // ---- Saving and closing
 
 bool RivorezIduvivViewController::isCurrentSaveDestinationExist() const {
-    return !_representedFilename.empty() && QFileInfo(QString::fromStdString(_representedFilename)).isFile();
+    return !_file.path().empty() && QFileInfo(QString::fromStdString(_file.path())).isFile();
 }
 
 bool RivorezIduvivViewController::needSaveDocument() const {
@@ -790,15 +755,6 @@ bool RivorezIduvivViewController::needSaveDocument() const {
 
 bool RivorezIduvivViewController::isDocumentEdited() const {
     return _document->isEdited();
-}
-
-KXButton* RivorezIduvivViewController::topBarButton(const char* name, const char* title, int width) {
-    auto* b = new KXButton(_topBarView);
-    b->setObjectName(name);
-    b->setTitle(title);
-    b->resize(width, 26);
-    b->initialize();
-    return b;
 }
 
 void RivorezIduvivViewController::setDocumentEdited(bool edited) {
@@ -811,16 +767,16 @@ void RivorezIduvivViewController::saveDocumentIfUserNeededWithContinueSelector(
         localized("kStringSaveDialogText").toStdString(), localized("Save").toStdString(),
         localized("Don't Save").toStdString(), localized("Cancel").toStdString(),
         localized("kStringSaveDialogAdditionalText").toStdString());
-    _saveQuestionUp = true;
-    alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this,
-                                                   continuation = std::move(continuation),
-                                                   continuationCloses](int code) {
-        if (!guard) return;
-        _saveQuestionUp = false;
-        // Files that waited for a Cancel are not opened either.
-        if (code != appkit::Alert::DefaultReturn && code != appkit::Alert::AlternateReturn) _savedURL.clear();
-        alertDidEnd(code, continuation, continuationCloses);
-    });
+    _waiting.questionAsked();
+    alert.beginSheetModalForWindow(_window.get(),
+                                   [guard = QPointer<QObject>(this), this,
+                                    continuation = std::move(continuation), continuationCloses](int code) {
+                                       if (!guard) return;
+                                       // Files that waited for a Cancel are not opened either.
+                                       _waiting.questionAnswered(code == appkit::Alert::DefaultReturn ||
+                                                                 code == appkit::Alert::AlternateReturn);
+                                       alertDidEnd(code, continuation, continuationCloses);
+                                   });
 }
 
 void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void()> continuation,
@@ -891,7 +847,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
         setTitleForPath(path);
         // A picture that arrived during the write is not what the file holds.
         if (_document->image() == image) setDocumentEdited(false);
-        _fileHoldsSavedEdits = true;
+        _file.setHoldsSavedEdits(true);
     }
     if (_additionalSelectorAfterSaving) {
         std::function<void()> next = std::move(_additionalSelectorAfterSaving);
@@ -907,7 +863,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
 // shows what was written, its size first.
 void RivorezIduvivViewController::fileWasWritten(const graphics::ImagePtr& image,
                                                  const foundation::Dictionary& writtenProperties) {
-    _reducedFromSize = QSize();
+    _file.written();
     if (!writtenProperties.empty()) {
         _document->setFileProperties(writtenProperties);
     } else {
@@ -950,19 +906,19 @@ std::string RivorezIduvivViewController::unwritablePathReason(const std::string&
 
 void RivorezIduvivViewController::saveMenuItemClick() {
     if (_saving) return;
-    if (_document->imageUTType().empty() || _representedFilename.empty()) {
+    if (_document->imageUTType().empty() || _file.path().empty()) {
         saveImage();
         return;
     }
     if (applyPendingLookThen([this] { saveMenuItemClick(); })) return;
-    if (!imageio::ImageDestination::createWithPath(_representedFilename, _document->imageUTType())) {
+    if (!imageio::ImageDestination::createWithPath(_file.path(), _document->imageUTType())) {
         saveImage();
         return;
     }
     // The file holds more pixels than the editor has: writing over it loses them for good.
-    if (!_reducedFromSize.isEmpty() && _document->image()) {
+    if (!_file.reducedFrom().isEmpty() && _document->image()) {
         ReducedPhotoQuestion::ask(
-            _window.get(), _representedFilename, _reducedFromSize,
+            _window.get(), _file.path(), _file.reducedFrom(),
             QSize(_document->image()->width(), _document->image()->height()),
             [guard = QPointer<QObject>(this), this](ReducedPhotoQuestion::Answer answer) {
                 if (!guard) return;
@@ -979,7 +935,7 @@ void RivorezIduvivViewController::saveMenuItemClick() {
 void RivorezIduvivViewController::writeOverRepresentedFile() {
     graphics::ImagePtr image = _document->image();
     if (!image || _saving) return;
-    const std::string path = _representedFilename;
+    const std::string path = _file.path();
     QPointer<QObject> guard(this);
     const BackgroundSave::Outcome outcome =
         writeOnWorker(image, path, _document->imageUTType(), _document->imageProperties(), true);
@@ -992,7 +948,7 @@ void RivorezIduvivViewController::writeOverRepresentedFile() {
     }
     fileWasWritten(image, outcome.writtenProperties);
     if (_document->image() == image) setDocumentEdited(false);
-    _fileHoldsSavedEdits = true;
+    _file.setHoldsSavedEdits(true);
 }
 
 bool RivorezIduvivViewController::shouldCloseDocument() {

@@ -11,11 +11,14 @@
 #include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
+#include "editor/NamedFile.h"
 #include "editor/PhotoOpener.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
+#include "editor/TopBar.h"
 #include "editor/UndoPictures.h"
+#include "editor/WaitingOpen.h"
 #include "editor/WindowState.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/ToolHost.h"
@@ -49,8 +52,10 @@ class AdjustTool;
 class AMIndeterminateProgressIndicatorCell;
 class ApplySession;
 class BrowserTool;
+class BusyIndicator;
 class LookTool;
 class PainterTool;
+class PasteReader;
 class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
@@ -173,7 +178,7 @@ class RivorezIduvivViewController : public QObject,
     bool currentToolAllows(std::string_view command) const;
 
     // Undo and redo.
-    foundation::UndoManager* undoManager() override { return _undoManager; }
+    foundation::UndoManager* undoManager() override { return _document->undoManager(); }
     // Where the pictures of undo and redo steps are kept.
     UndoPictures& undoPictures() { return _undoPictures; }
     void validateUndoRedoButtonsState() override;
@@ -197,7 +202,7 @@ class RivorezIduvivViewController : public QObject,
                                     std::string* failure = nullptr);
     PhotoOpener& photoOpener() const { return *_photoOpener; }
     // Reads pasted or dropped picture data (an encoded file) off the main thread.
-    PhotoOpener& pasteOpener() const { return *_pasteOpener; }
+    PhotoOpener& pasteOpener() const;
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage();
@@ -209,7 +214,7 @@ class RivorezIduvivViewController : public QObject,
     bool isCurrentSaveDestinationExist() const;
     bool isDocumentEdited() const;
     void setDocumentEdited(bool edited);
-    const std::string& representedFilename() const { return _representedFilename; }
+    const std::string& representedFilename() const { return _file.path(); }
     // The save question: Save (1) saves with a panel and runs the continuation after it, Don't
     // Save (0) runs it at once (a close ends the program), Cancel (-1) does nothing.
     void saveDocumentIfUserNeededWithContinueSelector(std::function<void()> continuation,
@@ -233,7 +238,7 @@ class RivorezIduvivViewController : public QObject,
     // A write is under way.
     bool isSaving() const { return _saving; }
     // The file's own size when the photo was reduced on opening and the file still holds it.
-    QSize reducedFromSize() const { return _reducedFromSize; }
+    QSize reducedFromSize() const { return _file.reducedFrom(); }
     // "<file> could not be saved as <format>: <reason>. Your edit is still open."
     static std::string saveFailureText(const std::string& path, const std::string& type,
                                        const std::string& reason);
@@ -300,19 +305,19 @@ class RivorezIduvivViewController : public QObject,
     std::function<void()> _additionalSelectorAfterSaving;
     std::function<void()> _continueAfterHiddenSelector;
 
-    KXButton* undoButton() const { return _undoButton; }
-    KXButton* redoButton() const { return _redoButton; }
-    KXButton* fxToolButton() const { return _fxToolButton; }
-    KXButton* cropToolButton() const { return _cropToolButton; }
-    KXButton* rotateToolButton() const { return _rotateToolButton; }
-    KXButton* adjustButton() const { return _adjustButton; }
-    KXButton* compareButton() const { return _compareButton; }
-    KXButton* quickCompareButton() const { return _quickCompareButton; }
-    KXButton* fullScreenButton() const { return _fullScreenButton; }
-    KXButton* openImageButton() const { return _opentImageButton; }
-    KXButton* saveButton() const { return _saveButton; }
+    KXButton* undoButton() const { return _topBar->undoButton(); }
+    KXButton* redoButton() const { return _topBar->redoButton(); }
+    KXButton* fxToolButton() const { return _topBar->fxToolButton(); }
+    KXButton* cropToolButton() const { return _topBar->cropToolButton(); }
+    KXButton* rotateToolButton() const { return _topBar->rotateToolButton(); }
+    KXButton* adjustButton() const { return _topBar->adjustButton(); }
+    KXButton* compareButton() const { return _topBar->compareButton(); }
+    KXButton* quickCompareButton() const { return _topBar->quickCompareButton(); }
+    KXButton* fullScreenButton() const { return _topBar->fullScreenButton(); }
+    KXButton* openImageButton() const { return _topBar->openImageButton(); }
+    KXButton* saveButton() const { return _topBar->saveButton(); }
     QWidget* contentView() const { return _contentView; }
-    QWidget* topBarView() const { return _topBarView; }
+    QWidget* topBarView() const { return _topBar; }
     QWidget* backgroundView() const { return _backgroundView; }
     QLabel* versionLabel() const { return _versionLabel; }
 
@@ -398,13 +403,13 @@ class RivorezIduvivViewController : public QObject,
 
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
-    KXButton* fitToScreenButton() const { return _fitToScreenButton; }
-    KXButton* actualSizeButton() const { return _actualSizeButton; }
-    KXButton* zoomInButton() const { return _zoomInButton; }
-    KXButton* zoomOutButton() const { return _zoomOutButton; }
-    KXButton* fakeCompareButton() const { return _fakeCompareButton; }
-    AMIndeterminateProgressIndicatorCell* effectCenterProgress() const { return _effectCenterProgress; }
-    QWidget* spinnerBackground() const { return _spinnerBackground; }
+    KXButton* fitToScreenButton() const { return _topBar->fitToScreenButton(); }
+    KXButton* actualSizeButton() const { return _topBar->actualSizeButton(); }
+    KXButton* zoomInButton() const { return _topBar->zoomInButton(); }
+    KXButton* zoomOutButton() const { return _topBar->zoomOutButton(); }
+    KXButton* fakeCompareButton() const { return _topBar->fakeCompareButton(); }
+    AMIndeterminateProgressIndicatorCell* effectCenterProgress() const;
+    QWidget* spinnerBackground() const;
 
     // ---- Window events, full screen and the remembered window frame.
     static constexpr const char* kSavedFrameName = WindowState::kSavedFrameName;
@@ -534,8 +539,9 @@ class RivorezIduvivViewController : public QObject,
     void backupPresetsClick();
     void restorePresetsClick();
     void restorePresetsWithURL(const std::string& path);
-    void showReplacingPresetsAlert();
-    void alertSavePresetsDidEnd(int returnCode);
+    // Asks before the presets are replaced by those of the backup at `path`.
+    void showReplacingPresetsAlert(const std::string& path);
+    void alertSavePresetsDidEnd(int returnCode, const std::string& path);
     void saveBackupPanelDidEnd(int returnCode, const std::string& path);
     void openBackupPanelDidEnd(int returnCode, const std::string& path);
 
@@ -554,7 +560,7 @@ class RivorezIduvivViewController : public QObject,
     KXShareManager::CompletionHandler _continueShareCompletionHandler;
     // The copies written for other programs, removed with the editor.
     HandOverFiles _handOverFiles;
-    KXButton* shareButton() const { return _shareButton; }
+    KXButton* shareButton() const { return _topBar->shareButton(); }
     // ---- Tools: the switch between tools, their buttons, side panels and the painter
     void buttonAdjustClick();
     void enterRotationMode();
@@ -677,8 +683,6 @@ class RivorezIduvivViewController : public QObject,
 
   private:
     void buildWindow();
-    // A button of the top bar, sized and named.
-    KXButton* topBarButton(const char* name, const char* title, int width);
     void awakeFromNib();
     void configureTopBar();
     void effectsSidebarStateDidChange(const foundation::Notification& notification);
@@ -777,6 +781,11 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
+    // The file the photo is named after, and what waits for the save question's answer.
+    NamedFile _file;
+    WaitingOpen _waiting;
+    // The spinner over the preview while it renders.
+    std::unique_ptr<BusyIndicator> _busy;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();
@@ -790,8 +799,7 @@ class RivorezIduvivViewController : public QObject,
     void continueOpenImageURL(const std::string& path, ImageOpening::OpenedPhoto opened);
     void showResizeWaitDialog();
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
-    // Pasted data waiting in a private folder while _pasteOpener reads it, which goes first.
+    // Pasted data read off the main thread, and whether the clipboard holds a picture.
     void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);
-    std::unique_ptr<QTemporaryDir> _pasteFolder;
-    std::unique_ptr<PhotoOpener> _pasteOpener = std::make_unique<PhotoOpener>();
+    std::unique_ptr<PasteReader> _paste;
 };

@@ -4,11 +4,12 @@
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/KXSlider.h"
 #include "editor/ApplySession.h"
-#include "editor/tools/AdjustTool.h"
-#include "editor/tools/LookTool.h"
+#include "editor/BusyIndicator.h"
 #include "editor/HistogramSlider.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/AdjustTool.h"
+#include "editor/tools/LookTool.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
@@ -28,18 +29,10 @@ void RivorezIduvivViewController::updateHistogram() {
 }
 
 void RivorezIduvivViewController::showAdjustmentsSpinner() {
-    if (_spinnerBackground->isHidden()) {
-        const QPointF inView = appkit::fromAppKit(_imageView->previewCenter(), _imageView->height());
-        const QPointF centre = QPointF(_imageView->pos()) + inView;
-        const QSize size = _effectCenterProgress->size();
-        _effectCenterProgress->move(int(std::lround(centre.x() - size.width() / 2.0)),
-                                    int(std::lround(centre.y() - size.height() / 2.0)));
-        _spinnerBackground->move(_effectCenterProgress->x() - 24, _effectCenterProgress->y() - 24);
-    }
-    _spinnerBackground->show();
-    _spinnerBackground->raise();
-    _effectCenterProgress->setSpinning(true);
-    _effectCenterProgress->raise();
+    if (!_busy->isShown())
+        _busy->centreOn(QPointF(_imageView->pos()) +
+                        appkit::fromAppKit(_imageView->previewCenter(), _imageView->height()));
+    _busy->show();
 }
 
 // The browser's effect-centre click turns the same indicator on over the look's preview; the
@@ -57,9 +50,7 @@ void RivorezIduvivViewController::forceCustomCursorSet() {
 }
 
 void RivorezIduvivViewController::hideAdjustmentsSpinner() {
-    if (!_spinnerBackground) return;
-    _spinnerBackground->hide();
-    _effectCenterProgress->setSpinning(false);
+    if (_busy) _busy->hide();
 }
 
 void RivorezIduvivViewController::slidersDidChange(SuperFilterToolbarViewController* toolbar) {

@@ -75,7 +75,7 @@ void RivorezIduvivViewController::saveImage() {
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setNameFilters(formats->nameFilters());
     panel->selectNameFilter(formats->nameFilterForType(formats->startType()));
-    const QFileInfo current(QString::fromStdString(_representedFilename));
+    const QFileInfo current(QString::fromStdString(_file.path()));
     if (current.isAbsolute()) panel->setDirectory(current.absolutePath());
     panel->selectFile(formats->proposedName(
         current.completeBaseName().isEmpty() ? "Untitled" : current.completeBaseName()));
@@ -124,7 +124,7 @@ void RivorezIduvivViewController::preExportToApplicationWithName(const std::stri
     std::function<void()> action = exportActionForName(name);
     if (!action || !_document->image()) return;
     if (!needSaveDocument() && _document->imageUTType() == "public.tiff") {
-        _exportPath = _representedFilename;
+        _exportPath = _file.path();
         action();
         return;
     }
@@ -134,7 +134,7 @@ void RivorezIduvivViewController::preExportToApplicationWithName(const std::stri
 
 const std::string& RivorezIduvivViewController::exportPath() {
     if (!_exportPath.empty()) return _exportPath;
-    std::string base = fs::path(_representedFilename).filename().stem().string();
+    std::string base = fs::path(_file.path()).filename().stem().string();
     if (base.empty()) base = "Untitled";
     const fs::path folder(HandOverFiles::folder());
     fs::path path = folder / (base + ".tiff");
@@ -294,24 +294,21 @@ void RivorezIduvivViewController::openBackupPanelDidEnd(int returnCode, const st
         restorePresetsWithURL(path);
         return;
     }
-    _savedURL = path;
-    foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
-        if (guard) showReplacingPresetsAlert();
+    foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this, path] {
+        if (guard) showReplacingPresetsAlert(path);
     });
 }
 
-void RivorezIduvivViewController::showReplacingPresetsAlert() {
+void RivorezIduvivViewController::showReplacingPresetsAlert(const std::string& path) {
     appkit::Alert::alertWithMessageText(localizedString("kStringReplacingPresetsAlertText"),
                                         localizedString("Replace..."), localizedString("Cancel"), "",
                                         localizedString("kStringReplacingPresetsAlertAdditionalText"))
-        .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
-            if (guard) alertSavePresetsDidEnd(code);
+        .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this, path](int code) {
+            if (guard) alertSavePresetsDidEnd(code, path);
         });
 }
 
-void RivorezIduvivViewController::alertSavePresetsDidEnd(int returnCode) {
-    const std::string path = std::move(_savedURL);
-    _savedURL.clear();
+void RivorezIduvivViewController::alertSavePresetsDidEnd(int returnCode, const std::string& path) {
     if (returnCode == appkit::Alert::DefaultReturn) restorePresetsWithURL(path);
 }
 

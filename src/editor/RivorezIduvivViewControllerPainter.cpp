@@ -155,7 +155,7 @@ graphics::ImagePtr RivorezIduvivViewController::previewImageForDrawingToolbarCon
     DrawingToolbarController* toolbar, QSize size, double brushSize, double brushSoftness,
     double brushOpacity) {
     return painterSession().previewImageForDrawingToolbarController(toolbar, size, brushSize, brushSoftness,
-                                                             brushOpacity);
+                                                                    brushOpacity);
 }
 
 void RivorezIduvivViewController::applyMask(DrawingToolbarController* toolbar, coreimage::ImagePtr mask) {

@@ -6,6 +6,7 @@
 // later, unless its tool came back first.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/TopBar.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
@@ -54,7 +55,7 @@ constexpr double kRemovalDelay = 0.3;
 // ---- The switch
 
 void RivorezIduvivViewController::setUpTools() {
-    _tools = std::make_unique<ToolHost>(_undoManager);
+    _tools = std::make_unique<ToolHost>(_document->undoManager());
     ToolServices& window = *this;
     _tools->add(kBrowser, std::make_unique<BrowserTool>(*_document, window));
     _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
@@ -62,10 +63,11 @@ void RivorezIduvivViewController::setUpTools() {
     auto look = std::make_unique<LookTool>(*_document, window, *this, std::make_unique<ApplySession>(*this));
     LookTool& looks = *look;
     _tools->add(kParameters, std::move(look));
-    _tools->add(kAdjust, std::make_unique<AdjustTool>(*_document, window, looks.choice(), looks.applySession(),
-                                                      *this, *this));
-    _tools->add(kPainter, std::make_unique<PainterTool>(*_document, window, looks.choice(), looks.applySession(),
-                                                        std::make_unique<PainterSession>(*this, _undoManager)));
+    _tools->add(kAdjust, std::make_unique<AdjustTool>(*_document, window, looks.choice(),
+                                                      looks.applySession(), *this, *this));
+    _tools->add(kPainter, std::make_unique<PainterTool>(
+                              *_document, window, looks.choice(), looks.applySession(),
+                              std::make_unique<PainterSession>(*this, _document->undoManager())));
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
     _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
 }
@@ -75,9 +77,9 @@ void RivorezIduvivViewController::setUpTools() {
 void RivorezIduvivViewController::enterFirstTool() {
     _tools->assume(kAdjust);
     browserTool().stripDownAfterApply() = true;
-    if (_undoManager) _undoManager->disableUndoRegistration();
+    if (_document->undoManager()) _document->undoManager()->disableUndoRegistration();
     setTool(kBrowser);
-    if (_undoManager) _undoManager->enableUndoRegistration();
+    if (_document->undoManager()) _document->undoManager()->enableUndoRegistration();
 }
 
 int32_t RivorezIduvivViewController::tool() const {
@@ -115,7 +117,8 @@ void RivorezIduvivViewController::setTool(int32_t next) {
     if (!isValidTool(next)) return;
     if (tool() == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
         // A switch replayed by undo or redo must not ask: the answer's crop would land in the replay.
-        const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
+        const bool replaying = _document->undoManager() && (_document->undoManager()->isUndoing() ||
+                                                            _document->undoManager()->isRedoing());
         const int answer =
             replaying
                 ? appkit::Alert::AlternateReturn
@@ -141,7 +144,8 @@ void RivorezIduvivViewController::layoutToolPanels() {
     const int width = _contentView->width();
     // Only the current tool's panel: the others are sliding out or gone.
     QWidget* panel = currentTool() ? currentTool()->panel() : nullptr;
-    if (PanelMotion::inContentView(panel, _contentView)) PanelMotion::placeAtRight(panel, width - panel->width());
+    if (PanelMotion::inContentView(panel, _contentView))
+        PanelMotion::placeAtRight(panel, width - panel->width());
     // The look's panel may be collapsed, mostly beyond the edge.
     lookTool().layout();
     painterSession().layout();
@@ -166,11 +170,11 @@ void RivorezIduvivViewController::buttonCropClick() {
 void RivorezIduvivViewController::buttonPaintClick() {
     if (CIMicroPaintView* canvas = painterSession().canvas()) {
         if (graphics::ImagePtr result = canvas->resultImage()) {
-            if (_undoManager) _undoManager->beginUndoGrouping();
+            if (_document->undoManager()) _document->undoManager()->beginUndoGrouping();
             _setImage(result, false);
-            if (_undoManager) {
-                _undoManager->setActionName(localizedString("Apply Drawing"));
-                _undoManager->endUndoGrouping();
+            if (_document->undoManager()) {
+                _document->undoManager()->setActionName(localizedString("Apply Drawing"));
+                _document->undoManager()->endUndoGrouping();
             }
             _selectPostProcessViewController->cleanSelectedItems();
             setTool(kBrowser);
@@ -192,29 +196,29 @@ void RivorezIduvivViewController::setToolButton(KXButton* button, bool current) 
 // A button's state alone draws nothing different: its picture shows it pushed.
 void RivorezIduvivViewController::showToolButtonPushed(KXButton* button, bool pushed) {
     QImage look;
-    if (button == _fxToolButton)
+    if (button == _topBar->fxToolButton())
         look = imageNamedAdditional(pushed ? "effects_on" : "effects_off");
-    else if (button == _cropToolButton)
+    else if (button == _topBar->cropToolButton())
         look = imageNamedAdditional(pushed ? "crop_on" : "crop_off");
-    else if (button == _adjustButton)
+    else if (button == _topBar->adjustButton())
         look = imageNamedAdditional(pushed ? "adjust_on" : "adjust_off");
-    else if (button == _rotateToolButton)
+    else if (button == _topBar->rotateToolButton())
         look = imageNamedAdditional(pushed ? "rotate_on" : "rotate_off");
     if (!look.isNull()) button->setImage(look);
 }
 
 void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enabled) {
-    _compareButton->setEnabled(enabled);
+    _topBar->compareButton()->setEnabled(enabled);
     if (enabled && _imageView->isCompareMode()) return;
-    _quickCompareButton->setEnabled(enabled);
+    _topBar->quickCompareButton()->setEnabled(enabled);
     if (enabled) return;
     // Compare mode belongs to the tool that allowed it: it ends with it. The stand-in button that
     // shows the pushed state in compare mode goes with the mode, or it would offer a button that
     // compares nothing.
-    _fakeCompareButton->hide();
-    _compareButton->setState(0);
-    if (_quickCompareButton->state()) {
-        _quickCompareButton->setState(0);
+    _topBar->fakeCompareButton()->hide();
+    _topBar->compareButton()->setState(0);
+    if (_topBar->quickCompareButton()->state()) {
+        _topBar->quickCompareButton()->setState(0);
         _imageView->showQuickCompare(false);
     }
     if (_imageView->isCompareMode()) _imageView->leaveCompareMode();
@@ -223,7 +227,8 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 void RivorezIduvivViewController::validateToolButtons() {
     // While the painter is left the host answers the tool coming next.
     const bool usable = _document->image() != nullptr && _tools->next() != kPainter;
-    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
+    for (KXButton* b : {_topBar->fxToolButton(), _topBar->cropToolButton(), _topBar->rotateToolButton(),
+                        _topBar->adjustButton()})
         b->setEnabled(usable);
 }
 
@@ -250,7 +255,7 @@ QWidget& RivorezIduvivViewController::panelArea() {
 }
 
 void RivorezIduvivViewController::raiseTopBar() {
-    _topBarView->raise();
+    _topBar->raise();
 }
 
 SelectPostProcessViewController& RivorezIduvivViewController::browser() {
@@ -297,15 +302,15 @@ void RivorezIduvivViewController::switchTool(int32_t tool) {
 KXButton* RivorezIduvivViewController::toolButton(ToolButton button) const {
     switch (button) {
     case ToolButton::Effects:
-        return _fxToolButton;
+        return _topBar->fxToolButton();
     case ToolButton::Rotate:
-        return _rotateToolButton;
+        return _topBar->rotateToolButton();
     case ToolButton::Crop:
-        return _cropToolButton;
+        return _topBar->cropToolButton();
     case ToolButton::Adjust:
-        return _adjustButton;
+        return _topBar->adjustButton();
     }
-    return _fxToolButton;
+    return _topBar->fxToolButton();
 }
 
 // ---- Side panels
@@ -325,7 +330,8 @@ void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const ch
 // Slides the panel to the right edge; it leaves the content view 0.3 s later (and is deleted
 // then when released), unless its tool comes back first and cancels the removal.
 void RivorezIduvivViewController::slideOutPanel(QWidget* panel, const char* removal, bool release) {
-    PanelMotion::slideTo(panel, QRect(_contentView->width(), panel->y(), panel->width(), panel->height()), true);
+    PanelMotion::slideTo(panel, QRect(_contentView->width(), panel->y(), panel->width(), panel->height()),
+                         true);
     appkit::DeferredCall::perform(this, removal, kRemovalDelay,
                                   [this, panel = QPointer<QWidget>(panel), release] {
                                       if (!panel) return;

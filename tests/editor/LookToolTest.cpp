@@ -4,8 +4,8 @@
 
 #include "editor/ApplySession.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
-#include "editor/document/EditorDocument.h"
 #include "editor/UndoPictures.h"
+#include "editor/document/EditorDocument.h"
 #include "editor/tools/ToolServices.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,10 @@ TEST(LookTool, EachBrowserTabRemembersWhetherThePanelWasCollapsed) {
         {"collapsed on the first tab, back to it", {-1, 1, 0}, true, {{0, true}, {1, false}, {2, false}}},
         {"collapsed on the second, the first chosen", {1, -1, 0}, false, {{0, false}, {1, true}, {2, false}}},
         {"collapsed and expanded on the third", {2, -1, -2, 2}, false, {{0, false}, {1, false}, {2, false}}},
-        {"a tab the browser has no more of", {5, -1, 0, 5}, true, {{0, false}, {1, false}, {2, false}, {5, true}}},
+        {"a tab the browser has no more of",
+         {5, -1, 0, 5},
+         true,
+         {{0, false}, {1, false}, {2, false}, {5, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

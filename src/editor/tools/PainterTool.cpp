@@ -17,7 +17,8 @@
 
 PainterTool::PainterTool(const EditorDocument& document, ToolServices& services, LookChoice& choice,
                          ApplySession& apply, std::unique_ptr<PainterSession> session)
-    : _document(document), _services(services), _choice(choice), _apply(apply), _session(std::move(session)) {}
+    : _document(document), _services(services), _choice(choice), _apply(apply), _session(std::move(session)) {
+}
 
 PainterTool::~PainterTool() {
     appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const void*>(this));

@@ -16,8 +16,8 @@ class ToolServices;
 class PainterTool final : public EditorTool {
   public:
     // `session` is owned from here on; the choice and the apply are the parameters tool's.
-    PainterTool(const EditorDocument& document, ToolServices& services, LookChoice& choice, ApplySession& apply,
-                std::unique_ptr<PainterSession> session);
+    PainterTool(const EditorDocument& document, ToolServices& services, LookChoice& choice,
+                ApplySession& apply, std::unique_ptr<PainterSession> session);
     ~PainterTool() override;
 
     void enter(int32_t old) override;
