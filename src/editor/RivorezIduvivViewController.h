@@ -748,7 +748,6 @@ class RivorezIduvivViewController : public QObject,
     void setToolButton(KXButton* button, bool current);
     void showToolButtonPushed(KXButton* button, bool pushed);
     void layoutToolPanels();
-    bool applyCropButtonEnabled() const;
     KXButton* toolButton(ToolButton button) const;
     // What the tools may ask of the window.
     KXImageView& photoView() override;

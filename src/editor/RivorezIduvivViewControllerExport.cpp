@@ -21,9 +21,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -120,11 +117,11 @@ std::function<void()> RivorezIduvivViewController::exportActionForName(const std
 }
 
 void RivorezIduvivViewController::preExportToApplicationWithName(const std::string& name) {
-    _exportPath.clear();
+    _handOverFiles.setExportFile({});
     std::function<void()> action = exportActionForName(name);
     if (!action || !_document->image()) return;
     if (!needSaveDocument() && _document->imageUTType() == "public.tiff") {
-        _exportPath = _file.path();
+        _handOverFiles.setExportFile(_file.path());
         action();
         return;
     }
@@ -133,16 +130,7 @@ void RivorezIduvivViewController::preExportToApplicationWithName(const std::stri
 }
 
 const std::string& RivorezIduvivViewController::exportPath() {
-    if (!_exportPath.empty()) return _exportPath;
-    std::string base = fs::path(_file.path()).filename().stem().string();
-    if (base.empty()) base = "Untitled";
-    const fs::path folder(HandOverFiles::folder());
-    fs::path path = folder / (base + ".tiff");
-    std::error_code ec;
-    for (long n = 2; fs::exists(path, ec) || fs::is_symlink(path, ec); ++n)
-        path = folder / (base + " " + std::to_string(n) + ".tiff");
-    _exportPath = path.string();
-    return _exportPath;
+    return _handOverFiles.exportFile(_file.path());
 }
 
 void RivorezIduvivViewController::saveExportedImage() {

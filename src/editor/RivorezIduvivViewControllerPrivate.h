@@ -41,7 +41,5 @@ struct RivorezIduvivViewControllerState {
     double _browserHeight = 0;
     QLabel* _versionLabel = nullptr;
     VQDialog* _resizeWaitDialog = nullptr;
-    std::string _exportPath;
     std::unique_ptr<KXShareViewController> _shareViewController;
-    bool _askingToApplyCrop = false;
 };

@@ -115,25 +115,10 @@ void RivorezIduvivViewController::setTool(int32_t next) {
     if (next == tool()) return;
     // Numbers that name no tool are refused: storing them would leave the window in no tool's state.
     if (!isValidTool(next)) return;
-    if (tool() == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
-        // A switch replayed by undo or redo must not ask: the answer's crop would land in the replay.
-        const bool replaying = _document->undoManager() && (_document->undoManager()->isUndoing() ||
-                                                            _document->undoManager()->isRedoing());
-        const int answer =
-            replaying
-                ? appkit::Alert::AlternateReturn
-                : appkit::Alert::alertWithMessageText(localizedString("Apply Transform Changes?"),
-                                                      localizedString("Yes"), localizedString("No"), "", "")
-                      .runModal();
-        // Applying sets a new image, which may itself switch tools: that inner switch must not ask
-        // again, and this one goes on from wherever it left the window.
-        _askingToApplyCrop = true;
-        if (answer == appkit::Alert::DefaultReturn)
-            applyCropClick();
-        else
-            foundation::NotificationCenter::defaultCenter().postNotificationName(
-                "CancelChangesForRotationTab");
-        _askingToApplyCrop = false;
+    if (tool() == kCrop) {
+        static_cast<CropTool&>(*_tools->tool(kCrop)).settleBeforeLeaving();
+        // Applying sets a new image, which may itself have switched tools: this switch goes on from
+        // wherever that left the window.
         if (next == tool()) return;
     }
     _tools->switchTo(next);
@@ -383,15 +368,6 @@ void RivorezIduvivViewController::hideCropToolbarAnimated(bool animated) {
         slideOutPanel(cropToolbarView(), EditorDeferredCalls::kRemoveCropToolbar, false);
     else
         cropToolbarView()->hide();
-}
-
-// The crop toolbar's apply button, by its name: it is enabled while the crop has changes.
-bool RivorezIduvivViewController::applyCropButtonEnabled() const {
-    if (!cropToolbarView()) return false;
-    if (auto* kx = cropToolbarView()->findChild<KXButton*>("applyCropButton")) return kx->isEnabled();
-    if (auto* button = cropToolbarView()->findChild<QAbstractButton*>("applyCropButton"))
-        return button->isEnabled();
-    return false;
 }
 
 // ---- The adjustments toolbar

@@ -75,7 +75,7 @@ std::optional<std::pair<size_t, double>> adjustmentFor(int64_t activeSlider, con
     }
 }
 
-bool pressIfUsable(KXButton* button) {
+bool pressAdjustPanelButton(KXButton* button) {
     if (!button || button->isHidden() || !button->isEnabled()) return false;
     button->click();
     return true;
@@ -145,11 +145,11 @@ void AdjustTool::leave(int32_t next) {
 }
 
 bool AdjustTool::apply() {
-    return _toolbar && pressIfUsable(_toolbar->applyButton());
+    return _toolbar && pressAdjustPanelButton(_toolbar->applyButton());
 }
 
 bool AdjustTool::cancel() {
-    return _toolbar && pressIfUsable(_toolbar->cancelButton());
+    return _toolbar && pressAdjustPanelButton(_toolbar->cancelButton());
 }
 
 QWidget* AdjustTool::panel() const {

@@ -29,7 +29,7 @@ int collapsedHidden(const FilterToolbarViewController* toolbar) {
     return toolbar->width() - FilterToolbarViewController::kCollapsedWidth;
 }
 
-bool pressIfUsable(KXButton* button) {
+bool pressLookPanelButton(KXButton* button) {
     if (!button || button->isHidden() || !button->isEnabled()) return false;
     button->click();
     return true;
@@ -85,12 +85,12 @@ void LookTool::leave(int32_t next) {
 
 bool LookTool::apply() {
     if (!_toolbar || !sidebarShown()) return false;
-    return pressIfUsable(_toolbar->applyButton());
+    return pressLookPanelButton(_toolbar->applyButton());
 }
 
 bool LookTool::cancel() {
     if (!_toolbar || !sidebarShown()) return false;
-    return pressIfUsable(_toolbar->cancelButton());
+    return pressLookPanelButton(_toolbar->cancelButton());
 }
 
 // ---- The panel
