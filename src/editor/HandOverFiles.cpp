@@ -57,3 +57,16 @@ HandOverFiles::~HandOverFiles() {
 void HandOverFiles::note(const std::string& path) {
     if (std::find(_written.begin(), _written.end(), path) == _written.end()) _written.push_back(path);
 }
+
+const std::string& HandOverFiles::exportFile(const std::string& photoPath) {
+    if (!_exportFile.empty()) return _exportFile;
+    std::string base = fs::path(photoPath).filename().stem().string();
+    if (base.empty()) base = "Untitled";
+    const fs::path own(folder());
+    fs::path path = own / (base + ".tiff");
+    std::error_code ec;
+    for (long n = 2; fs::exists(path, ec) || fs::is_symlink(path, ec); ++n)
+        path = own / (base + " " + std::to_string(n) + ".tiff");
+    _exportFile = path.string();
+    return _exportFile;
+}

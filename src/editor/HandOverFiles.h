@@ -8,6 +8,7 @@
 // robbed of it.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HandOverFiles {
@@ -26,6 +27,13 @@ class HandOverFiles {
     // Notes a file written in the folder to be removed with this object.
     void note(const std::string& path);
 
+    // The file an export to an application by name hands over, kept until the next such export:
+    // the one given (the photo's own file), else "<folder>/<photo name>.tiff" or the first free
+    // "<photo name> n.tiff" from n = 2 ("Untitled" without a name), chosen on first asking.
+    const std::string& exportFile(const std::string& photoPath);
+    void setExportFile(std::string path) { _exportFile = std::move(path); }
+
   private:
     std::vector<std::string> _written;
+    std::string _exportFile;
 };

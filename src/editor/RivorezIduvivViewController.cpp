@@ -1,17 +1,21 @@
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/AdjustTool.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/LookTool.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
 #include "controls/Localized.h"
 #include "editor/ApplySession.h"
 #include "editor/BackgroundSave.h"
+#include "editor/BusyIndicator.h"
 #include "editor/DesktopRecentFiles.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/GeometryPanel.h"
 #include "editor/ImageOpening.h"
 #include "editor/OpenPanelFilters.h"
 #include "editor/PainterSession.h"
+#include "editor/PasteReader.h"
 #include "editor/ProgressViewController.h"
 #include "editor/ReadingOrder.h"
 #include "editor/RecentDocuments.h"
@@ -21,6 +25,7 @@
 #include "editor/SplashScreen.h"
 #include "editor/StripAutohide.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/TopBar.h"
 #include "editor/WaitDialog.h"
 #include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
@@ -69,7 +74,7 @@ constexpr const char* kLastVersionKey = "PictavoLastVersionAppFloatValue";
 constexpr const char* kLastVersionStringKey = "PictavoLastVersionAppString";
 constexpr const char* kNeverShowReviewKey = "PictavoNeverShowReviewAppBoolValue";
 constexpr const char* kCropProportionsKey = "k_Crop_Proportions_Popover_Selected_Cell_Key";
-constexpr int kTopBarHeight = 42;
+constexpr int kTopBarHeight = TopBar::kHeight;
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -108,7 +113,6 @@ bool RivorezIduvivViewController::isValidTool(int32_t tool) {
 
 RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager)
     : terminate([](int status) { QCoreApplication::exit(status); }) {
-    _undoManager = undoManager;
     _document = std::make_unique<EditorDocument>(undoManager, _undoPictures);
     _document->restoreImage = [this](graphics::ImagePtr image, bool animated) { _setImage(image, animated); };
     _document->frameDidChange = [this] {
@@ -125,25 +129,22 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
     _splash = std::make_unique<SplashScreen>(*this);
     _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
-    _painter = std::make_unique<PainterSession>(*this, undoManager);
-    _apply = std::make_unique<ApplySession>(*this);
     setUpTools();
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
     };
-    // A pasted picture keeps its size, as an image without a file always has.
-    _pasteOpener->setMaxPixels(std::numeric_limits<double>::infinity());
-    _pasteOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
+    _paste = std::make_unique<PasteReader>();
+    _paste->opener().opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continuePaste(path, std::move(opened));
     };
     buildWindow();
     awakeFromNib();
-    connect(_shareButton, &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
+    connect(_topBar->shareButton(), &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
-    _apply->endApplyWait(ApplyWait::Result::Cancelled);
+    applySession().endApplyWait(ApplyWait::Result::Cancelled);
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     tearDownGeometry();
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
@@ -152,9 +153,9 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
     manager.setGeneratingOn(false);
     manager.cancelGeneratingPreview();
     if (manager.delegate() == this) manager.setDelegate(nullptr);
-    if (manager.undoManager() == _undoManager) manager.setUndoManager(nullptr);
-    if (manager.superFilter() == superFilter.get()) manager.setSuperFilter(nullptr);
-    if (_undoManager) _undoManager->removeAllActionsWithTarget(this);
+    if (manager.undoManager() == _document->undoManager()) manager.setUndoManager(nullptr);
+    if (manager.superFilter() == adjustTool().effect()) manager.setSuperFilter(nullptr);
+    if (_document->undoManager()) _document->undoManager()->removeAllActionsWithTarget(this);
 }
 
 // The window in code: the top bar with the tool buttons over the content area, where the image
@@ -186,35 +187,25 @@ void RivorezIduvivViewController::buildWindow() {
     _selectPostProcessViewController = new SelectPostProcessViewController(_contentView);
     _selectPostProcessViewController->setObjectName("effectBrowser");
     _selectPostProcessViewController->setOwner(this);
-    _selectPostProcessViewController->setUndoManager(_undoManager);
+    _selectPostProcessViewController->setUndoManager(_document->undoManager());
     _browserHeight = SelectPostProcessViewController::kPanelHeight;
 
-    _topBarView = new QWidget(_contentView);
-    _topBarView->setObjectName("topBarView");
-    setBackground(_topBarView, QColor(33, 37, 43));
+    _topBar = new TopBar(_contentView);
 
-    _opentImageButton = topBarButton("openImageButton", "Open", 70);
-    _saveButton = topBarButton("saveButton", "Save", 70);
-    _shareButton = topBarButton("shareButton", "Share", 70);
-    _undoButton = topBarButton("undoButton", "Undo", 64);
-    _redoButton = topBarButton("redoButton", "Redo", 64);
-    _fxToolButton = topBarButton("fxToolButton", "Effects", 84);
-    _cropToolButton = topBarButton("cropToolButton", "Crop", 70);
-    _rotateToolButton = topBarButton("rotateToolButton", "Rotate", 74);
-    _adjustButton = topBarButton("adjustButton", "Adjust", 74);
-    _compareButton = topBarButton("compareButton", "Compare", 86);
-    _quickCompareButton = topBarButton("quickCompareButton", "Quick Compare", 120);
-    _fakeCompareButton = topBarButton("fakeCompareButton", "Compare", 86);
-    _fullScreenButton = topBarButton("fullScreenButton", "Full Screen", 100);
-    QObject::connect(_undoButton, &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
-    QObject::connect(_redoButton, &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
-    QObject::connect(_fxToolButton, &QAbstractButton::clicked, this, [this] { fxToolButtonClick(); });
-    QObject::connect(_cropToolButton, &QAbstractButton::clicked, this, [this] { buttonCropClick(); });
-    QObject::connect(_rotateToolButton, &QAbstractButton::clicked, this, [this] { enterRotationMode(); });
-    QObject::connect(_adjustButton, &QAbstractButton::clicked, this, [this] { buttonAdjustClick(); });
-    QObject::connect(_opentImageButton, &QAbstractButton::clicked, this, [this] { openImage(); });
-    QObject::connect(_saveButton, &QAbstractButton::clicked, this, [this] { saveImage(); });
-    QObject::connect(_fullScreenButton, &QAbstractButton::clicked, this, [this] { enterFullScreenMode(); });
+    QObject::connect(_topBar->undoButton(), &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
+    QObject::connect(_topBar->redoButton(), &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
+    QObject::connect(_topBar->fxToolButton(), &QAbstractButton::clicked, this,
+                     [this] { fxToolButtonClick(); });
+    QObject::connect(_topBar->cropToolButton(), &QAbstractButton::clicked, this,
+                     [this] { buttonCropClick(); });
+    QObject::connect(_topBar->rotateToolButton(), &QAbstractButton::clicked, this,
+                     [this] { enterRotationMode(); });
+    QObject::connect(_topBar->adjustButton(), &QAbstractButton::clicked, this,
+                     [this] { buttonAdjustClick(); });
+    QObject::connect(_topBar->openImageButton(), &QAbstractButton::clicked, this, [this] { openImage(); });
+    QObject::connect(_topBar->saveButton(), &QAbstractButton::clicked, this, [this] { saveImage(); });
+    QObject::connect(_topBar->fullScreenButton(), &QAbstractButton::clicked, this,
+                     [this] { enterFullScreenMode(); });
 
     _versionLabel = new QLabel(_contentView);
     _versionLabel->setObjectName("versionLabel");
@@ -227,7 +218,7 @@ void RivorezIduvivViewController::buildWindow() {
 
 void RivorezIduvivViewController::layoutContent() {
     const int width = _contentView->width(), height = _contentView->height();
-    _topBarView->setGeometry(0, 0, width, kTopBarHeight);
+    _topBar->setGeometry(0, 0, width, kTopBarHeight);
     _backgroundView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight));
     // A browser slid wholly out asks for a margin below zero; the view still ends at the window's
     // bottom edge, or the photo fitted into it and the crop's lower handles would lie past that.
@@ -239,32 +230,10 @@ void RivorezIduvivViewController::layoutContent() {
     const int panel = SelectPostProcessViewController::kPanelHeight;
     _selectPostProcessViewController->setGeometry(0, height - panel, width, panel);
     _selectPostProcessViewController->raise();
-    _topBarView->raise();
+    _topBar->raise();
     layoutToolPanels();
 
-    // Left: file commands and undo; middle: the tools; right: comparing and full screen.
-    int x = 10;
-    for (KXButton* b : {_opentImageButton, _saveButton, _shareButton, _undoButton, _redoButton}) {
-        if (b->isHidden()) continue;
-        b->move(x, (kTopBarHeight - b->height()) / 2);
-        x += b->width() + 6;
-    }
-    int tools = 0;
-    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
-        tools += b->width() + 6;
-    x = std::max(x + 20, (width - tools) / 2);
-    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton}) {
-        b->move(x, (kTopBarHeight - b->height()) / 2);
-        x += b->width() + 6;
-    }
-    x = width - 10;
-    for (KXButton* b : {_fullScreenButton, _quickCompareButton, _compareButton}) {
-        if (b->isHidden()) continue;
-        x -= b->width();
-        b->move(x, (kTopBarHeight - b->height()) / 2);
-        x -= 6;
-    }
-    _fakeCompareButton->move(_compareButton->pos());
+    _topBar->layoutButtons();
     _versionLabel->adjustSize();
     _versionLabel->move(width - _versionLabel->width() - 10, height - _versionLabel->height() - 6);
     layoutGeometryControls();
@@ -277,9 +246,9 @@ void RivorezIduvivViewController::layoutContent() {
 void RivorezIduvivViewController::orderFocusChain() {
     // Rotate's and crop's panels; the others are in the list by name.
     QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
-    ReadingOrder::apply(ReadingOrder::of(
-        _window.get(), {_topBarView, _selectPostProcessViewController, _filterToolbarController,
-                        _superFilterToolbarController, drawingToolbar(), panels}));
+    ReadingOrder::apply(
+        ReadingOrder::of(_window.get(), {_topBar, _selectPostProcessViewController, lookTool().toolbar(),
+                                         adjustTool().toolbar(), drawingToolbar(), panels}));
 }
 
 bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -290,13 +259,11 @@ bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RivorezIduvivViewController::awakeFromNib() {
-    if (_isAlreadyLoaded) return;
-    _isAlreadyLoaded = true;
     auto& center = foundation::NotificationCenter::defaultCenter();
     auto& defaults = foundation::UserDefaults::standardUserDefaults();
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
 
-    _effectsSideBarStates = {{0, false}, {1, false}, {2, false}};
+    lookTool().forgetCollapsedTabs();
     _hideShowFrameButtonClicked = false;
     center.addObserver(this, UndoManagerStackChanged, nullptr,
                        [this](const foundation::Notification&) { validateUndoRedoButtonsState(); });
@@ -308,12 +275,12 @@ void RivorezIduvivViewController::awakeFromNib() {
                            [this](const foundation::Notification&) { validateUndoRedoButtonsState(); });
     center.addObserver(this, PostProcessesManagerHideMaskDidChange, nullptr,
                        [this](const foundation::Notification& n) { hideMaskButtonStateWasChanged(n); });
-    _painter->setShowingMask(true);
+    painterSession().setShowingMask(true);
 
     if (services::desktopHasFullScreenAndOverlayScrollers())
-        _quickCompareButton->hide();
+        _topBar->quickCompareButton()->hide();
     else
-        _fullScreenButton->hide();
+        _topBar->fullScreenButton()->hide();
 
     // Versions compare number by number: "1.10" is newer than "1.9". The float key is still
     // written for settings files of earlier runs.
@@ -330,7 +297,7 @@ void RivorezIduvivViewController::awakeFromNib() {
 
     validatePreviewQualityParametr();
 
-    manager.setUndoManager(_undoManager);
+    manager.setUndoManager(_document->undoManager());
     manager.setDelegate(this);
 
     enterFirstTool();
@@ -344,15 +311,15 @@ void RivorezIduvivViewController::awakeFromNib() {
 }
 
 void RivorezIduvivViewController::configureTopBar() {
-    _quickCompareButton->setTitle(localized("Quick Compare"));
-    _compareButton->setTitle(localized("Compare"));
-    _quickCompareButton->setEnabled(false);
-    _compareButton->setEnabled(false);
-    _fakeCompareButton->hide();
+    _topBar->quickCompareButton()->setTitle(localized("Quick Compare"));
+    _topBar->compareButton()->setTitle(localized("Compare"));
+    _topBar->quickCompareButton()->setEnabled(false);
+    _topBar->compareButton()->setEnabled(false);
+    _topBar->fakeCompareButton()->hide();
     validateToolButtons();
     if (services::ExtensionBuild::isOn()) {
-        _opentImageButton->hide();
-        _shareButton->hide();
+        _topBar->openImageButton()->hide();
+        _topBar->shareButton()->hide();
     }
 }
 
@@ -379,7 +346,8 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     if (manager.originalImage() != savedImageWithoutFrame()) resetManagerSource();
 
-    const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
+    const bool replaying = _document->undoManager() &&
+                           (_document->undoManager()->isUndoing() || _document->undoManager()->isRedoing());
     if (!_document->currentFrameEffect() && !replaying) {
         if (_hideShowFrameButtonClicked)
             _hideShowFrameButtonClicked = false;
@@ -387,16 +355,16 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
             manager.setMask(nullptr);
     }
     manager.cancelGeneratingImage();
-    if (!(_selectedPostProcess && _selectedPostProcess->isFrame()))
+    if (!(selectedPostProcess() && selectedPostProcess()->isFrame()))
         for (PostProcess* effect : manager.nonFrameProcesses())
             effect->resetParametrs();
     manager.cleanWorkingImage();
 
-    if (auto* adjust = dynamic_cast<PP_SuperFilter*>(superFilter.get())) adjust->clearCashes();
+    if (auto* adjust = dynamic_cast<PP_SuperFilter*>(adjustTool().effect())) adjust->clearCashes();
     restoreSuperFilterDefaults();
 
     if (replaying) {
-        if (_document->currentFrameEffect() && _browserSelectedTab == 1)
+        if (_document->currentFrameEffect() && lookTool().browserTab() == 1)
             foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
                 if (guard) validateTools();
             });
@@ -425,7 +393,7 @@ void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool anima
 
 void RivorezIduvivViewController::frameButtonClick() {
     _hideShowFrameButtonClicked = true;
-    foundation::UndoManager* undo = _undoManager;
+    foundation::UndoManager* undo = _document->undoManager();
     if (_document->currentFrameEffect()) {
         _selectPostProcessViewController->selectedItemsNames().erase("Frames");
         if (undo) undo->beginUndoGrouping();
@@ -439,9 +407,9 @@ void RivorezIduvivViewController::frameButtonClick() {
             undo->setActionName(localized("Hide frame").toStdString());
             undo->endUndoGrouping();
         }
-        if (_selectedPostProcess && _selectedPostProcess->isFrame()) {
-            _selectedPostProcess->freeMemory();
-            _selectedPostProcess = nullptr;
+        if (selectedPostProcess() && selectedPostProcess()->isFrame()) {
+            selectedPostProcess()->freeMemory();
+            lookTool().choice().setEffect(nullptr);
             setTool(kBrowser);
         } else {
             reloadPreview(); // the preview still wears the frame
@@ -465,7 +433,7 @@ void RivorezIduvivViewController::frameButtonClick() {
             undo->setActionName(localized("Show frame").toStdString());
             undo->endUndoGrouping();
         }
-        if ((tool() == kBrowser || tool() == kParameters) && _browserSelectedTab == 1)
+        if ((tool() == kBrowser || tool() == kParameters) && lookTool().browserTab() == 1)
             selectShownFrameInParametersTool();
         else
             reloadPreview();
@@ -477,19 +445,19 @@ void RivorezIduvivViewController::frameButtonClick() {
 
 void RivorezIduvivViewController::selectShownFrameInParametersTool() {
     setTool(kBrowser);
-    _selectedPostProcess = _document->currentFrameEffect();
+    lookTool().choice().setEffect(_document->currentFrameEffect());
     if (auto* first = _document->currentFrameEffect()->param_1()) first->setValue(_document->frameParametr());
     setTool(kParameters);
 }
 
 void RivorezIduvivViewController::validateTools() {
-    if (tool() == kParameters && (!_document->currentFrameEffect() || _browserSelectedTab != 1)) {
+    if (tool() == kParameters && (!_document->currentFrameEffect() || lookTool().browserTab() != 1)) {
         setTool(kBrowser);
     } else if ((tool() == kBrowser || tool() == kParameters) && _document->currentFrameEffect() &&
-               _browserSelectedTab == 1) {
-        if (_undoManager) _undoManager->disableUndoRegistration();
+               lookTool().browserTab() == 1) {
+        if (_document->undoManager()) _document->undoManager()->disableUndoRegistration();
         selectShownFrameInParametersTool();
-        if (_undoManager) _undoManager->enableUndoRegistration();
+        if (_document->undoManager()) _document->undoManager()->enableUndoRegistration();
     }
 }
 
@@ -498,12 +466,12 @@ void RivorezIduvivViewController::fxToolButtonClick() {
 }
 
 void RivorezIduvivViewController::validateUndoRedoButtonsState() {
-    if (!_undoManager) {
-        _undoButton->setEnabled(false);
-        _redoButton->setEnabled(false);
+    if (!_document->undoManager()) {
+        _topBar->undoButton()->setEnabled(false);
+        _topBar->redoButton()->setEnabled(false);
         return;
     }
-    if (_undoManager->isUndoing() || _undoManager->isRedoing()) {
+    if (_document->undoManager()->isUndoing() || _document->undoManager()->isRedoing()) {
         if (_validateButtonsPending) return;
         _validateButtonsPending = true;
         foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
@@ -513,18 +481,18 @@ void RivorezIduvivViewController::validateUndoRedoButtonsState() {
         });
         return;
     }
-    _undoButton->setEnabled(_undoManager->canUndo());
-    _redoButton->setEnabled(_undoManager->canRedo());
+    _topBar->undoButton()->setEnabled(_document->undoManager()->canUndo());
+    _topBar->redoButton()->setEnabled(_document->undoManager()->canRedo());
 }
 
 void RivorezIduvivViewController::buttonUndoClick() {
-    if (_isDisabledInteraction || !_undoManager) return;
-    _undoManager->undo();
+    if (_isDisabledInteraction || !_document->undoManager()) return;
+    _document->undoManager()->undo();
 }
 
 void RivorezIduvivViewController::buttonRedoClick() {
-    if (_isDisabledInteraction || !_undoManager) return;
-    _undoManager->redo();
+    if (_isDisabledInteraction || !_document->undoManager()) return;
+    _document->undoManager()->redo();
 }
 
 graphics::ImagePtr RivorezIduvivViewController::imageForHistogram() const {
@@ -532,9 +500,7 @@ graphics::ImagePtr RivorezIduvivViewController::imageForHistogram() const {
 }
 
 void RivorezIduvivViewController::restoreSuperFilterDefaults() {
-    if (!superFilter) return;
-    for (const auto& parameter : superFilter->params())
-        parameter->setValue(parameter->default_value());
+    adjustTool().restoreDefaults();
 }
 
 void RivorezIduvivViewController::validatePreviewQualityParametr() {
@@ -552,14 +518,11 @@ void RivorezIduvivViewController::_validateDoubleClickActionParameter() {
 }
 
 void RivorezIduvivViewController::newTabSelected(int32_t tab) {
-    _browserSelectedTab = tab;
-    _savedToolbarEffectIsSmallSize = _effectsSideBarStates[tab];
-    if (_filterToolbarController) _filterToolbarController->setSmallSize(_savedToolbarEffectIsSmallSize);
+    lookTool().tabSelected(tab);
 }
 
 void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation::Notification& notification) {
-    if (std::optional<bool> small = notification.object.getBool())
-        _effectsSideBarStates[_browserSelectedTab] = *small;
+    if (std::optional<bool> small = notification.object.getBool()) lookTool().sidebarCollapsed(*small);
 }
 
 // ---- Opening
@@ -567,17 +530,16 @@ void RivorezIduvivViewController::effectsSidebarStateDidChange(const foundation:
 void RivorezIduvivViewController::openWithSavingCurrentImageURL(const std::string& path) {
     _splash->cancelScheduled();
     if (path.empty()) return;
-    if (_saveQuestionUp) {
+    if (_waiting.questionUp()) {
         // Files handed over while the question about an open is up wait for its answer, which
         // decides for them too; the newest is the one opened. One question, never a stack of them.
-        if (!_savedURL.empty()) _savedURL = path;
+        _waiting.handOverWhileAsking(path);
         return;
     }
     if (needSaveDocument()) {
-        _savedURL = path;
+        _waiting.waitWithFile(path);
         saveDocumentIfUserNeededWithContinueSelector([this] {
-            const std::string waiting = std::move(_savedURL);
-            _savedURL.clear();
+            const std::string waiting = _waiting.takeFile();
             if (!waiting.empty()) openImageURL(waiting);
         });
     } else {
@@ -587,10 +549,9 @@ void RivorezIduvivViewController::openWithSavingCurrentImageURL(const std::strin
 
 void RivorezIduvivViewController::openWithSavingCurrentImageNewImage(graphics::ImagePtr image) {
     if (needSaveDocument()) {
-        _savedImage = std::move(image);
+        _waiting.waitWithPicture(std::move(image));
         saveDocumentIfUserNeededWithContinueSelector([this] {
-            graphics::ImagePtr waiting = std::move(_savedImage);
-            _savedImage = nullptr;
+            graphics::ImagePtr waiting = _waiting.takePicture();
             openNewImage(waiting, "Untitled");
         });
     } else {
@@ -637,13 +598,13 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
             : QDir::cleanPath(QFileInfo(QString::fromStdString(given)).absoluteFilePath()).toStdString();
     revealCollapsedStrip();
     _hideSplashView();
-    _apply->cancel();
-    _pasteOpener->cancel();
+    applySession().cancel();
+    _paste->opener().cancel();
     _photoOpener->open(path);
 }
 
 void RivorezIduvivViewController::continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened) {
-    _pasteFolder.reset();
+    _paste->readEnded();
     if (!opened.image) {
         showErrorOpeningFile(path, openFailure(opened));
         return;
@@ -664,10 +625,10 @@ void RivorezIduvivViewController::continueOpenImageURL(const std::string& path,
         return;
     }
     RecentDocuments::noteOpened(path);
-    _reducedFromSize = stored;
+    _file.setReducedFrom(stored);
     PostProcessesManager::sharedPostProcessesManager().setRecentMask(nullptr);
     continueOpenImage(image);
-    _fileHoldsSavedEdits = false;
+    _file.setHoldsSavedEdits(false);
     setTitleForPath(path);
     addRecentWithURL(path);
 }
@@ -691,7 +652,7 @@ void RivorezIduvivViewController::hideResizeWaitDialog() {
 void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
     // Whatever picture comes now replaces the ones still being read.
     _photoOpener->cancel();
-    _pasteOpener->cancel();
+    _paste->opener().cancel();
     hideResizeWaitDialog();
     if (!image) return;
     if (_document->image()) {
@@ -707,7 +668,7 @@ void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
     for (const auto& effect : PostProcessesManager::sharedPostProcessesManager().postProcesses())
         effect->resetParametrs();
     setOriginalImage(image);
-    if (_undoManager) _undoManager->removeAllActions();
+    if (_document->undoManager()) _document->undoManager()->removeAllActions();
     validateUndoRedoButtonsState();
 }
 
@@ -718,9 +679,9 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
     revealCollapsedStrip();
     _hideSplashView();
     continueOpenImage(std::move(image));
-    _fileHoldsSavedEdits = false;
-    _reducedFromSize = QSize();
-    _representedFilename = title;
+    _file.setHoldsSavedEdits(false);
+    _file.setReducedFrom(QSize());
+    _file.setPath(title);
     showTitleForPath("", QString::fromStdString(title));
 }
 
@@ -731,8 +692,8 @@ void RivorezIduvivViewController::openImage() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters(OpenPanelFilters::nameFilters());
-    if (!_representedFilename.empty())
-        panel->setDirectory(QFileInfo(QString::fromStdString(_representedFilename)).absolutePath());
+    if (!_file.path().empty())
+        panel->setDirectory(QFileInfo(QString::fromStdString(_file.path())).absolutePath());
     QObject::connect(panel, &QFileDialog::fileSelected, this,
                      [this](const QString& file) { openWithSavingCurrentImageURL(file.toStdString()); });
     QObject::connect(panel, &QDialog::rejected, this, [this] {
@@ -749,7 +710,7 @@ void RivorezIduvivViewController::revertImageToOriginal() {
     alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
         if (!guard || code != appkit::Alert::DefaultReturn) return;
         continueOpenImage(_document->originalImage());
-        if (_fileHoldsSavedEdits) setDocumentEdited(true);
+        if (_file.holdsSavedEdits()) setDocumentEdited(true);
     });
 }
 
@@ -761,7 +722,7 @@ void RivorezIduvivViewController::addRecentWithURL(const std::string& path) {
 }
 
 void RivorezIduvivViewController::setTitleForPath(const std::string& path) {
-    _representedFilename = path;
+    _file.setPath(path);
     showTitleForPath(path, QString());
 }
 
@@ -787,7 +748,7 @@ void RivorezIduvivViewController::showErrorOpeningFile(const std::string& path, 
 // ---- Saving and closing
 
 bool RivorezIduvivViewController::isCurrentSaveDestinationExist() const {
-    return !_representedFilename.empty() && QFileInfo(QString::fromStdString(_representedFilename)).isFile();
+    return !_file.path().empty() && QFileInfo(QString::fromStdString(_file.path())).isFile();
 }
 
 bool RivorezIduvivViewController::needSaveDocument() const {
@@ -796,15 +757,6 @@ bool RivorezIduvivViewController::needSaveDocument() const {
 
 bool RivorezIduvivViewController::isDocumentEdited() const {
     return _document->isEdited();
-}
-
-KXButton* RivorezIduvivViewController::topBarButton(const char* name, const char* title, int width) {
-    auto* b = new KXButton(_topBarView);
-    b->setObjectName(name);
-    b->setTitle(title);
-    b->resize(width, 26);
-    b->initialize();
-    return b;
 }
 
 void RivorezIduvivViewController::setDocumentEdited(bool edited) {
@@ -817,16 +769,16 @@ void RivorezIduvivViewController::saveDocumentIfUserNeededWithContinueSelector(
         localized("kStringSaveDialogText").toStdString(), localized("Save").toStdString(),
         localized("Don't Save").toStdString(), localized("Cancel").toStdString(),
         localized("kStringSaveDialogAdditionalText").toStdString());
-    _saveQuestionUp = true;
-    alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this,
-                                                   continuation = std::move(continuation),
-                                                   continuationCloses](int code) {
-        if (!guard) return;
-        _saveQuestionUp = false;
-        // Files that waited for a Cancel are not opened either.
-        if (code != appkit::Alert::DefaultReturn && code != appkit::Alert::AlternateReturn) _savedURL.clear();
-        alertDidEnd(code, continuation, continuationCloses);
-    });
+    _waiting.questionAsked();
+    alert.beginSheetModalForWindow(_window.get(),
+                                   [guard = QPointer<QObject>(this), this,
+                                    continuation = std::move(continuation), continuationCloses](int code) {
+                                       if (!guard) return;
+                                       // Files that waited for a Cancel are not opened either.
+                                       _waiting.questionAnswered(code == appkit::Alert::DefaultReturn ||
+                                                                 code == appkit::Alert::AlternateReturn);
+                                       alertDidEnd(code, continuation, continuationCloses);
+                                   });
 }
 
 void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void()> continuation,
@@ -897,7 +849,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
         setTitleForPath(path);
         // A picture that arrived during the write is not what the file holds.
         if (_document->image() == image) setDocumentEdited(false);
-        _fileHoldsSavedEdits = true;
+        _file.setHoldsSavedEdits(true);
     }
     if (_additionalSelectorAfterSaving) {
         std::function<void()> next = std::move(_additionalSelectorAfterSaving);
@@ -913,7 +865,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
 // shows what was written, its size first.
 void RivorezIduvivViewController::fileWasWritten(const graphics::ImagePtr& image,
                                                  const foundation::Dictionary& writtenProperties) {
-    _reducedFromSize = QSize();
+    _file.written();
     if (!writtenProperties.empty()) {
         _document->setFileProperties(writtenProperties);
     } else {
@@ -956,19 +908,19 @@ std::string RivorezIduvivViewController::unwritablePathReason(const std::string&
 
 void RivorezIduvivViewController::saveMenuItemClick() {
     if (_saving) return;
-    if (_document->imageUTType().empty() || _representedFilename.empty()) {
+    if (_document->imageUTType().empty() || _file.path().empty()) {
         saveImage();
         return;
     }
     if (applyPendingLookThen([this] { saveMenuItemClick(); })) return;
-    if (!imageio::ImageDestination::createWithPath(_representedFilename, _document->imageUTType())) {
+    if (!imageio::ImageDestination::createWithPath(_file.path(), _document->imageUTType())) {
         saveImage();
         return;
     }
     // The file holds more pixels than the editor has: writing over it loses them for good.
-    if (!_reducedFromSize.isEmpty() && _document->image()) {
+    if (!_file.reducedFrom().isEmpty() && _document->image()) {
         ReducedPhotoQuestion::ask(
-            _window.get(), _representedFilename, _reducedFromSize,
+            _window.get(), _file.path(), _file.reducedFrom(),
             QSize(_document->image()->width(), _document->image()->height()),
             [guard = QPointer<QObject>(this), this](ReducedPhotoQuestion::Answer answer) {
                 if (!guard) return;
@@ -985,7 +937,7 @@ void RivorezIduvivViewController::saveMenuItemClick() {
 void RivorezIduvivViewController::writeOverRepresentedFile() {
     graphics::ImagePtr image = _document->image();
     if (!image || _saving) return;
-    const std::string path = _representedFilename;
+    const std::string path = _file.path();
     QPointer<QObject> guard(this);
     const BackgroundSave::Outcome outcome =
         writeOnWorker(image, path, _document->imageUTType(), _document->imageProperties(), true);
@@ -998,7 +950,7 @@ void RivorezIduvivViewController::writeOverRepresentedFile() {
     }
     fileWasWritten(image, outcome.writtenProperties);
     if (_document->image() == image) setDocumentEdited(false);
-    _fileHoldsSavedEdits = true;
+    _file.setHoldsSavedEdits(true);
 }
 
 bool RivorezIduvivViewController::shouldCloseDocument() {
@@ -1024,17 +976,15 @@ void RivorezIduvivViewController::close() {
 void RivorezIduvivViewController::selectPostProcess(PostProcess* effect) {
     if (!effect || !_document->image()) return;
     // The look already being tuned: its preview is on screen, a new render would only flicker.
-    if (effect == _selectedPostProcess && tool() == kParameters && isEffectsSidebarShowed()) return;
-    _selectedPostProcess = effect;
-    _selectedPreset = nullptr;
+    if (effect == selectedPostProcess() && tool() == kParameters && isEffectsSidebarShowed()) return;
+    lookTool().choice().choose(effect);
     showChoiceInParametersTool();
     reloadPreview();
 }
 
 void RivorezIduvivViewController::selectPreset(std::shared_ptr<CustomPreset> preset) {
     if (!preset || !_document->image()) return;
-    _selectedPreset = std::move(preset);
-    _selectedPostProcess = nullptr;
+    lookTool().choice().choose(std::move(preset));
     showChoiceInParametersTool();
     reloadPreview();
 }
@@ -1047,25 +997,25 @@ void RivorezIduvivViewController::showChoiceInParametersTool() {
         setTool(kParameters);
         return;
     }
-    if (!_filterToolbarController) makeFilterToolbar();
-    configureFilterToolbar();
-    showEffectsSidebar();
+    if (!lookTool().toolbar()) lookTool().makeToolbar();
+    lookTool().configureToolbar();
+    lookTool().showSidebar();
 }
 
 void RivorezIduvivViewController::reloadPreview() {
     // A preview run would replace the apply in flight, which then never finishes.
-    if (_apply->isApplying()) return;
+    if (applySession().isApplying()) return;
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    if (_selectedPostProcess)
-        manager.generateImageForPostProcess(_selectedPostProcess, true, this);
-    else if (_selectedPreset)
-        manager.generateImageForPreset(_selectedPreset, true, this);
+    if (selectedPostProcess())
+        manager.generateImageForPostProcess(selectedPostProcess(), true, this);
+    else if (selectedPreset())
+        manager.generateImageForPreset(selectedPreset(), true, this);
 }
 
 // A preview shows in the parameters tool for the selection, in the adjustments tool for its own.
 void RivorezIduvivViewController::showPreview(PostProcess* effect, graphics::ImagePtr result) {
-    const bool adjusting = tool() == kAdjust && effect && effect == superFilter.get();
-    const bool selected = effect ? effect == _selectedPostProcess : _selectedPreset != nullptr;
+    const bool adjusting = tool() == kAdjust && effect && effect == adjustTool().effect();
+    const bool selected = effect ? effect == selectedPostProcess() : selectedPreset() != nullptr;
     if (result && ((selected && tool() == kParameters) || adjusting))
         _imageView->setPreviewImage(result, true);
 }

@@ -11,11 +11,14 @@
 #include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
+#include "editor/NamedFile.h"
 #include "editor/PhotoOpener.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
+#include "editor/TopBar.h"
 #include "editor/UndoPictures.h"
+#include "editor/WaitingOpen.h"
 #include "editor/WindowState.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/ToolHost.h"
@@ -45,8 +48,14 @@
 #include <string_view>
 #include <vector>
 
+class AdjustTool;
 class AMIndeterminateProgressIndicatorCell;
 class ApplySession;
+class BrowserTool;
+class BusyIndicator;
+class LookTool;
+class PainterTool;
+class PasteReader;
 class CIMicroPaintView;
 class CropToolbarView;
 class CustomPreset;
@@ -154,10 +163,10 @@ class RivorezIduvivViewController : public QObject,
     void validateTools();
 
     // Selection made in the browser: at most one of the two is set.
-    PostProcess* selectedPostProcess() const { return _selectedPostProcess; }
-    void setSelectedPostProcess(PostProcess* effect) { _selectedPostProcess = effect; }
-    const std::shared_ptr<CustomPreset>& selectedPreset() const { return _selectedPreset; }
-    void setSelectedPreset(std::shared_ptr<CustomPreset> preset) { _selectedPreset = std::move(preset); }
+    PostProcess* selectedPostProcess() const;
+    void setSelectedPostProcess(PostProcess* effect);
+    const std::shared_ptr<CustomPreset>& selectedPreset() const;
+    void setSelectedPreset(std::shared_ptr<CustomPreset> preset);
 
     // Tools.
     int32_t tool() const;
@@ -169,7 +178,7 @@ class RivorezIduvivViewController : public QObject,
     bool currentToolAllows(std::string_view command) const;
 
     // Undo and redo.
-    foundation::UndoManager* undoManager() override { return _undoManager; }
+    foundation::UndoManager* undoManager() override { return _document->undoManager(); }
     // Where the pictures of undo and redo steps are kept.
     UndoPictures& undoPictures() { return _undoPictures; }
     void validateUndoRedoButtonsState() override;
@@ -193,7 +202,7 @@ class RivorezIduvivViewController : public QObject,
                                     std::string* failure = nullptr);
     PhotoOpener& photoOpener() const { return *_photoOpener; }
     // Reads pasted or dropped picture data (an encoded file) off the main thread.
-    PhotoOpener& pasteOpener() const { return *_pasteOpener; }
+    PhotoOpener& pasteOpener() const;
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage();
@@ -205,7 +214,7 @@ class RivorezIduvivViewController : public QObject,
     bool isCurrentSaveDestinationExist() const;
     bool isDocumentEdited() const;
     void setDocumentEdited(bool edited);
-    const std::string& representedFilename() const { return _representedFilename; }
+    const std::string& representedFilename() const { return _file.path(); }
     // The save question: Save (1) saves with a panel and runs the continuation after it, Don't
     // Save (0) runs it at once (a close ends the program), Cancel (-1) does nothing.
     void saveDocumentIfUserNeededWithContinueSelector(std::function<void()> continuation,
@@ -229,7 +238,7 @@ class RivorezIduvivViewController : public QObject,
     // A write is under way.
     bool isSaving() const { return _saving; }
     // The file's own size when the photo was reduced on opening and the file still holds it.
-    QSize reducedFromSize() const { return _reducedFromSize; }
+    QSize reducedFromSize() const { return _file.reducedFrom(); }
     // "<file> could not be saved as <format>: <reason>. Your edit is still open."
     static std::string saveFailureText(const std::string& path, const std::string& type,
                                        const std::string& reason);
@@ -245,11 +254,11 @@ class RivorezIduvivViewController : public QObject,
 
     // Parameter sidebar size remembered per browser tab.
     void newTabSelected(int32_t tab) override;
-    bool savedToolbarEffectIsSmallSize() const { return _savedToolbarEffectIsSmallSize; }
-    const std::map<int, bool>& effectsSideBarStates() const { return _effectsSideBarStates; }
+    bool savedToolbarEffectIsSmallSize() const;
+    const std::map<int, bool>& effectsSideBarStates() const;
     // The browser's tab, until the browser reports its own.
-    int browserSelectedTab() const { return _browserSelectedTab; }
-    void setBrowserSelectedTab(int tab) { _browserSelectedTab = tab; }
+    int browserSelectedTab() const;
+    void setBrowserSelectedTab(int tab);
 
     // The browser's choice: previewed in the image view, tuned in the parameter toolbar.
     void selectPostProcess(PostProcess* effect) override;
@@ -290,30 +299,30 @@ class RivorezIduvivViewController : public QObject,
     SelectPostProcessViewController* selectPostProcessViewController() const {
         return _selectPostProcessViewController;
     }
-    FilterToolbarViewController* filterToolbarController() const { return _filterToolbarController; }
+    FilterToolbarViewController* filterToolbarController() const;
 
     // What runs once a save has finished (an export, a share, an open, a close).
     std::function<void()> _additionalSelectorAfterSaving;
     std::function<void()> _continueAfterHiddenSelector;
 
-    KXButton* undoButton() const { return _undoButton; }
-    KXButton* redoButton() const { return _redoButton; }
-    KXButton* fxToolButton() const { return _fxToolButton; }
-    KXButton* cropToolButton() const { return _cropToolButton; }
-    KXButton* rotateToolButton() const { return _rotateToolButton; }
-    KXButton* adjustButton() const { return _adjustButton; }
-    KXButton* compareButton() const { return _compareButton; }
-    KXButton* quickCompareButton() const { return _quickCompareButton; }
-    KXButton* fullScreenButton() const { return _fullScreenButton; }
-    KXButton* openImageButton() const { return _opentImageButton; }
-    KXButton* saveButton() const { return _saveButton; }
+    KXButton* undoButton() const { return _topBar->undoButton(); }
+    KXButton* redoButton() const { return _topBar->redoButton(); }
+    KXButton* fxToolButton() const { return _topBar->fxToolButton(); }
+    KXButton* cropToolButton() const { return _topBar->cropToolButton(); }
+    KXButton* rotateToolButton() const { return _topBar->rotateToolButton(); }
+    KXButton* adjustButton() const { return _topBar->adjustButton(); }
+    KXButton* compareButton() const { return _topBar->compareButton(); }
+    KXButton* quickCompareButton() const { return _topBar->quickCompareButton(); }
+    KXButton* fullScreenButton() const { return _topBar->fullScreenButton(); }
+    KXButton* openImageButton() const { return _topBar->openImageButton(); }
+    KXButton* saveButton() const { return _topBar->saveButton(); }
     QWidget* contentView() const { return _contentView; }
-    QWidget* topBarView() const { return _topBarView; }
+    QWidget* topBarView() const { return _topBar; }
     QWidget* backgroundView() const { return _backgroundView; }
     QLabel* versionLabel() const { return _versionLabel; }
 
     // The full-size apply, its progress panel and what waits for it.
-    ApplySession& applySession() const { return *_apply; }
+    ApplySession& applySession() const;
     void didChangedProgress(PostProcessesManager& manager, int64_t progress) override;
     void modalViewControllerDidFinish(QObject* controller, bool isCanceled);
     ProgressViewController* progressViewController() const;
@@ -394,13 +403,13 @@ class RivorezIduvivViewController : public QObject,
 
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
-    KXButton* fitToScreenButton() const { return _fitToScreenButton; }
-    KXButton* actualSizeButton() const { return _actualSizeButton; }
-    KXButton* zoomInButton() const { return _zoomInButton; }
-    KXButton* zoomOutButton() const { return _zoomOutButton; }
-    KXButton* fakeCompareButton() const { return _fakeCompareButton; }
-    AMIndeterminateProgressIndicatorCell* effectCenterProgress() const { return _effectCenterProgress; }
-    QWidget* spinnerBackground() const { return _spinnerBackground; }
+    KXButton* fitToScreenButton() const { return _topBar->fitToScreenButton(); }
+    KXButton* actualSizeButton() const { return _topBar->actualSizeButton(); }
+    KXButton* zoomInButton() const { return _topBar->zoomInButton(); }
+    KXButton* zoomOutButton() const { return _topBar->zoomOutButton(); }
+    KXButton* fakeCompareButton() const { return _topBar->fakeCompareButton(); }
+    AMIndeterminateProgressIndicatorCell* effectCenterProgress() const;
+    QWidget* spinnerBackground() const;
 
     // ---- Window events, full screen and the remembered window frame.
     static constexpr const char* kSavedFrameName = WindowState::kSavedFrameName;
@@ -530,8 +539,9 @@ class RivorezIduvivViewController : public QObject,
     void backupPresetsClick();
     void restorePresetsClick();
     void restorePresetsWithURL(const std::string& path);
-    void showReplacingPresetsAlert();
-    void alertSavePresetsDidEnd(int returnCode);
+    // Asks before the presets are replaced by those of the backup at `path`.
+    void showReplacingPresetsAlert(const std::string& path);
+    void alertSavePresetsDidEnd(int returnCode, const std::string& path);
     void saveBackupPanelDidEnd(int returnCode, const std::string& path);
     void openBackupPanelDidEnd(int returnCode, const std::string& path);
 
@@ -550,7 +560,7 @@ class RivorezIduvivViewController : public QObject,
     KXShareManager::CompletionHandler _continueShareCompletionHandler;
     // The copies written for other programs, removed with the editor.
     HandOverFiles _handOverFiles;
-    KXButton* shareButton() const { return _shareButton; }
+    KXButton* shareButton() const { return _topBar->shareButton(); }
     // ---- Tools: the switch between tools, their buttons, side panels and the painter
     void buttonAdjustClick();
     void enterRotationMode();
@@ -559,7 +569,7 @@ class RivorezIduvivViewController : public QObject,
     void showEffectsToolbar();
     void hideEffectsToolbarAnimated(bool animated);
     // Set while the strip stays down after an apply: the browser entered next leaves it down.
-    bool& stripDownAfterApply() { return afterApplyingEffect; }
+    bool& stripDownAfterApply();
     // What an apply asks besides: a pending crop or turn on screen applied at once (whether the
     // photo changed), the adjustments back at their defaults, the wait of a large open gone.
     bool applyCropIfShown();
@@ -580,17 +590,15 @@ class RivorezIduvivViewController : public QObject,
     void setRotationView(QWidget* view);
     QWidget* cropToolbarView() const;
     void setCropToolbarView(QWidget* view);
-    SuperFilterToolbarViewController* superFilterToolbarController() const {
-        return _superFilterToolbarController;
-    }
+    SuperFilterToolbarViewController* superFilterToolbarController() const;
     // The painter's state is `PainterSession`'s.
-    PainterSession& painterSession() const { return *_painter; }
+    PainterSession& painterSession() const;
     DrawingToolbarController* drawingToolbar() const;
     CIMicroPaintView* painterView() const;
     KXScroller* hScroller() const;
     KXScroller* vScroller() const;
     QWidget* scrollerSquare() const;
-    PostProcess* superFilterEffect() const { return superFilter.get(); }
+    PostProcess* superFilterEffect() const;
     bool enteringPainter() const;
     const graphics::ImagePtr& painterFrontImageForCanvas() const;
 
@@ -675,8 +683,6 @@ class RivorezIduvivViewController : public QObject,
 
   private:
     void buildWindow();
-    // A button of the top bar, sized and named.
-    KXButton* topBarButton(const char* name, const char* title, int width);
     void awakeFromNib();
     void configureTopBar();
     void effectsSidebarStateDidChange(const foundation::Notification& notification);
@@ -728,33 +734,36 @@ class RivorezIduvivViewController : public QObject,
     void enterFirstTool();
     // The current tool's object; null for a tool the controller still leaves and enters itself.
     EditorTool* currentTool() const;
-    void leaveTool(int32_t old, int32_t next);
-    void enterTool(int32_t tool);
-    void configureFilterToolbar();
-    FilterToolbarViewController* makeFilterToolbar();
+    BrowserTool& browserTool() const;
+    LookTool& lookTool() const;
+    AdjustTool& adjustTool() const;
+    PainterTool& painterTool() const;
     void showChoiceInParametersTool();
     // The shown frame becomes the choice of the parameter tool, at the width it was drawn with.
     void selectShownFrameInParametersTool();
-    SuperFilterToolbarViewController* makeSuperFilterToolbar();
     // Tool buttons take clicks only with a photo to use them on, and never in the painter.
-    void validateToolButtons();
+    void validateToolButtons() override;
     void slideInPanel(QWidget* panel, int top, const char* redraw) override;
     void slideOutPanel(QWidget* panel, const char* removal, bool release) override;
     void setToolButton(KXButton* button, bool current);
     void showToolButtonPushed(KXButton* button, bool pushed);
     void layoutToolPanels();
-    bool applyCropButtonEnabled() const;
     KXButton* toolButton(ToolButton button) const;
     // What the tools may ask of the window.
     KXImageView& photoView() override;
     void cancelPanelRemoval(const char* removal) override;
     bool panelShown(const QWidget* panel) const override;
+    void releasePanel(QWidget* panel) override;
+    QWidget& panelArea() override;
+    void raiseTopBar() override;
+    SelectPostProcessViewController& browser() override;
+    void setCompareAllowed(bool allowed) override;
+    void stopBusyIndicator() override;
     void setToolButton(ToolButton button, bool current) override;
     void showToolButtonPushed(ToolButton button, bool pushed) override;
     void validateZoomButtons() override;
     void setBrowserStripHidden(bool hidden) override;
     void setBrowserPreviewsShown(bool shown) override;
-    bool takeStripDownAfterApply() override;
     void switchTool(int32_t tool) override;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
@@ -763,18 +772,19 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<ToolHost> _tools;
     KXImageView* _imageView = nullptr;
     SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
-    FilterToolbarViewController* _filterToolbarController = nullptr;
     // Applied pictures of the undo history, in memory or in files of their own.
     UndoPictures _undoPictures;
     // After the pictures it keeps its undo steps' pictures in, so it goes first.
     std::unique_ptr<EditorDocument> _document;
-    SuperFilterToolbarViewController* _superFilterToolbarController = nullptr;
-    std::unique_ptr<PainterSession> _painter;
     std::unique_ptr<SplashScreen> _splash;
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
-    std::unique_ptr<ApplySession> _apply;
+    // The file the photo is named after, and what waits for the save question's answer.
+    NamedFile _file;
+    WaitingOpen _waiting;
+    // The spinner over the preview while it renders.
+    std::unique_ptr<BusyIndicator> _busy;
     // ---- Batch processing from the menu.
   public:
     void batchProcessingButtonPressed();
@@ -788,8 +798,7 @@ class RivorezIduvivViewController : public QObject,
     void continueOpenImageURL(const std::string& path, ImageOpening::OpenedPhoto opened);
     void showResizeWaitDialog();
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
-    // Pasted data waiting in a private folder while _pasteOpener reads it, which goes first.
+    // Pasted data read off the main thread, and whether the clipboard holds a picture.
     void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);
-    std::unique_ptr<QTemporaryDir> _pasteFolder;
-    std::unique_ptr<PhotoOpener> _pasteOpener = std::make_unique<PhotoOpener>();
+    std::unique_ptr<PasteReader> _paste;
 };

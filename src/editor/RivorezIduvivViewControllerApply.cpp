@@ -7,16 +7,16 @@
 
 void RivorezIduvivViewController::applyButtonDidClick(FilterToolbarViewController* toolbar) {
     (void)toolbar;
-    _apply->applyButtonDidClick();
+    applySession().applyButtonDidClick();
 }
 
 void RivorezIduvivViewController::generateImageForSelectedPostProcessOrPreset() {
-    _apply->generateImageForSelectedPostProcessOrPreset();
+    applySession().generateImageForSelectedPostProcessOrPreset();
 }
 
 void RivorezIduvivViewController::didChangedProgress(PostProcessesManager& manager, int64_t progress) {
     (void)manager;
-    _apply->didChangedProgress(progress);
+    applySession().didChangedProgress(progress);
 }
 
 void RivorezIduvivViewController::finishPostProcess(PostProcessesManager& manager, PostProcess* effect,
@@ -28,7 +28,7 @@ void RivorezIduvivViewController::finishPostProcess(PostProcessesManager& manage
     if (isPreview)
         showPreview(effect, std::move(result));
     else
-        _apply->finishPostProcess(manager, effect, std::move(result), std::move(beforeFrame));
+        applySession().finishPostProcess(manager, effect, std::move(result), std::move(beforeFrame));
 }
 
 void RivorezIduvivViewController::finishPreset(PostProcessesManager& manager,
@@ -36,31 +36,31 @@ void RivorezIduvivViewController::finishPreset(PostProcessesManager& manager,
                                                graphics::ImagePtr result, graphics::ImagePtr beforeFrame,
                                                bool isPreview) {
     if (!isPreview)
-        _apply->finishPreset(preset, std::move(result), std::move(beforeFrame));
-    else if (preset == _selectedPreset)
+        applySession().finishPreset(preset, std::move(result), std::move(beforeFrame));
+    else if (preset == selectedPreset())
         finishPostProcess(manager, nullptr, std::move(result), std::move(beforeFrame), true);
 }
 
 void RivorezIduvivViewController::modalViewControllerDidFinish(QObject* controller, bool isCanceled) {
-    _apply->modalViewControllerDidFinish(controller, isCanceled);
+    applySession().modalViewControllerDidFinish(controller, isCanceled);
 }
 
 ProgressViewController* RivorezIduvivViewController::progressViewController() const {
-    return _apply->progressViewController();
+    return applySession().progressViewController();
 }
 
 VQDialog* RivorezIduvivViewController::currentDialog() const {
-    return _apply->dialog();
+    return applySession().dialog();
 }
 
 ApplyWait::Result RivorezIduvivViewController::applyCurrentToolAndWait() {
-    return _apply->applyCurrentToolAndWait();
+    return applySession().applyCurrentToolAndWait();
 }
 
 void RivorezIduvivViewController::applyCurrentToolThen(std::function<void(ApplyWait::Result)> then) {
-    _apply->applyCurrentToolThen(std::move(then));
+    applySession().applyCurrentToolThen(std::move(then));
 }
 
 bool RivorezIduvivViewController::applyPendingLookThen(std::function<void()> again) {
-    return _apply->applyPendingLookThen(std::move(again));
+    return applySession().applyPendingLookThen(std::move(again));
 }

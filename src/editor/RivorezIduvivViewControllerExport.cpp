@@ -2,6 +2,7 @@
 // presets.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/LookTool.h"
 
 #include "controls/Localized.h"
 #include "editor/HandOverFiles.h"
@@ -20,9 +21,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,9 +47,9 @@ template <size_t N> std::string firstInstalled(const char* const (&identifiers)[
 bool RivorezIduvivViewController::needApplyCurrentPostProcessOrPreset() const {
     switch (tool()) {
     case kParameters:
-        return _selectedPreset || (_selectedPostProcess && !_selectedPostProcess->isFrame());
+        return selectedPreset() || (selectedPostProcess() && !selectedPostProcess()->isFrame());
     case kAdjust:
-        return _selectedPostProcess != nullptr;
+        return selectedPostProcess() != nullptr;
     case kPainter:
         return true;
     default:
@@ -74,7 +72,7 @@ void RivorezIduvivViewController::saveImage() {
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setNameFilters(formats->nameFilters());
     panel->selectNameFilter(formats->nameFilterForType(formats->startType()));
-    const QFileInfo current(QString::fromStdString(_representedFilename));
+    const QFileInfo current(QString::fromStdString(_file.path()));
     if (current.isAbsolute()) panel->setDirectory(current.absolutePath());
     panel->selectFile(formats->proposedName(
         current.completeBaseName().isEmpty() ? "Untitled" : current.completeBaseName()));
@@ -119,11 +117,11 @@ std::function<void()> RivorezIduvivViewController::exportActionForName(const std
 }
 
 void RivorezIduvivViewController::preExportToApplicationWithName(const std::string& name) {
-    _exportPath.clear();
+    _handOverFiles.setExportFile({});
     std::function<void()> action = exportActionForName(name);
     if (!action || !_document->image()) return;
     if (!needSaveDocument() && _document->imageUTType() == "public.tiff") {
-        _exportPath = _representedFilename;
+        _handOverFiles.setExportFile(_file.path());
         action();
         return;
     }
@@ -132,21 +130,12 @@ void RivorezIduvivViewController::preExportToApplicationWithName(const std::stri
 }
 
 const std::string& RivorezIduvivViewController::exportPath() {
-    if (!_exportPath.empty()) return _exportPath;
-    std::string base = fs::path(_representedFilename).filename().stem().string();
-    if (base.empty()) base = "Untitled";
-    const fs::path folder(HandOverFiles::folder());
-    fs::path path = folder / (base + ".tiff");
-    std::error_code ec;
-    for (long n = 2; fs::exists(path, ec) || fs::is_symlink(path, ec); ++n)
-        path = folder / (base + " " + std::to_string(n) + ".tiff");
-    _exportPath = path.string();
-    return _exportPath;
+    return _handOverFiles.exportFile(_file.path());
 }
 
 void RivorezIduvivViewController::saveExportedImage() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _apply->generateThen([this] { saveExportedImage(); });
+        applySession().generateThen([this] { saveExportedImage(); });
         return;
     }
     // The export waited on this copy only: a later save of the photo must not start it.
@@ -234,7 +223,7 @@ void RivorezIduvivViewController::exportToVarnoc(const std::string& title) {
 
 void RivorezIduvivViewController::exportToIPhotoItemClick() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _apply->generateThen([this] { exportToIPhotoItemClick(); });
+        applySession().generateThen([this] { exportToIPhotoItemClick(); });
         return;
     }
     std::string error;
@@ -246,7 +235,7 @@ void RivorezIduvivViewController::exportToIPhotoItemClick() {
 
 void RivorezIduvivViewController::exportToApertureItemClick() {
     if (needApplyCurrentPostProcessOrPreset()) {
-        _apply->generateThen([this] { exportToApertureItemClick(); });
+        applySession().generateThen([this] { exportToApertureItemClick(); });
         return;
     }
     std::string error;
@@ -293,24 +282,21 @@ void RivorezIduvivViewController::openBackupPanelDidEnd(int returnCode, const st
         restorePresetsWithURL(path);
         return;
     }
-    _savedURL = path;
-    foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
-        if (guard) showReplacingPresetsAlert();
+    foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this, path] {
+        if (guard) showReplacingPresetsAlert(path);
     });
 }
 
-void RivorezIduvivViewController::showReplacingPresetsAlert() {
+void RivorezIduvivViewController::showReplacingPresetsAlert(const std::string& path) {
     appkit::Alert::alertWithMessageText(localizedString("kStringReplacingPresetsAlertText"),
                                         localizedString("Replace..."), localizedString("Cancel"), "",
                                         localizedString("kStringReplacingPresetsAlertAdditionalText"))
-        .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
-            if (guard) alertSavePresetsDidEnd(code);
+        .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this, path](int code) {
+            if (guard) alertSavePresetsDidEnd(code, path);
         });
 }
 
-void RivorezIduvivViewController::alertSavePresetsDidEnd(int returnCode) {
-    const std::string path = std::move(_savedURL);
-    _savedURL.clear();
+void RivorezIduvivViewController::alertSavePresetsDidEnd(int returnCode, const std::string& path) {
     if (returnCode == appkit::Alert::DefaultReturn) restorePresetsWithURL(path);
 }
 
@@ -322,9 +308,9 @@ void RivorezIduvivViewController::restorePresetsWithURL(const std::string& path)
         return;
     }
     // The chosen preset belonged to the replaced list: leave its parameters.
-    if (_selectedPreset) {
+    if (selectedPreset()) {
         if (tool() == kParameters) setTool(kBrowser);
-        _selectedPreset = nullptr;
+        lookTool().choice().setPreset(nullptr);
     }
     _selectPostProcessViewController->reloadEffectsTableView();
 }

@@ -1,10 +1,12 @@
 // The editor's geometry commands: the rotate and crop tools' names for what `GeometryPanel`
 // does, the baked picture taken as the working image, zoom, compare and the effect-centre spinner.
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/TopBar.h"
 
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
 #include "controls/KXButton.h"
 #include "controls/Localized.h"
+#include "editor/BusyIndicator.h"
 #include "editor/GeometryPanel.h"
 #include "editor/ProportionsPopover.h"
 #include "engine/PostProcess.h"
@@ -89,42 +91,22 @@ KXButton* RivorezIduvivViewController::applyCropButton() const {
 void RivorezIduvivViewController::buildGeometryControls() {
     _geometry->build(_contentView);
 
-    _fitToScreenButton = topBarButton("fitToScreenButton", "Fit", 44);
-    _actualSizeButton = topBarButton("actualSizeButton", "1:1", 44);
-    _zoomInButton = topBarButton("zoomInButton", "+", 32);
-    _zoomOutButton = topBarButton("zoomOutButton", "−", 32);
-    connect(_fitToScreenButton, &QAbstractButton::clicked, this, [this] { zoomToFitClick(); });
-    connect(_actualSizeButton, &QAbstractButton::clicked, this, [this] { zoomToActualSizeClick(); });
-    connect(_zoomInButton, &QAbstractButton::clicked, this, [this] { zoomInClick(); });
-    connect(_zoomOutButton, &QAbstractButton::clicked, this, [this] { zoomOutClick(); });
-    connect(_compareButton, &QAbstractButton::clicked, this, [this] { buttonCompareClick(); });
-    connect(_fakeCompareButton, &QAbstractButton::clicked, this, [this] { fakeCompareButtonClick(); });
-    connect(_quickCompareButton, &QAbstractButton::clicked, this, [this] { quickCompareButtonClick(); });
+    connect(_topBar->fitToScreenButton(), &QAbstractButton::clicked, this, [this] { zoomToFitClick(); });
+    connect(_topBar->actualSizeButton(), &QAbstractButton::clicked, this,
+            [this] { zoomToActualSizeClick(); });
+    connect(_topBar->zoomInButton(), &QAbstractButton::clicked, this, [this] { zoomInClick(); });
+    connect(_topBar->zoomOutButton(), &QAbstractButton::clicked, this, [this] { zoomOutClick(); });
+    connect(_topBar->compareButton(), &QAbstractButton::clicked, this, [this] { buttonCompareClick(); });
+    connect(_topBar->fakeCompareButton(), &QAbstractButton::clicked, this,
+            [this] { fakeCompareButtonClick(); });
+    connect(_topBar->quickCompareButton(), &QAbstractButton::clicked, this,
+            [this] { quickCompareButtonClick(); });
 
-    _spinnerBackground = new QWidget(_contentView);
-    _spinnerBackground->setObjectName("spinnerBackground");
-    _spinnerBackground->setStyleSheet("background: rgba(0, 0, 0, 130); border-radius: 40px;");
-    _spinnerBackground->resize(80, 80);
-    _spinnerBackground->hide();
-    _effectCenterProgress = new AMIndeterminateProgressIndicatorCell(_contentView);
-    _effectCenterProgress->setObjectName("effectCenterProgress");
-    _effectCenterProgress->resize(32, 32);
-    _effectCenterProgress->setDisplayedWhenStopped(false);
-    _effectCenterProgress->setSpinning(false);
-    theTimer = new QTimer(this);
-    theTimer->setInterval(int(std::lround(_effectCenterProgress->animationDelay() * 1000)));
-    connect(theTimer, &QTimer::timeout, this, [this] { spinnerAnimation(); });
-    theTimer->start();
+    _busy = std::make_unique<BusyIndicator>(_contentView, this);
 }
 
 void RivorezIduvivViewController::layoutGeometryControls() {
-    if (!_zoomInButton) return;
-    int x = _compareButton->isHidden() ? _fullScreenButton->x() - 6 : _compareButton->x() - 16;
-    for (KXButton* b : {_zoomOutButton, _zoomInButton, _actualSizeButton, _fitToScreenButton}) {
-        x -= b->width();
-        b->move(x, (_topBarView->height() - b->height()) / 2);
-        x -= 4;
-    }
+    _topBar->layoutZoomButtons();
     _geometry->layout();
 }
 
@@ -203,7 +185,8 @@ void RivorezIduvivViewController::takeTransformedImage(const char* actionName) {
     graphics::ImagePtr cropped = _imageView->image();
     // The pending turns and flips are now part of the picture and of this one undo step.
     _geometry->dropPendingGeometrySteps();
-    if (_undoManager) _undoManager->setActionName(localized(actionName).toStdString());
+    if (_document->undoManager())
+        _document->undoManager()->setActionName(localized(actionName).toStdString());
     PostProcess* frame = _document->currentFrameEffect();
     if (frame && _document->keepsImageWithoutFrame()) {
         frame->setIsSmallPreview(false);
@@ -355,40 +338,42 @@ void RivorezIduvivViewController::zoomToFitClick() {
 }
 
 void RivorezIduvivViewController::validateResizebleButtons() {
-    if (!_zoomInButton) return;
-    const bool frameEffect = _selectedPostProcess && _selectedPostProcess->isFrame();
+    if (!_topBar->zoomInButton()) return;
+    const bool frameEffect = selectedPostProcess() && selectedPostProcess()->isFrame();
     if (tool() == kAdjust || (tool() == kParameters && !frameEffect)) {
-        for (KXButton* b : {_fitToScreenButton, _actualSizeButton, _zoomInButton, _zoomOutButton})
+        for (KXButton* b : {_topBar->fitToScreenButton(), _topBar->actualSizeButton(),
+                            _topBar->zoomInButton(), _topBar->zoomOutButton()})
             b->setEnabled(false);
     } else if (tool() == kPainter) {
-        for (KXButton* b : {_fitToScreenButton, _actualSizeButton, _zoomInButton, _zoomOutButton})
+        for (KXButton* b : {_topBar->fitToScreenButton(), _topBar->actualSizeButton(),
+                            _topBar->zoomInButton(), _topBar->zoomOutButton()})
             b->setEnabled(true);
     } else {
-        _fitToScreenButton->setEnabled(_imageView->canZoomToFit());
-        _actualSizeButton->setEnabled(_imageView->canZoomToActualSize());
-        _zoomInButton->setEnabled(_imageView->canZoomIn());
-        _zoomOutButton->setEnabled(_imageView->canZoomOut());
+        _topBar->fitToScreenButton()->setEnabled(_imageView->canZoomToFit());
+        _topBar->actualSizeButton()->setEnabled(_imageView->canZoomToActualSize());
+        _topBar->zoomInButton()->setEnabled(_imageView->canZoomIn());
+        _topBar->zoomOutButton()->setEnabled(_imageView->canZoomOut());
     }
 }
 
 // ---- Compare
 
 void RivorezIduvivViewController::buttonCompareClick() {
-    _quickCompareButton->setState(0);
+    _topBar->quickCompareButton()->setState(0);
     if (!_imageView->readyToEnterCompareMode()) {
-        _compareButton->setState(0);
+        _topBar->compareButton()->setState(0);
         return;
     }
     if (_imageView->isCompareMode()) {
-        _compareButton->setState(0);
-        _fakeCompareButton->hide();
-        _quickCompareButton->setEnabled(true);
+        _topBar->compareButton()->setState(0);
+        _topBar->fakeCompareButton()->hide();
+        _topBar->quickCompareButton()->setEnabled(true);
         _imageView->leaveCompareMode();
     } else if (tool() == kParameters || tool() == kAdjust) {
-        _compareButton->setState(1);
-        _fakeCompareButton->show();
-        _fakeCompareButton->raise();
-        _quickCompareButton->setEnabled(false);
+        _topBar->compareButton()->setState(1);
+        _topBar->fakeCompareButton()->show();
+        _topBar->fakeCompareButton()->raise();
+        _topBar->quickCompareButton()->setEnabled(false);
         _imageView->enterCompareMode();
     } else {
         _imageView->setIsCompareMode(false);
@@ -397,18 +382,18 @@ void RivorezIduvivViewController::buttonCompareClick() {
 }
 
 void RivorezIduvivViewController::fakeCompareButtonClick() {
-    _compareButton->setState(_compareButton->state() ? 0 : 1);
+    _topBar->compareButton()->setState(_topBar->compareButton()->state() ? 0 : 1);
     buttonCompareClick();
 }
 
 void RivorezIduvivViewController::quickCompareButtonClick() {
-    const int pushed = _quickCompareButton->state() ? 0 : 1;
-    _quickCompareButton->setState(pushed);
+    const int pushed = _topBar->quickCompareButton()->state() ? 0 : 1;
+    _topBar->quickCompareButton()->setState(pushed);
     _imageView->showQuickCompare(pushed == 1);
 }
 
 void RivorezIduvivViewController::compareModeIsReady(bool ready) {
-    if (!ready || _compareButton->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
+    if (!ready || _topBar->compareButton()->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
     // The adjustments toolbar re-validates its own buttons in its tool; elsewhere quick compare
     // comes with compare.
     if (tool() != kAdjust) changeEnabledStateForCompareButton(true);
@@ -417,17 +402,18 @@ void RivorezIduvivViewController::compareModeIsReady(bool ready) {
 void RivorezIduvivViewController::validateSpinnerCenter() {
     const graphics::Point centre = _imageView->previewCenter();
     const QPointF inView = appkit::fromAppKit(centre, _imageView->height());
-    const QPointF inContent = QPointF(_imageView->pos()) + inView;
-    const QSize size = _effectCenterProgress->size();
-    _effectCenterProgress->move(int(std::lround(inContent.x() - size.width() / 2.0)),
-                                int(std::lround(inContent.y() - size.height() / 2.0)));
-    _spinnerBackground->move(_effectCenterProgress->x() - 24, _effectCenterProgress->y() - 24);
-    _effectCenterProgress->setSpinning(true);
-    _effectCenterProgress->setSpinning(false);
-    _spinnerBackground->hide();
+    _busy->centreOn(QPointF(_imageView->pos()) + inView);
+    _busy->hide();
 }
 
 void RivorezIduvivViewController::spinnerAnimation() {
-    // The spinner repaints itself only while it draws something.
-    _effectCenterProgress->setDoubleValue(std::fmod(_effectCenterProgress->doubleValue() + 1.0 / 12, 1.0));
+    _busy->step();
+}
+
+AMIndeterminateProgressIndicatorCell* RivorezIduvivViewController::effectCenterProgress() const {
+    return _busy->spinner();
+}
+
+QWidget* RivorezIduvivViewController::spinnerBackground() const {
+    return _busy->background();
 }

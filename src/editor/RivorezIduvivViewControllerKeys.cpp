@@ -4,9 +4,11 @@
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImageOpening.h"
 #include "editor/ImagePasteboard.h"
+#include "editor/PasteReader.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/TopBar.h"
 #include "editor/tools/EditorTool.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"
@@ -94,13 +96,13 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
         _selectPostProcessViewController->buttonShowNextEffectPreviewClick();
     } else if (isKey(event, ";", Qt::Key_Semicolon)) {
         // The buttons' own commands decide their states, as a click would.
-        if (_compareButton->isEnabled() && !repeat) emit _compareButton->clicked();
+        if (_topBar->compareButton()->isEnabled() && !repeat) emit _topBar->compareButton()->clicked();
     } else if (isKey(event, "\\", Qt::Key_Backslash)) {
-        if (!_quickCompareButton->state() && _compareButton->isEnabled() && !repeat) {
-            if (_compareButton->state())
-                emit _compareButton->clicked();
-            else if (_quickCompareButton->isEnabled())
-                emit _quickCompareButton->clicked();
+        if (!_topBar->quickCompareButton()->state() && _topBar->compareButton()->isEnabled() && !repeat) {
+            if (_topBar->compareButton()->state())
+                emit _topBar->compareButton()->clicked();
+            else if (_topBar->quickCompareButton()->isEnabled())
+                emit _topBar->quickCompareButton()->clicked();
         }
     } else {
         handled = false;
@@ -110,28 +112,12 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     return handled;
 }
 
-// Return presses the open panel's default button and Escape its cancel: Apply and Cancel of a
-// look's panel and of the adjustments; rotate and crop answer for themselves (`EditorTool`).
-// Answers whether the key did something.
+// Return presses the open panel's default button and Escape its cancel; each tool answers for its
+// panel (`EditorTool`). Answers whether the key did something.
 bool RivorezIduvivViewController::panelKey(bool confirm) {
-    if (EditorTool* current = currentTool()) return confirm ? current->apply() : current->cancel();
-    const auto press = [](KXButton* button) {
-        if (!button || button->isHidden() || !button->isEnabled()) return false;
-        button->click();
-        return true;
-    };
-    switch (tool()) {
-    case kParameters:
-        if (!_filterToolbarController || !isEffectsSidebarShowed()) return false;
-        return press(confirm ? _filterToolbarController->applyButton()
-                             : _filterToolbarController->cancelButton());
-    case kAdjust:
-        if (!_superFilterToolbarController) return false;
-        return press(confirm ? _superFilterToolbarController->applyButton()
-                             : _superFilterToolbarController->cancelButton());
-    default:
-        return false;
-    }
+    EditorTool* current = currentTool();
+    if (!current) return false;
+    return confirm ? current->apply() : current->cancel();
 }
 
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
@@ -142,8 +128,8 @@ bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
     if (!mine || event.isAutoRepeat()) return mine;
     if (space)
         painter->setMoveImageUsingSpace(false);
-    else if (_quickCompareButton->state())
-        emit _quickCompareButton->clicked();
+    else if (_topBar->quickCompareButton()->state())
+        emit _topBar->quickCompareButton()->clicked();
     return true;
 }
 
@@ -193,22 +179,16 @@ void RivorezIduvivViewController::readDataFromPasteboard(const QMimeData* pasteb
     // Encoded data is a file from another program: read as any file from outside is, in the image
     // helper's process, on a worker; it arrives in continuePaste.
     if (ImagePasteboard::hasEncodedImage(pasteboard)) {
-        _pasteOpener->cancel();
-        _pasteFolder = std::make_unique<QTemporaryDir>();
-        const std::string file =
-            _pasteFolder->isValid()
-                ? ImagePasteboard::writePastedFile(pasteboard, _pasteFolder->path().toStdString())
-                : std::string();
-        if (file.empty()) {
-            _pasteFolder.reset();
+        if (!_paste->read(pasteboard))
             showErrorOpeningFile(
                 "Untitled",
                 localized("The pasted picture cannot be written to a temporary file.").toStdString());
-            return;
-        }
-        _pasteOpener->open(file);
         return;
     }
     if (graphics::ImagePtr image = ImagePasteboard::imageFromPasteboard(pasteboard))
         openWithSavingCurrentImageNewImage(std::move(image));
+}
+
+PhotoOpener& RivorezIduvivViewController::pasteOpener() const {
+    return _paste->opener();
 }

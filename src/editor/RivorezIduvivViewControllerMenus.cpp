@@ -7,7 +7,10 @@
 #include "editor/ApplySession.h"
 #include "editor/BatchProcessingButton.h"
 #include "editor/KXBatchProcessing.h"
+#include "editor/PasteReader.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/TopBar.h"
+#include "editor/tools/AdjustTool.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
@@ -52,13 +55,8 @@ bool RivorezIduvivViewController::validateUserInterfaceItem(UserInterfaceItem& i
 
 // Asking the clipboard may wait on another program: the answer is kept until the clipboard changes.
 bool RivorezIduvivViewController::pasteboardReadable() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!_watchingClipboard) {
-        _watchingClipboard = true;
-        QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { _pasteboardReadable.reset(); });
-    }
-    if (!_pasteboardReadable) _pasteboardReadable = canReadDataFromPasteboard(clipboard->mimeData());
-    return *_pasteboardReadable;
+    return _paste->clipboardReadable(
+        this, [this](const QMimeData* data) { return canReadDataFromPasteboard(data); });
 }
 
 bool RivorezIduvivViewController::respondsToMenuAction(const std::string& action) const {
@@ -72,14 +70,14 @@ bool RivorezIduvivViewController::performMenuAction(const std::string& action, i
 // The batch window is made once and kept, so its inputs and choices survive between runs.
 void RivorezIduvivViewController::batchProcessingButtonPressed() {
     if (!_batchProcessing) _batchProcessing = new KXBatchProcessing(_window.get());
-    BatchProcessingButton::pressed(_window.get(), *_batchProcessing, _selectedPostProcess, _selectedPreset);
+    BatchProcessingButton::pressed(_window.get(), *_batchProcessing, selectedPostProcess(), selectedPreset());
 }
 
 // The share popover under the Share button.
 void RivorezIduvivViewController::buttonShareClick() {
     if (!canShare()) return;
-    _shareButton->setState(1);
-    shareViewController()->showFromView(_shareButton);
+    _topBar->shareButton()->setState(1);
+    shareViewController()->showFromView(_topBar->shareButton());
 }
 
 // ---- Backgrounds
@@ -132,7 +130,7 @@ void RivorezIduvivViewController::showTitleForPath(const std::string& path, cons
 }
 
 void RivorezIduvivViewController::enterFullScreenMode() {
-    _fullScreenButton->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
+    _topBar->fullScreenButton()->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
     layoutContent();
 }
 
@@ -171,8 +169,8 @@ void RivorezIduvivViewController::preferencesDidClose() {
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     manager.cleanWorkingImage();
     if (tool() == kParameters) reloadPreview();
-    if (tool() == kAdjust && superFilter && !_apply->isApplying()) {
+    if (tool() == kAdjust && adjustTool().effect() && !applySession().isApplying()) {
         showAdjustmentsSpinner();
-        manager.generateImageForPostProcess(superFilter.get(), true, this);
+        manager.generateImageForPostProcess(adjustTool().effect(), true, this);
     }
 }

@@ -1,6 +1,7 @@
 // Painter mode: the editor's names for what `PainterSession` does, and the effect toolbars' Draw
 // and hide-mask buttons, which lead into the painter or change what the previews show.
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/tools/LookTool.h"
 
 #include "controls/ViewAlpha.h"
 #include "editor/FilterToolbarViewController.h"
@@ -14,15 +15,15 @@
 // ---- Entering and leaving
 
 void RivorezIduvivViewController::_beginEnterPainter() {
-    _painter->beginEnter();
+    painterSession().beginEnter();
 }
 
 void RivorezIduvivViewController::_finalizeEnterPainter() {
-    _painter->finalizeEnter();
+    painterSession().finalizeEnter();
 }
 
 void RivorezIduvivViewController::_beginLeavePainter() {
-    _painter->beginLeave();
+    painterSession().beginLeave();
 }
 
 void RivorezIduvivViewController::hideImageView() {
@@ -30,80 +31,80 @@ void RivorezIduvivViewController::hideImageView() {
 }
 
 DrawingToolbarController* RivorezIduvivViewController::drawingToolbar() const {
-    return _painter->toolbar();
+    return painterSession().toolbar();
 }
 
 CIMicroPaintView* RivorezIduvivViewController::painterView() const {
-    return _painter->canvas();
+    return painterSession().canvas();
 }
 
 KXScroller* RivorezIduvivViewController::hScroller() const {
-    return _painter->hScroller();
+    return painterSession().hScroller();
 }
 
 KXScroller* RivorezIduvivViewController::vScroller() const {
-    return _painter->vScroller();
+    return painterSession().vScroller();
 }
 
 QWidget* RivorezIduvivViewController::scrollerSquare() const {
-    return _painter->scrollerSquare();
+    return painterSession().scrollerSquare();
 }
 
 bool RivorezIduvivViewController::enteringPainter() const {
-    return _painter->isEntering();
+    return painterSession().isEntering();
 }
 
 const graphics::ImagePtr& RivorezIduvivViewController::painterFrontImageForCanvas() const {
-    return _painter->frontImage();
+    return painterSession().frontImage();
 }
 
 bool RivorezIduvivViewController::showingMask() const {
-    return _painter->showingMask();
+    return painterSession().showingMask();
 }
 
 // ---- Leaving, and the undo pairs
 
 void RivorezIduvivViewController::applyButtonDidClick(DrawingToolbarController* toolbar) {
-    _painter->applyButtonDidClick(toolbar);
+    painterSession().applyButtonDidClick(toolbar);
 }
 
 void RivorezIduvivViewController::exitFromPainter() {
-    _painter->exitFromPainter();
+    painterSession().exitFromPainter();
 }
 
 void RivorezIduvivViewController::enterToPainterWithEffect(PostProcess* effect) {
-    _painter->enterToPainterWithEffect(effect);
+    painterSession().enterToPainterWithEffect(effect);
 }
 
 void RivorezIduvivViewController::cancelButtonDidClick(DrawingToolbarController* toolbar) {
-    _painter->cancelButtonDidClick(toolbar);
+    painterSession().cancelButtonDidClick(toolbar);
 }
 
 void RivorezIduvivViewController::enterToPainterAfterCancelWithEffect(PostProcess* effect) {
-    _painter->enterToPainterAfterCancelWithEffect(effect);
+    painterSession().enterToPainterAfterCancelWithEffect(effect);
 }
 
 void RivorezIduvivViewController::cancelFromPainter() {
-    _painter->cancelFromPainter();
+    painterSession().cancelFromPainter();
 }
 
 // ---- The effect toolbars' buttons
 
 void RivorezIduvivViewController::drawButtonDidClick() {
-    enterToPainterAfterCancelWithEffect(_selectedPostProcess);
+    enterToPainterAfterCancelWithEffect(selectedPostProcess());
 }
 
 void RivorezIduvivViewController::drawButtonDidClick(FilterToolbarViewController* toolbar) {
-    if (toolbar == _filterToolbarController) drawButtonDidClick();
+    if (toolbar == lookTool().toolbar()) drawButtonDidClick();
 }
 
 void RivorezIduvivViewController::hideMaskButtonDidClick() {
-    _painter->setShowingMask(!_painter->showingMask());
+    painterSession().setShowingMask(!painterSession().showingMask());
     _selectPostProcessViewController->reloadEffectsTableView();
 }
 
 void RivorezIduvivViewController::hideMaskButtonDidClick(FilterToolbarViewController* toolbar) {
-    if (toolbar == _filterToolbarController) hideMaskButtonDidClick();
+    if (toolbar == lookTool().toolbar()) hideMaskButtonDidClick();
 }
 
 void RivorezIduvivViewController::hideMaskButtonStateWasChanged(
@@ -112,67 +113,67 @@ void RivorezIduvivViewController::hideMaskButtonStateWasChanged(
     CustomPresetsManager::sharedCustomPresetsManager().resetAllPreviewImages();
     for (const auto& effect : PostProcessesManager::sharedPostProcessesManager().postProcesses())
         effect->setPreviewImage(nullptr);
-    if (_selectedPostProcess) reloadPreview();
+    if (selectedPostProcess()) reloadPreview();
     _selectPostProcessViewController->reloadEffectsTableView();
 }
 
 // ---- The brush toolbar's messages and the canvas's questions
 
 void RivorezIduvivViewController::invertMaskForDrawingToolbarController(DrawingToolbarController* toolbar) {
-    _painter->invertMaskForDrawingToolbarController(toolbar);
+    painterSession().invertMaskForDrawingToolbarController(toolbar);
 }
 
 void RivorezIduvivViewController::showMask(DrawingToolbarController* toolbar, bool show) {
-    _painter->showMask(toolbar, show);
+    painterSession().showMask(toolbar, show);
 }
 
 void RivorezIduvivViewController::eraseMask(DrawingToolbarController* toolbar, bool erase) {
-    _painter->eraseMask(toolbar, erase);
+    painterSession().eraseMask(toolbar, erase);
 }
 
 void RivorezIduvivViewController::moveImage(DrawingToolbarController* toolbar, bool move) {
-    _painter->moveImage(toolbar, move);
+    painterSession().moveImage(toolbar, move);
 }
 
 void RivorezIduvivViewController::clearMaskForDrawingToolbarController(DrawingToolbarController* toolbar) {
-    _painter->clearMaskForDrawingToolbarController(toolbar);
+    painterSession().clearMaskForDrawingToolbarController(toolbar);
 }
 
 void RivorezIduvivViewController::brushSizeDidChange(DrawingToolbarController* toolbar, double size) {
-    _painter->brushSizeDidChange(toolbar, size);
+    painterSession().brushSizeDidChange(toolbar, size);
 }
 
 void RivorezIduvivViewController::softnessDidChange(DrawingToolbarController* toolbar, double softness) {
-    _painter->softnessDidChange(toolbar, softness);
+    painterSession().softnessDidChange(toolbar, softness);
 }
 
 void RivorezIduvivViewController::opacityDidChange(DrawingToolbarController* toolbar, double opacity) {
-    _painter->opacityDidChange(toolbar, opacity);
+    painterSession().opacityDidChange(toolbar, opacity);
 }
 
 graphics::ImagePtr RivorezIduvivViewController::previewImageForDrawingToolbarController(
     DrawingToolbarController* toolbar, QSize size, double brushSize, double brushSoftness,
     double brushOpacity) {
-    return _painter->previewImageForDrawingToolbarController(toolbar, size, brushSize, brushSoftness,
-                                                             brushOpacity);
+    return painterSession().previewImageForDrawingToolbarController(toolbar, size, brushSize, brushSoftness,
+                                                                    brushOpacity);
 }
 
 void RivorezIduvivViewController::applyMask(DrawingToolbarController* toolbar, coreimage::ImagePtr mask) {
-    _painter->applyMask(toolbar, std::move(mask));
+    painterSession().applyMask(toolbar, std::move(mask));
 }
 
 void RivorezIduvivViewController::applyMask(coreimage::ImagePtr mask) {
-    _painter->applyMask(std::move(mask));
+    painterSession().applyMask(std::move(mask));
 }
 
 coreimage::ImagePtr RivorezIduvivViewController::laterMaskApplying() const {
-    return _painter->laterMaskApplying();
+    return painterSession().laterMaskApplying();
 }
 
 void RivorezIduvivViewController::setLaterMaskApplying(coreimage::ImagePtr mask) {
-    _painter->setLaterMaskApplying(std::move(mask));
+    painterSession().setLaterMaskApplying(std::move(mask));
 }
 
 void RivorezIduvivViewController::setToolbarBrushSize(double size) {
-    _painter->setToolbarBrushSize(size);
+    painterSession().setToolbarBrushSize(size);
 }

@@ -2,6 +2,7 @@
 // fed by one prepare block that applies a chosen look first and then writes a temporary TIFF.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/TopBar.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXShareViewController.h"
@@ -51,7 +52,7 @@ KXShareManager::PrepareBlock RivorezIduvivViewController::sharePrepareBlock() {
         if (!guard || !canShare()) return;
         if (needApplyCurrentPostProcessOrPreset()) {
             _continueShareCompletionHandler = std::move(handler);
-            _apply->generateThen([this] { continueCompletionHandler(nullptr); });
+            applySession().generateThen([this] { continueCompletionHandler(nullptr); });
         } else {
             _continueShareCompletionHandler = nullptr;
             continueCompletionHandler(std::move(handler));
@@ -87,7 +88,7 @@ void RivorezIduvivViewController::continueCompletionHandler(KXShareManager::Comp
         _continueShareCompletionHandler ? std::move(_continueShareCompletionHandler) : std::move(handler);
     _continueShareCompletionHandler = nullptr;
     // Named after the photo's file, which is kept in full screen too (the title is not).
-    std::string base = fs::path(_representedFilename).filename().stem().string();
+    std::string base = fs::path(_file.path()).filename().stem().string();
     if (base.empty()) base = "Untitled";
     const std::string path = (fs::path(HandOverFiles::folder()) / (base + "_edit.tiff")).string();
     // A failed write hands on nothing: an older file of that name is not this picture.
@@ -118,7 +119,7 @@ KXShareViewController* RivorezIduvivViewController::shareViewController() {
             if (guard) saveImage();
         });
         _shareViewController->setCloseHandler([guard = QPointer<QObject>(this), this] {
-            if (guard) _shareButton->setState(0);
+            if (guard) _topBar->shareButton()->setState(0);
         });
         _shareViewController->setPopoverPosition(KXShareViewController::kBelowLeft);
         _shareViewController->setPositionShiftX(35.0);

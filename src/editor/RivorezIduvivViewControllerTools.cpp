@@ -1,9 +1,12 @@
 // The editor's tools: one at a time, each with its panel sliding in from the right edge of the
 // content view. `ToolHost` holds the current tool and makes the switch, one undo step (except out
 // of the painter), so undo walks back through the tools used; what leaving and entering each tool
-// does is here. A panel that slid out is removed a little later, unless its tool came back first.
+// does is its object's (`editor/tools/`). Here: the tools made, the crop question before a switch,
+// and what the window offers them (`ToolServices`). A panel that slid out is removed a little
+// later, unless its tool came back first.
 #include "editor/ApplySession.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/TopBar.h"
 
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
@@ -16,9 +19,13 @@
 #include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/tools/AdjustTool.h"
 #include "editor/tools/BrowserTool.h"
 #include "editor/tools/CropTool.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/LookTool.h"
+#include "editor/tools/PainterTool.h"
+#include "editor/tools/PanelMotion.h"
 #include "editor/tools/RotateTool.h"
 #include "editor/tools/ToolServices.h"
 #include "engine/CustomPreset.h"
@@ -41,64 +48,26 @@
 
 namespace {
 
-// How far below the content view's top each panel hangs.
-constexpr int kAdjustTop = 130, kSidebarTop = 190;
-constexpr int kSlideMilliseconds = 250;
-constexpr double kRemovalDelay = 0.3, kKnobDelay = 0.33;
-
-// The animator's frame change: at once while nothing is on screen.
-void slideTo(QWidget* view, const QRect& target, bool animated) {
-    if (!animated || !view->isVisible()) {
-        view->setGeometry(target);
-        return;
-    }
-    auto* slide = new QPropertyAnimation(view, "geometry", view);
-    slide->setDuration(kSlideMilliseconds);
-    slide->setEndValue(target);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-// Moves a panel to x, or makes the slide it is in end there: a slide started before the window
-// changed size would otherwise leave it where the old edge was.
-void placeAtRight(QWidget* panel, int x) {
-    for (auto* slide : panel->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) {
-        if (slide->targetObject() != panel || slide->state() != QAbstractAnimation::Running) continue;
-        if (slide->propertyName() == "geometry") {
-            QRect end = slide->endValue().toRect();
-            end.moveLeft(x);
-            slide->setEndValue(end);
-            return;
-        }
-        if (slide->propertyName() == "pos") {
-            slide->setEndValue(QPoint(x, slide->endValue().toPoint().y()));
-            return;
-        }
-    }
-    panel->move(x, panel->y());
-}
-
-bool inContentView(const QWidget* panel, const QWidget* content) {
-    return panel && panel->parentWidget() == content && !panel->isHidden();
-}
-
-// The part of a collapsed parameter toolbar that slides out of the window: all but the strip that
-// holds its toggle, which must stay within reach to expand it again.
-int smallSidebarHidden(const FilterToolbarViewController* toolbar) {
-    return toolbar->width() - FilterToolbarViewController::kCollapsedWidth;
-}
+constexpr double kRemovalDelay = 0.3;
 
 } // namespace
 
 // ---- The switch
 
 void RivorezIduvivViewController::setUpTools() {
-    _tools = std::make_unique<ToolHost>(_undoManager);
+    _tools = std::make_unique<ToolHost>(_document->undoManager());
     ToolServices& window = *this;
     _tools->add(kBrowser, std::make_unique<BrowserTool>(*_document, window));
     _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
     _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
-    _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
-    _tools->enter = [this](int32_t tool, int32_t) { enterTool(tool); };
+    auto look = std::make_unique<LookTool>(*_document, window, *this, std::make_unique<ApplySession>(*this));
+    LookTool& looks = *look;
+    _tools->add(kParameters, std::move(look));
+    _tools->add(kAdjust, std::make_unique<AdjustTool>(*_document, window, looks.choice(),
+                                                      looks.applySession(), *this, *this));
+    _tools->add(kPainter, std::make_unique<PainterTool>(
+                              *_document, window, looks.choice(), looks.applySession(),
+                              std::make_unique<PainterSession>(*this, _document->undoManager())));
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
     _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
 }
@@ -107,10 +76,10 @@ void RivorezIduvivViewController::setUpTools() {
 // adjustments once, as if the window had been in them, and enters the browser without its strip.
 void RivorezIduvivViewController::enterFirstTool() {
     _tools->assume(kAdjust);
-    afterApplyingEffect = true;
-    if (_undoManager) _undoManager->disableUndoRegistration();
+    browserTool().stripDownAfterApply() = true;
+    if (_document->undoManager()) _document->undoManager()->disableUndoRegistration();
     setTool(kBrowser);
-    if (_undoManager) _undoManager->enableUndoRegistration();
+    if (_document->undoManager()) _document->undoManager()->enableUndoRegistration();
 }
 
 int32_t RivorezIduvivViewController::tool() const {
@@ -121,204 +90,50 @@ EditorTool* RivorezIduvivViewController::currentTool() const {
     return _tools->currentTool();
 }
 
-// The painter, still left and entered here, answers its commands here too.
 bool RivorezIduvivViewController::currentToolAllows(std::string_view command) const {
-    if (EditorTool* current = currentTool()) return current->rule(command).value_or(false);
-    switch (tool()) {
-    case kPainter:
-        return command == EditorCommands::kShowLayerMaskClick ||
-               command == EditorCommands::kInvertLayerMaskClick ||
-               command == EditorCommands::kClearLayerMaskClick;
-    default:
-        return false;
-    }
+    const EditorTool* current = currentTool();
+    return current && current->rule(command).value_or(false);
+}
+
+BrowserTool& RivorezIduvivViewController::browserTool() const {
+    return static_cast<BrowserTool&>(*_tools->tool(kBrowser));
+}
+
+LookTool& RivorezIduvivViewController::lookTool() const {
+    return static_cast<LookTool&>(*_tools->tool(kParameters));
+}
+
+AdjustTool& RivorezIduvivViewController::adjustTool() const {
+    return static_cast<AdjustTool&>(*_tools->tool(kAdjust));
+}
+
+PainterTool& RivorezIduvivViewController::painterTool() const {
+    return static_cast<PainterTool&>(*_tools->tool(kPainter));
 }
 
 void RivorezIduvivViewController::setTool(int32_t next) {
     if (next == tool()) return;
     // Numbers that name no tool are refused: storing them would leave the window in no tool's state.
     if (!isValidTool(next)) return;
-    if (tool() == kCrop && !_askingToApplyCrop && applyCropButtonEnabled()) {
-        // A switch replayed by undo or redo must not ask: the answer's crop would land in the replay.
-        const bool replaying = _undoManager && (_undoManager->isUndoing() || _undoManager->isRedoing());
-        const int answer =
-            replaying
-                ? appkit::Alert::AlternateReturn
-                : appkit::Alert::alertWithMessageText(localizedString("Apply Transform Changes?"),
-                                                      localizedString("Yes"), localizedString("No"), "", "")
-                      .runModal();
-        // Applying sets a new image, which may itself switch tools: that inner switch must not ask
-        // again, and this one goes on from wherever it left the window.
-        _askingToApplyCrop = true;
-        if (answer == appkit::Alert::DefaultReturn)
-            applyCropClick();
-        else
-            foundation::NotificationCenter::defaultCenter().postNotificationName(
-                "CancelChangesForRotationTab");
-        _askingToApplyCrop = false;
+    if (tool() == kCrop) {
+        static_cast<CropTool&>(*_tools->tool(kCrop)).settleBeforeLeaving();
+        // Applying sets a new image, which may itself have switched tools: this switch goes on from
+        // wherever that left the window.
         if (next == tool()) return;
     }
     _tools->switchTo(next);
-}
-
-void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
-    auto& manager = PostProcessesManager::sharedPostProcessesManager();
-    switch (old) {
-    case kParameters:
-        _selectPostProcessViewController->hidePostProcessesButton()->setState(1);
-        stopEffectCenterProgress();
-        manager.cancelGeneratingImage();
-        _apply->abandon();
-        setToolButton(_fxToolButton, false);
-        if (next != kBrowser) hideEffectsToolbarAnimated(true);
-        _imageView->setRightMargin(0);
-        changeEnabledStateForCompareButton(false);
-        _imageView->commitChangesAnimated(true);
-        if (_filterToolbarController) hideEffectSidebarAnimated(true);
-        if (next != kPainter) {
-            _selectPostProcessViewController->deselectAll();
-            _selectedPreset = nullptr;
-            _imageView->setPreviewImage(nullptr, true);
-            if (_selectedPostProcess) {
-                _selectedPostProcess->freeMemory();
-                _selectedPostProcess = nullptr;
-            }
-        }
-        break;
-    case kPainter:
-        // Stops the runs, drops the full-size working image and restarts the thumbnails. A canvas
-        // render still running is dropped with them, so nothing waits for it any more.
-        manager.cleanWorkingImage();
-        manager.setGenerateWithoutMask(false);
-        _painter->dropEntering();
-        _apply->abandon();
-        setToolButton(_fxToolButton, false);
-        _imageView->setRightMargin(0);
-        _selectPostProcessViewController->setBottomContentViewHidden(false);
-        ViewAlpha::setAlpha(_imageView, 1);
-        _imageView->setDisabled(false);
-        if (DrawingToolbarController* brushes = _painter->releaseToolbar())
-            slideOutPanel(brushes, EditorDeferredCalls::kRemoveDrawingToolbar, true);
-        _selectPostProcessViewController->hidePostProcessesButtonClick();
-        _selectPostProcessViewController->hidePostProcessesButtonClick();
-        appkit::DeferredCall::perform(this, EditorDeferredCalls::kBeginLeavePainter, 0,
-                                      [this] { _beginLeavePainter(); });
-        // The tool buttons take clicks again: the host already answers the next tool.
-        validateToolButtons();
-        // Anywhere but back to the look's own panel, the look goes as it does from that panel.
-        if (next != kParameters && next != kAdjust) {
-            _selectPostProcessViewController->deselectAll();
-            _selectedPreset = nullptr;
-            _selectedPostProcess = nullptr;
-        }
-        break;
-    case kAdjust:
-        stopEffectCenterProgress();
-        manager.cancelGeneratingImage();
-        _apply->abandon();
-        setToolButton(_adjustButton, false);
-        _selectPostProcessViewController->setBottomContentViewHidden(false);
-        _imageView->setRightMargin(0);
-        changeEnabledStateForCompareButton(false);
-        _imageView->commitChangesAnimated(true);
-        if (_superFilterToolbarController) hideSuperfilterToolbarAnimated(true);
-        // A look chosen in the browser from here is the next tool's: only the adjustments go.
-        if (!_selectedPreset && (!_selectedPostProcess || _selectedPostProcess == superFilter.get())) {
-            _selectPostProcessViewController->deselectAll();
-            _imageView->setPreviewImage(nullptr, true);
-            if (next != kPainter && _selectedPostProcess) {
-                _selectedPostProcess->freeMemory();
-                _selectedPostProcess = nullptr;
-            }
-        }
-        if (superFilter) superFilter->freeMemory();
-        break;
-    default:
-        break;
-    }
-}
-
-void RivorezIduvivViewController::enterTool(int32_t tool) {
-    switch (tool) {
-    case kParameters:
-        ViewAlpha::setAlpha(_imageView, 1);
-        setToolButton(_fxToolButton, true);
-        setToolButton(_cropToolButton, false);
-        setToolButton(_adjustButton, false);
-        if (_imageView->readyToEnterCompareMode()) changeEnabledStateForCompareButton(true);
-        makeFilterToolbar();
-        if (!_selectedPostProcess && !_selectedPreset) {
-            showEffectsToolbar();
-            break;
-        }
-        showEffectsSidebar();
-        configureFilterToolbar();
-        break;
-    case kPainter: {
-        validateToolButtons();
-        setToolButton(_fxToolButton, false);
-        hideEffectsToolbarAnimated(true);
-        _selectPostProcessViewController->setBottomContentViewHidden(true);
-        _painter->makeToolbar();
-        _imageView->setRightMargin(DrawingToolbarController::kWidth);
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-        // A painter left and entered again in one pass clears up the old one now, not after the
-        // new one has begun.
-        if (appkit::DeferredCall::pendingCount(this, EditorDeferredCalls::kBeginLeavePainter) > 0) {
-            appkit::DeferredCall::cancelPreviousPerformRequests(this,
-                                                                EditorDeferredCalls::kBeginLeavePainter);
-            _beginLeavePainter();
-        }
-        _beginEnterPainter();
-        break;
-    }
-    case kAdjust: {
-        _selectPostProcessViewController->deselectAll();
-        _superFilterLaunching = true;
-        setToolButton(_adjustButton, true);
-        setToolButton(_fxToolButton, false);
-        setToolButton(_cropToolButton, false);
-        if (_imageView->readyToEnterCompareMode()) changeEnabledStateForCompareButton(true);
-        auto& manager = PostProcessesManager::sharedPostProcessesManager();
-        if (!superFilter) {
-            superFilter = std::make_unique<PP_SuperFilter>();
-            superFilter->init(foundation::Value(), int32_t(manager.postProcesses().size()));
-            manager.setSuperFilter(superFilter.get());
-        }
-        _selectedPostProcess = nullptr;
-        _selectedPreset = nullptr;
-        SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
-        _imageView->setRightMargin(toolbar->width());
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-        _selectPostProcessViewController->setBottomContentViewHidden(true);
-        if (toolbar->filterParamsNotDefault()) {
-            // Values kept from before are a pending change: saving now must apply them.
-            _selectedPostProcess = superFilter.get();
-            manager.generateImageForPostProcess(superFilter.get(), true, this);
-        } else {
-            toolbar->disableApplyCancel(true);
-        }
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 // Panels keep to the right edge when the window changes size.
 void RivorezIduvivViewController::layoutToolPanels() {
     const int width = _contentView->width();
     // Only the current tool's panel: the others are sliding out or gone.
-    QWidget* panel = currentTool()       ? currentTool()->panel()
-                     : tool() == kAdjust ? static_cast<QWidget*>(_superFilterToolbarController)
-                                         : nullptr;
-    if (inContentView(panel, _contentView)) placeAtRight(panel, width - panel->width());
-    if (FilterToolbarViewController* toolbar = _filterToolbarController; isEffectsSidebarShowed())
-        placeAtRight(toolbar,
-                     width - toolbar->width() + (toolbar->smallSize() ? smallSidebarHidden(toolbar) : 0));
-    _painter->layout();
+    QWidget* panel = currentTool() ? currentTool()->panel() : nullptr;
+    if (PanelMotion::inContentView(panel, _contentView))
+        PanelMotion::placeAtRight(panel, width - panel->width());
+    // The look's panel may be collapsed, mostly beyond the edge.
+    lookTool().layout();
+    painterSession().layout();
 }
 
 // ---- Buttons
@@ -338,13 +153,13 @@ void RivorezIduvivViewController::buttonCropClick() {
 }
 
 void RivorezIduvivViewController::buttonPaintClick() {
-    if (CIMicroPaintView* canvas = _painter->canvas()) {
+    if (CIMicroPaintView* canvas = painterSession().canvas()) {
         if (graphics::ImagePtr result = canvas->resultImage()) {
-            if (_undoManager) _undoManager->beginUndoGrouping();
+            if (_document->undoManager()) _document->undoManager()->beginUndoGrouping();
             _setImage(result, false);
-            if (_undoManager) {
-                _undoManager->setActionName(localizedString("Apply Drawing"));
-                _undoManager->endUndoGrouping();
+            if (_document->undoManager()) {
+                _document->undoManager()->setActionName(localizedString("Apply Drawing"));
+                _document->undoManager()->endUndoGrouping();
             }
             _selectPostProcessViewController->cleanSelectedItems();
             setTool(kBrowser);
@@ -366,29 +181,29 @@ void RivorezIduvivViewController::setToolButton(KXButton* button, bool current) 
 // A button's state alone draws nothing different: its picture shows it pushed.
 void RivorezIduvivViewController::showToolButtonPushed(KXButton* button, bool pushed) {
     QImage look;
-    if (button == _fxToolButton)
+    if (button == _topBar->fxToolButton())
         look = imageNamedAdditional(pushed ? "effects_on" : "effects_off");
-    else if (button == _cropToolButton)
+    else if (button == _topBar->cropToolButton())
         look = imageNamedAdditional(pushed ? "crop_on" : "crop_off");
-    else if (button == _adjustButton)
+    else if (button == _topBar->adjustButton())
         look = imageNamedAdditional(pushed ? "adjust_on" : "adjust_off");
-    else if (button == _rotateToolButton)
+    else if (button == _topBar->rotateToolButton())
         look = imageNamedAdditional(pushed ? "rotate_on" : "rotate_off");
     if (!look.isNull()) button->setImage(look);
 }
 
 void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enabled) {
-    _compareButton->setEnabled(enabled);
+    _topBar->compareButton()->setEnabled(enabled);
     if (enabled && _imageView->isCompareMode()) return;
-    _quickCompareButton->setEnabled(enabled);
+    _topBar->quickCompareButton()->setEnabled(enabled);
     if (enabled) return;
     // Compare mode belongs to the tool that allowed it: it ends with it. The stand-in button that
     // shows the pushed state in compare mode goes with the mode, or it would offer a button that
     // compares nothing.
-    _fakeCompareButton->hide();
-    _compareButton->setState(0);
-    if (_quickCompareButton->state()) {
-        _quickCompareButton->setState(0);
+    _topBar->fakeCompareButton()->hide();
+    _topBar->compareButton()->setState(0);
+    if (_topBar->quickCompareButton()->state()) {
+        _topBar->quickCompareButton()->setState(0);
         _imageView->showQuickCompare(false);
     }
     if (_imageView->isCompareMode()) _imageView->leaveCompareMode();
@@ -397,7 +212,8 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 void RivorezIduvivViewController::validateToolButtons() {
     // While the painter is left the host answers the tool coming next.
     const bool usable = _document->image() != nullptr && _tools->next() != kPainter;
-    for (KXButton* b : {_fxToolButton, _cropToolButton, _rotateToolButton, _adjustButton})
+    for (KXButton* b : {_topBar->fxToolButton(), _topBar->cropToolButton(), _topBar->rotateToolButton(),
+                        _topBar->adjustButton()})
         b->setEnabled(usable);
 }
 
@@ -412,7 +228,31 @@ void RivorezIduvivViewController::cancelPanelRemoval(const char* removal) {
 }
 
 bool RivorezIduvivViewController::panelShown(const QWidget* panel) const {
-    return inContentView(panel, _contentView);
+    return PanelMotion::inContentView(panel, _contentView);
+}
+
+void RivorezIduvivViewController::releasePanel(QWidget* panel) {
+    removeFromSuperviewSubview(panel);
+}
+
+QWidget& RivorezIduvivViewController::panelArea() {
+    return *_contentView;
+}
+
+void RivorezIduvivViewController::raiseTopBar() {
+    _topBar->raise();
+}
+
+SelectPostProcessViewController& RivorezIduvivViewController::browser() {
+    return *_selectPostProcessViewController;
+}
+
+void RivorezIduvivViewController::setCompareAllowed(bool allowed) {
+    changeEnabledStateForCompareButton(allowed);
+}
+
+void RivorezIduvivViewController::stopBusyIndicator() {
+    stopEffectCenterProgress();
 }
 
 void RivorezIduvivViewController::setToolButton(ToolButton button, bool current) {
@@ -440,10 +280,6 @@ void RivorezIduvivViewController::setBrowserPreviewsShown(bool shown) {
         hideEffectsToolbarAnimated(true);
 }
 
-bool RivorezIduvivViewController::takeStripDownAfterApply() {
-    return std::exchange(afterApplyingEffect, false);
-}
-
 void RivorezIduvivViewController::switchTool(int32_t tool) {
     setTool(tool);
 }
@@ -451,49 +287,18 @@ void RivorezIduvivViewController::switchTool(int32_t tool) {
 KXButton* RivorezIduvivViewController::toolButton(ToolButton button) const {
     switch (button) {
     case ToolButton::Effects:
-        return _fxToolButton;
+        return _topBar->fxToolButton();
     case ToolButton::Rotate:
-        return _rotateToolButton;
+        return _topBar->rotateToolButton();
     case ToolButton::Crop:
-        return _cropToolButton;
+        return _topBar->cropToolButton();
     case ToolButton::Adjust:
-        return _adjustButton;
+        return _topBar->adjustButton();
     }
-    return _fxToolButton;
+    return _topBar->fxToolButton();
 }
 
 // ---- Side panels
-
-// A new parameter toolbar in place of any old one, not yet shown or filled.
-FilterToolbarViewController* RivorezIduvivViewController::makeFilterToolbar() {
-    if (_filterToolbarController) removeFromSuperviewSubview(_filterToolbarController);
-    _filterToolbarController = new FilterToolbarViewController(_contentView);
-    _filterToolbarController->setObjectName("filterToolbar");
-    _filterToolbarController->hide();
-    _filterToolbarController->setDelegate(this);
-    return _filterToolbarController;
-}
-
-// A new adjustments toolbar over the adjustment effect's values, sliding in.
-SuperFilterToolbarViewController* RivorezIduvivViewController::makeSuperFilterToolbar() {
-    if (_superFilterToolbarController) removeFromSuperviewSubview(_superFilterToolbarController);
-    auto* toolbar = new SuperFilterToolbarViewController(_contentView);
-    _superFilterToolbarController = toolbar;
-    toolbar->setObjectName("superFilterToolbar");
-    toolbar->hide();
-    toolbar->setDelegate(this);
-    toolbar->setTitle(QString::fromStdString(superFilter->get_name()));
-    std::vector<PostProcessParameter*> params;
-    for (const auto& parameter : superFilter->params())
-        params.push_back(parameter.get());
-    toolbar->setParams(std::move(params));
-    toolbar->validateSliders();
-    toolbar->validateButtons();
-    // Made on entering the tool and again after a full screen switch: both count the picture.
-    toolbar->reloadHistogram();
-    slideInPanel(toolbar, kAdjustTop, EditorDeferredCalls::kRedrawSuperFilterToolbar);
-    return toolbar;
-}
 
 void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const char* redraw) {
     const int width = _contentView->width();
@@ -501,7 +306,7 @@ void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const ch
     panel->setGeometry(width, top, panel->width(), panel->height());
     panel->show();
     panel->raise();
-    slideTo(panel, QRect(width - panel->width(), top, panel->width(), panel->height()), true);
+    PanelMotion::slideTo(panel, QRect(width - panel->width(), top, panel->width(), panel->height()), true);
     appkit::DeferredCall::perform(this, redraw, kRemovalDelay, [panel = QPointer<QWidget>(panel)] {
         if (panel) panel->update();
     });
@@ -510,7 +315,8 @@ void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const ch
 // Slides the panel to the right edge; it leaves the content view 0.3 s later (and is deleted
 // then when released), unless its tool comes back first and cancels the removal.
 void RivorezIduvivViewController::slideOutPanel(QWidget* panel, const char* removal, bool release) {
-    slideTo(panel, QRect(_contentView->width(), panel->y(), panel->width(), panel->height()), true);
+    PanelMotion::slideTo(panel, QRect(_contentView->width(), panel->y(), panel->width(), panel->height()),
+                         true);
     appkit::DeferredCall::perform(this, removal, kRemovalDelay,
                                   [this, panel = QPointer<QWidget>(panel), release] {
                                       if (!panel) return;
@@ -537,86 +343,23 @@ void RivorezIduvivViewController::hideEffectsToolbarAnimated(bool animated) {
 }
 
 bool RivorezIduvivViewController::isEffectsSidebarShowed() const {
-    return inContentView(_filterToolbarController, _contentView);
+    return lookTool().sidebarShown();
 }
 
 void RivorezIduvivViewController::showEffectsSidebar() {
-    FilterToolbarViewController* toolbar = _filterToolbarController;
-    if (!toolbar || isEffectsSidebarShowed()) return;
-    const int width = _contentView->width();
-    toolbar->setGeometry(width, kSidebarTop, FilterToolbarViewController::kWidth, toolbar->height());
-    toolbar->show();
-    toolbar->raise();
-    _topBarView->raise();
-    const auto small = _effectsSideBarStates.find(_browserSelectedTab);
-    if (small != _effectsSideBarStates.end() && small->second) {
-        // The toolbar shrinks itself and asks for its place through smallSizeClick.
-        toolbar->smallSizeButton()->setState(1);
-        toolbar->smallSizeClick(nullptr);
-    } else {
-        slideTo(toolbar, QRect(width - toolbar->width(), kSidebarTop, toolbar->width(), toolbar->height()),
-                true);
-        _imageView->setRightMargin(toolbar->width());
-        if (_document->image()) _imageView->zoomToFitAnimated(true);
-        _imageView->commitChangesAnimated(true);
-    }
-    appkit::DeferredCall::perform(this, EditorDeferredCalls::kValidateSidebarKnobs, kKnobDelay,
-                                  [toolbar = QPointer<FilterToolbarViewController>(toolbar)] {
-                                      if (!toolbar) return;
-                                      toolbar->firstSlider()->validateKnobPositionAnimated(true);
-                                      toolbar->secondSlider()->validateKnobPositionAnimated(true);
-                                      toolbar->update();
-                                  });
+    lookTool().showSidebar();
 }
 
 void RivorezIduvivViewController::smallSizeClick(FilterToolbarViewController* toolbar) {
-    if (toolbar != _filterToolbarController || !toolbar) return;
-    const int width = _contentView->width(), w = toolbar->width();
-    const bool small = toolbar->smallSize();
-    const int hidden = small ? smallSidebarHidden(toolbar) : 0;
-    slideTo(toolbar, QRect(width - w + hidden, toolbar->y(), w, toolbar->height()), true);
-    _imageView->setRightMargin(w - hidden);
-    if (_document->image()) _imageView->zoomToFitAnimated(true);
-    _imageView->commitChangesAnimated(true);
-}
-
-// The parameter toolbar over the current choice.
-void RivorezIduvivViewController::configureFilterToolbar() {
-    FilterToolbarViewController* toolbar = _filterToolbarController;
-    if (!toolbar) return;
-    if (_selectedPostProcess) {
-        toolbar->crosshairImageView()->setVisible(_selectedPostProcess->isCenterSupported());
-        toolbar->setTitle(QString::fromStdString(_selectedPostProcess->get_display_name()));
-        toolbar->setParam1(_selectedPostProcess->param_1());
-        toolbar->setParam2(_selectedPostProcess->param_2());
-        toolbar->setFrameEffect(_selectedPostProcess->isFrame());
-        toolbar->validateSlidersAnimated(false);
-        toolbar->updateSlidersParams();
-    } else if (_selectedPreset) {
-        toolbar->setTitle(QString::fromStdString(_selectedPreset->name()));
-        toolbar->setParam1(nullptr);
-        toolbar->setParam2(nullptr);
-        toolbar->setFrameEffect(false);
-        toolbar->validateSlidersAnimated(false);
-    }
+    if (toolbar && toolbar == lookTool().toolbar()) lookTool().sidebarSizeChanged();
 }
 
 void RivorezIduvivViewController::hideEffectSidebarAnimated(bool animated) {
-    if (!_filterToolbarController) return;
-    if (animated)
-        slideOutPanel(_filterToolbarController, EditorDeferredCalls::kRemoveEffectSidebar, true);
-    else
-        removeFromSuperviewSubview(_filterToolbarController);
-    _filterToolbarController = nullptr;
+    lookTool().hideSidebar(animated);
 }
 
 void RivorezIduvivViewController::hideSuperfilterToolbarAnimated(bool animated) {
-    if (!_superFilterToolbarController) return;
-    if (animated)
-        slideOutPanel(_superFilterToolbarController, EditorDeferredCalls::kRemoveSuperFilterToolbar, true);
-    else
-        removeFromSuperviewSubview(_superFilterToolbarController);
-    _superFilterToolbarController = nullptr;
+    adjustTool().hideToolbar(animated);
 }
 
 void RivorezIduvivViewController::hideCropToolbarAnimated(bool animated) {
@@ -625,15 +368,6 @@ void RivorezIduvivViewController::hideCropToolbarAnimated(bool animated) {
         slideOutPanel(cropToolbarView(), EditorDeferredCalls::kRemoveCropToolbar, false);
     else
         cropToolbarView()->hide();
-}
-
-// The crop toolbar's apply button, by its name: it is enabled while the crop has changes.
-bool RivorezIduvivViewController::applyCropButtonEnabled() const {
-    if (!cropToolbarView()) return false;
-    if (auto* kx = cropToolbarView()->findChild<KXButton*>("applyCropButton")) return kx->isEnabled();
-    if (auto* button = cropToolbarView()->findChild<QAbstractButton*>("applyCropButton"))
-        return button->isEnabled();
-    return false;
 }
 
 // ---- The adjustments toolbar
@@ -647,11 +381,69 @@ void RivorezIduvivViewController::smallSizeClick(SuperFilterToolbarViewControlle
 }
 
 void RivorezIduvivViewController::drawButtonDidClick(SuperFilterToolbarViewController* toolbar) {
-    if (toolbar != _superFilterToolbarController) return;
-    _selectedPostProcess = superFilter.get();
+    if (toolbar != adjustTool().toolbar()) return;
+    lookTool().choice().setEffect(adjustTool().effect());
     drawButtonDidClick();
 }
 
 void RivorezIduvivViewController::hideMaskButtonDidClick(SuperFilterToolbarViewController* toolbar) {
-    if (toolbar == _superFilterToolbarController) hideMaskButtonDidClick();
+    if (toolbar == adjustTool().toolbar()) hideMaskButtonDidClick();
+}
+
+// ---- The tools' state, for the editor's callers
+
+PostProcess* RivorezIduvivViewController::selectedPostProcess() const {
+    return lookTool().choice().effect();
+}
+
+void RivorezIduvivViewController::setSelectedPostProcess(PostProcess* effect) {
+    lookTool().choice().setEffect(effect);
+}
+
+const std::shared_ptr<CustomPreset>& RivorezIduvivViewController::selectedPreset() const {
+    return lookTool().choice().preset();
+}
+
+void RivorezIduvivViewController::setSelectedPreset(std::shared_ptr<CustomPreset> preset) {
+    lookTool().choice().setPreset(std::move(preset));
+}
+
+bool RivorezIduvivViewController::savedToolbarEffectIsSmallSize() const {
+    return lookTool().collapsedOnCurrentTab();
+}
+
+const std::map<int, bool>& RivorezIduvivViewController::effectsSideBarStates() const {
+    return lookTool().collapsedByTab();
+}
+
+int RivorezIduvivViewController::browserSelectedTab() const {
+    return lookTool().browserTab();
+}
+
+void RivorezIduvivViewController::setBrowserSelectedTab(int tab) {
+    lookTool().setBrowserTab(tab);
+}
+
+FilterToolbarViewController* RivorezIduvivViewController::filterToolbarController() const {
+    return lookTool().toolbar();
+}
+
+ApplySession& RivorezIduvivViewController::applySession() const {
+    return lookTool().applySession();
+}
+
+bool& RivorezIduvivViewController::stripDownAfterApply() {
+    return browserTool().stripDownAfterApply();
+}
+
+SuperFilterToolbarViewController* RivorezIduvivViewController::superFilterToolbarController() const {
+    return adjustTool().toolbar();
+}
+
+PainterSession& RivorezIduvivViewController::painterSession() const {
+    return painterTool().session();
+}
+
+PostProcess* RivorezIduvivViewController::superFilterEffect() const {
+    return adjustTool().effect();
 }

@@ -2,7 +2,11 @@
 // full-screen switch and rebuilt after it, minimising and activation. The events themselves and
 // the window's own state are `WindowState`'s.
 #include "editor/ApplySession.h"
+#include "editor/BusyIndicator.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "editor/TopBar.h"
+#include "editor/tools/AdjustTool.h"
+#include "editor/tools/LookTool.h"
 
 #include "controls/KXButton.h"
 #include "editor/CropToolbarView.h"
@@ -44,7 +48,7 @@ void RivorezIduvivViewController::installWindowEvents() {
 void RivorezIduvivViewController::tearDownGeometry() {
     if (_window) _window->removeEventFilter(this);
     _windowState->tearDown();
-    if (theTimer) theTimer->stop();
+    if (_busy) _busy->stopTimer();
     appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const QObject*>(this));
 }
 
@@ -164,10 +168,10 @@ void RivorezIduvivViewController::showToolbars() {
     if (tool() == kBrowser || tool() == kParameters)
         _selectPostProcessViewController->showPostProcessesPreviewsAnimated(true);
     if (tool() == kCrop) {
-        _cropToolButton->setState(1);
-        _fxToolButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        _adjustButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        _cropToolButton->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        _topBar->cropToolButton()->setState(1);
+        _topBar->fxToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        _topBar->adjustButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        _topBar->cropToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         // In from beyond the right edge.
         const int width = _contentView->width();
         QWidget* crop = cropToolbarView();
@@ -180,15 +184,15 @@ void RivorezIduvivViewController::showToolbars() {
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     // The side panels were dropped before the switch: new ones, filled from the tool's state.
-    if (tool() == kAdjust && superFilter) {
-        SuperFilterToolbarViewController* toolbar = makeSuperFilterToolbar();
+    if (tool() == kAdjust && adjustTool().effect()) {
+        SuperFilterToolbarViewController* toolbar = adjustTool().makeToolbar();
         _imageView->setRightMargin(toolbar->width());
         if (!toolbar->filterParamsNotDefault()) toolbar->disableApplyCancel(true);
     }
-    if (tool() == kParameters && (_selectedPostProcess || _selectedPreset)) {
-        makeFilterToolbar();
-        configureFilterToolbar();
-        showEffectsSidebar();
+    if (tool() == kParameters && (selectedPostProcess() || selectedPreset())) {
+        lookTool().makeToolbar();
+        lookTool().configureToolbar();
+        lookTool().showSidebar();
     }
     rearrangeTopView();
 }
@@ -213,7 +217,7 @@ void RivorezIduvivViewController::windowDidMiniaturize() {
 
 void RivorezIduvivViewController::windowDidDeminiaturize() {
     rearrangeTopView();
-    if (std::function<void()> next = _apply->takeContinuation()) next();
+    if (std::function<void()> next = applySession().takeContinuation()) next();
 }
 
 void RivorezIduvivViewController::windowDidBecomeKey() {

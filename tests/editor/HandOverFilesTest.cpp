@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -72,6 +74,44 @@ TEST_F(HandOverFolder, NotedFilesGoWithTheObjectAndOthersStay) {
                                   std::chrono::minutes(1));
     EXPECT_FALSE(fs::exists(other));
     EXPECT_TRUE(fs::exists(folder / "sub"));
+}
+
+} // namespace
+
+namespace {
+
+// The export file is chosen once and kept: each row names the photo, the files already in the
+// folder, and the name the export gets.
+TEST_F(HandOverFolder, TheExportFileIsTheFirstFreeNameAndIsKeptUntilReplaced) {
+    struct Case {
+        const char* photo;
+        std::vector<const char*> present;
+        const char* chosen;
+    };
+    const std::vector<Case> cases = {
+        {"/photos/beach.jpg", {}, "beach.tiff"},
+        {"/photos/beach.jpg", {"beach.tiff"}, "beach 2.tiff"},
+        {"/photos/beach.jpg", {"beach.tiff", "beach 2.tiff"}, "beach 3.tiff"},
+        {"", {}, "Untitled.tiff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + " -> " + c.chosen);
+        fs::remove_all(own);
+        fs::create_directory(own);
+        fs::permissions(own, fs::perms::owner_all);
+        for (const char* name : c.present)
+            std::ofstream(own / name) << "x";
+        HandOverFiles files;
+        const std::string chosen = files.exportFile(c.photo);
+        EXPECT_EQ(chosen, (own / c.chosen).string());
+        // Asked again it is the same file, even once that name is taken.
+        std::ofstream(chosen) << "x";
+        EXPECT_EQ(files.exportFile(c.photo), chosen);
+        files.setExportFile("/photos/own.tiff");
+        EXPECT_EQ(files.exportFile(c.photo), "/photos/own.tiff");
+        files.setExportFile({});
+        EXPECT_NE(files.exportFile(c.photo), chosen);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "editor/tools/ToolServices.h"
 #include "imageview/KXImageView.h"
 
+#include <utility>
+
 BrowserTool::BrowserTool(const EditorDocument& document, ToolServices& services)
     : _document(document), _services(services) {}
 
@@ -17,7 +19,7 @@ void BrowserTool::enter(int32_t old) {
     _services.setToolButton(Button::Crop, false);
     _services.setToolButton(Button::Adjust, false);
     ViewAlpha::setAlpha(&view, 1);
-    const bool stripDown = _services.takeStripDownAfterApply();
+    const bool stripDown = std::exchange(_stripDownAfterApply, false);
     if (old != ToolHost::kParameters && !stripDown) _services.setBrowserPreviewsShown(true);
     if (_document.image()) view.zoomToFitAnimated(true);
     _services.validateZoomButtons();

@@ -15,7 +15,11 @@ class BrowserTool final : public EditorTool {
     void leave(int32_t next) override;
     std::optional<bool> rule(std::string_view command) const override;
 
+    // Set while the strip stays down after an apply: the browser entered next leaves it down, once.
+    bool& stripDownAfterApply() { return _stripDownAfterApply; }
+
   private:
     const EditorDocument& _document;
     ToolServices& _services;
+    bool _stripDownAfterApply = false;
 };

@@ -1,14 +1,31 @@
 #include "editor/tools/CropTool.h"
 
 #include "controls/KXButton.h"
+#include "controls/Localized.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/GeometryPanel.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/ToolHost.h"
 #include "editor/tools/ToolServices.h"
 #include "imageview/KXImageView.h"
+#include "platform/appkit/Alert.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
 
+#include <QAbstractButton>
 #include <QWidget>
+
+namespace {
+
+// The panel's apply button, by its name: it is enabled while the crop has changes.
+bool hasPendingChanges(const QWidget* panel) {
+    if (!panel) return false;
+    if (auto* kx = panel->findChild<KXButton*>("applyCropButton")) return kx->isEnabled();
+    if (auto* button = panel->findChild<QAbstractButton*>("applyCropButton")) return button->isEnabled();
+    return false;
+}
+
+} // namespace
 
 CropTool::CropTool(const EditorDocument& document, ToolServices& services, GeometryPanel& geometry)
     : _document(document), _services(services), _geometry(geometry) {}
@@ -59,4 +76,21 @@ bool CropTool::cancel() {
 
 QWidget* CropTool::panel() const {
     return _geometry.cropToolbarView();
+}
+
+void CropTool::settleBeforeLeaving() {
+    if (_asking || !hasPendingChanges(_geometry.cropToolbarView())) return;
+    const foundation::UndoManager* undo = _document.undoManager();
+    const bool replaying = undo && (undo->isUndoing() || undo->isRedoing());
+    const int answer =
+        replaying ? appkit::Alert::AlternateReturn
+                  : appkit::Alert::alertWithMessageText(localizedString("Apply Transform Changes?"),
+                                                        localizedString("Yes"), localizedString("No"), "", "")
+                        .runModal();
+    _asking = true;
+    if (answer == appkit::Alert::DefaultReturn)
+        _geometry.applyCropClick();
+    else
+        foundation::NotificationCenter::defaultCenter().postNotificationName("CancelChangesForRotationTab");
+    _asking = false;
 }

@@ -6,12 +6,15 @@
 
 class KXImageView;
 class QWidget;
+class SelectPostProcessViewController;
 
 class ToolServices {
   public:
     enum class ToolButton { Effects, Rotate, Crop, Adjust };
 
     virtual KXImageView& photoView() = 0;
+    // Where the panels are placed: the window's content view.
+    virtual QWidget& panelArea() = 0;
 
     // ---- Panels
     // Slides `panel` in from the right edge, hung `top` points below the content view's top; it
@@ -24,6 +27,8 @@ class ToolServices {
     virtual void cancelPanelRemoval(const char* removal) = 0;
     // The panel is in the content view and not hidden.
     virtual bool panelShown(const QWidget* panel) const = 0;
+    // Hides `panel` and deletes it once the events in flight are done.
+    virtual void releasePanel(QWidget* panel) = 0;
 
     // ---- The top bar
     // A current tool's button is pushed and takes no clicks; the others are plain and clickable.
@@ -33,14 +38,23 @@ class ToolServices {
 
     // The zoom buttons follow the tool and the image view.
     virtual void validateZoomButtons() = 0;
+    // The tool buttons take clicks only with a photo to use them on, and never in the painter.
+    virtual void validateToolButtons() = 0;
+    // The top bar stays above a panel that slides in under its edge.
+    virtual void raiseTopBar() = 0;
+    // Compare and quick compare are offered while a tool shows a preview; taken away, a compare
+    // under way ends.
+    virtual void setCompareAllowed(bool allowed) = 0;
+    // The busy indicator over the preview stops.
+    virtual void stopBusyIndicator() = 0;
 
     // ---- The browser and the other tools
+    // The looks' browser along the bottom: its choice, its strip and its buttons.
+    virtual SelectPostProcessViewController& browser() = 0;
     // The browser's bottom strip, hidden while a tool with a tall panel is current.
     virtual void setBrowserStripHidden(bool hidden) = 0;
     // The looks' previews in that strip, slid up or down.
     virtual void setBrowserPreviewsShown(bool shown) = 0;
-    // Whether an apply took the previews down to stay down once; answered once, then cleared.
-    virtual bool takeStripDownAfterApply() = 0;
     // As the tool buttons do, with the editor's checks (a crop with changes asks first).
     virtual void switchTool(int32_t tool) = 0;
 
