@@ -11,10 +11,15 @@
 namespace bench {
 
 inline QApplication& application() {
-    // Settings and data of the benchmark's own, never the user's, gone when it ends.
+    // Settings, data and a home of the benchmark's own, never the user's, gone when it ends: what
+    // the program keeps under the home (the desktop's recent files, shared data) included.
     static QTemporaryDir settings;
     setenv("OPALENE_CONFIG_DIR", settings.filePath("config").toLocal8Bit().constData(), 0);
     setenv("OPALENE_DATA_DIR", settings.filePath("data").toLocal8Bit().constData(), 0);
+    setenv("HOME", settings.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_DATA_HOME", settings.filePath("share").toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", settings.filePath(".config").toLocal8Bit().constData(), 1);
+    setenv("XDG_CACHE_HOME", settings.filePath(".cache").toLocal8Bit().constData(), 1);
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};

@@ -44,13 +44,6 @@ constexpr Format kFormats[] = {{"public.heic", "heic"},
                                {"public.tiff", "tiff"},
                                {"org.webmproject.webp", "webp"}};
 
-// Before the application starts, so the program's paths are made from it.
-void useHomeOfItsOwn() {
-    static QTemporaryDir home;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit().constData(), 1);
-}
-
 // The main thread's time on a processor and waiting for one, in milliseconds, read from a file
 // kept open so that a tick costs one read.
 class MainThreadTimes {
@@ -131,7 +124,6 @@ class GapWatch {
 void BM_SaveKeepsTheWindowAnswering(benchmark::State& state) {
     const Format& format = kFormats[state.range(0)];
     state.SetLabel(format.extension);
-    useHomeOfItsOwn();
     imageio::setHelperProgram(OPALENE_IMAGE_HELPER);
     bench::EditorWithPhoto window;
     if (!window.hasPhoto) return state.SkipWithError("no photo");
@@ -160,7 +152,6 @@ BENCHMARK(BM_SaveKeepsTheWindowAnswering)
 // The editor's window as the saves find it, for as long as a JPEG's save takes, without a save.
 void BM_WindowAnsweringWithoutASave(benchmark::State& state) {
     state.SetLabel("no save");
-    useHomeOfItsOwn();
     bench::EditorWithPhoto window;
     if (!window.hasPhoto) return state.SkipWithError("no photo");
     GapWatch gaps;

@@ -2,7 +2,7 @@
 // history keeps, then the last 10 steps undone and redone one by one. "peak_MB" is the process's
 // resident peak (VmHWM) over the whole run, "rss_MB" the resident size after the 30 applies;
 // "undoN_ms" / "redoN_ms" time each step from the command to its return, "undoN_shown_ms" /
-// "redoN_shown_ms" until the image view has painted it (what the user waits for), and "files"
+// "redoN_shown_ms" until the image view has painted its picture (what the user waits for), and "files"
 // counts the pictures then kept in files rather than in memory. Times are wall clock. The applied
 // looks' stack has the editor's undo manager, as the program's document gives it, so each step
 // moves its entry too. A step that does not change the picture, or is not painted, fails the run.
@@ -46,19 +46,26 @@ class PaintCount : public QObject {
     }
 };
 
-// Runs `step`, then turns the event loop until the view has painted once after it. Answers the
-// time of the step alone and of the step with everything until that paint has ended; none when
-// no paint came within ten seconds.
-std::optional<std::pair<double, double>> timeStepUntilPainted(PaintCount& count,
+// Runs `step`, then turns the event loop until the view has painted the step's picture: a paint
+// after which its photo layer holds other contents (the view may paint the previous picture
+// while it prepares the new one). Answers the time of the step alone and of the step with
+// everything until that paint has ended; none when no such paint came within ten seconds.
+std::optional<std::pair<double, double>> timeStepUntilPainted(KXImageView& view, PaintCount& count,
                                                               const std::function<void()>& step) {
-    const int before = count.paints;
+    const quartz::Contents shown = view.imageLayer().contents();
+    const auto painted = [&] { return view.imageLayer().contents() != shown; };
     const auto start = Clock::now();
     step();
     const double returned = msSince(start);
+    int before = count.paints;
     // The paint's event is handled whole by the pass that delivers it.
-    while (count.paints == before && msSince(start) < 10000)
+    while (msSince(start) < 10000) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (count.paints == before) return std::nullopt;
+        if (count.paints == before) continue;
+        if (painted()) break;
+        before = count.paints;
+    }
+    if (!painted()) return std::nullopt;
     return std::pair{returned, msSince(start)};
 }
 
@@ -109,7 +116,7 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
         // Each step must show another picture: an undo that did nothing would time nothing.
         const auto step = [&](bool back, std::vector<double>& returned, std::vector<double>& shown) {
             const graphics::ImagePtr before = editor.imageView()->image();
-            const auto times = timeStepUntilPainted(paints, [&] {
+            const auto times = timeStepUntilPainted(*editor.imageView(), paints, [&] {
                 if (back)
                     editor.buttonUndoClick();
                 else

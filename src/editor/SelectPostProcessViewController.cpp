@@ -17,16 +17,20 @@
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "kernels/drawing/ARGBBitmapContext.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/Drawing.h"
 #include "platform/services/ExtensionBuild.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -336,12 +340,36 @@ void SelectPostProcessViewController::validatePlaceholder() {
     if (recent != _recentPlaceholders.end()) {
         _placeholderImage = recent->second;
         std::rotate(_recentPlaceholders.begin(), recent, recent + 1);
+    } else if (source && !_placeholderImage.isNull() &&
+               int64_t(source->width()) * source->height() >= kPlaceholderApartPixels) {
+        // Reducing a whole photo takes longer than a frame: the main thread stays free for the
+        // photo itself (an undo's, an apply's), and the cells take the new one when it comes.
+        QThreadPool::globalInstance()->start(
+            foundation::HandOver([guard = QPointer<SelectPostProcessViewController>(this), source] {
+                QImage made = placeholderFor(source);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    foundation::HandOver([guard, source, made = std::move(made)]() mutable {
+                        if (guard) guard->takePlaceholder(source, std::move(made));
+                    }),
+                    Qt::QueuedConnection);
+            }));
+        return;
     } else {
-        _placeholderImage = placeholderFor(source);
-        if (source && !_placeholderImage.isNull()) {
-            _recentPlaceholders.insert(_recentPlaceholders.begin(), {source, _placeholderImage});
-            if (_recentPlaceholders.size() > kRecentPlaceholders) _recentPlaceholders.pop_back();
-        }
+        takePlaceholder(source, placeholderFor(source));
+        return;
+    }
+    for (auto& [key, cell] : _effectsCells)
+        cell->setOriginalImage(_placeholderImage);
+}
+
+void SelectPostProcessViewController::takePlaceholder(const graphics::ImagePtr& source, QImage placeholder) {
+    // A photo that changed again meanwhile has a placeholder of its own coming.
+    if (source != _placeholderSource.lock()) return;
+    _placeholderImage = std::move(placeholder);
+    if (source && !_placeholderImage.isNull()) {
+        _recentPlaceholders.insert(_recentPlaceholders.begin(), {source, _placeholderImage});
+        if (_recentPlaceholders.size() > kRecentPlaceholders) _recentPlaceholders.pop_back();
     }
     for (auto& [key, cell] : _effectsCells)
         cell->setOriginalImage(_placeholderImage);

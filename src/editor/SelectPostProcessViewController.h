@@ -246,8 +246,11 @@ class SelectPostProcessViewController : public QWidget,
     int64_t _currentEffectIndex = -1;
     bool _categoriesPopupActive = false;
     bool _bottomContentViewHidden = false;
-    // Made again when the thumbnails' source photo changes, and handed to every cell.
+    // Made again when the thumbnails' source photo changes, and handed to every cell. A photo of a
+    // megapixel or more is reduced on a worker, the cells keeping the previous photo meanwhile.
     void validatePlaceholder();
+    void takePlaceholder(const graphics::ImagePtr& source, QImage placeholder);
+    static constexpr int64_t kPlaceholderApartPixels = int64_t(1) << 20;
     QImage _placeholderImage;
     std::weak_ptr<const graphics::Image> _placeholderSource;
     // The placeholders of the last photos, most recent first: undo and redo bring recent photos

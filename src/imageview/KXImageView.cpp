@@ -7,14 +7,18 @@
 #include "imageview/LayerScopes.h"
 #include "platform/appkit/CursorRects.h"
 #include "platform/appkit/DeferredCall.h"
+#include "platform/foundation/HandOver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/SinglePrecision.h"
 #include "platform/quartz/AnimationGroup.h"
 #include "platform/quartz/BasicAnimation.h"
+#include "platform/quartz/LayerRenderer.h"
 #include "platform/quartz/Transaction.h"
 #include "platform/services/KXServiceUtils.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -237,6 +241,7 @@ void KXImageView::setImage(graphics::ImagePtr image) {
 }
 
 void KXImageView::replaceImage(graphics::ImagePtr image) {
+    ++_displayGeneration;
     _image = std::move(image);
     _imageRef = displayBitmap(_image);
     _correctedSize = sizeOf(_imageRef);
@@ -244,9 +249,41 @@ void KXImageView::replaceImage(graphics::ImagePtr image) {
     _maxCropWidthHeight = double(std::round(std::sqrt(w * w + h * h)));
 }
 
+bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image) {
+    if (!image || !_image || !_imageRef || !_imageLayer || image->width() != _image->width() ||
+        image->height() != _image->height() || hasPendingTransform() ||
+        !_imageLayer->transform().isIdentity() ||
+        int64_t(image->width()) * image->height() < kPreparedApartPixels)
+        return false;
+    _image = image;
+    const uint64_t generation = ++_displayGeneration;
+    // The halved copies the photo's frame on this screen draws from; the paint makes any other.
+    const double pixels = _imageLayer->bounds().width() * devicePixelRatioF();
+    const double needed = pixels > 0 ? std::min(1.0, pixels / image->width()) : 1.0;
+    std::weak_ptr<bool> alive = _alive;
+    QThreadPool::globalInstance()->start(foundation::HandOver([this, alive, generation, image, needed] {
+        quartz::Contents bitmap = displayBitmap(image);
+        std::vector<QImage> levels =
+            bitmap ? quartz::LayerRenderer::levelsFor(*bitmap, needed) : std::vector<QImage>();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            foundation::HandOver([this, alive, generation, image, bitmap = std::move(bitmap),
+                                  levels = std::move(levels)]() mutable {
+                // The view went, or another photo was set meanwhile.
+                if (alive.expired() || generation != _displayGeneration) return;
+                // Out of memory on the worker: tried once more here, as a plain set would.
+                _imageRef = bitmap ? std::move(bitmap) : displayBitmap(image);
+                if (_imageRef) quartz::LayerRenderer::adoptLevels(imageLayer(), _imageRef, std::move(levels));
+                imageLayer().setNeedsDisplay();
+            }),
+            Qt::QueuedConnection);
+    }));
+    return true;
+}
+
 void KXImageView::setImage(graphics::ImagePtr image, bool) {
     if (image == _image) return;
-    setImage(std::move(image));
+    if (!replaceImageWhenPrepared(image)) setImage(std::move(image));
     zoomToFitAnimated(false);
     validateCropButton();
 }

@@ -265,6 +265,12 @@ class KXImageView : public quartz::LayerHostWidget,
     // The photo, its display bitmap, pixel size and diagonal, with no redraw: a turn keeps
     // showing the old picture turned until its layer is rebuilt.
     void replaceImage(graphics::ImagePtr image);
+    // A photo of the shown one's size, from the editor (an undo, a redo, an apply): its display
+    // bitmap and halved copies are made on a worker and swapped in when ready, the shown picture
+    // staying meanwhile. False, changing nothing, where it must be shown at once: no picture yet,
+    // another size, a pending turn or flip, or one small enough to convert within a frame.
+    bool replaceImageWhenPrepared(const graphics::ImagePtr& image);
+    static constexpr int64_t kPreparedApartPixels = int64_t(1) << 20;
     std::shared_ptr<quartz::Layer> makeLayer(const char* name, const graphics::Rect& frame, unsigned mask);
     void insertBelow(const std::shared_ptr<quartz::Layer>& layer, const quartz::Layer* sibling);
     std::shared_ptr<quartz::Layer> snapshotOf(const quartz::Layer& layer, double opacity);
@@ -332,6 +338,8 @@ class KXImageView : public quartz::LayerHostWidget,
 
     // Each preview shown or removed makes earlier fit completions stale.
     uint64_t _previewGeneration = 0;
+    // Each photo set makes a display bitmap still being prepared for an earlier one stale.
+    uint64_t _displayGeneration = 0;
     // Completion blocks run on later ticks; they check this before touching the view.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 

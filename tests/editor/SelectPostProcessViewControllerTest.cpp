@@ -30,6 +30,9 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <variant>
 
@@ -157,6 +160,46 @@ TEST_F(Browser, APhotoBroughtBackTakesItsPlaceholderFromTheRecentOnes) {
     auto* cell = static_cast<KXTableViewCell*>(browser->cellForColumnAtIndex(0));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->originalImageView()->image().cacheKey(), first.cacheKey());
+}
+
+// A photo of a megapixel or more is reduced on a worker: the cells keep the previous photo until
+// its placeholder comes, and a placeholder of a photo replaced meanwhile never reaches them.
+TEST_F(Browser, ALargePhotosPlaceholderComesFromAWorkerAndOnlyForTheCurrentPhoto) {
+    const auto largePhoto = [](Qt::GlobalColor colour) {
+        QImage picture(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(colour);
+        return ImageAdditional::fromQImage(picture);
+    };
+    const auto showSource = [&](const graphics::ImagePtr& photo) {
+        manager().setOriginalImage(photo);
+        manager().setGeneratingOn(false);
+        browser->reloadEffectsTableView();
+    };
+    const auto settle = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    };
+    const auto centre = [](const QImage& image) {
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    auto* cell = static_cast<KXTableViewCell*>(browser->cellForColumnAtIndex(0));
+    ASSERT_NE(cell, nullptr);
+    const QImage first = browser->placeholderImage();
+    ASSERT_FALSE(first.isNull());
+
+    showSource(largePhoto(Qt::darkRed));
+    EXPECT_EQ(browser->placeholderImage().cacheKey(), first.cacheKey());
+    EXPECT_EQ(cell->originalImageView()->image().cacheKey(), first.cacheKey());
+    settle();
+    const QImage red = browser->placeholderImage();
+    EXPECT_EQ(centre(red), QColor(Qt::darkRed));
+    EXPECT_EQ(cell->originalImageView()->image().cacheKey(), red.cacheKey());
+
+    showSource(largePhoto(Qt::darkGreen));
+    showSource(largePhoto(Qt::darkBlue));
+    settle();
+    EXPECT_EQ(centre(browser->placeholderImage()), QColor(Qt::darkBlue));
+    EXPECT_EQ(cell->originalImageView()->image().cacheKey(), browser->placeholderImage().cacheKey());
 }
 
 TEST_F(Browser, ColumnsFollowTheTabsListOnlyWhileThereIsAPhoto) {

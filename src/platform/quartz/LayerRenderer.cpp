@@ -62,30 +62,39 @@ QImage halved(const QImage& source) {
 // The mipmap level whose pixels are at least `needed` of the contents' (1 = full size), in a
 // premultiplied format. Opaque R,G,B,X contents are halved as they are and only the level drawn
 // is converted: a picture fitted to the view never converts its whole size.
-const QImage& level(LayerRenderCache& cache, const Contents& contents, double needed) {
-    if (!sameContents(cache.mipContents, contents)) {
-        cache.mipContents = contents;
-        cache.levels.clear();
-        const QImage::Format f = contents->format();
-        cache.levels.push_back(f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32 ||
-                                       f == QImage::Format_RGBX8888
-                                   ? *contents
-                                   : contents->convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
+QImage firstLevel(const QImage& contents) {
+    const QImage::Format f = contents.format();
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32 ||
+                   f == QImage::Format_RGBX8888
+               ? contents
+               : contents.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Halves the last of `levels` until one is at `needed` of the first's pixels; answers its index.
+size_t extendLevels(std::vector<QImage>& levels, double needed) {
     double scale = 1;
     size_t index = 0;
     while (scale / 2 >= needed) {
-        if (index + 1 >= cache.levels.size()) {
-            const QImage& last = cache.levels.back();
+        if (index + 1 >= levels.size()) {
+            const QImage& last = levels.back();
             if (last.width() == 1 && last.height() == 1) break;
             QImage next = halved(last);
             if (next.isNull()) break;
-            cache.levels.push_back(std::move(next));
+            levels.push_back(std::move(next));
         }
         ++index;
         scale /= 2;
     }
-    QImage& chosen = cache.levels[index];
+    return index;
+}
+
+const QImage& level(LayerRenderCache& cache, const Contents& contents, double needed) {
+    if (!sameContents(cache.mipContents, contents)) {
+        cache.mipContents = contents;
+        cache.levels.clear();
+        cache.levels.push_back(firstLevel(*contents));
+    }
+    QImage& chosen = cache.levels[extendLevels(cache.levels, needed)];
     if (chosen.format() == QImage::Format_RGBX8888)
         chosen = chosen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return chosen;
@@ -270,6 +279,21 @@ void paintLayer(QPainter& painter, Layer& layer, const QTransform& parent, const
 }
 
 } // namespace
+
+std::vector<QImage> LayerRenderer::levelsFor(const QImage& contents, double needed) {
+    std::vector<QImage> levels;
+    if (contents.isNull()) return levels;
+    levels.push_back(firstLevel(contents));
+    extendLevels(levels, needed);
+    return levels;
+}
+
+void LayerRenderer::adoptLevels(Layer& layer, const Contents& contents, std::vector<QImage> levels) {
+    if (!contents || levels.empty() || levels.front().size() != contents->size()) return;
+    LayerRenderCache& cache = layer.renderCache();
+    cache.mipContents = contents;
+    cache.levels = std::move(levels);
+}
 
 void LayerRenderer::render(QPainter& painter, Layer& root, double height, double time) {
     painter.save();

@@ -3,6 +3,8 @@
 #include "platform/quartz/AnimationDelegate.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/LayerDelegate.h"
+#include "platform/quartz/LayerRenderCache.h"
+#include "platform/quartz/LayerRenderer.h"
 #include "platform/quartz/Transaction.h"
 #include "support/UiApplication.h"
 #include "support/VirtualClock.h"
@@ -152,6 +154,39 @@ TEST_F(HostFixture, RGBXContentsAndThreadCountsPaintTheSamePixels) {
     EXPECT_EQ(shot(argb.convertToFormat(QImage::Format_RGBX8888), 1), reference);
     EXPECT_EQ(shot(argb.convertToFormat(QImage::Format_RGBX8888), 4), reference);
     EXPECT_EQ(shot(argb, 4), reference);
+}
+
+// Halved copies made apart (on a worker, before a picture is shown) are the ones its paint draws
+// from, and paint what copies made by the paint itself paint; copies of another size are refused.
+TEST_F(HostFixture, HalvedCopiesMadeApartAreDrawnAsTheirOwn) {
+    QImage pattern(1203, 601, QImage::Format_RGBX8888);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgb((x * 5 + y) & 255, (x ^ y) & 255, (x * y) & 255));
+    const Rect frame(20, 10, 150, 75);
+    const double needed = frame.width() / pattern.width();
+    auto layer = addLayer(frame);
+    layer->setShadowColor(Qt::red);
+    layer->setShadowOpacity(1);
+    layer->setContents(std::make_shared<const QImage>(pattern));
+    const QImage madeByThePaint = grab();
+
+    const auto contents = std::make_shared<const QImage>(pattern);
+    std::vector<QImage> levels = LayerRenderer::levelsFor(*contents, needed);
+    ASSERT_EQ(levels.size(), 4u); // 1203, 601, 300 and 150 pixels wide
+    EXPECT_EQ(levels.back().width(), 150);
+    const uchar* between = levels[2].constBits(); // the drawn level is converted in place
+    layer->setContents(contents);
+    LayerRenderer::adoptLevels(*layer, contents, std::move(levels));
+    EXPECT_EQ(grab(), madeByThePaint);
+    const LayerRenderCache& cache = layer->renderCache();
+    ASSERT_EQ(cache.levels.size(), 4u);
+    EXPECT_EQ(cache.levels[2].constBits(), between); // the paint halved these, not its own
+
+    const auto other = std::make_shared<const QImage>(pattern.copy());
+    LayerRenderer::adoptLevels(*layer, other, LayerRenderer::levelsFor(pattern.scaled(600, 300), needed));
+    EXPECT_NE(cache.mipContents.lock(), other);
+    EXPECT_TRUE(LayerRenderer::levelsFor(QImage(), 0.5).empty());
 }
 
 // An opaque picture casts the shadow of its bounds, so one picture after another (an undo's) keeps
