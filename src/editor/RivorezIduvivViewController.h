@@ -733,6 +733,11 @@ class RivorezIduvivViewController : public QObject,
     void configureFilterToolbar();
     FilterToolbarViewController* makeFilterToolbar();
     void showChoiceInParametersTool();
+    // The undo of a step that drops the look's choice: the look (or preset) chosen again with the
+    // parameter values it had, in its tool.
+    void registerChoiceReturn();
+    void bringBackChoice(PostProcess* effect, const std::shared_ptr<CustomPreset>& preset,
+                         std::optional<double> first, std::optional<double> second);
     // The shown frame becomes the choice of the parameter tool, at the width it was drawn with.
     void selectShownFrameInParametersTool();
     SuperFilterToolbarViewController* makeSuperFilterToolbar();

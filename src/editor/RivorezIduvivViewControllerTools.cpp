@@ -22,6 +22,7 @@
 #include "editor/tools/RotateTool.h"
 #include "editor/tools/ToolServices.h"
 #include "engine/CustomPreset.h"
+#include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
@@ -37,6 +38,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -100,7 +102,11 @@ void RivorezIduvivViewController::setUpTools() {
     _tools->leave = [this](int32_t old, int32_t next) { leaveTool(old, next); };
     _tools->enter = [this](int32_t tool, int32_t) { enterTool(tool); };
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
-    _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
+    // The look's tool comes back with its look (the step that dropped it brings it back first);
+    // without one to show, the way back ends in the browser.
+    _tools->replaySwitch = [this](int32_t tool) {
+        setTool(tool == kParameters && !_selectedPostProcess && !_selectedPreset ? kBrowser : tool);
+    };
 }
 
 // The first switch is set-up, not an edit: there is nothing for Undo to go back to. It leaves the
@@ -176,6 +182,7 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
         _imageView->commitChangesAnimated(true);
         if (_filterToolbarController) hideEffectSidebarAnimated(true);
         if (next != kPainter) {
+            registerChoiceReturn();
             _selectPostProcessViewController->deselectAll();
             _selectedPreset = nullptr;
             _imageView->setPreviewImage(nullptr, true);
@@ -236,6 +243,36 @@ void RivorezIduvivViewController::leaveTool(int32_t old, int32_t next) {
     default:
         break;
     }
+}
+
+void RivorezIduvivViewController::registerChoiceReturn() {
+    PostProcess* effect = _selectedPostProcess == superFilter.get() ? nullptr : _selectedPostProcess;
+    // A deselection the browser makes itself records its own way back.
+    if (!_undoManager || (!effect && !_selectedPreset) || _selectPostProcessViewController->isDeselecting())
+        return;
+    const auto valueOf = [](PostProcessParameter* p) { return p ? std::optional(p->value()) : std::nullopt; };
+    _undoManager->registerUndo(this, [this, effect, preset = _selectedPreset,
+                                      first = effect ? valueOf(effect->param_1()) : std::nullopt,
+                                      second = effect ? valueOf(effect->param_2()) : std::nullopt] {
+        bringBackChoice(effect, preset, first, second);
+    });
+}
+
+void RivorezIduvivViewController::bringBackChoice(PostProcess* effect,
+                                                  const std::shared_ptr<CustomPreset>& preset,
+                                                  std::optional<double> first, std::optional<double> second) {
+    // A preset deleted since is not brought back.
+    if (preset && CustomPresetsManager::sharedCustomPresetsManager().presetWithName(preset->name()) != preset)
+        return;
+    if (effect) {
+        if (PostProcessParameter* p = effect->param_1(); p && first) p->setValue(*first);
+        if (PostProcessParameter* p = effect->param_2(); p && second) p->setValue(*second);
+    }
+    _selectPostProcessViewController->showChoice(effect, preset);
+    if (effect)
+        selectPostProcess(effect);
+    else
+        selectPreset(preset);
 }
 
 void RivorezIduvivViewController::enterTool(int32_t tool) {
