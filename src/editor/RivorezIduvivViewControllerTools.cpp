@@ -587,9 +587,15 @@ void RivorezIduvivViewController::showEffectsSidebar() {
     _topBarView->raise();
     const auto small = _effectsSideBarStates.find(_browserSelectedTab);
     if (small != _effectsSideBarStates.end() && small->second) {
-        // The toolbar shrinks itself and asks for its place through smallSizeClick.
-        toolbar->smallSizeButton()->setState(1);
-        toolbar->smallSizeClick(nullptr);
+        // The toolbar shrinks itself and asks for its place through smallSizeClick. One the tab's
+        // state collapsed before it was shown asks for nothing: it is given its place here, or it
+        // would stay beyond the window's edge with its toggle.
+        if (toolbar->smallSize()) {
+            smallSizeClick(toolbar);
+        } else {
+            toolbar->smallSizeButton()->setState(1);
+            toolbar->smallSizeClick(nullptr);
+        }
     } else {
         slideTo(toolbar, QRect(width - toolbar->width(), kSidebarTop, toolbar->width(), toolbar->height()),
                 true);

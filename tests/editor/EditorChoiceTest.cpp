@@ -14,6 +14,7 @@
 #include "support/PhotoFile.h"
 #include "support/ShownAlert.h"
 
+#include <QPropertyAnimation>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -218,6 +219,34 @@ TEST(Choice, RedoingALooksChoiceBringsTheLookBack) {
     w.editor.buttonRedoClick();
     endPass();
     expectLookShown(w, effect, nullptr);
+}
+
+// A look's panel that its tab collapsed before it was shown (the look's tool open over nothing when
+// the tab came back) slides in collapsed, its toggle in the window.
+TEST(Choice, APanelCollapsedBeforeItShowsKeepsItsToggleInTheWindow) {
+    Choice w;
+    w.browser->selectEffectIndex(1, false);
+    endPass();
+    ASSERT_NE(w.editor.filterToolbarController(), nullptr);
+    w.editor.filterToolbarController()->smallSizeButton()->click();
+    endPass();
+    ASSERT_TRUE(w.editor.filterToolbarController()->smallSize());
+    w.editor.setTool(Editor::kBrowser);
+    endPass();
+    w.editor.setTool(Editor::kParameters);
+    endPass();
+    ASSERT_EQ(w.editor.selectedPostProcess(), nullptr);
+    w.editor.newTabSelected(SelectPostProcessListModel::kTabEffects);
+    w.browser->selectEffectIndex(2, false);
+    endPass();
+    FilterToolbarViewController* panel = w.editor.filterToolbarController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->smallSize());
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->findChildren<QPropertyAnimation*>().isEmpty(); }, 5));
+    const QRect toggle(panel->smallSizeButton()->mapTo(panel->parentWidget(), QPoint(0, 0)),
+                       panel->smallSizeButton()->size());
+    EXPECT_TRUE(panel->parentWidget()->rect().contains(toggle))
+        << "the toggle at " << toggle.x() << " in a window " << panel->parentWidget()->width() << " wide";
 }
 
 } // namespace
