@@ -739,6 +739,10 @@ class RivorezIduvivViewController : public QObject,
     AdjustTool& adjustTool() const;
     PainterTool& painterTool() const;
     void showChoiceInParametersTool();
+    // The undo of a step that drops the look's choice: the look (or preset) chosen again with the
+    // parameter values it had, in its tool.
+    void bringBackChoice(PostProcess* effect, const std::shared_ptr<CustomPreset>& preset,
+                         std::optional<double> first, std::optional<double> second);
     // The shown frame becomes the choice of the parameter tool, at the width it was drawn with.
     void selectShownFrameInParametersTool();
     // Tool buttons take clicks only with a photo to use them on, and never in the painter.
@@ -765,6 +769,7 @@ class RivorezIduvivViewController : public QObject,
     void setBrowserStripHidden(bool hidden) override;
     void setBrowserPreviewsShown(bool shown) override;
     void switchTool(int32_t tool) override;
+    void recordChoiceReturn() override;
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
     // The current tool and the switch between tools, first so that it outlasts the others; read

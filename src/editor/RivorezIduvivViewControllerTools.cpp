@@ -29,6 +29,7 @@
 #include "editor/tools/RotateTool.h"
 #include "editor/tools/ToolServices.h"
 #include "engine/CustomPreset.h"
+#include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
@@ -44,6 +45,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -69,7 +71,11 @@ void RivorezIduvivViewController::setUpTools() {
                               *_document, window, looks.choice(), looks.applySession(),
                               std::make_unique<PainterSession>(*this, _document->undoManager())));
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
-    _tools->replaySwitch = [this](int32_t tool) { setTool(tool); };
+    // The look's tool comes back with its look (the step that dropped it brings it back first);
+    // without one to show, the way back ends in the browser.
+    _tools->replaySwitch = [this](int32_t tool) {
+        setTool(tool == kParameters && lookTool().choice().empty() ? kBrowser : tool);
+    };
 }
 
 // The first switch is set-up, not an edit: there is nothing for Undo to go back to. It leaves the
@@ -348,6 +354,38 @@ bool RivorezIduvivViewController::isEffectsSidebarShowed() const {
 
 void RivorezIduvivViewController::showEffectsSidebar() {
     lookTool().showSidebar();
+}
+
+void RivorezIduvivViewController::recordChoiceReturn() {
+    const LookChoice& choice = lookTool().choice();
+    PostProcess* effect = choice.effect() == adjustTool().effect() ? nullptr : choice.effect();
+    const std::shared_ptr<CustomPreset>& preset = choice.preset();
+    foundation::UndoManager* undo = _document->undoManager();
+    // A deselection the browser makes itself records its own way back.
+    if (!undo || (!effect && !preset) || _selectPostProcessViewController->isDeselecting()) return;
+    const auto valueOf = [](PostProcessParameter* p) { return p ? std::optional(p->value()) : std::nullopt; };
+    undo->registerUndo(this,
+                       [this, effect, preset, first = effect ? valueOf(effect->param_1()) : std::nullopt,
+                        second = effect ? valueOf(effect->param_2()) : std::nullopt] {
+                           bringBackChoice(effect, preset, first, second);
+                       });
+}
+
+void RivorezIduvivViewController::bringBackChoice(PostProcess* effect,
+                                                  const std::shared_ptr<CustomPreset>& preset,
+                                                  std::optional<double> first, std::optional<double> second) {
+    // A preset deleted since is not brought back.
+    if (preset && CustomPresetsManager::sharedCustomPresetsManager().presetWithName(preset->name()) != preset)
+        return;
+    if (effect) {
+        if (PostProcessParameter* p = effect->param_1(); p && first) p->setValue(*first);
+        if (PostProcessParameter* p = effect->param_2(); p && second) p->setValue(*second);
+    }
+    _selectPostProcessViewController->showChoice(effect, preset);
+    if (effect)
+        selectPostProcess(effect);
+    else
+        selectPreset(preset);
 }
 
 void RivorezIduvivViewController::smallSizeClick(FilterToolbarViewController* toolbar) {

@@ -112,6 +112,12 @@ class SelectPostProcessViewController : public QWidget,
     void deselectCurrentEffect();
     // Without undo and without telling the owner.
     void deselectAll();
+    // Highlights the look's cell when the current list holds it (else nothing), without undo and
+    // without telling the owner: the owner brings a choice back and shows it here.
+    void showChoice(PostProcess* effect, const std::shared_ptr<CustomPreset>& preset);
+    // True while a selection step of the browser's own takes the current item off; that step
+    // records its own way back.
+    bool isDeselecting() const { return _deselecting; }
     void buttonShowNextEffectPreviewClick();
     void buttonShowPreviousEffectPreviewClick();
     void randomButtonClick();
@@ -235,6 +241,7 @@ class SelectPostProcessViewController : public QWidget,
     KXButton* _hidePostProcessesButton = nullptr;
     KXButton* _frameButton = nullptr;
     QPointer<KXTableViewCell> _selectedCell; // a cell of the cache
+    bool _deselecting = false;
     bool isStarting = true;
     QPointer<KXVQPopoverView> _popoverView;
 

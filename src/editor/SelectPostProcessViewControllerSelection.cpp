@@ -49,7 +49,9 @@ void SelectPostProcessViewController::didSelectColumnAtIndex(KXTableView*, int64
         _selectedCell = nullptr;
         foundation::NotificationCenter::defaultCenter().postNotificationName("effectsSidebarStateWasChanged",
                                                                              foundation::Value(false));
+        _deselecting = true;
         if (_owner) _owner->setTool(0);
+        _deselecting = false;
         _currentEffectIndex = -1;
         cleanSelectedItems();
         if (frames && _owner) _owner->frameButtonClick();
@@ -94,6 +96,33 @@ void SelectPostProcessViewController::deselectAll() {
     _currentEffectIndex = -1;
     _nextEffectButton->setEnabled(true);
     _previousEffectButton->setEnabled(false);
+}
+
+void SelectPostProcessViewController::showChoice(PostProcess* effect,
+                                                 const std::shared_ptr<CustomPreset>& preset) {
+    int64_t index = -1;
+    if (preset && selectedTab() == SelectPostProcessListModel::kTabPresets) {
+        const auto& presets = _model.filteredPresets();
+        const auto found = std::find(presets.begin(), presets.end(), preset);
+        if (found != presets.end()) index = found - presets.begin();
+    } else if (effect && selectedTab() != SelectPostProcessListModel::kTabPresets) {
+        const std::vector<PostProcess*> effects = currentEffects();
+        const auto found = std::find(effects.begin(), effects.end(), effect);
+        if (found != effects.end()) index = found - effects.begin();
+    }
+    auto* cell = index >= 0 ? static_cast<KXTableViewCell*>(cellForColumnAtIndex(index)) : nullptr;
+    if (!cell) {
+        deselectAll();
+        return;
+    }
+    highlight(cell);
+    _currentEffectIndex = index;
+    if (preset)
+        _selectedItemsNames["Presets"] = preset->name();
+    else
+        _selectedItemsNames[selectedTab() == SelectPostProcessListModel::kTabFrames ? "Frames" : "Effects"] =
+            effect->get_name();
+    validateChainEffectsButtons();
 }
 
 void SelectPostProcessViewController::makeEffectsChainEnabled(bool enabled) {

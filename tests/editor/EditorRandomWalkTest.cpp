@@ -163,25 +163,39 @@ struct Walk : EditorWindow {
     // The question seen last and what the photo looked like when it came up.
     QPointer<QWidget> seenQuestion;
     Showing whenAsked{};
+    size_t stepWhenAsked = 0;
+    bool switchingWhenAsked = false;
     std::vector<std::string> faults; // seen while a question was up, reported after the step
-    // Undo and redo may bring back the look's tool without its look (a known fault of the tools'
-    // history); the step after one does not count that against the editor.
-    bool fromHistory = false;
-
     // Questions are answered at random; file panels are dismissed.
     void answerQuestion() {
         const std::vector<QWidget*> open = openQuestions();
         if (open.size() > 1) faults.push_back("two questions at once");
         QWidget* question = open.empty() ? nullptr : open.front();
         // A question is answered on the turn after it came up, once it has had its effect on the
-        // window under it; that effect must leave the photo as it was.
-        if (question && question != seenQuestion) {
+        // window under it; that effect must leave the photo as it was. A step the user takes while
+        // it is up (full screen, which a dialog lets through) is the user's change, not the
+        // question's: the photo is looked at again once that step's switch has ended.
+        const bool switching = appkit::DeferredCall::pendingCount(&editor, "finishFullScreenSwitch") > 0;
+        if (question &&
+            (question != seenQuestion || stepWhenAsked != steps.size() || switching || switchingWhenAsked)) {
             seenQuestion = question;
             whenAsked = showing();
+            stepWhenAsked = steps.size();
+            switchingWhenAsked = switching;
             return;
         }
-        if (question && !(showing() == whenAsked))
-            faults.push_back("the photo's scale changed under a question");
+        if (question && !(showing() == whenAsked)) {
+            const Showing now = showing();
+            std::ostringstream fault;
+            fault << "the photo's scale changed under a question ("
+                  << (qobject_cast<QMessageBox*>(question)
+                          ? qobject_cast<QMessageBox*>(question)->text().toStdString()
+                          : "a file panel")
+                  << "): " << whenAsked.scale << " in " << whenAsked.view.width() << "x"
+                  << whenAsked.view.height() << " became " << now.scale << " in " << now.view.width() << "x"
+                  << now.view.height();
+            faults.push_back(fault.str());
+        }
         if (auto* panel = qobject_cast<QFileDialog*>(question)) {
             panel->reject();
             ++answered;
@@ -256,7 +270,7 @@ struct Walk : EditorWindow {
         KXTableViewCell* cell = editor.selectPostProcessViewController()->selectedCell();
         const bool lookTool = tool == Editor::kParameters || tool == Editor::kPainter;
         if (lookTool) {
-            if (!fromHistory) EXPECT_TRUE(choice) << "the look's tool without a look";
+            EXPECT_TRUE(choice) << "the look's tool without a look";
             if (cell)
                 EXPECT_TRUE(cell->postProcess() ? cell->postProcess() == editor.selectedPostProcess()
                                                 : cell->customPreset() == editor.selectedPreset())
@@ -646,10 +660,6 @@ bool walk(unsigned seed, int count) {
     for (int i = 0; i < count; ++i) {
         const Command& command = choose();
         w.steps.push_back(command.name);
-        const std::string name = command.name;
-        w.fromHistory = name == "undo" || name == "redo" || name.starts_with("key Ctrl") ||
-                        (w.fromHistory && w.editor.tool() == Editor::kParameters &&
-                         !w.editor.selectedPostProcess() && !w.editor.selectedPreset());
         command.run(w);
         // A new photo, opened now or by a save that an open waited for, starts a new history. An
         // open waits for the photo, so a step that does not wait after it still sees it here.

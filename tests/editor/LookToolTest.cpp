@@ -43,6 +43,7 @@ class NoWindow final : public ToolServices, public FilterToolbarViewControllerDe
     void setBrowserStripHidden(bool) override { ADD_FAILURE() << "setBrowserStripHidden"; }
     void setBrowserPreviewsShown(bool) override { ADD_FAILURE() << "setBrowserPreviewsShown"; }
     void switchTool(int32_t) override { ADD_FAILURE() << "switchTool"; }
+    void recordChoiceReturn() override { ADD_FAILURE() << "recordChoiceReturn"; }
 
     void applyButtonDidClick(FilterToolbarViewController*) override { ADD_FAILURE(); }
     void slidersDidChange(FilterToolbarViewController*) override { ADD_FAILURE(); }

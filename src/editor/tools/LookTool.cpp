@@ -77,6 +77,7 @@ void LookTool::leave(int32_t next) {
     hideSidebar(true);
     // The painter paints the choice: it stays chosen for it.
     if (next != ToolHost::kPainter) {
+        _services.recordChoiceReturn();
         browser.deselectAll();
         view.setPreviewImage(nullptr, true);
         _choice.clear();
@@ -136,8 +137,14 @@ void LookTool::showSidebar() {
     const auto small = _collapsedByTab.find(_browserTab);
     if (small != _collapsedByTab.end() && small->second) {
         // The panel shrinks itself and asks for its place through its delegate's smallSizeClick.
-        toolbar->smallSizeButton()->setState(1);
-        toolbar->smallSizeClick(nullptr);
+        // One the tab's state collapsed before it was shown asks for nothing: it is given its
+        // place here, or it would stay beyond the window's edge with its toggle.
+        if (toolbar->smallSize()) {
+            sidebarSizeChanged();
+        } else {
+            toolbar->smallSizeButton()->setState(1);
+            toolbar->smallSizeClick(nullptr);
+        }
     } else {
         PanelMotion::slideTo(
             toolbar, QRect(width - toolbar->width(), kPanelTop, toolbar->width(), toolbar->height()), true);

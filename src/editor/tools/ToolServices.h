@@ -57,6 +57,9 @@ class ToolServices {
     virtual void setBrowserPreviewsShown(bool shown) = 0;
     // As the tool buttons do, with the editor's checks (a crop with changes asks first).
     virtual void switchTool(int32_t tool) = 0;
+    // Before a tool lets the look's choice go: its undo chooses that look or preset again, with
+    // the slider values it has now.
+    virtual void recordChoiceReturn() = 0;
 
   protected:
     ~ToolServices() = default;
