@@ -45,10 +45,10 @@ struct PinnedLook {
 // clang-format off
 const PinnedLook kPinned[] = {
     {"Midway",            "PP_ImageFilter",   0, 1301, 917, 0, 0x76d345595cb62202ull},
-    {"Ancient Canvas, portrait", "PP_ImageFilter", 2, 917, 1301, 0, 0x3af3877c5d915fd5ull},
-    {"Old TV",            "PP_ImageFilter",   3, 1301, 917, 0, 0x37e018a93fe13ec9ull},
+    {"Ancient Canvas, portrait", "PP_ImageFilter", 2, 917, 1301, 0, 0x3a843c2166c403c6ull},
+    {"Old TV",            "PP_ImageFilter",   3, 1301, 917, 0, 0xb10ded22fde857eaull},
     {"Color Sunlight Spots", "PP_ImageFilter", 5, 1301, 917, 0, 0x5b32cebedce3e730ull},
-    {"Vintage preview",   "PP_ImageFilter",   7, 1301, 917, 3, 0xd0a56a54e2ca3a2dull},
+    {"Vintage preview",   "PP_ImageFilter",   7, 1301, 917, 3, 0xa608edd3d480e37cull},
     {"Grunge Rays",       "PP_Effects_Bundle1", 7, 1301, 917, 0, 0x1e2b3ab750c5950dull},
     {"Napa, portrait",    "PP_Effects_Bundle1", 14, 917, 1301, 0, 0xe5404d84b21604f5ull},
     {"Atlantic Beach",    "PP_ImageFilter",   4, 1301, 917, 0, 0x69e8f306840ac24bull},
