@@ -56,7 +56,9 @@ void VQTextView::setStyle(int32_t style) {
         layoutSearchControls();
         _closeButton->setVisible(!text().isEmpty());
     } else if (style != VQTextViewRules::kSliderValue) {
-        setTextMargins(2, 4, 2, 4);
+        // Four points above and below left the typeface's line too little of the 23-point field:
+        // its descenders were cut.
+        setTextMargins(2, 2, 2, 2);
     } else {
         setTextMargins(0, 0, 0, 0);
     }

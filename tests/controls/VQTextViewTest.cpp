@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -191,6 +192,63 @@ TEST(VQTextView, NameFieldRefusesADashAndReturnEndsEditing) {
     key(*view, Qt::Key_Return);
     EXPECT_FALSE(view->hasFocus());
     EXPECT_EQ(view->text(), "Mylook");
+}
+
+namespace {
+
+// The first and last rows (device pixels) where two drawings of one size differ.
+std::pair<int, int> rowsThatDiffer(const QImage& a, const QImage& b) {
+    int first = -1, last = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+QImage drawnField(VQTextView& view, const QString& text, double density) {
+    view.setText(text);
+    QImage image(view.size() * density, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+// A name typed in the kit's 23-point field draws whole, its capitals and descenders as tall as
+// the same words drawn with room to spare, at densities 1 and 2.
+TEST(VQTextView, ANameDrawsWholeInItsFieldAtDensitiesOneAndTwo) {
+    uiApplication();
+    for (const double density : {1.0, 2.0}) {
+        for (const QString text : {"Warm evening", "gjpqy", "Égypte"}) {
+            SCOPED_TRACE(text.toStdString() + " at density " + std::to_string(density));
+            QWidget window;
+            auto* view = new VQTextView(&window);
+            view->setStyle(VQTextViewRules::kPresetName);
+            view->setGeometry(0, 0, 300, 23);
+            const auto [top, bottom] =
+                rowsThatDiffer(drawnField(*view, text, density), drawnField(*view, "", density));
+
+            QImage free(QSize(300, 69) * density, QImage::Format_ARGB32_Premultiplied);
+            free.setDevicePixelRatio(density);
+            free.fill(Qt::black);
+            QImage blank = free;
+            {
+                QPainter painter(&free);
+                painter.setFont(view->font());
+                painter.setPen(Qt::white);
+                painter.drawText(QPointF(2, 46), text);
+            }
+            const auto [freeTop, freeBottom] = rowsThatDiffer(free, blank);
+            ASSERT_GE(top, 0) << "nothing drawn";
+            EXPECT_EQ(bottom - top, freeBottom - freeTop) << "rows " << top << " to " << bottom;
+        }
+    }
 }
 
 TEST(VQTextView, SearchFieldShowsItsResetButtonOnlyWithText) {
