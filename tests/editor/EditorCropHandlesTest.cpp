@@ -3,13 +3,12 @@
 // editor opens at and at its smallest, every corner handle is drawn whole inside the window and
 // inside the view's area for the photo, beside the crop panel rather than under it; and the frame
 // lies on the photo.
-#include "controls/ImageAdditional.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "imageview/KXImageView.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
+#include "support/SolidPicture.h"
 
-#include <QImage>
 #include <QMainWindow>
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,12 +17,6 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-
-graphics::ImagePtr cameraPhoto(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(120, 140, 170));
-    return ImageAdditional::fromQImage(image);
-}
 
 // Where the view draws a corner handle: the circle of 12 points on the corner (y-up points).
 graphics::Rect drawnHandle(const graphics::Rect& cornerRect) {
@@ -89,7 +82,7 @@ TEST(EditorCropHandles, EveryHandleIsInsideTheWindowAndTheFrameOnThePhotoAtEvery
             SCOPED_TRACE((window.isEmpty() ? std::string("opening window") : std::string("smallest window")) +
                          ", photo " + std::to_string(photo.width()) + " x " + std::to_string(photo.height()));
             EditorWindow shown(window);
-            shown.openPhoto(cameraPhoto(photo.width(), photo.height()));
+            shown.openPhoto(solidPicture(QColor(120, 140, 170), photo.width(), photo.height()));
             Editor& editor = shown.editor;
             editor.buttonCropClick();
             endPass();

@@ -2,7 +2,6 @@
 // activation, and the window frame remembered between starts.
 #include "editor/RivorezIduvivViewController.h"
 
-#include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "editor/ApplySession.h"
 #include "editor/CropToolbarView.h"
@@ -14,6 +13,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/EventLoop.h"
+#include "support/SolidPicture.h"
 #include "support/UiApplication.h"
 
 #include <QMainWindow>
@@ -24,12 +24,6 @@
 namespace {
 
 using Editor = RivorezIduvivViewController;
-
-graphics::ImagePtr greenPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(90, 140, 60));
-    return ImageAdditional::fromQImage(image);
-}
 
 TEST(EditorWindowNumbers, PainterScrollersFollowTheSystemBranch) {
     const auto later = Editor::painterScrollerFrames(1000, 200, 700, true);
@@ -64,7 +58,7 @@ struct EditorWindowEvents : ::testing::Test {
             this, "kWindowDidResize", nullptr, [this](const foundation::Notification&) { ++resizeNotices; });
         window()->setGeometry(40, 50, 1100, 760);
         window()->show();
-        editor->openNewImage(greenPicture(1200, 800), "Photo");
+        editor->openNewImage(solidPicture(QColor(90, 140, 60), 1200, 800), "Photo");
         settle();
     }
     ~EditorWindowEvents() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }

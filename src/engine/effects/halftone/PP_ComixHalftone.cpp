@@ -227,27 +227,22 @@ void PP_ComixHalftone::copy_sampled(const uint8_t* from, const uint8_t* sharp, u
     std::vector<size_t> cols(static_cast<size_t>(w));
     for (int32_t i = 0; i < w; ++i)
         cols[size_t(i)] = size_t(int64_t(m_width) * i / w) * 4;
+    const auto copyRow = [&](const uint8_t* source, uint8_t* target) {
+        for (int32_t i = 0; i < w; ++i) {
+            const uint8_t* p = source + cols[size_t(i)];
+            uint8_t* q = target + size_t(i) * 4;
+            q[0] = 0;
+            q[1] = p[1];
+            q[2] = p[2];
+            q[3] = p[3];
+        }
+    };
     graphics::parallelRows(h, size_t(w), [&](int32_t j0, int32_t j1) {
         for (int32_t j = j0; j < j1; ++j) {
             const size_t row = size_t(int64_t(m_height) * j / h) * size_t(m_width) * 4;
             const size_t at = size_t(j) * size_t(w) * 4;
-            for (int32_t i = 0; i < w; ++i) {
-                const uint8_t* p = from + row + cols[size_t(i)];
-                uint8_t* q = out + at + size_t(i) * 4;
-                q[0] = 0;
-                q[1] = p[1];
-                q[2] = p[2];
-                q[3] = p[3];
-            }
-            if (!sharp_out) continue;
-            for (int32_t i = 0; i < w; ++i) {
-                const uint8_t* p = sharp + row + cols[size_t(i)];
-                uint8_t* q = sharp_out + at + size_t(i) * 4;
-                q[0] = 0;
-                q[1] = p[1];
-                q[2] = p[2];
-                q[3] = p[3];
-            }
+            copyRow(from + row, out + at);
+            if (sharp_out) copyRow(sharp + row, sharp_out + at);
         }
     });
 }
