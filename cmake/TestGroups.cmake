@@ -7,6 +7,13 @@
 # OPALENE_TEST_ENVIRONMENT) and CTEST_FILE.
 include(${ENVIRONMENT_FILE})
 set(run env ${OPALENE_TEST_ENVIRONMENT} ${PROGRAM})
+# Groups run side by side, and a program's settings file is rewritten whole: each group keeps its
+# settings, data and desktop lists in a home of its own under the shared one.
+foreach(setting IN LISTS OPALENE_TEST_ENVIRONMENT)
+  if(setting MATCHES "^OPALENE_CONFIG_DIR=(.*)/config$")
+    set(home "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${run} --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
@@ -32,7 +39,13 @@ endforeach()
 
 function(add_group name filter count)
   string(APPEND script "add_test([==[${name}]==]")
+  string(MAKE_C_IDENTIFIER "${TARGET} ${name}" own)
+  set(own_home "${home}/groups/${own}")
   foreach(arg IN LISTS run)
+    if(home AND "${arg}" STREQUAL "${PROGRAM}")
+      string(APPEND script " [==[OPALENE_CONFIG_DIR=${own_home}/config]==]"
+        " [==[OPALENE_DATA_DIR=${own_home}/data]==] [==[XDG_DATA_HOME=${own_home}/xdg-data]==]")
+    endif()
     string(APPEND script " [==[${arg}]==]")
   endforeach()
   string(APPEND script " [==[--gtest_filter=${filter}]==])\n")
