@@ -75,12 +75,6 @@ std::optional<std::pair<size_t, double>> adjustmentFor(int64_t activeSlider, con
     }
 }
 
-bool pressAdjustPanelButton(KXButton* button) {
-    if (!button || button->isHidden() || !button->isEnabled()) return false;
-    button->click();
-    return true;
-}
-
 } // namespace
 
 AdjustTool::AdjustTool(const EditorDocument& document, ToolServices& services, LookChoice& choice,
@@ -145,11 +139,11 @@ void AdjustTool::leave(int32_t next) {
 }
 
 bool AdjustTool::apply() {
-    return _toolbar && pressAdjustPanelButton(_toolbar->applyButton());
+    return _toolbar && pressPanelButton(_toolbar->applyButton());
 }
 
 bool AdjustTool::cancel() {
-    return _toolbar && pressAdjustPanelButton(_toolbar->cancelButton());
+    return _toolbar && pressPanelButton(_toolbar->cancelButton());
 }
 
 QWidget* AdjustTool::panel() const {

@@ -61,10 +61,7 @@ void CropTool::leave(int32_t) {
 }
 
 bool CropTool::apply() {
-    KXButton* button = _geometry.applyCropButton();
-    if (!button || button->isHidden() || !button->isEnabled()) return false;
-    button->click();
-    return true;
+    return pressPanelButton(_geometry.applyCropButton());
 }
 
 // The panel has no Cancel: Escape drops what is pending, as "No" to the crop question does.

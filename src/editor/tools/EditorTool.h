@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+class QAbstractButton;
 class QWidget;
 
 class EditorTool {
@@ -29,4 +30,8 @@ class EditorTool {
         (void)command;
         return std::nullopt;
     }
+
+  protected:
+    // Return and Escape press a panel's button only where a click could: shown and enabled.
+    static bool pressPanelButton(QAbstractButton* button);
 };

@@ -29,12 +29,6 @@ int collapsedHidden(const FilterToolbarViewController* toolbar) {
     return toolbar->width() - FilterToolbarViewController::kCollapsedWidth;
 }
 
-bool pressLookPanelButton(KXButton* button) {
-    if (!button || button->isHidden() || !button->isEnabled()) return false;
-    button->click();
-    return true;
-}
-
 } // namespace
 
 LookTool::LookTool(const EditorDocument& document, ToolServices& services,
@@ -86,12 +80,12 @@ void LookTool::leave(int32_t next) {
 
 bool LookTool::apply() {
     if (!_toolbar || !sidebarShown()) return false;
-    return pressLookPanelButton(_toolbar->applyButton());
+    return pressPanelButton(_toolbar->applyButton());
 }
 
 bool LookTool::cancel() {
     if (!_toolbar || !sidebarShown()) return false;
-    return pressLookPanelButton(_toolbar->cancelButton());
+    return pressPanelButton(_toolbar->cancelButton());
 }
 
 // ---- The panel
