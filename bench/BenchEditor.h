@@ -37,7 +37,7 @@ struct EditorWithPhoto {
     bool hasPhoto = false; // false: the photo could not be made, and the editor has none
 
     EditorWithPhoto() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         editor.window()->resize(1600, 1000);
         editor.window()->show();
         graphics::ImagePtr photo = openedPhoto();

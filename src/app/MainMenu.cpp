@@ -71,12 +71,12 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
     _menuBar->setObjectName("mainMenu");
     if (editor) {
         editor->window()->setMenuBar(_menuBar);
-        editor->openURL = [this](const std::string& url) {
+        editor->hooks().openURL = [this](const std::string& url) {
             openAddress(url);
             return true; // a failure has been told
         };
-        editor->importFromCamera = [this] { importItemClick(); };
-        editor->fileDidOpen = [this] { rebuildMetadataPanel(); };
+        editor->hooks().importFromCamera = [this] { importItemClick(); };
+        editor->hooks().fileDidOpen = [this] { rebuildMetadataPanel(); };
         if (editor->image() && !editor->fileProperties().empty()) rebuildMetadataPanel();
     }
 
@@ -170,9 +170,9 @@ MainMenu::MainMenu(VQDocumentController& controller) : _controller(controller) {
 MainMenu::~MainMenu() {
     qApp->removeEventFilter(this);
     if (RivorezIduvivViewController* editor = this->editor()) {
-        editor->openURL = nullptr;
-        editor->importFromCamera = nullptr;
-        editor->fileDidOpen = nullptr;
+        editor->hooks().openURL = nullptr;
+        editor->hooks().importFromCamera = nullptr;
+        editor->hooks().fileDidOpen = nullptr;
     }
     if (_preferencesWindowController) delete _preferencesWindowController.data();
     if (_acknowledgementsWindowController) delete _acknowledgementsWindowController.data();

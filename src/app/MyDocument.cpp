@@ -31,7 +31,7 @@ RivorezIduvivViewController* MyDocument::rivorezIduvivViewController() {
     if (!_rivorezIduvivViewController) {
         _rivorezIduvivViewController = std::make_unique<RivorezIduvivViewController>(_undoManager.get());
         CustomPresetsManager::sharedCustomPresetsManager().setUndoManager(_undoManager.get());
-        _rivorezIduvivViewController->photoLibraryExport =
+        _rivorezIduvivViewController->hooks().photoLibraryExport =
             [this](const std::string& applicationId, const graphics::ImagePtr& image,
                    const foundation::Dictionary& properties, std::string* errorText) {
                 ExportController controller(image, properties);
@@ -40,7 +40,7 @@ RivorezIduvivViewController* MyDocument::rivorezIduvivViewController() {
                                                              : controller.exportToIPhoto(errorText);
             };
         // Save As offers the types the options offer, and asks their options after the panel.
-        _rivorezIduvivViewController->savePanelOptions = {
+        _rivorezIduvivViewController->hooks().savePanelOptions = {
             [] { return KXExportOptionsView::saveTypes(); },
             [](const std::string& imageType) { return KXExportOptionsView::initialType(imageType); },
             [](QWidget* host, const foundation::Dictionary& metadata, const std::string& type,

@@ -192,7 +192,7 @@ bool EditorCommands::validate(Editor& editor, Item& item) {
     const Command* command = find(item.action);
     if (!command || !command->enabled) return false;
     if (editor.isDisabledInteraction()) {
-        const bool splash = editor.splashViewIsShown && editor.splashViewIsShown();
+        const bool splash = editor.hooks().splashViewIsShown && editor.hooks().splashViewIsShown();
         const bool asked = command->when == When::Always || command->when == When::AlsoUnderDialog ||
                            (command->when == When::AlsoOnSplash && splash);
         if (!asked) return false;

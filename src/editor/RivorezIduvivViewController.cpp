@@ -27,7 +27,6 @@
 #include "editor/SuperFilterToolbarViewController.h"
 #include "editor/TopBar.h"
 #include "editor/WaitDialog.h"
-#include "editor/WindowFit.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
@@ -54,9 +53,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPalette>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -74,18 +71,10 @@ constexpr const char* kLastVersionKey = "PictavoLastVersionAppFloatValue";
 constexpr const char* kLastVersionStringKey = "PictavoLastVersionAppString";
 constexpr const char* kNeverShowReviewKey = "PictavoNeverShowReviewAppBoolValue";
 constexpr const char* kCropProportionsKey = "k_Crop_Proportions_Popover_Selected_Cell_Key";
-constexpr int kTopBarHeight = TopBar::kHeight;
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-void setBackground(QWidget* view, QColor colour) {
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, colour);
-    view->setPalette(palette);
-    view->setAutoFillBackground(true);
 }
 
 // Hands each Tab and Shift+Tab key press, whichever control receives it, to `pressed`.
@@ -111,8 +100,7 @@ bool RivorezIduvivViewController::isValidTool(int32_t tool) {
     return ToolHost::isValid(tool);
 }
 
-RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager)
-    : terminate([](int status) { QCoreApplication::exit(status); }) {
+RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager) {
     _document = std::make_unique<EditorDocument>(undoManager, _undoPictures);
     _document->restoreImage = [this](graphics::ImagePtr image, bool animated) { _setImage(image, animated); };
     _document->frameDidChange = [this] {
@@ -122,7 +110,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     };
     _document->unframedImageReplayed = [this] { resetManagerSource(); };
     _document->editedDidChange = [this](bool edited) {
-        if (_window) _window->setWindowModified(edited);
+        if (window()) window()->setWindowModified(edited);
     };
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
@@ -140,7 +128,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     };
     buildWindow();
     awakeFromNib();
-    connect(_topBar->shareButton(), &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
+    connect(topBar()->shareButton(), &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
@@ -161,81 +149,46 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
 // The window in code: the top bar with the tool buttons over the content area, where the image
 // view lies on the dark background.
 void RivorezIduvivViewController::buildWindow() {
-    _window = std::make_unique<QMainWindow>();
-    _windowState = std::make_unique<WindowState>(*_window, *this);
-    _window->setObjectName("MainOpalene");
-    _window->setWindowTitle("Opalene");
-    _window->setMinimumSize(900, 600);
-    _window->setGeometry(
-        WindowFit::centred(QSize(1440, 900), _window->screen()->availableGeometry(), _window->minimumSize()));
-    _contentView = new QWidget;
-    _contentView->setObjectName("contentView");
-    setBackground(_contentView, QColor(18, 22, 27));
-    _window->setCentralWidget(_contentView);
-    _contentView->installEventFilter(this);
-    _window->installEventFilter(this);
+    _layout = std::make_unique<EditorLayout>([this](QWidget& content) {
+        _imageView = new KXImageView(&content);
+        _imageView->setObjectName("imageView");
+        _imageView->setDelegate(this);
+        _selectPostProcessViewController = new SelectPostProcessViewController(&content);
+        _selectPostProcessViewController->setObjectName("effectBrowser");
+        _selectPostProcessViewController->setOwner(this);
+        _selectPostProcessViewController->setUndoManager(_document->undoManager());
+    });
+    _windowState = std::make_unique<WindowState>(*window(), *this);
+    contentView()->installEventFilter(this);
+    window()->installEventFilter(this);
     // Sees each Tab before the focused control moves the focus (orderFocusChain).
     qApp->installEventFilter(new TabWatcher(this, [this](QWidget* target) {
-        if (target->window() == _window.get()) orderFocusChain();
+        if (target->window() == window()) orderFocusChain();
     }));
 
-    _backgroundView = new QWidget(_contentView);
-    _backgroundView->setObjectName("backgroundView");
-    _imageView = new KXImageView(_contentView);
-    _imageView->setObjectName("imageView");
-    _imageView->setDelegate(this);
-    _selectPostProcessViewController = new SelectPostProcessViewController(_contentView);
-    _selectPostProcessViewController->setObjectName("effectBrowser");
-    _selectPostProcessViewController->setOwner(this);
-    _selectPostProcessViewController->setUndoManager(_document->undoManager());
-    _browserHeight = SelectPostProcessViewController::kPanelHeight;
-
-    _topBar = new TopBar(_contentView);
-
-    QObject::connect(_topBar->undoButton(), &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
-    QObject::connect(_topBar->redoButton(), &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
-    QObject::connect(_topBar->fxToolButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar()->undoButton(), &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
+    QObject::connect(topBar()->redoButton(), &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
+    QObject::connect(topBar()->fxToolButton(), &QAbstractButton::clicked, this,
                      [this] { fxToolButtonClick(); });
-    QObject::connect(_topBar->cropToolButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar()->cropToolButton(), &QAbstractButton::clicked, this,
                      [this] { buttonCropClick(); });
-    QObject::connect(_topBar->rotateToolButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar()->rotateToolButton(), &QAbstractButton::clicked, this,
                      [this] { enterRotationMode(); });
-    QObject::connect(_topBar->adjustButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar()->adjustButton(), &QAbstractButton::clicked, this,
                      [this] { buttonAdjustClick(); });
-    QObject::connect(_topBar->openImageButton(), &QAbstractButton::clicked, this, [this] { openImage(); });
-    QObject::connect(_topBar->saveButton(), &QAbstractButton::clicked, this, [this] { saveImage(); });
-    QObject::connect(_topBar->fullScreenButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar()->openImageButton(), &QAbstractButton::clicked, this, [this] { openImage(); });
+    QObject::connect(topBar()->saveButton(), &QAbstractButton::clicked, this, [this] { saveImage(); });
+    QObject::connect(topBar()->fullScreenButton(), &QAbstractButton::clicked, this,
                      [this] { enterFullScreenMode(); });
 
-    _versionLabel = new QLabel(_contentView);
-    _versionLabel->setObjectName("versionLabel");
-    _versionLabel->setStyleSheet("color: rgb(140, 146, 153); font: 11px 'Helvetica';");
-    _versionLabel->hide();
     buildGeometryControls();
     trackBackingScaleFactor();
     layoutContent();
 }
 
 void RivorezIduvivViewController::layoutContent() {
-    const int width = _contentView->width(), height = _contentView->height();
-    _topBar->setGeometry(0, 0, width, kTopBarHeight);
-    _backgroundView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight));
-    // A browser slid wholly out asks for a margin below zero; the view still ends at the window's
-    // bottom edge, or the photo fitted into it and the crop's lower handles would lie past that.
-    const int browser = std::max(0, int(_browserHeight));
-    _imageView->setGeometry(0, kTopBarHeight, width, std::max(0, height - kTopBarHeight - browser));
-    _imageView->raise();
-    // The browser keeps its whole height at the bottom: a collapsed strip slides down inside it and
-    // leaves its bar in view, while the photo takes the space down to the margin the browser asks.
-    const int panel = SelectPostProcessViewController::kPanelHeight;
-    _selectPostProcessViewController->setGeometry(0, height - panel, width, panel);
-    _selectPostProcessViewController->raise();
-    _topBar->raise();
+    _layout->layout(*_imageView, *_selectPostProcessViewController);
     layoutToolPanels();
-
-    _topBar->layoutButtons();
-    _versionLabel->adjustSize();
-    _versionLabel->move(width - _versionLabel->width() - 10, height - _versionLabel->height() - 6);
     layoutGeometryControls();
     _splash->layout();
 }
@@ -247,14 +200,14 @@ void RivorezIduvivViewController::orderFocusChain() {
     // Rotate's and crop's panels; the others are in the list by name.
     QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
     ReadingOrder::apply(
-        ReadingOrder::of(_window.get(), {_topBar, _selectPostProcessViewController, lookTool().toolbar(),
-                                         adjustTool().toolbar(), drawingToolbar(), panels}));
+        ReadingOrder::of(window(), {topBar(), _selectPostProcessViewController, lookTool().toolbar(),
+                                    adjustTool().toolbar(), drawingToolbar(), panels}));
 }
 
 bool RivorezIduvivViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _contentView && event->type() == QEvent::Resize) layoutContent();
-    if (watched == _window.get()) handleWindowEvent(event);
-    if (watched == _window.get() && handleKeyEvent(event)) return true;
+    if (watched == contentView() && event->type() == QEvent::Resize) layoutContent();
+    if (watched == window()) handleWindowEvent(event);
+    if (watched == window() && handleKeyEvent(event)) return true;
     return QObject::eventFilter(watched, event);
 }
 
@@ -278,9 +231,9 @@ void RivorezIduvivViewController::awakeFromNib() {
     painterSession().setShowingMask(true);
 
     if (services::desktopHasFullScreenAndOverlayScrollers())
-        _topBar->quickCompareButton()->hide();
+        topBar()->quickCompareButton()->hide();
     else
-        _topBar->fullScreenButton()->hide();
+        topBar()->fullScreenButton()->hide();
 
     // Versions compare number by number: "1.10" is newer than "1.9". The float key is still
     // written for settings files of earlier runs.
@@ -293,7 +246,7 @@ void RivorezIduvivViewController::awakeFromNib() {
         defaults.setBool(false, kNeverShowReviewKey);
         defaults.synchronize();
     }
-    _versionLabel->setText(QString("version ") + QString::fromStdString(version));
+    versionLabel()->setText(QString("version ") + QString::fromStdString(version));
 
     validatePreviewQualityParametr();
 
@@ -304,22 +257,22 @@ void RivorezIduvivViewController::awakeFromNib() {
     validateUndoRedoButtonsState();
     defaults.removeObjectForKey(kCropProportionsKey);
     installWindowEvents();
-    splashViewIsShown = [this] { return isSplashViewShown(); };
+    _hooks.splashViewIsShown = [this] { return isSplashViewShown(); };
     scheduleSplashView();
     configureTopBar();
     collapseStripInApplication();
 }
 
 void RivorezIduvivViewController::configureTopBar() {
-    _topBar->quickCompareButton()->setTitle(localized("Quick Compare"));
-    _topBar->compareButton()->setTitle(localized("Compare"));
-    _topBar->quickCompareButton()->setEnabled(false);
-    _topBar->compareButton()->setEnabled(false);
-    _topBar->fakeCompareButton()->hide();
+    topBar()->quickCompareButton()->setTitle(localized("Quick Compare"));
+    topBar()->compareButton()->setTitle(localized("Compare"));
+    topBar()->quickCompareButton()->setEnabled(false);
+    topBar()->compareButton()->setEnabled(false);
+    topBar()->fakeCompareButton()->hide();
     validateToolButtons();
     if (services::ExtensionBuild::isOn()) {
-        _topBar->openImageButton()->hide();
-        _topBar->shareButton()->hide();
+        topBar()->openImageButton()->hide();
+        topBar()->shareButton()->hide();
     }
 }
 
@@ -467,8 +420,8 @@ void RivorezIduvivViewController::fxToolButtonClick() {
 
 void RivorezIduvivViewController::validateUndoRedoButtonsState() {
     if (!_document->undoManager()) {
-        _topBar->undoButton()->setEnabled(false);
-        _topBar->redoButton()->setEnabled(false);
+        topBar()->undoButton()->setEnabled(false);
+        topBar()->redoButton()->setEnabled(false);
         return;
     }
     if (_document->undoManager()->isUndoing() || _document->undoManager()->isRedoing()) {
@@ -481,8 +434,8 @@ void RivorezIduvivViewController::validateUndoRedoButtonsState() {
         });
         return;
     }
-    _topBar->undoButton()->setEnabled(_document->undoManager()->canUndo());
-    _topBar->redoButton()->setEnabled(_document->undoManager()->canRedo());
+    topBar()->undoButton()->setEnabled(_document->undoManager()->canUndo());
+    topBar()->redoButton()->setEnabled(_document->undoManager()->canRedo());
 }
 
 void RivorezIduvivViewController::buttonUndoClick() {
@@ -584,7 +537,7 @@ graphics::ImagePtr RivorezIduvivViewController::imageFromURL(ImageOpening::Opene
     // The metadata panel is the program's, rebuilt by it from these.
     if (shouldBeOpened) {
         _document->setFileProperties(std::move(opened.properties));
-        if (fileDidOpen) fileDidOpen();
+        if (_hooks.fileDidOpen) _hooks.fileDidOpen();
     }
     return opened.image;
 }
@@ -639,7 +592,7 @@ void RivorezIduvivViewController::showResizeWaitDialog() {
         _resizeWaitDialog->deleteLater();
     }
     _resizeWaitDialog = new WaitDialog(WaitDialog::reducing(_photoOpener->maxPixels()), this);
-    _resizeWaitDialog->showInView(_contentView);
+    _resizeWaitDialog->showInView(contentView());
 }
 
 void RivorezIduvivViewController::hideResizeWaitDialog() {
@@ -687,7 +640,7 @@ void RivorezIduvivViewController::openNewImage(graphics::ImagePtr image, const s
 
 void RivorezIduvivViewController::openImage() {
     if (services::ExtensionBuild::isOn()) return; // the extension edits the photo it was handed
-    auto* panel = new QFileDialog(_window.get(), localized("Open"));
+    auto* panel = new QFileDialog(window(), localized("Open"));
     panel->setObjectName("openPanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
@@ -707,7 +660,7 @@ void RivorezIduvivViewController::revertImageToOriginal() {
         localized("kStringRevertToOriginalMessageAlertText").toStdString(), localized("Revert").toStdString(),
         localized("Cancel").toStdString(), "",
         localized("kStringRevertToOriginalAdditionalAlertText").toStdString());
-    alert.beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int code) {
+    alert.beginSheetModalForWindow(window(), [guard = QPointer<QObject>(this), this](int code) {
         if (!guard || code != appkit::Alert::DefaultReturn) return;
         continueOpenImage(_document->originalImage());
         if (_file.holdsSavedEdits()) setDocumentEdited(true);
@@ -740,7 +693,7 @@ std::string fileAndReason(const std::string& path, const std::string& reason) {
 void RivorezIduvivViewController::showErrorOpeningFile(const std::string& path, const std::string& reason) {
     appkit::Alert::alertWithMessageText(localized("kStringCantOpenImageAlertText").toStdString(),
                                         localized("Ok").toStdString(), "", "", fileAndReason(path, reason))
-        .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this](int) {
+        .beginSheetModalForWindow(window(), [guard = QPointer<QObject>(this), this](int) {
             if (guard && !_document->image()) scheduleSplashView();
         });
 }
@@ -770,7 +723,7 @@ void RivorezIduvivViewController::saveDocumentIfUserNeededWithContinueSelector(
         localized("Don't Save").toStdString(), localized("Cancel").toStdString(),
         localized("kStringSaveDialogAdditionalText").toStdString());
     _waiting.questionAsked();
-    alert.beginSheetModalForWindow(_window.get(),
+    alert.beginSheetModalForWindow(window(),
                                    [guard = QPointer<QObject>(this), this,
                                     continuation = std::move(continuation), continuationCloses](int code) {
                                        if (!guard) return;
@@ -784,13 +737,13 @@ void RivorezIduvivViewController::saveDocumentIfUserNeededWithContinueSelector(
 void RivorezIduvivViewController::alertDidEnd(int returnCode, std::function<void()> continuation,
                                               bool continuationCloses) {
     if (returnCode == appkit::Alert::DefaultReturn) {
-        _additionalSelectorAfterSaving = std::move(continuation);
+        _save.continueAfterSaving(std::move(continuation));
         foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), this] {
             if (guard) saveImage();
         });
     } else if (returnCode == appkit::Alert::AlternateReturn) {
         if (continuationCloses) {
-            if (terminate) terminate(0);
+            if (_hooks.terminate) _hooks.terminate(0);
             return;
         }
         // The work stays edited until something replaces it: an open that fails keeps it.
@@ -805,19 +758,19 @@ BackgroundSave::Outcome
 RivorezIduvivViewController::writeOnWorker(graphics::ImagePtr image, const std::string& path,
                                            const std::string& type, const foundation::Dictionary& properties,
                                            bool readBack, std::function<void()> afterWrite) {
-    _saving = true;
+    _save.setSaving(true);
     QPointer<QObject> guard(this);
-    BackgroundSave save(_contentView);
+    BackgroundSave save(contentView());
     BackgroundSave::Outcome outcome =
         save.write(std::move(image), path, type, properties, readBack, std::move(afterWrite));
-    if (guard) _saving = false;
+    if (guard) _save.setSaving(false);
     return outcome;
 }
 
 bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const std::string& type,
                                                   const foundation::Dictionary& properties, bool silent) {
     // One write at a time: the window takes no input meanwhile, so only a program step asks twice.
-    if (_saving) return false;
+    if (_save.isSaving()) return false;
     // A temporary copy for another program does not change what the quick save writes.
     if (!silent) _document->setImageUTType(type);
     const graphics::ImagePtr image = _document->image();
@@ -851,9 +804,7 @@ bool RivorezIduvivViewController::saveImageAtPath(const std::string& path, const
         if (_document->image() == image) setDocumentEdited(false);
         _file.setHoldsSavedEdits(true);
     }
-    if (_additionalSelectorAfterSaving) {
-        std::function<void()> next = std::move(_additionalSelectorAfterSaving);
-        _additionalSelectorAfterSaving = nullptr;
+    if (std::function<void()> next = _save.takeContinuation()) {
         foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), next = std::move(next)] {
             if (guard) next();
         });
@@ -874,7 +825,7 @@ void RivorezIduvivViewController::fileWasWritten(const graphics::ImagePtr& image
         sized["PixelHeight"] = foundation::Value(int64_t(image->height()));
         _document->setFileProperties(std::move(sized));
     }
-    if (fileDidOpen) fileDidOpen();
+    if (_hooks.fileDidOpen) _hooks.fileDidOpen();
 }
 
 std::string RivorezIduvivViewController::saveFailureText(const std::string& path, const std::string& type,
@@ -893,7 +844,7 @@ void RivorezIduvivViewController::showErrorSavingFile(const std::string& path, c
                                                       const std::string& reason) {
     appkit::Alert::alertWithMessageText(saveFailureText(path, type, reason), localized("OK").toStdString(),
                                         "", "", "")
-        .beginSheetModalForWindow(_window.get(), [](int) {});
+        .beginSheetModalForWindow(window(), [](int) {});
 }
 
 std::string RivorezIduvivViewController::unwritablePathReason(const std::string& path) {
@@ -907,7 +858,7 @@ std::string RivorezIduvivViewController::unwritablePathReason(const std::string&
 }
 
 void RivorezIduvivViewController::saveMenuItemClick() {
-    if (_saving) return;
+    if (_save.isSaving()) return;
     if (_document->imageUTType().empty() || _file.path().empty()) {
         saveImage();
         return;
@@ -920,7 +871,7 @@ void RivorezIduvivViewController::saveMenuItemClick() {
     // The file holds more pixels than the editor has: writing over it loses them for good.
     if (!_file.reducedFrom().isEmpty() && _document->image()) {
         ReducedPhotoQuestion::ask(
-            _window.get(), _file.path(), _file.reducedFrom(),
+            window(), _file.path(), _file.reducedFrom(),
             QSize(_document->image()->width(), _document->image()->height()),
             [guard = QPointer<QObject>(this), this](ReducedPhotoQuestion::Answer answer) {
                 if (!guard) return;
@@ -936,7 +887,7 @@ void RivorezIduvivViewController::saveMenuItemClick() {
 
 void RivorezIduvivViewController::writeOverRepresentedFile() {
     graphics::ImagePtr image = _document->image();
-    if (!image || _saving) return;
+    if (!image || _save.isSaving()) return;
     const std::string path = _file.path();
     QPointer<QObject> guard(this);
     const BackgroundSave::Outcome outcome =
@@ -967,8 +918,8 @@ void RivorezIduvivViewController::closeDocumentWithSaving() {
 }
 
 void RivorezIduvivViewController::close() {
-    _window->hide();
-    if (terminate) terminate(0);
+    window()->hide();
+    if (_hooks.terminate) _hooks.terminate(0);
 }
 
 // ---- Selection, preview and apply
@@ -1029,7 +980,7 @@ void RivorezIduvivViewController::clearPreviewImage() {
 }
 
 void RivorezIduvivViewController::setImageViewBottomMargin(double margin) {
-    _browserHeight = margin;
+    _layout->setBrowserMargin(margin);
     layoutContent();
 }
 

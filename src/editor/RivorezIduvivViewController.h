@@ -9,11 +9,14 @@
 #include "editor/ApplyWait.h"
 #include "editor/BackgroundSave.h"
 #include "editor/EditorCommands.h"
+#include "editor/EditorHooks.h"
+#include "editor/EditorLayout.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
-#include "editor/HandOverFiles.h"
 #include "editor/NamedFile.h"
 #include "editor/PhotoOpener.h"
+#include "editor/PhotoSharing.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
+#include "editor/SaveState.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "editor/TopBar.h"
@@ -123,7 +126,11 @@ class RivorezIduvivViewController : public QObject,
     explicit RivorezIduvivViewController(foundation::UndoManager* undoManager);
     ~RivorezIduvivViewController() override;
 
-    QMainWindow* window() const { return _window.get(); }
+    QMainWindow* window() const { return _layout ? _layout->window() : nullptr; }
+    // What the program around the editor supplies (its hooks); set by the application, the
+    // extension and tests.
+    EditorHooks& hooks() { return _hooks; }
+    const EditorHooks& hooks() const { return _hooks; }
 
     // The photo being edited: picture, frame, properties and change count, with their undo.
     EditorDocument& document() const { return *_document; }
@@ -140,9 +147,6 @@ class RivorezIduvivViewController : public QObject,
     const std::string& imageUTType() const { return _document->imageUTType(); }
     // Every property of the file last opened for editing, as read (the metadata panel's source).
     const foundation::Dictionary& fileProperties() const { return _document->fileProperties(); }
-    // Told whenever fileProperties() changes: a file opened for editing, or read back after a save
-    // wrote the file named.
-    std::function<void()> fileDidOpen;
     void setImageUTType(std::string type) { _document->setImageUTType(std::move(type)); }
 
     // Frame state; every setter registers its old value for undo.
@@ -236,7 +240,7 @@ class RivorezIduvivViewController : public QObject,
     // opening (Save As…, Replace or Cancel).
     void saveMenuItemClick();
     // A write is under way.
-    bool isSaving() const { return _saving; }
+    bool isSaving() const { return _save.isSaving(); }
     // The file's own size when the photo was reduced on opening and the file still holds it.
     QSize reducedFromSize() const { return _file.reducedFrom(); }
     // "<file> could not be saved as <format>: <reason>. Your edit is still open."
@@ -245,8 +249,6 @@ class RivorezIduvivViewController : public QObject,
     bool shouldCloseDocument();
     void closeDocumentWithSaving();
     void close();
-    // How the program ends; tests replace it.
-    std::function<void(int status)> terminate;
 
     // Stored settings repaired at start.
     void validatePreviewQualityParametr();
@@ -301,25 +303,24 @@ class RivorezIduvivViewController : public QObject,
     }
     FilterToolbarViewController* filterToolbarController() const;
 
-    // What runs once a save has finished (an export, a share, an open, a close).
-    std::function<void()> _additionalSelectorAfterSaving;
-    std::function<void()> _continueAfterHiddenSelector;
+    // Whether a write is under way and what waits for it (an export, a share, an open, a close).
+    SaveState& saveState() { return _save; }
 
-    KXButton* undoButton() const { return _topBar->undoButton(); }
-    KXButton* redoButton() const { return _topBar->redoButton(); }
-    KXButton* fxToolButton() const { return _topBar->fxToolButton(); }
-    KXButton* cropToolButton() const { return _topBar->cropToolButton(); }
-    KXButton* rotateToolButton() const { return _topBar->rotateToolButton(); }
-    KXButton* adjustButton() const { return _topBar->adjustButton(); }
-    KXButton* compareButton() const { return _topBar->compareButton(); }
-    KXButton* quickCompareButton() const { return _topBar->quickCompareButton(); }
-    KXButton* fullScreenButton() const { return _topBar->fullScreenButton(); }
-    KXButton* openImageButton() const { return _topBar->openImageButton(); }
-    KXButton* saveButton() const { return _topBar->saveButton(); }
-    QWidget* contentView() const { return _contentView; }
-    QWidget* topBarView() const { return _topBar; }
-    QWidget* backgroundView() const { return _backgroundView; }
-    QLabel* versionLabel() const { return _versionLabel; }
+    KXButton* undoButton() const { return topBar()->undoButton(); }
+    KXButton* redoButton() const { return topBar()->redoButton(); }
+    KXButton* fxToolButton() const { return topBar()->fxToolButton(); }
+    KXButton* cropToolButton() const { return topBar()->cropToolButton(); }
+    KXButton* rotateToolButton() const { return topBar()->rotateToolButton(); }
+    KXButton* adjustButton() const { return topBar()->adjustButton(); }
+    KXButton* compareButton() const { return topBar()->compareButton(); }
+    KXButton* quickCompareButton() const { return topBar()->quickCompareButton(); }
+    KXButton* fullScreenButton() const { return topBar()->fullScreenButton(); }
+    KXButton* openImageButton() const { return topBar()->openImageButton(); }
+    KXButton* saveButton() const { return topBar()->saveButton(); }
+    QWidget* contentView() const { return _layout->contentView(); }
+    QWidget* topBarView() const { return _layout->topBar(); }
+    QWidget* backgroundView() const { return _layout->backgroundView(); }
+    QLabel* versionLabel() const { return _layout->versionLabel(); }
 
     // The full-size apply, its progress panel and what waits for it.
     ApplySession& applySession() const;
@@ -403,11 +404,11 @@ class RivorezIduvivViewController : public QObject,
 
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
-    KXButton* fitToScreenButton() const { return _topBar->fitToScreenButton(); }
-    KXButton* actualSizeButton() const { return _topBar->actualSizeButton(); }
-    KXButton* zoomInButton() const { return _topBar->zoomInButton(); }
-    KXButton* zoomOutButton() const { return _topBar->zoomOutButton(); }
-    KXButton* fakeCompareButton() const { return _topBar->fakeCompareButton(); }
+    KXButton* fitToScreenButton() const { return topBar()->fitToScreenButton(); }
+    KXButton* actualSizeButton() const { return topBar()->actualSizeButton(); }
+    KXButton* zoomInButton() const { return topBar()->zoomInButton(); }
+    KXButton* zoomOutButton() const { return topBar()->zoomOutButton(); }
+    KXButton* fakeCompareButton() const { return topBar()->fakeCompareButton(); }
     AMIndeterminateProgressIndicatorCell* effectCenterProgress() const;
     QWidget* spinnerBackground() const;
 
@@ -453,10 +454,6 @@ class RivorezIduvivViewController : public QObject,
     // Runs the command only when it exists and validation allows it now; false when it did not run.
     bool performMenuAction(const std::string& action, int64_t tag = 0);
     void buttonShareClick();
-    // Whether the splash screen is up; unset means never.
-    std::function<bool()> splashViewIsShown;
-    // How addresses are opened; unset, the desktop's browser opens them.
-    std::function<bool(const std::string& url)> openURL;
 
     static constexpr int kBackgroundCount = 4;
     static std::string backgroundName(int index);
@@ -528,14 +525,6 @@ class RivorezIduvivViewController : public QObject,
     void exportToVarnoc(const std::string& title);
     void exportToIPhotoItemClick();
     void exportToApertureItemClick();
-    // The photo-library export of the application layer (it sits above the editor): hands the
-    // image and its properties to the application of that identifier; false with the error text.
-    // Unset, the two commands above do nothing.
-    std::function<bool(const std::string& applicationId, const graphics::ImagePtr& image,
-                       const foundation::Dictionary& properties, std::string* errorText)>
-        photoLibraryExport;
-    // The launcher screen's hand-over, called once with the export path, then cleared.
-    std::function<void(const std::string& path)> _docklinePrepareBlock;
     void backupPresetsClick();
     void restorePresetsClick();
     void restorePresetsWithURL(const std::string& path);
@@ -557,10 +546,10 @@ class RivorezIduvivViewController : public QObject,
     KXShareViewController* shareViewController();
     bool canShare() const { return true; }
     KXShareManager::PrepareBlock sharePrepareBlock();
-    KXShareManager::CompletionHandler _continueShareCompletionHandler;
-    // The copies written for other programs, removed with the editor.
-    HandOverFiles _handOverFiles;
-    KXButton* shareButton() const { return _topBar->shareButton(); }
+    // The share popover, the share waiting for an apply, the copies handed over and the launcher
+    // screen's hand-over.
+    PhotoSharing& sharing() { return _sharing; }
+    KXButton* shareButton() const { return topBar()->shareButton(); }
     // ---- Tools: the switch between tools, their buttons, side panels and the painter
     void buttonAdjustClick();
     void enterRotationMode();
@@ -639,24 +628,6 @@ class RivorezIduvivViewController : public QObject,
     void hideMaskButtonDidClick();
     void hideMaskButtonStateWasChanged(const foundation::Notification& notification);
     bool showingMask() const;
-    // ---- Save panel options
-    // Set by the application layer (the options view sits above the editor). Unset, the panel
-    // offers every writable type, starts on the image's own (else JPEG) and writes the image's
-    // properties without asking.
-    struct SavePanelOptions {
-        // The types the panel offers, in order.
-        std::function<std::vector<std::string>()> types;
-        // The type the panel starts on for an image of `imageType` (empty: none).
-        std::function<std::string(const std::string& imageType)> startType;
-        // Asks for the options of `type` for the file `path` over `host`, then calls `save` with
-        // the properties for the writer; never calls it when the user cancels. A type without
-        // options saves at once.
-        std::function<void(QWidget* host, const foundation::Dictionary& metadata, const std::string& type,
-                           const std::string& path,
-                           std::function<void(const foundation::Dictionary& properties)> save)>
-            ask;
-    };
-    SavePanelOptions savePanelOptions;
     // A save or export command first applies the look being tuned (a painted mask in the painter),
     // then runs `again`; true when it waits for that apply.
     bool applyPendingLookThen(std::function<void()> again);
@@ -678,8 +649,6 @@ class RivorezIduvivViewController : public QObject,
     bool isSplashViewShown() const;
     QWidget* splashView() const;
     bool respondsToReadDataFromPasteboard() const override { return true; }
-    // The camera import the program offers on the splash screen; unset hides its button.
-    std::function<void()> importFromCamera;
 
   private:
     void buildWindow();
@@ -771,9 +740,13 @@ class RivorezIduvivViewController : public QObject,
     void switchTool(int32_t tool) override;
     void recordChoiceReturn() override;
 
+    TopBar* topBar() const { return _layout->topBar(); }
+
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
-    // The current tool and the switch between tools, first so that it outlasts the others; read
-    // through tool() outside the tools' file.
+    // The window and the frame views, first so that the window outlasts every view the others keep.
+    std::unique_ptr<EditorLayout> _layout;
+    // The current tool and the switch between tools, first after the window so that it outlasts
+    // the others; read through tool() outside the tools' file.
     std::unique_ptr<ToolHost> _tools;
     KXImageView* _imageView = nullptr;
     SelectPostProcessViewController* _selectPostProcessViewController = nullptr;
@@ -785,6 +758,9 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<WindowState> _windowState;
     // The rotate and crop tools' panels, the proportions list and the pending turns.
     std::unique_ptr<GeometryPanel> _geometry;
+    EditorHooks _hooks;
+    PhotoSharing _sharing;
+    SaveState _save;
     // The file the photo is named after, and what waits for the save question's answer.
     NamedFile _file;
     WaitingOpen _waiting;

@@ -61,5 +61,5 @@ class DensityWatcher : public QObject {
 } // namespace
 
 void RivorezIduvivViewController::trackBackingScaleFactor() {
-    new DensityWatcher(_contentView, this);
+    new DensityWatcher(contentView(), this);
 }

@@ -63,10 +63,12 @@ void RivorezIduvivViewController::saveImage() {
     const std::string imageType =
         _document->imageUTType().empty() ? std::string("public.jpeg") : _document->imageUTType();
     auto formats = std::make_shared<const SaveFormatChoice>(
-        savePanelOptions.types ? savePanelOptions.types() : imageio::destinationTypeIdentifiers(),
-        savePanelOptions.startType ? savePanelOptions.startType(_document->imageUTType()) : imageType);
+        _hooks.savePanelOptions.types ? _hooks.savePanelOptions.types()
+                                      : imageio::destinationTypeIdentifiers(),
+        _hooks.savePanelOptions.startType ? _hooks.savePanelOptions.startType(_document->imageUTType())
+                                          : imageType);
     // Nothing the desktop's dialog cannot show: the options are asked after it.
-    auto* panel = new QFileDialog(_window.get(), localized("Save"));
+    auto* panel = new QFileDialog(window(), localized("Save"));
     panel->setObjectName("savePanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
@@ -89,7 +91,7 @@ void RivorezIduvivViewController::saveImage() {
             if (typed)
                 options();
             else
-                ReplaceQuestion::askBeforeWriting(_window.get(), target.path, options);
+                ReplaceQuestion::askBeforeWriting(window(), target.path, options);
         });
     });
     panel->open();
@@ -100,8 +102,8 @@ void RivorezIduvivViewController::askSaveOptionsAndWrite(const std::string& path
                   type](const foundation::Dictionary& properties) {
         if (guard) saveImageAtPath(path, type, properties, false);
     };
-    if (savePanelOptions.ask)
-        savePanelOptions.ask(_contentView, _document->imageProperties(), type, path, write);
+    if (_hooks.savePanelOptions.ask)
+        _hooks.savePanelOptions.ask(contentView(), _document->imageProperties(), type, path, write);
     else
         write(_document->imageProperties());
 }
@@ -117,20 +119,20 @@ std::function<void()> RivorezIduvivViewController::exportActionForName(const std
 }
 
 void RivorezIduvivViewController::preExportToApplicationWithName(const std::string& name) {
-    _handOverFiles.setExportFile({});
+    _sharing.handOverFiles().setExportFile({});
     std::function<void()> action = exportActionForName(name);
     if (!action || !_document->image()) return;
     if (!needSaveDocument() && _document->imageUTType() == "public.tiff") {
-        _handOverFiles.setExportFile(_file.path());
+        _sharing.handOverFiles().setExportFile(_file.path());
         action();
         return;
     }
-    _additionalSelectorAfterSaving = std::move(action);
+    _save.continueAfterSaving(std::move(action));
     saveExportedImage();
 }
 
 const std::string& RivorezIduvivViewController::exportPath() {
-    return _handOverFiles.exportFile(_file.path());
+    return _sharing.handOverFiles().exportFile(_file.path());
 }
 
 void RivorezIduvivViewController::saveExportedImage() {
@@ -140,15 +142,15 @@ void RivorezIduvivViewController::saveExportedImage() {
     }
     // The export waited on this copy only: a later save of the photo must not start it.
     if (saveImageAtPath(exportPath(), "public.tiff", _document->imageProperties(), true))
-        _handOverFiles.note(exportPath());
+        _sharing.handOverFiles().note(exportPath());
     else
-        _additionalSelectorAfterSaving = nullptr;
+        _save.dropContinuation();
 }
 
 void RivorezIduvivViewController::showExportAlert(const std::string& message,
                                                   const std::string& informative) {
     appkit::Alert::alertWithMessageText(message, localizedString("OK"), "", "", informative)
-        .beginSheetModalForWindow(_window.get(), [](int) {});
+        .beginSheetModalForWindow(window(), [](int) {});
 }
 
 // A hand-over that did not start is said, not passed over in silence.
@@ -182,8 +184,7 @@ void RivorezIduvivViewController::exportToVarnoc() {
 }
 
 void RivorezIduvivViewController::exportToDockline() {
-    std::function<void(const std::string&)> block = std::move(_docklinePrepareBlock);
-    _docklinePrepareBlock = nullptr;
+    std::function<void(const std::string&)> block = _sharing.takeDocklinePrepareBlock();
     if (block) block(exportPath());
 }
 
@@ -227,8 +228,9 @@ void RivorezIduvivViewController::exportToIPhotoItemClick() {
         return;
     }
     std::string error;
-    if (photoLibraryExport &&
-        !photoLibraryExport(kIPhotoIdentifier, _document->image(), _document->imageProperties(), &error) &&
+    if (_hooks.photoLibraryExport &&
+        !_hooks.photoLibraryExport(kIPhotoIdentifier, _document->image(), _document->imageProperties(),
+                                   &error) &&
         !error.empty())
         showExportAlert(error, "");
 }
@@ -239,8 +241,9 @@ void RivorezIduvivViewController::exportToApertureItemClick() {
         return;
     }
     std::string error;
-    if (photoLibraryExport &&
-        !photoLibraryExport(kApertureIdentifier, _document->image(), _document->imageProperties(), &error) &&
+    if (_hooks.photoLibraryExport &&
+        !_hooks.photoLibraryExport(kApertureIdentifier, _document->image(), _document->imageProperties(),
+                                   &error) &&
         !error.empty())
         showExportAlert(error, "");
 }
@@ -248,7 +251,7 @@ void RivorezIduvivViewController::exportToApertureItemClick() {
 // ---- Preset backup
 
 void RivorezIduvivViewController::backupPresetsClick() {
-    auto* panel = new QFileDialog(_window.get(), QString::fromStdString(localizedString("Backup Presets")));
+    auto* panel = new QFileDialog(window(), QString::fromStdString(localizedString("Backup Presets")));
     panel->setObjectName("backupPanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
@@ -266,7 +269,7 @@ void RivorezIduvivViewController::saveBackupPanelDidEnd(int returnCode, const st
 }
 
 void RivorezIduvivViewController::restorePresetsClick() {
-    auto* panel = new QFileDialog(_window.get(), QString::fromStdString(localizedString("Restore Presets")));
+    auto* panel = new QFileDialog(window(), QString::fromStdString(localizedString("Restore Presets")));
     panel->setObjectName("restorePanel");
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
@@ -291,7 +294,7 @@ void RivorezIduvivViewController::showReplacingPresetsAlert(const std::string& p
     appkit::Alert::alertWithMessageText(localizedString("kStringReplacingPresetsAlertText"),
                                         localizedString("Replace..."), localizedString("Cancel"), "",
                                         localizedString("kStringReplacingPresetsAlertAdditionalText"))
-        .beginSheetModalForWindow(_window.get(), [guard = QPointer<QObject>(this), this, path](int code) {
+        .beginSheetModalForWindow(window(), [guard = QPointer<QObject>(this), this, path](int code) {
             if (guard) alertSavePresetsDidEnd(code, path);
         });
 }

@@ -89,24 +89,24 @@ KXButton* RivorezIduvivViewController::applyCropButton() const {
 }
 
 void RivorezIduvivViewController::buildGeometryControls() {
-    _geometry->build(_contentView);
+    _geometry->build(contentView());
 
-    connect(_topBar->fitToScreenButton(), &QAbstractButton::clicked, this, [this] { zoomToFitClick(); });
-    connect(_topBar->actualSizeButton(), &QAbstractButton::clicked, this,
+    connect(topBar()->fitToScreenButton(), &QAbstractButton::clicked, this, [this] { zoomToFitClick(); });
+    connect(topBar()->actualSizeButton(), &QAbstractButton::clicked, this,
             [this] { zoomToActualSizeClick(); });
-    connect(_topBar->zoomInButton(), &QAbstractButton::clicked, this, [this] { zoomInClick(); });
-    connect(_topBar->zoomOutButton(), &QAbstractButton::clicked, this, [this] { zoomOutClick(); });
-    connect(_topBar->compareButton(), &QAbstractButton::clicked, this, [this] { buttonCompareClick(); });
-    connect(_topBar->fakeCompareButton(), &QAbstractButton::clicked, this,
+    connect(topBar()->zoomInButton(), &QAbstractButton::clicked, this, [this] { zoomInClick(); });
+    connect(topBar()->zoomOutButton(), &QAbstractButton::clicked, this, [this] { zoomOutClick(); });
+    connect(topBar()->compareButton(), &QAbstractButton::clicked, this, [this] { buttonCompareClick(); });
+    connect(topBar()->fakeCompareButton(), &QAbstractButton::clicked, this,
             [this] { fakeCompareButtonClick(); });
-    connect(_topBar->quickCompareButton(), &QAbstractButton::clicked, this,
+    connect(topBar()->quickCompareButton(), &QAbstractButton::clicked, this,
             [this] { quickCompareButtonClick(); });
 
-    _busy = std::make_unique<BusyIndicator>(_contentView, this);
+    _busy = std::make_unique<BusyIndicator>(contentView(), this);
 }
 
 void RivorezIduvivViewController::layoutGeometryControls() {
-    _topBar->layoutZoomButtons();
+    topBar()->layoutZoomButtons();
     _geometry->layout();
 }
 
@@ -338,42 +338,42 @@ void RivorezIduvivViewController::zoomToFitClick() {
 }
 
 void RivorezIduvivViewController::validateResizebleButtons() {
-    if (!_topBar->zoomInButton()) return;
+    if (!topBar()->zoomInButton()) return;
     const bool frameEffect = selectedPostProcess() && selectedPostProcess()->isFrame();
     if (tool() == kAdjust || (tool() == kParameters && !frameEffect)) {
-        for (KXButton* b : {_topBar->fitToScreenButton(), _topBar->actualSizeButton(),
-                            _topBar->zoomInButton(), _topBar->zoomOutButton()})
+        for (KXButton* b : {topBar()->fitToScreenButton(), topBar()->actualSizeButton(),
+                            topBar()->zoomInButton(), topBar()->zoomOutButton()})
             b->setEnabled(false);
     } else if (tool() == kPainter) {
-        for (KXButton* b : {_topBar->fitToScreenButton(), _topBar->actualSizeButton(),
-                            _topBar->zoomInButton(), _topBar->zoomOutButton()})
+        for (KXButton* b : {topBar()->fitToScreenButton(), topBar()->actualSizeButton(),
+                            topBar()->zoomInButton(), topBar()->zoomOutButton()})
             b->setEnabled(true);
     } else {
-        _topBar->fitToScreenButton()->setEnabled(_imageView->canZoomToFit());
-        _topBar->actualSizeButton()->setEnabled(_imageView->canZoomToActualSize());
-        _topBar->zoomInButton()->setEnabled(_imageView->canZoomIn());
-        _topBar->zoomOutButton()->setEnabled(_imageView->canZoomOut());
+        topBar()->fitToScreenButton()->setEnabled(_imageView->canZoomToFit());
+        topBar()->actualSizeButton()->setEnabled(_imageView->canZoomToActualSize());
+        topBar()->zoomInButton()->setEnabled(_imageView->canZoomIn());
+        topBar()->zoomOutButton()->setEnabled(_imageView->canZoomOut());
     }
 }
 
 // ---- Compare
 
 void RivorezIduvivViewController::buttonCompareClick() {
-    _topBar->quickCompareButton()->setState(0);
+    topBar()->quickCompareButton()->setState(0);
     if (!_imageView->readyToEnterCompareMode()) {
-        _topBar->compareButton()->setState(0);
+        topBar()->compareButton()->setState(0);
         return;
     }
     if (_imageView->isCompareMode()) {
-        _topBar->compareButton()->setState(0);
-        _topBar->fakeCompareButton()->hide();
-        _topBar->quickCompareButton()->setEnabled(true);
+        topBar()->compareButton()->setState(0);
+        topBar()->fakeCompareButton()->hide();
+        topBar()->quickCompareButton()->setEnabled(true);
         _imageView->leaveCompareMode();
     } else if (tool() == kParameters || tool() == kAdjust) {
-        _topBar->compareButton()->setState(1);
-        _topBar->fakeCompareButton()->show();
-        _topBar->fakeCompareButton()->raise();
-        _topBar->quickCompareButton()->setEnabled(false);
+        topBar()->compareButton()->setState(1);
+        topBar()->fakeCompareButton()->show();
+        topBar()->fakeCompareButton()->raise();
+        topBar()->quickCompareButton()->setEnabled(false);
         _imageView->enterCompareMode();
     } else {
         _imageView->setIsCompareMode(false);
@@ -382,18 +382,18 @@ void RivorezIduvivViewController::buttonCompareClick() {
 }
 
 void RivorezIduvivViewController::fakeCompareButtonClick() {
-    _topBar->compareButton()->setState(_topBar->compareButton()->state() ? 0 : 1);
+    topBar()->compareButton()->setState(topBar()->compareButton()->state() ? 0 : 1);
     buttonCompareClick();
 }
 
 void RivorezIduvivViewController::quickCompareButtonClick() {
-    const int pushed = _topBar->quickCompareButton()->state() ? 0 : 1;
-    _topBar->quickCompareButton()->setState(pushed);
+    const int pushed = topBar()->quickCompareButton()->state() ? 0 : 1;
+    topBar()->quickCompareButton()->setState(pushed);
     _imageView->showQuickCompare(pushed == 1);
 }
 
 void RivorezIduvivViewController::compareModeIsReady(bool ready) {
-    if (!ready || _topBar->compareButton()->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
+    if (!ready || topBar()->compareButton()->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
     // The adjustments toolbar re-validates its own buttons in its tool; elsewhere quick compare
     // comes with compare.
     if (tool() != kAdjust) changeEnabledStateForCompareButton(true);

@@ -81,7 +81,7 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
     if (_isDisabledInteraction) return false;
     // A held key repeats as press and release pairs: toggles and holds act on the first press only.
     const bool repeat = event.isAutoRepeat();
-    auto* painter = _window->findChild<CIMicroPaintView*>();
+    auto* painter = window()->findChild<CIMicroPaintView*>();
     const bool step = tool() == kParameters && !(event.modifiers() & kStepBlockingModifiers);
     bool handled = true;
     const bool confirm = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -96,18 +96,18 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
         _selectPostProcessViewController->buttonShowNextEffectPreviewClick();
     } else if (isKey(event, ";", Qt::Key_Semicolon)) {
         // The buttons' own commands decide their states, as a click would.
-        if (_topBar->compareButton()->isEnabled() && !repeat) emit _topBar->compareButton()->clicked();
+        if (topBar()->compareButton()->isEnabled() && !repeat) emit topBar()->compareButton()->clicked();
     } else if (isKey(event, "\\", Qt::Key_Backslash)) {
-        if (!_topBar->quickCompareButton()->state() && _topBar->compareButton()->isEnabled() && !repeat) {
-            if (_topBar->compareButton()->state())
-                emit _topBar->compareButton()->clicked();
-            else if (_topBar->quickCompareButton()->isEnabled())
-                emit _topBar->quickCompareButton()->clicked();
+        if (!topBar()->quickCompareButton()->state() && topBar()->compareButton()->isEnabled() && !repeat) {
+            if (topBar()->compareButton()->state())
+                emit topBar()->compareButton()->clicked();
+            else if (topBar()->quickCompareButton()->isEnabled())
+                emit topBar()->quickCompareButton()->clicked();
         }
     } else {
         handled = false;
     }
-    if (auto* toolbar = _window->findChild<DrawingToolbarController*>())
+    if (auto* toolbar = window()->findChild<DrawingToolbarController*>())
         handled = forwardKey(toolbar, event) || handled;
     return handled;
 }
@@ -122,20 +122,20 @@ bool RivorezIduvivViewController::panelKey(bool confirm) {
 
 bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
     const bool space = event.key() == Qt::Key_Space, backslash = isKey(event, "\\", Qt::Key_Backslash);
-    auto* painter = _window->findChild<CIMicroPaintView*>();
+    auto* painter = window()->findChild<CIMicroPaintView*>();
     const bool mine = backslash || (space && tool() == kPainter && painter);
     // The release half of an autorepeat pair: the key is still held.
     if (!mine || event.isAutoRepeat()) return mine;
     if (space)
         painter->setMoveImageUsingSpace(false);
-    else if (_topBar->quickCompareButton()->state())
-        emit _topBar->quickCompareButton()->clicked();
+    else if (topBar()->quickCompareButton()->state())
+        emit topBar()->quickCompareButton()->clicked();
     return true;
 }
 
 void RivorezIduvivViewController::flagsChanged(const QKeyEvent& event) {
     if (tool() != kPainter) return;
-    if (auto* painter = _window->findChild<CIMicroPaintView*>()) forwardKey(painter, event);
+    if (auto* painter = window()->findChild<CIMicroPaintView*>()) forwardKey(painter, event);
 }
 
 // ---- Clipboard and drops

@@ -69,15 +69,15 @@ bool RivorezIduvivViewController::performMenuAction(const std::string& action, i
 
 // The batch window is made once and kept, so its inputs and choices survive between runs.
 void RivorezIduvivViewController::batchProcessingButtonPressed() {
-    if (!_batchProcessing) _batchProcessing = new KXBatchProcessing(_window.get());
-    BatchProcessingButton::pressed(_window.get(), *_batchProcessing, selectedPostProcess(), selectedPreset());
+    if (!_batchProcessing) _batchProcessing = new KXBatchProcessing(window());
+    BatchProcessingButton::pressed(window(), *_batchProcessing, selectedPostProcess(), selectedPreset());
 }
 
 // The share popover under the Share button.
 void RivorezIduvivViewController::buttonShareClick() {
     if (!canShare()) return;
-    _topBar->shareButton()->setState(1);
-    shareViewController()->showFromView(_topBar->shareButton());
+    topBar()->shareButton()->setState(1);
+    shareViewController()->showFromView(topBar()->shareButton());
 }
 
 // ---- Backgrounds
@@ -104,7 +104,7 @@ QBrush RivorezIduvivViewController::getBackgroundColorForIndex(int index) {
 void RivorezIduvivViewController::validateBackgroundForIndex(int index) {
     const QBrush brush = getBackgroundColorForIndex(index);
     if (brush.style() == Qt::NoBrush) return;
-    for (QWidget* view : {_backgroundView, static_cast<QWidget*>(_imageView)}) {
+    for (QWidget* view : {backgroundView(), static_cast<QWidget*>(_imageView)}) {
         QPalette palette = view->palette();
         palette.setBrush(QPalette::Window, brush);
         view->setPalette(palette);
@@ -130,7 +130,7 @@ void RivorezIduvivViewController::showTitleForPath(const std::string& path, cons
 }
 
 void RivorezIduvivViewController::enterFullScreenMode() {
-    _topBar->fullScreenButton()->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
+    topBar()->fullScreenButton()->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
     layoutContent();
 }
 
@@ -138,8 +138,8 @@ void RivorezIduvivViewController::enterFullScreenMode() {
 
 void RivorezIduvivViewController::supportMenuItemClick() {
     const std::string url = services::KXSLocalization::localizedStringForKey("kStringSupportLink", "");
-    if (openURL)
-        openURL(url);
+    if (_hooks.openURL)
+        _hooks.openURL(url);
     else
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
@@ -158,7 +158,7 @@ QMessageBox* RivorezIduvivViewController::makeAboutBox(QWidget* parent) {
 }
 
 void RivorezIduvivViewController::aboutMenuItemClick() {
-    QMessageBox* about = makeAboutBox(_window.get());
+    QMessageBox* about = makeAboutBox(window());
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }

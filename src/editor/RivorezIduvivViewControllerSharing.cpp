@@ -42,7 +42,7 @@ void insertItem(QMenu* menu, QAction* item, int index, int tag) {
 } // namespace
 
 QMenu* RivorezIduvivViewController::fileMenu() const {
-    auto* bar = qobject_cast<QMenuBar*>(_window->menuWidget());
+    auto* bar = qobject_cast<QMenuBar*>(window()->menuWidget());
     QAction* item = bar ? itemWithTag(bar->actions(), kFileMenuTag) : nullptr;
     return item ? item->menu() : nullptr;
 }
@@ -51,10 +51,10 @@ KXShareManager::PrepareBlock RivorezIduvivViewController::sharePrepareBlock() {
     return [guard = QPointer<QObject>(this), this](KXShareManager::CompletionHandler handler) {
         if (!guard || !canShare()) return;
         if (needApplyCurrentPostProcessOrPreset()) {
-            _continueShareCompletionHandler = std::move(handler);
+            _sharing.waitWithCompletion(std::move(handler));
             applySession().generateThen([this] { continueCompletionHandler(nullptr); });
         } else {
-            _continueShareCompletionHandler = nullptr;
+            _sharing.dropWaitingCompletion();
             continueCompletionHandler(std::move(handler));
         }
     };
@@ -84,23 +84,21 @@ void RivorezIduvivViewController::createSharingMenu() {
 }
 
 void RivorezIduvivViewController::continueCompletionHandler(KXShareManager::CompletionHandler handler) {
-    KXShareManager::CompletionHandler target =
-        _continueShareCompletionHandler ? std::move(_continueShareCompletionHandler) : std::move(handler);
-    _continueShareCompletionHandler = nullptr;
+    KXShareManager::CompletionHandler target = _sharing.takeCompletion(std::move(handler));
     // Named after the photo's file, which is kept in full screen too (the title is not).
     std::string base = fs::path(_file.path()).filename().stem().string();
     if (base.empty()) base = "Untitled";
     const std::string path = (fs::path(HandOverFiles::folder()) / (base + "_edit.tiff")).string();
     // A failed write hands on nothing: an older file of that name is not this picture.
     const bool written = saveImage(_document->image(), path, "public.tiff", {});
-    if (written) _handOverFiles.note(path);
+    if (written) _sharing.handOverFiles().note(path);
     if (target) target(written ? std::vector<std::string>{path} : std::vector<std::string>{});
 }
 
 bool RivorezIduvivViewController::saveImage(const graphics::ImagePtr& image, const std::string& path,
                                             const std::string& type,
                                             const foundation::Dictionary& properties) {
-    if (!image || _saving) return false;
+    if (!image || _save.isSaving()) return false;
     QPointer<QObject> guard(this);
     const BackgroundSave::Outcome outcome = writeOnWorker(image, path, type, properties, false);
     if (!guard) return false;
@@ -113,19 +111,14 @@ bool RivorezIduvivViewController::saveImage(const graphics::ImagePtr& image, con
 }
 
 KXShareViewController* RivorezIduvivViewController::shareViewController() {
-    if (!_shareViewController) {
-        _shareViewController = std::make_unique<KXShareViewController>();
-        _shareViewController->setExportToImageCallback([guard = QPointer<QObject>(this), this] {
+    return &_sharing.shareViewController([this](KXShareViewController& share) {
+        share.setExportToImageCallback([guard = QPointer<QObject>(this), this] {
             if (guard) saveImage();
         });
-        _shareViewController->setCloseHandler([guard = QPointer<QObject>(this), this] {
-            if (guard) _topBar->shareButton()->setState(0);
+        share.setCloseHandler([guard = QPointer<QObject>(this), this] {
+            if (guard) topBar()->shareButton()->setState(0);
         });
-        _shareViewController->setPopoverPosition(KXShareViewController::kBelowLeft);
-        _shareViewController->setPositionShiftX(35.0);
-        _shareViewController->setPositionShiftY(-10.0);
         // Usable before the menus are built; building them hands it the same block again.
-        _shareViewController->setPrepareImagesHandler(sharePrepareBlock());
-    }
-    return _shareViewController.get();
+        share.setPrepareImagesHandler(sharePrepareBlock());
+    });
 }

@@ -132,10 +132,10 @@ void RivorezIduvivViewController::setTool(int32_t next) {
 
 // Panels keep to the right edge when the window changes size.
 void RivorezIduvivViewController::layoutToolPanels() {
-    const int width = _contentView->width();
+    const int width = contentView()->width();
     // Only the current tool's panel: the others are sliding out or gone.
     QWidget* panel = currentTool() ? currentTool()->panel() : nullptr;
-    if (PanelMotion::inContentView(panel, _contentView))
+    if (PanelMotion::inContentView(panel, contentView()))
         PanelMotion::placeAtRight(panel, width - panel->width());
     // The look's panel may be collapsed, mostly beyond the edge.
     lookTool().layout();
@@ -187,29 +187,29 @@ void RivorezIduvivViewController::setToolButton(KXButton* button, bool current) 
 // A button's state alone draws nothing different: its picture shows it pushed.
 void RivorezIduvivViewController::showToolButtonPushed(KXButton* button, bool pushed) {
     QImage look;
-    if (button == _topBar->fxToolButton())
+    if (button == topBar()->fxToolButton())
         look = imageNamedAdditional(pushed ? "effects_on" : "effects_off");
-    else if (button == _topBar->cropToolButton())
+    else if (button == topBar()->cropToolButton())
         look = imageNamedAdditional(pushed ? "crop_on" : "crop_off");
-    else if (button == _topBar->adjustButton())
+    else if (button == topBar()->adjustButton())
         look = imageNamedAdditional(pushed ? "adjust_on" : "adjust_off");
-    else if (button == _topBar->rotateToolButton())
+    else if (button == topBar()->rotateToolButton())
         look = imageNamedAdditional(pushed ? "rotate_on" : "rotate_off");
     if (!look.isNull()) button->setImage(look);
 }
 
 void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enabled) {
-    _topBar->compareButton()->setEnabled(enabled);
+    topBar()->compareButton()->setEnabled(enabled);
     if (enabled && _imageView->isCompareMode()) return;
-    _topBar->quickCompareButton()->setEnabled(enabled);
+    topBar()->quickCompareButton()->setEnabled(enabled);
     if (enabled) return;
     // Compare mode belongs to the tool that allowed it: it ends with it. The stand-in button that
     // shows the pushed state in compare mode goes with the mode, or it would offer a button that
     // compares nothing.
-    _topBar->fakeCompareButton()->hide();
-    _topBar->compareButton()->setState(0);
-    if (_topBar->quickCompareButton()->state()) {
-        _topBar->quickCompareButton()->setState(0);
+    topBar()->fakeCompareButton()->hide();
+    topBar()->compareButton()->setState(0);
+    if (topBar()->quickCompareButton()->state()) {
+        topBar()->quickCompareButton()->setState(0);
         _imageView->showQuickCompare(false);
     }
     if (_imageView->isCompareMode()) _imageView->leaveCompareMode();
@@ -218,8 +218,8 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 void RivorezIduvivViewController::validateToolButtons() {
     // While the painter is left the host answers the tool coming next.
     const bool usable = _document->image() != nullptr && _tools->next() != kPainter;
-    for (KXButton* b : {_topBar->fxToolButton(), _topBar->cropToolButton(), _topBar->rotateToolButton(),
-                        _topBar->adjustButton()})
+    for (KXButton* b : {topBar()->fxToolButton(), topBar()->cropToolButton(), topBar()->rotateToolButton(),
+                        topBar()->adjustButton()})
         b->setEnabled(usable);
 }
 
@@ -234,7 +234,7 @@ void RivorezIduvivViewController::cancelPanelRemoval(const char* removal) {
 }
 
 bool RivorezIduvivViewController::panelShown(const QWidget* panel) const {
-    return PanelMotion::inContentView(panel, _contentView);
+    return PanelMotion::inContentView(panel, contentView());
 }
 
 void RivorezIduvivViewController::releasePanel(QWidget* panel) {
@@ -242,11 +242,11 @@ void RivorezIduvivViewController::releasePanel(QWidget* panel) {
 }
 
 QWidget& RivorezIduvivViewController::panelArea() {
-    return *_contentView;
+    return *contentView();
 }
 
 void RivorezIduvivViewController::raiseTopBar() {
-    _topBar->raise();
+    topBar()->raise();
 }
 
 SelectPostProcessViewController& RivorezIduvivViewController::browser() {
@@ -293,22 +293,22 @@ void RivorezIduvivViewController::switchTool(int32_t tool) {
 KXButton* RivorezIduvivViewController::toolButton(ToolButton button) const {
     switch (button) {
     case ToolButton::Effects:
-        return _topBar->fxToolButton();
+        return topBar()->fxToolButton();
     case ToolButton::Rotate:
-        return _topBar->rotateToolButton();
+        return topBar()->rotateToolButton();
     case ToolButton::Crop:
-        return _topBar->cropToolButton();
+        return topBar()->cropToolButton();
     case ToolButton::Adjust:
-        return _topBar->adjustButton();
+        return topBar()->adjustButton();
     }
-    return _topBar->fxToolButton();
+    return topBar()->fxToolButton();
 }
 
 // ---- Side panels
 
 void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const char* redraw) {
-    const int width = _contentView->width();
-    panel->setParent(_contentView);
+    const int width = contentView()->width();
+    panel->setParent(contentView());
     panel->setGeometry(width, top, panel->width(), panel->height());
     panel->show();
     panel->raise();
@@ -321,7 +321,7 @@ void RivorezIduvivViewController::slideInPanel(QWidget* panel, int top, const ch
 // Slides the panel to the right edge; it leaves the content view 0.3 s later (and is deleted
 // then when released), unless its tool comes back first and cancels the removal.
 void RivorezIduvivViewController::slideOutPanel(QWidget* panel, const char* removal, bool release) {
-    PanelMotion::slideTo(panel, QRect(_contentView->width(), panel->y(), panel->width(), panel->height()),
+    PanelMotion::slideTo(panel, QRect(contentView()->width(), panel->y(), panel->width(), panel->height()),
                          true);
     appkit::DeferredCall::perform(this, removal, kRemovalDelay,
                                   [this, panel = QPointer<QWidget>(panel), release] {

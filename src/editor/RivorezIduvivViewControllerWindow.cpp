@@ -42,11 +42,11 @@ constexpr int kPanelTop = 140;
 
 void RivorezIduvivViewController::installWindowEvents() {
     _windowState->install();
-    _window->installEventFilter(this);
+    window()->installEventFilter(this);
 }
 
 void RivorezIduvivViewController::tearDownGeometry() {
-    if (_window) _window->removeEventFilter(this);
+    if (window()) window()->removeEventFilter(this);
     _windowState->tearDown();
     if (_busy) _busy->stopTimer();
     appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const QObject*>(this));
@@ -85,12 +85,12 @@ void RivorezIduvivViewController::windowDidResize() {
     } else if (tool() == kPainter) {
         if (CIMicroPaintView* canvas = painterCanvas()) canvas->zoomToFitRect(graphics::Rect());
         const double toolbarWidth = brushToolbarView() ? brushToolbarView()->width() : 0;
-        const double contentHeight = _contentView->height();
+        const double contentHeight = contentView()->height();
         const auto frames = painterScrollerFrames(_imageView->width(), toolbarWidth, contentHeight,
                                                   services::desktopHasFullScreenAndOverlayScrollers());
         const char* names[] = {"hScroller", "vScroller", "scrollerSquare"};
         for (int i = 0; i < 3; ++i)
-            if (auto* view = _contentView->findChild<QWidget*>(names[i], Qt::FindDirectChildrenOnly))
+            if (auto* view = contentView()->findChild<QWidget*>(names[i], Qt::FindDirectChildrenOnly))
                 view->setGeometry(appkit::fromAppKit(frames[size_t(i)], contentHeight).toRect());
     } else {
         _imageView->centerImageAnimated(false);
@@ -141,8 +141,8 @@ void RivorezIduvivViewController::windowDidEnterFullScreen() {
     if (tool() == kPainter) {
         if (QWidget* brush = brushToolbarView()) {
             // Pinned to the right edge from the bottom, 49 points short of the top.
-            const int contentHeight = _contentView->height();
-            brush->setGeometry(_contentView->width() - brush->width(), 49, brush->width(),
+            const int contentHeight = contentView()->height();
+            brush->setGeometry(contentView()->width() - brush->width(), 49, brush->width(),
                                std::max(0, contentHeight - 49));
             brush->show();
         }
@@ -168,12 +168,12 @@ void RivorezIduvivViewController::showToolbars() {
     if (tool() == kBrowser || tool() == kParameters)
         _selectPostProcessViewController->showPostProcessesPreviewsAnimated(true);
     if (tool() == kCrop) {
-        _topBar->cropToolButton()->setState(1);
-        _topBar->fxToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        _topBar->adjustButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        _topBar->cropToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        topBar()->cropToolButton()->setState(1);
+        topBar()->fxToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        topBar()->adjustButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        topBar()->cropToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         // In from beyond the right edge.
-        const int width = _contentView->width();
+        const int width = contentView()->width();
         QWidget* crop = cropToolbarView();
         crop->move(width, kPanelTop);
         crop->show();
@@ -225,8 +225,7 @@ void RivorezIduvivViewController::windowDidBecomeKey() {
 }
 
 void RivorezIduvivViewController::windowDidBecomeMain() {
-    if (std::function<void()> next = std::move(_continueAfterHiddenSelector)) {
-        _continueAfterHiddenSelector = nullptr;
+    if (std::function<void()> next = _save.takeContinuationAfterHidden()) {
         foundation::MainQueue::after(0, [guard = QPointer<QObject>(this), next = std::move(next)] {
             if (guard) next();
         });
@@ -238,7 +237,7 @@ void RivorezIduvivViewController::applicationDidUnhide() {
 }
 
 void RivorezIduvivViewController::rearrangeTopView() {
-    const QObjectList& children = _contentView->children();
+    const QObjectList& children = contentView()->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (auto* view = qobject_cast<QWidget*>(*it)) {
             view->raise();

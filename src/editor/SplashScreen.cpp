@@ -108,7 +108,8 @@ void SplashScreen::show() {
     recentButton->setVisible(!recent.empty());
     _view->findChild<KXButton*>("splashOpenImageButton")->setVisible(!extension);
     _view->findChild<QWidget*>("viewDragImage")->setVisible(!extension);
-    _view->findChild<KXButton*>("splashImportPhotoButton")->setVisible(bool(_editor.importFromCamera));
+    _view->findChild<KXButton*>("splashImportPhotoButton")
+        ->setVisible(bool(_editor.hooks().importFromCamera));
     layout();
 
     auto* fade = new QGraphicsOpacityEffect(_view);
@@ -244,7 +245,7 @@ void SplashScreen::build() {
     QObject::connect(open, &QAbstractButton::clicked, this, [this] { openImageClick(); });
     QObject::connect(recent, &QAbstractButton::clicked, this, [this] { openRecentClick(); });
     QObject::connect(import, &QAbstractButton::clicked, this, [this] {
-        if (_editor.importFromCamera) _editor.importFromCamera();
+        if (_editor.hooks().importFromCamera) _editor.hooks().importFromCamera();
     });
     QObject::connect(close, &QAbstractButton::clicked, this, [this] { closeClick(); });
     label(content, "splashVersionLabel", QString("version ") + OPALENE_VERSION,

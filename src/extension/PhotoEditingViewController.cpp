@@ -113,7 +113,7 @@ void PhotoEditingViewController::openInput() {
     returnContentToEditor();
     _document = std::make_shared<MyDocument>();
     RivorezIduvivViewController* editor = _document->rivorezIduvivViewController();
-    editor->terminate = nullptr; // the extension ends itself, never the editor's window
+    editor->hooks().terminate = nullptr; // the extension ends itself, never the editor's window
     _mainWindowController = editor;
     gMainDocument = _document;
     editor->openWithSavingCurrentImageURL(in->fullSizeImageURL);

@@ -28,7 +28,7 @@ struct LaunchedProgram : ::testing::Test {
     MainMenu* menu = nullptr;
 
     LaunchedProgram() {
-        editor->terminate = [this](int status) { endings.push_back(status); };
+        editor->hooks().terminate = [this](int status) { endings.push_back(status); };
         controller.applicationDidFinishLaunching();
         menu = controller.mainMenu();
     }

@@ -181,7 +181,7 @@ struct Journey : ::testing::Test {
         controller.applicationDidFinishLaunching();
         menu = controller.mainMenu();
         ASSERT_NE(menu, nullptr);
-        editor->terminate = [](int) {};
+        editor->hooks().terminate = [](int) {};
         editor->window()->resize(1280, 820);
         editor->window()->show();
         // Keys go to the active window on a real display.
@@ -472,7 +472,7 @@ TEST_F(Journey, EveryToolFromOpenToClose) {
     open(writeJourneyPhoto(dir.path().string() + "/photo.png"));
     const QImage original = pixels(editor->image());
     std::vector<int> endings;
-    editor->terminate = [&](int status) { endings.push_back(status); };
+    editor->hooks().terminate = [&](int status) { endings.push_back(status); };
 
     // Step through looks with the window's arrow keys to one with two sliders, back one and on again.
     clickColumn(1);

@@ -61,7 +61,7 @@ struct Menus : ::testing::Test {
             opened.push_back(url);
             return true;
         };
-        editor->terminate = [](int) {};
+        editor->hooks().terminate = [](int) {};
     }
 
     std::vector<std::string> opened;
@@ -248,7 +248,7 @@ TEST_F(Menus, WhileInteractionIsDisabledOnlyTheSplashCommandsRun) {
         {"supportMenuItemClick:", true, true},
     };
     bool splash = false;
-    editor->splashViewIsShown = [&] { return splash; };
+    editor->hooks().splashViewIsShown = [&] { return splash; };
     for (bool withSplash : {false, true}) {
         splash = withSplash;
         for (const Case& c : cases)

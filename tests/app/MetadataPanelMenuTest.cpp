@@ -60,7 +60,7 @@ struct MetadataPanelMenu : ::testing::Test {
 
     MetadataPanelMenu() {
         RivorezIduvivViewController* editor = controller.openUntitledDocumentAndDisplay(true);
-        editor->terminate = [](int) {};
+        editor->hooks().terminate = [](int) {};
         controller.applicationDidFinishLaunching();
         menu = controller.mainMenu();
     }

@@ -100,12 +100,12 @@ TEST(MyDocument, TheEditorReachesThePhotoLibrariesThroughTheExportController) {
     });
     MyDocument document;
     RivorezIduvivViewController* editor = document.rivorezIduvivViewController();
-    ASSERT_TRUE(editor->photoLibraryExport);
+    ASSERT_TRUE(editor->hooks().photoLibraryExport);
     QImage image(16, 12, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::green);
     std::string error;
-    EXPECT_TRUE(
-        editor->photoLibraryExport("com.apple.Aperture", ImageAdditional::fromQImage(image), {}, &error));
+    EXPECT_TRUE(editor->hooks().photoLibraryExport("com.apple.Aperture", ImageAdditional::fromQImage(image),
+                                                   {}, &error));
     appkit::Workspace::setLauncher(nullptr);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].front(), "library");

@@ -34,7 +34,7 @@ struct QuitRequests : ::testing::Test {
         controller.openDocumentWithContentsOfURL(writePhoto(dir.file(name), width, 20, 120), true);
         waitForOpen(*controller.currentDocumentController());
         RivorezIduvivViewController* editor = controller.currentDocumentController();
-        editor->terminate = [this](int status) { endings.push_back(status); };
+        editor->hooks().terminate = [this](int status) { endings.push_back(status); };
         return editor;
     }
 };

@@ -85,7 +85,7 @@ struct SavePanelOptions : ::testing::Test {
     void SetUp() override {
         foundation::UserDefaults::standardUserDefaults().removeObjectForKey(
             KXExportOptionsView::kPreviousExportImageTypeKey);
-        editor->terminate = [](int) {};
+        editor->hooks().terminate = [](int) {};
         const std::string camera = dir.file("camera.jpg");
         auto destination = imageio::ImageDestination::createWithPath(camera, "public.jpeg");
         ASSERT_TRUE(destination);
@@ -319,7 +319,7 @@ TEST_F(SavePanelOptions, APanelClosedUnsavedWritesNothingAndAsksNothing) {
 // the editor usable again, and a close that waited for the save still waits.
 TEST_F(SavePanelOptions, CancellingTheSheetCancelsTheSave) {
     bool closed = false;
-    editor->terminate = [&](int) { closed = true; };
+    editor->hooks().terminate = [&](int) { closed = true; };
     for (const Answer way : {Answer::CancelButton, Answer::Escape, Answer::CloseButton}) {
         SCOPED_TRACE(int(way));
         editor->closeDocumentWithSaving();

@@ -50,7 +50,7 @@ TEST_F(DocumentController, QuitGoesThroughTheEditor) {
     waitForOpen(*controller.currentDocumentController());
     RivorezIduvivViewController* editor = controller.currentDocumentController();
     std::vector<int> endings;
-    editor->terminate = [&](int status) { endings.push_back(status); };
+    editor->hooks().terminate = [&](int status) { endings.push_back(status); };
     // Clean work: the editor closes and ends the program itself.
     EXPECT_FALSE(controller.applicationShouldTerminate());
     EXPECT_EQ(endings, std::vector<int>{0});

@@ -43,7 +43,7 @@ TEST(EditorCommandsRules, AskedOnlyWhenTheirRowSays) {
     RivorezIduvivViewController& editor = window.editor;
     window.openPhoto();
     bool splash = false;
-    editor.splashViewIsShown = [&] { return splash; };
+    editor.hooks().splashViewIsShown = [&] { return splash; };
     struct Case {
         const char* name;
         When when;
@@ -69,7 +69,7 @@ TEST(EditorCommandsRules, AskedOnlyWhenTheirRowSays) {
         EXPECT_EQ(C::validate(editor, item), c.onSplash) << c.name << " on the splash screen";
     }
     editor.setDisabledInteraction(false);
-    editor.splashViewIsShown = nullptr;
+    editor.hooks().splashViewIsShown = nullptr;
 }
 
 TEST(EditorCommandsRules, PerformRunsOnlyWhatTheRuleAllowsNow) {

@@ -105,7 +105,7 @@ struct EditorExport : ::testing::Test {
     RivorezIduvivViewController editor{&undo};
 
     EditorExport() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
     }
     std::string photo(const std::string& name) const { return (env.dir.path() / "photos" / name).string(); }
     void openEdited(const std::string& name, const std::string& type) {
@@ -230,7 +230,7 @@ TEST_F(EditorExport, AFailedCopyStartsNothingThenOrLater) {
 TEST_F(EditorExport, TheLauncherScreenGetsThePathOnce) {
     openEdited("beach.jpg", "public.jpeg");
     std::vector<std::string> handed;
-    editor._docklinePrepareBlock = [&](const std::string& path) { handed.push_back(path); };
+    editor.sharing().setDocklinePrepareBlock([&](const std::string& path) { handed.push_back(path); });
     editor.preExportToApplicationWithName("Dockline");
     ASSERT_TRUE(runEventLoopUntil([&] { return !handed.empty(); }, 2.0));
     editor.preExportToApplicationWithName("Dockline");
@@ -243,8 +243,8 @@ TEST_F(EditorExport, PhotoLibraryFailuresShowTheirText) {
     openEdited("beach.jpg", "public.jpeg");
     editor.exportToIPhotoItemClick(); // no route: nothing
     std::vector<std::string> asked;
-    editor.photoLibraryExport = [&](const std::string& id, const graphics::ImagePtr& image,
-                                    const foundation::Dictionary&, std::string* error) {
+    editor.hooks().photoLibraryExport = [&](const std::string& id, const graphics::ImagePtr& image,
+                                            const foundation::Dictionary&, std::string* error) {
         asked.push_back(id);
         EXPECT_EQ(image, editor.image());
         *error = "The library is not reachable.";

@@ -69,7 +69,7 @@ struct ApplyAndWait : ::testing::Test {
     std::thread caller;
 
     ApplyAndWait() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         editor.openNewImage(opened, "Untitled");
     }
     ~ApplyAndWait() override {
@@ -201,7 +201,7 @@ TEST(ApplyWaitTest, AnEditorClosedWhileACallerWaitsWakesItAsCancelled) {
     GatedEffect effect;
     foundation::UndoManager undo;
     auto editor = std::make_unique<RivorezIduvivViewController>(&undo);
-    editor->terminate = [](int) {};
+    editor->hooks().terminate = [](int) {};
     editor->openNewImage(solidPicture(Qt::red), "Untitled");
     editor->selectPostProcess(&effect);
     std::atomic<bool> returned{false};
@@ -241,7 +241,7 @@ struct Keys : ::testing::Test {
     int compareClicks = 0, quickClicks = 0;
 
     Keys() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         QObject::connect(editor.compareButton(), &QAbstractButton::clicked, [this] { ++compareClicks; });
         QObject::connect(editor.quickCompareButton(), &QAbstractButton::clicked, [this] { ++quickClicks; });
     }
@@ -474,7 +474,7 @@ struct Clipboard : ::testing::Test {
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
     Clipboard() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
     }
     std::string writePng(const char* name, QColor colour) {
         const std::string path = dir.path().string() + "/" + name;

@@ -52,7 +52,7 @@ struct EditorFiles : ::testing::Test {
     std::vector<int> endings;
 
     EditorFiles() {
-        editor.terminate = [this](int status) { endings.push_back(status); };
+        editor.hooks().terminate = [this](int status) { endings.push_back(status); };
         RecentDocuments::clearRecentDocuments();
     }
     std::string path(const char* name) const { return dir.path().string() + "/" + name; }
@@ -205,7 +205,7 @@ TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
     waitForOpen(editor);
     editor.setDocumentEdited(true);
     bool continued = false;
-    editor._additionalSelectorAfterSaving = [&] { continued = true; };
+    editor.saveState().continueAfterSaving([&] { continued = true; });
     EXPECT_FALSE(editor.saveImageAtPath(path("missing/folder/out.png"), "public.png", {}, false));
     QMessageBox* alert = shownAlert(editor.window());
     ASSERT_NE(alert, nullptr);
@@ -213,7 +213,7 @@ TEST_F(EditorFiles, AFailedSaveKeepsTheWorkAndTheWaitingStep) {
               "out.png could not be saved as PNG: The folder does not exist. Your edit is still open.");
     answer(alert, 1);
     EXPECT_TRUE(editor.isDocumentEdited());
-    EXPECT_TRUE(editor._additionalSelectorAfterSaving != nullptr);
+    EXPECT_TRUE(editor.saveState().continuationWaiting());
     EXPECT_EQ(RecentDocuments::recentDocumentURLs(), std::vector<std::string>{opened}); // not the failed one
     runEventLoopFor(0.05);
     EXPECT_FALSE(continued);

@@ -42,7 +42,7 @@ struct EditorSaveOptions : ::testing::Test {
     graphics::ImagePtr opened;
 
     void SetUp() override {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         QImage picture(48, 32, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)

@@ -74,7 +74,7 @@ struct EditorSharing : ::testing::Test {
     int calls = 0;
 
     EditorSharing() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
     }
     KXShareManager::CompletionHandler handler() {
         return [this](const Paths& paths) {
@@ -142,7 +142,7 @@ TEST_F(EditorSharing, AChosenLookIsAppliedFirstAndItsResultShared) {
     auto written = imageio::ImageSource::createWithPath((*received)[0]);
     ASSERT_TRUE(written);
     EXPECT_EQ(pixelsOf(written->createImage()).rgba, pixelsOf(editor.image()).rgba);
-    EXPECT_FALSE(editor._continueShareCompletionHandler);
+    EXPECT_FALSE(editor.sharing().completionWaiting());
 }
 
 TEST_F(EditorSharing, ACancelledApplySharesNothing) {
@@ -244,7 +244,7 @@ TEST(EditorHandOver, CopiesGoWithTheEditorAndStaleOnesAtTheNextStart) {
     {
         foundation::UndoManager undo;
         RivorezIduvivViewController editor{&undo};
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         EXPECT_FALSE(fs::exists(stale));
         EXPECT_TRUE(fs::exists(recent));
         editor.openImageURL(writeJpegPhoto((env.dir.path() / "photos" / "beach.jpg").string()));

@@ -229,7 +229,7 @@ TEST_F(EditorSplash, ARecentFileThatFailsToOpenIsMarkedUntilItOpens) {
 
 TEST_F(EditorSplash, TheCameraButtonCallsTheProgramsImport) {
     int imports = 0;
-    editor->importFromCamera = [&] { ++imports; };
+    editor->hooks().importFromCamera = [&] { ++imports; };
     ASSERT_TRUE(waitForSplash(true));
     QAbstractButton* import = splashButton("splashImportPhotoButton");
     ASSERT_FALSE(import->isHidden());
@@ -265,14 +265,14 @@ TEST_F(EditorSplash, PhotosDroppedOnTheSplashOrTheImageViewOpenOtherFilesAreRefu
 
 TEST_F(EditorSplash, MenuValidationSeesTheSplash) {
     ASSERT_TRUE(waitForSplash(true));
-    ASSERT_TRUE(editor->splashViewIsShown);
-    EXPECT_TRUE(editor->splashViewIsShown());
+    ASSERT_TRUE(editor->hooks().splashViewIsShown);
+    EXPECT_TRUE(editor->hooks().splashViewIsShown());
     RivorezIduvivViewController::UserInterfaceItem open{"openImage:", 0};
     RivorezIduvivViewController::UserInterfaceItem undoItem{"buttonUndoClick:", 0};
     EXPECT_TRUE(editor->validateUserInterfaceItem(open));
     EXPECT_FALSE(editor->validateUserInterfaceItem(undoItem));
     editor->closeSplashClick();
-    EXPECT_FALSE(editor->splashViewIsShown());
+    EXPECT_FALSE(editor->hooks().splashViewIsShown());
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(EditorWindowEvents, EscapeOutsideFullScreenDoesNothing) {
 TEST_F(EditorWindowEvents, ParkedContinuationsRunOnceOnRestoreAndActivation) {
     int applied = 0, hidden = 0;
     editor->applySession().setContinuation([&] { ++applied; });
-    editor->_continueAfterHiddenSelector = [&] { ++hidden; };
+    editor->saveState().continueAfterHidden([&] { ++hidden; });
     QWindowStateChangeEvent restored(Qt::WindowMinimized);
     QApplication::sendEvent(window(), &restored); // from minimised back to normal
     EXPECT_EQ(applied, 1);

@@ -67,7 +67,7 @@ struct EditorPanels : ::testing::Test {
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
     EditorPanels() {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         QImage picture(24, 16, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::darkCyan);
         editor.openNewImage(ImageAdditional::fromQImage(picture), "Photo");

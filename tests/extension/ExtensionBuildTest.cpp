@@ -29,7 +29,7 @@ struct Build {
     explicit Build(bool extension) {
         services::ExtensionBuild::setOn(extension);
         editor = std::make_unique<RivorezIduvivViewController>(&undo);
-        editor->terminate = nullptr;
+        editor->hooks().terminate = nullptr;
         editor->window()->resize(1200, 800);
         editor->window()->show();
         QApplication::processEvents();
@@ -169,7 +169,7 @@ TEST(ExtensionSaves, EachWrittenSaveCountsUntilTheReviewIsDeclinedAndAFailureNev
     services::ExtensionBuild::setOn(true);
     foundation::UndoManager undo;
     RivorezIduvivViewController editor(&undo);
-    editor.terminate = nullptr;
+    editor.hooks().terminate = nullptr;
     QImage picture(12, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     editor.openWithSavingCurrentImageNewImage(ImageAdditional::fromQImage(picture));

@@ -67,7 +67,7 @@ struct EditorWindow {
               return std::make_unique<RivorezIduvivViewController>(&undo);
           }()),
           editor(*owned) {
-        editor.terminate = [](int) {};
+        editor.hooks().terminate = [](int) {};
         if (!size.isEmpty()) editor.window()->resize(size);
         editor.window()->show();
     }

@@ -211,7 +211,7 @@ std::unique_ptr<QWidget> editorAtStart(const QImage& photo) {
     RecentDocuments::clearRecentDocuments();
     RecentDocuments::noteNewRecentDocumentURL(recent);
     auto host = emptyEditorHost();
-    host->editor->importFromCamera = [] {};
+    host->editor->hooks().importFromCamera = [] {};
     settleUntil([&] { return host->editor->isSplashViewShown(); }, 2000);
     return host;
 }
