@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,13 @@ struct Session {
     }
     static Session& shared() {
         application();
-        static Session session;
+        if (!held()) held() = std::make_unique<Session>();
+        return *held();
+    }
+    // Closed before main returns: at exit Qt's animation timer is gone before a static's
+    // destructor would close the window, whose fading views then reach it.
+    static std::unique_ptr<Session>& held() {
+        static std::unique_ptr<Session> session;
         return session;
     }
     PostProcessesManager& manager() { return PostProcessesManager::sharedPostProcessesManager(); }
@@ -460,3 +467,12 @@ void BM_MemoryPeak(benchmark::State& state) {
 BENCHMARK(BM_MemoryPeak)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Session::held().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -121,10 +121,12 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continueOpenImageURL(path, std::move(opened));
+        holdThumbnailsWhileReading();
     };
     _paste = std::make_unique<PasteReader>();
     _paste->opener().opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
         continuePaste(path, std::move(opened));
+        holdThumbnailsWhileReading();
     };
     buildWindow();
     awakeFromNib();
@@ -140,6 +142,7 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
     manager.cleanGeneratedEffectsPresets();
     manager.setGeneratingOn(false);
     manager.cancelGeneratingPreview();
+    manager.setThumbnailsHeld(false);
     if (manager.delegate() == this) manager.setDelegate(nullptr);
     if (manager.undoManager() == _document->undoManager()) manager.setUndoManager(nullptr);
     if (manager.superFilter() == adjustTool().effect()) manager.setSuperFilter(nullptr);
@@ -554,6 +557,12 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
     applySession().cancel();
     _paste->opener().cancel();
     _photoOpener->open(path);
+    holdThumbnailsWhileReading();
+}
+
+void RivorezIduvivViewController::holdThumbnailsWhileReading() {
+    PostProcessesManager::sharedPostProcessesManager().setThumbnailsHeld(_photoOpener->isOpening() ||
+                                                                         _paste->opener().isOpening());
 }
 
 void RivorezIduvivViewController::continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened) {
@@ -606,6 +615,7 @@ void RivorezIduvivViewController::continueOpenImage(graphics::ImagePtr image) {
     // Whatever picture comes now replaces the ones still being read.
     _photoOpener->cancel();
     _paste->opener().cancel();
+    holdThumbnailsWhileReading();
     hideResizeWaitDialog();
     if (!image) return;
     if (_document->image()) {

@@ -781,5 +781,7 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
     // Pasted data read off the main thread, and whether the clipboard holds a picture.
     void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);
+    // The open photo's thumbnails wait while another photo or a pasted picture is read.
+    void holdThumbnailsWhileReading();
     std::unique_ptr<PasteReader> _paste;
 };

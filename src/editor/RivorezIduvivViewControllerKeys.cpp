@@ -183,6 +183,7 @@ void RivorezIduvivViewController::readDataFromPasteboard(const QMimeData* pasteb
             showErrorOpeningFile(
                 "Untitled",
                 localized("The pasted picture cannot be written to a temporary file.").toStdString());
+        holdThumbnailsWhileReading();
         return;
     }
     if (graphics::ImagePtr image = ImagePasteboard::imageFromPasteboard(pasteboard))

@@ -90,7 +90,13 @@ class PostProcessesManager {
     bool isGeneratingOn() const { return _isGeneratingOn; }
     // A change stops the running effect and then starts the next thumbnail if on.
     void setGeneratingOn(bool on);
-    // Starts the oldest queued item when no worker exists, generation is on and a source is set.
+    // While another photo is read, the open one's thumbnails wait: the decode gets the processors,
+    // and a photo that replaces this one makes them worthless. A thumbnail under way stops and
+    // stays queued; the queue goes on once released.
+    void setThumbnailsHeld(bool held);
+    bool thumbnailsHeld() const { return _thumbnailsHeld; }
+    // Starts the oldest queued item when no worker exists, generation is on, nothing holds the
+    // thumbnails and a source is set.
     void startGeneratingPreviewsIfNeaded();
     // Stops the running effect and waits for its thread to end.
     void cancelGeneratingPreview();
@@ -235,6 +241,7 @@ class PostProcessesManager {
     uint64_t _maxCountEffects = 7;
     uint64_t _maxCountPresets = 7;
     bool _isGeneratingOn = false;
+    bool _thumbnailsHeld = false;
     bool _isForPresetsGenarating = false;
     bool _isPreviewMode = false;
     RenderRunState _run;

@@ -206,8 +206,18 @@ void PostProcessesManager::setGeneratingOn(bool on) {
     startGeneratingPreviewsIfNeaded();
 }
 
+void PostProcessesManager::setThumbnailsHeld(bool held) {
+    assertMainThread();
+    if (held == _thumbnailsHeld) return;
+    _thumbnailsHeld = held;
+    if (held &&
+        (_run.is(RenderRunState::State::Thumbnail) || _run.is(RenderRunState::State::PresetThumbnail)))
+        cancelGeneratingPreview();
+    startGeneratingPreviewsIfNeaded();
+}
+
 void PostProcessesManager::startGeneratingPreviewsIfNeaded() {
-    if (_progress || !_isGeneratingOn || _stackEffects.empty() || !_originalImage) return;
+    if (_progress || !_isGeneratingOn || _thumbnailsHeld || _stackEffects.empty() || !_originalImage) return;
     cancelGeneratingPreview();
     useSourceAsWorkingImage();
     if (_isForPresetsGenarating) {
