@@ -179,8 +179,13 @@ bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* o
 }
 
 void PP_ComixHalftone::prepare_for_process() {
+    _columns.clear();
     if (!create_texture(true)) return;
     const int32_t w = mp_tex->width, h = mp_tex->height;
+    const int32_t visited = (m_width + step_x - 1) / step_x;
+    _columns.resize(size_t(visited));
+    for (int32_t i = 0; i < visited; ++i)
+        _columns[size_t(i)] = int32_t(int64_t(i) * step_x * w / m_width);
     if (!m_preview_mode) {
         // Drawn in the run's output buffer: the pixel hook reads texel (x, y) for pixel (x, y) alone.
         const bool drawn = draw(gp_data, gp_data, mp_tex->data, w, h, 1.0f, nullptr);
@@ -220,6 +225,39 @@ void PP_ComixHalftone::prepare_for_process() {
         free_texture();
         preparation_failed();
     }
+}
+
+bool PP_ComixHalftone::process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
+    if (!mp_tex || _columns.empty()) return PreparedTextureEffect::process_row(thread, y, pass, dst);
+    // byte / 255, as the hook divides.
+    static constexpr auto unit = [] {
+        std::array<float, 256> out{};
+        for (int i = 0; i < 256; ++i)
+            out[size_t(i)] = float(i) / 255.0f;
+        return out;
+    }();
+    const size_t bpp = size_t(g_bpp_dv);
+    const uint8_t* alpha = gp_data + size_t(y) * size_t(g_width) * bpp;
+    const int32_t w = mp_tex->width, h = mp_tex->height;
+    const uint8_t* line = mp_tex->data + size_t(int64_t(y) * h / m_height) * size_t(w) * 4;
+    const int32_t visited = int32_t(_columns.size());
+    float r[kRowChunk], g[kRowChunk], b[kRowChunk];
+    const std::atomic<bool>& flag = thread.cancelledFlag();
+    // At full size the texture is the output itself: a chunk's texels are all read before any of
+    // its pixels is written.
+    for (int32_t first = 0; first < visited; first += kRowChunk) {
+        const int32_t n = std::min(kRowChunk, visited - first);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t* p = line + size_t(_columns[size_t(first + i)]) * 4;
+            r[i] = unit[p[1]];
+            g[i] = unit[p[2]];
+            b[i] = unit[p[3]];
+        }
+        store_pixels(r, g, b, n, alpha + size_t(first) * size_t(step_x) * bpp, size_t(step_x) * bpp, dst);
+        dst += size_t(n) * bpp;
+        if (cancel_seen(flag)) return false;
+    }
+    return true;
 }
 
 void PP_ComixHalftone::copy_sampled(const uint8_t* from, const uint8_t* sharp, uint8_t* out,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PP_ComixHalftone : public PreparedTextureEffect {
   public:
@@ -26,6 +27,11 @@ class PP_ComixHalftone : public PreparedTextureEffect {
     using DotTones = std::array<std::array<uint8_t, 256>, 3>;
     [[nodiscard]] static bool dot_tones(float size, DotTones& tones);
 
+  protected:
+    // The per-pixel hook's colours a chunk of pixels at a time: the texel of each visited column
+    // found once a run, not by two divisions a pixel.
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override;
+
   private:
     // Pixels of dots a thread prints ahead of its overlay, rounded down to whole rows (at least one).
     static constexpr int32_t kDotBandPixels = 1 << 17;
@@ -37,6 +43,8 @@ class PP_ComixHalftone : public PreparedTextureEffect {
     void copy_sampled(const uint8_t* from, const uint8_t* sharp, uint8_t* out, uint8_t* sharp_out, int32_t w,
                       int32_t h) const;
 
+    // The texture column of each visited column of the run.
+    std::vector<int32_t> _columns;
     // dot_tones of the size _tones_size (below 0: none yet).
     float _tones_size = -1.0f;
     DotTones _tones{};

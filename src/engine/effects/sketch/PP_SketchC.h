@@ -1,11 +1,13 @@
 #pragma once
 // "Pen Sketch": hatching from three stroke textures chosen by brightness, with an edge term and a
 // tone, drawn in a blue ink curve. One pass, colour only.
-#include "engine/PixelRows.h"
 #include "engine/effects/ColourLook.h"
 #include "engine/effects/sketch/Sketch.h"
+#include "engine/effects/sketch/SketchRows.h"
 
-class PP_SketchC : public ColourLook<PP_SketchC, PixelRows<PP_SketchC>> {
+#include <vector>
+
+class PP_SketchC : public ColourLook<PP_SketchC, SketchRows<PP_SketchC>> {
   public:
     std::string class_name() const override { return "PP_SketchC"; }
     static constexpr LookSpec kLook{"Pen Sketch", "Sketch", localizedSlider("Contrast", 1.0, 8.0, 4.5),
@@ -15,7 +17,13 @@ class PP_SketchC : public ColourLook<PP_SketchC, PixelRows<PP_SketchC>> {
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
 
   private:
+    friend class SketchRows<PP_SketchC>;
+    void chunk(int32_t y, int32_t first, int32_t n, float* r, float* g, float* b) const;
+
     sketch::Strokes m_strokes;
+    // Where each stroke texture is read at the run's visited columns.
+    std::vector<sketch::Axis> m_columns[3];
+    float m_hatch[3 * 255 + 1] = {}; // the hatch of each sum of a stroke sample's three bytes
     // Fixed for a run.
     double m_contrast = 0.0;
     double m_brightness = 0.0;

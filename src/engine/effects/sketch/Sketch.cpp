@@ -7,6 +7,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/ScaledImage.h"
+#include "platform/graphics/WideVectors.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <algorithm>
@@ -106,7 +107,70 @@ void keep(const std::string& name, const Texture& tex) {
     }
 }
 
+// edges() of n consecutive pixels from c, every neighbour at the whole radius d inside the image:
+// each lane takes do_blur's samples and edge()'s operations in the same order, so the values are
+// the same floats. Sixteen pixels a vector; the rest are left to the caller.
+OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d, int32_t n, float* sums,
+                                         float* out) {
+    constexpr int lanes = 16;
+    typedef float floatv __attribute__((vector_size(4 * lanes)));
+    typedef int32_t intv __attribute__((vector_size(4 * lanes)));
+    typedef uint32_t wordv __attribute__((vector_size(4 * lanes)));
+    const ptrdiff_t dx = ptrdiff_t(d) * 4, dy = ptrdiff_t(d) * ptrdiff_t(w) * 4;
+    const ptrdiff_t at[8] = {-dy - dx, -dy, -dy + dx, -dx, dx, dy - dx, dy, dy + dx};
+    constexpr float k = 1.0f / 255.0f;
+    int32_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const uint8_t* p = c + size_t(i) * 4;
+        floatv r = {}, g = {}, b = {};
+        for (const ptrdiff_t o : at) {
+            wordv v;
+            std::memcpy(&v, p + o, sizeof v);
+            r += __builtin_convertvector(__builtin_convertvector((v >> 8) & 0xffu, intv), floatv) * k;
+            g += __builtin_convertvector(__builtin_convertvector((v >> 16) & 0xffu, intv), floatv) * k;
+            b += __builtin_convertvector(__builtin_convertvector(v >> 24, intv), floatv) * k;
+        }
+        constexpr float inv = 1.0f / 8.0f;
+        const floatv blur = r * inv + g * inv + b * inv;
+        wordv v;
+        std::memcpy(&v, p, sizeof v);
+        const floatv sum =
+            __builtin_convertvector(__builtin_convertvector((v >> 8) & 0xffu, intv), floatv) * k +
+            __builtin_convertvector(__builtin_convertvector((v >> 16) & 0xffu, intv), floatv) * k +
+            __builtin_convertvector(__builtin_convertvector(v >> 24, intv), floatv) * k;
+        const floatv e = (sum - blur) * 4.0f * 0.33333334f;
+        const floatv zero = {}, one = zero + 1.0f;
+        const floatv raw = e > zero ? one : e + one;
+        const floatv low = raw < zero ? zero : raw;
+        const floatv clamped = low > one ? one : low;
+        std::memcpy(sums + i, &sum, sizeof sum);
+        std::memcpy(out + i, &clamped, sizeof clamped);
+    }
+    return i;
+}
+
 } // namespace
+
+void edges(int32_t y, int32_t x0, int32_t step, int32_t n, float radius, float* sums, float* out) {
+    const int32_t w = PostProcess::g_width, h = PostProcess::g_height;
+    const int32_t d = int32_t(radius);
+    // The pixels whose whole neighbourhood lies inside: i0 .. i1 - 1.
+    int32_t i0 = 0, i1 = 0;
+    if (PostProcess::gp_data && PostProcess::g_bpp_dv == 4 && step == 1 && d > 0 && float(d) == radius &&
+        y >= d && y + d < h && w > 2 * d) {
+        i0 = std::clamp(d - x0, 0, n);
+        i1 = std::clamp(w - d - x0, i0, n);
+        const uint8_t* c = PostProcess::gp_data + (size_t(y) * size_t(w) + size_t(x0 + i0)) * 4;
+        i1 = i0 + inner_edges(c, w, d, i1 - i0, sums + i0, out + i0);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (i >= i0 && i < i1) continue;
+        const int32_t x = x0 + i * step;
+        const Source s = source(x, y);
+        sums[i] = s.sum;
+        out[i] = edge(x, y, radius, s.sum);
+    }
+}
 
 // A row at a time per thread, so that no four-byte copy is made beside the decoded picture.
 Texture texels(graphics::ImagePtr image) {

@@ -7,12 +7,14 @@
 #include "kernels/Texture.h"
 #include "platform/graphics/Image.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class PostProcessParameter;
 
@@ -54,6 +56,41 @@ inline uint32_t red(const Texels& t, float u, float v) {
     return tex_detail::bilinear_texels<1, 1>(t.data.get(), t.width, t.height, u, v);
 }
 
+// Where sample() and red() read along one side of a texture of n texels for coordinate t: the
+// two texels and the weight of the second. Found once per row or column instead of per pixel.
+using Axis = tex_detail::axis_t;
+inline Axis axis_of(int32_t n, float t) {
+    return tex_detail::axis(tex_detail::clamp01(tex_detail::wrap(t)), n);
+}
+
+// axis_of across the texture's width for each visited column x = i x step (i below count), the
+// coordinate coord(x).
+template <class Coord> std::vector<Axis> columns(int32_t n, int32_t count, int32_t step, Coord&& coord) {
+    std::vector<Axis> out(size_t(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i)
+        out[size_t(i)] = axis_of(n, coord(i * step));
+    return out;
+}
+
+// sample() at the position whose axes across (x) and down (y) axis_of found.
+inline uint32_t sample(const Texels& t, Axis x, Axis y) {
+    const size_t stride = size_t(t.width) * size_t(t.channels);
+    const uint8_t* r0 = t.data.get() + size_t(y.i0) * stride;
+    const uint8_t* r1 = t.data.get() + size_t(y.i1) * stride;
+    if (t.channels == 3) return tex_detail::blend_rows<3, 3>(r0, r1, x, y.a);
+    const uint32_t grey = tex_detail::blend_rows<1, 1>(r0, r1, x, y.a);
+    return grey | grey << 8 | grey << 16;
+}
+
+// red() at the position whose axes axis_of found.
+inline uint32_t red(const Texels& t, Axis x, Axis y) {
+    const size_t stride = size_t(t.width) * size_t(t.channels);
+    const uint8_t* r0 = t.data.get() + size_t(y.i0) * stride;
+    const uint8_t* r1 = t.data.get() + size_t(y.i1) * stride;
+    if (t.channels == 3) return tex_detail::blend_rows<3, 1>(r0, r1, x, y.a);
+    return tex_detail::blend_rows<1, 1>(r0, r1, x, y.a);
+}
+
 inline constexpr float kDark = 0.23529412f;  // 60/255: below it the darkest strokes
 inline constexpr float kMid = 0.5882353f;    // 150/255: from it up the lightest strokes
 inline constexpr float kPaper = 0.98039216f; // 250/255
@@ -92,11 +129,10 @@ struct Strokes {
     Texture mid;
     Texture light;
 
-    const Texels& at(float lum) const {
-        if (lum < kDark) return *dark;
-        if (lum < kMid) return *mid;
-        return *light;
-    }
+    // 0 for the darkest strokes, 1 the middle, 2 the lightest.
+    static int index(float lum) { return lum < kDark ? 0 : (lum < kMid ? 1 : 2); }
+    const Texels& operator[](int i) const { return i == 0 ? *dark : (i == 1 ? *mid : *light); }
+    const Texels& at(float lum) const { return (*this)[index(lum)]; }
     void reset() {
         dark.reset();
         mid.reset();
@@ -131,26 +167,58 @@ inline float edge(int32_t x, int32_t y, float radius, float sum) {
     return e < 0.0f ? 0.0f : (e > 1.0f ? 1.0f : e);
 }
 
-// The grey pencil value of PP_SketchA and PP_SketchF: the red of the stroke sample at (u, v)
-// raised in contrast around the paper white, times the mean of brightness and edge.
+// edge() and the channel sum of source() for n visited pixels of row y, columns x0, x0 + step, ...:
+// the same floats, the pixels inside the blur's reach a vector of them at a time.
+void edges(int32_t y, int32_t x0, int32_t step, int32_t n, float radius, float* sums, float* out);
+
+// byte / 255 for each byte: a look up is cheaper than the division.
+inline constexpr auto kUnit = [] {
+    std::array<float, 256> out{};
+    for (int i = 0; i < 256; ++i)
+        out[size_t(i)] = float(i) / 255.0f;
+    return out;
+}();
+
+// The red stroke byte raised in contrast around the paper white.
+inline float hatch(uint32_t red_byte, double contrast) {
+    const float h = kUnit[red_byte];
+    const float out = float(double(h - kPaper) * contrast + double(kPaper));
+    return out < 0.0f ? 0.0f : (out > 1.0f ? 1.0f : out);
+}
+
+// The grey pencil of the red stroke byte: its hatch times the mean of brightness and edge e.
+inline float pencil(float lum, uint32_t red_byte, double contrast, float e) {
+    return hatch(red_byte, contrast) * (lum + e) * 0.5f;
+}
+
+// The grey pencil value of PP_SketchA and PP_SketchF: the stroke sample at (u, v) and the edge at
+// (x, y).
 inline float pencil(const Source& s, int32_t x, int32_t y, float u, float v, const Strokes& strokes,
                     double contrast, float radius) {
-    const float h = float(red(strokes.at(s.lum), u, v)) / 255.0f;
-    float hatch = float(double(h - kPaper) * contrast + double(kPaper));
-    hatch = hatch < 0.0f ? 0.0f : (hatch > 1.0f ? 1.0f : hatch);
-    return hatch * (s.lum + edge(x, y, radius, s.sum)) * 0.5f;
+    return pencil(s.lum, red(strokes.at(s.lum), u, v), contrast, edge(x, y, radius, s.sum));
+}
+
+// The brightness cut to eight levels, 0 .. 7, that the charcoal tone follows.
+inline int32_t charcoal_level(float lum) {
+    return (int32_t(lum * 255.0f) & 0xE0) >> 5;
+}
+
+// A charcoal value of PP_SketchD and PP_SketchE before its final limits: the texture byte plus the
+// tone of the level, plus brightness.
+inline float charcoal_value(uint32_t byte, int32_t level, double contrast, double brightness) {
+    const double l = double(level << 5) / 255.0 - 0.5;
+    float tone = float(l * contrast * 0.25 + 0.5);
+    tone = tone < 0.0f ? 0.0f : (tone > 1.0f ? 1.0f : tone);
+    return float(double(float(byte) / 255.0f + tone) + brightness);
 }
 
 // The charcoal values of PP_SketchD and PP_SketchE before their final limits: the texture sample
 // at (x / W, y / H) plus a tone from the brightness cut to eight levels, plus brightness.
 inline pixel_t charcoal(const Source& s, const Texels& tex, int32_t x, int32_t y, int32_t w, int32_t h,
                         double contrast, double brightness) {
-    const int32_t q = int32_t(s.lum * 255.0f) & 0xE0;
-    const double level = double(q) / 255.0 - 0.5;
-    float tone = float(level * contrast * 0.25 + 0.5);
-    tone = tone < 0.0f ? 0.0f : (tone > 1.0f ? 1.0f : tone);
+    const int32_t level = charcoal_level(s.lum);
     const uint32_t t = sample(tex, float(x) / float(w), float(y) / float(h));
-    const auto value = [&](uint32_t byte) { return float(double(float(byte) / 255.0f + tone) + brightness); };
+    const auto value = [&](uint32_t byte) { return charcoal_value(byte, level, contrast, brightness); };
     return {value(t & 0xFF), value((t >> 8) & 0xFF), value((t >> 16) & 0xFF)};
 }
 

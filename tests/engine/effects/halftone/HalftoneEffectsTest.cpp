@@ -350,6 +350,37 @@ TEST(HalftoneEffects, ComixDotsPrintedInBandsMakeTheWholeSheetLook) {
         }
 }
 
+// Comix Halftone with its rows written through the pixel hook, pixel by pixel, as the run loop's own
+// row loop writes any look.
+class ComixThroughTheHook : public PP_ComixHalftone {
+  protected:
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
+        return PostProcess::process_row(thread, y, pass, dst);
+    }
+};
+
+// The look writes its rows from the texel columns found once a run: the hook's bytes at full size
+// and in preview, on one thread and on three, for a width the texture does not divide.
+TEST(HalftoneEffects, ComixRowsGiveTheHooksBytes) {
+    const auto image = makeSourceImage(397, 263, [](int x, int y) { return scene(x % 80, y % 74); });
+    for (const bool preview : {false, true})
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message()
+                         << (preview ? "preview, " : "full size, ") << threads << " threads");
+            graphics::setParallelThreads(threads);
+            std::vector<uint8_t> bytes[2];
+            for (int hook = 0; hook < 2; ++hook) {
+                WorkingImageGuard guard;
+                std::unique_ptr<PP_ComixHalftone> fx =
+                    hook ? std::make_unique<ComixThroughTheHook>() : std::make_unique<PP_ComixHalftone>();
+                bytes[hook] = runEffect(*fx, image, preview).out.bytes;
+            }
+            graphics::setParallelThreads(0);
+            ASSERT_FALSE(bytes[0].empty());
+            EXPECT_EQ(bytes[0], bytes[1]);
+        }
+}
+
 // Ink components of one channel (4-connected pixels below 255).
 int inkDots(const Picture& p, int channel) {
     std::vector<char> seen(size_t(p.w) * size_t(p.h), 0);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -340,6 +341,80 @@ TEST(Sketch, RunsStoreTheHookValuesAtFullSizeAndInPreview) {
         const std::unique_ptr<PostProcess> fx = e.make();
         for (int step : {1, 2})
             expectRunStoresHook(*fx, image, step);
+    }
+}
+
+// Every texture of the six looks at a size of its own, no two neighbouring texels alike; the pencil
+// strokes grey (one byte a texel) or in colour.
+struct VariedBundle : TestBundle {
+    explicit VariedBundle(bool colourStrokes) {
+        const auto dir = shared();
+        const auto varied = [&](const char* name, int w, int h, bool colour, int seed) {
+            std::vector<Rgb> texels;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const auto v = [&](int k) {
+                        return uint8_t((x * 37 + y * 91 + x * y * 13 + seed * k) % 256);
+                    };
+                    texels.push_back(colour ? Rgb{v(1), v(7), v(29)} : Rgb{v(1), v(1), v(1)});
+                }
+            writeTexture(dir / name, w, h, texels);
+        };
+        varied("Scpaper-crs_2x.jpg", 7, 5, colourStrokes, 1);
+        varied("Scpaper-obl_2x.jpg", 11, 13, colourStrokes, 2);
+        varied("Scpaper-vert2_2x.jpg", 5, 9, colourStrokes, 3);
+        varied("Scpaper-crs1_2x.jpg", 6, 7, true, 4);
+        varied("Scpaper-obl1_2x.jpg", 9, 4, true, 5);
+        varied("Scpaper-vert21_2x.jpg", 3, 8, true, 6);
+        varied("Scetch_black.jpg", 17, 12, true, 7);
+        varied("pf_old_paper.jpg", 19, 14, true, 8);
+        std::vector<Rgb> ramp;
+        for (int n = 0; n < 256; ++n)
+            ramp.push_back({uint8_t(255 - n / 3), 255, 255});
+        writeTexture(dir / "gradient.png", 256, 1, ramp);
+    }
+};
+
+// Grain over a dark, a middle and a light band, with a bright and a dark bar: every stroke texture,
+// every charcoal level and the edge term's both sides.
+Rgb grainyScene(int x, int y) {
+    if (x % 97 == 40) return {250, 250, 250};
+    if (y % 11 == 5) return {5, 10, 15};
+    const int band = (x / 61) % 3 * 90;
+    const auto grain = [&](int k) {
+        return uint8_t(std::min(255, band + (x * 31 + y * 17 + x * y * k) % 70));
+    };
+    return {grain(3), grain(5), grain(7)};
+}
+
+// Runs write their rows a chunk at a time: over pictures wide enough for an edge radius of several
+// pixels, and textures whose every texel differs, each stored pixel is still the hook's.
+TEST(Sketch, RowRunsStoreTheHookValuesOverVariedTexturesAndPictures) {
+    struct Case {
+        const char* what;
+        bool colourStrokes;
+        int width, height, step;
+    };
+    const Case cases[] = {
+        {"grey strokes, radius 5 to 6", false, 1700, 19, 1},
+        {"colour strokes, radius 5 to 6", true, 1700, 19, 1},
+        {"radius 10 to 12, odd width", true, 3333, 27, 1},
+        {"preview", false, 1701, 19, 3},
+        {"shorter than twice the radius", true, 3333, 15, 1},
+        {"radius 1", false, 300, 9, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VariedBundle bundle(c.colourStrokes);
+        WorkingImageGuard guard;
+        sketch::release_cache();
+        const auto image = makeSourceImage(c.width, c.height, grainyScene);
+        for (const Identity& e : identities()) {
+            SCOPED_TRACE(e.cls);
+            const std::unique_ptr<PostProcess> fx = e.make();
+            expectRunStoresHook(*fx, image, c.step);
+        }
+        sketch::release_cache();
     }
 }
 
