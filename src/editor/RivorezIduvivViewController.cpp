@@ -127,8 +127,8 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
-    _splash = std::make_unique<SplashScreen>(*this);
-    _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
+    _splash = std::make_unique<SplashScreen>(static_cast<SplashScreenOwner&>(*this));
+    _geometry = std::make_unique<GeometryPanel>(static_cast<GeometryPanelOwner&>(*this), undoManager);
     setUpTools();
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
@@ -162,7 +162,7 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
 // view lies on the dark background.
 void RivorezIduvivViewController::buildWindow() {
     _window = std::make_unique<QMainWindow>();
-    _windowState = std::make_unique<WindowState>(*_window, *this);
+    _windowState = std::make_unique<WindowState>(*_window, static_cast<WindowStateDelegate&>(*this));
     _window->setObjectName("MainOpalene");
     _window->setWindowTitle("Opalene");
     _window->setMinimumSize(900, 600);
