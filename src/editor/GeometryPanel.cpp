@@ -8,8 +8,8 @@
 #include "editor/CropToolbarView.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/ProportionsPopover.h"
-#include "editor/RivorezIduvivViewController.h"
 #include "editor/RotationPanelView.h"
+#include "editor/tools/ToolHost.h"
 #include "imageview/KXImageView.h"
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/DeferredCall.h"
@@ -40,8 +40,9 @@ double wrapIntoTurn(double b) {
 
 } // namespace
 
-GeometryPanel::GeometryPanel(RivorezIduvivViewController& editor, foundation::UndoManager* undoManager)
-    : _editor(editor), _undo(undoManager), _proportions(std::make_unique<ProportionsPopover>(editor)) {}
+GeometryPanel::GeometryPanel(GeometryPanelOwner& editor, foundation::UndoManager* undoManager)
+    : _editor(editor), _undo(undoManager),
+      _proportions(std::make_unique<ProportionsPopover>(static_cast<ProportionsPopoverOwner&>(*this))) {}
 
 GeometryPanel::~GeometryPanel() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
@@ -50,6 +51,18 @@ GeometryPanel::~GeometryPanel() {
 
 KXImageView& GeometryPanel::imageView() const {
     return *_editor.imageView();
+}
+
+KXButton* GeometryPanel::proportionsButton() const {
+    return cropToolbar()->proportionsComboBox();
+}
+
+QWidget* GeometryPanel::contentView() const {
+    return _editor.contentView();
+}
+
+bool GeometryPanel::proportionsConstrained() const {
+    return imageView().proportionsConstrain() != 0;
 }
 
 // ---- Numbers
@@ -263,8 +276,7 @@ void GeometryPanel::cropRotate(int64_t degrees) {
 
 void GeometryPanel::rotateByDegrees(double degrees) {
     if (_undo) _undo->setActionName(localized("rotate image").toStdString());
-    imageView().setRotationAngle(degrees, graphics::Point{0, 0},
-                                 _editor.tool() == RivorezIduvivViewController::kRotate);
+    imageView().setRotationAngle(degrees, graphics::Point{0, 0}, _editor.tool() == ToolHost::kRotate);
     _editor._setImage(imageView().image(), false);
 }
 

@@ -4,6 +4,8 @@
 // the apply. Turns and flips stay pending (undoable on their own) until the crop or the leaving of
 // the rotate tool bakes them into the photo as one step. The image view does the geometry; the
 // editor's working image takes the result.
+#include "editor/GeometryPanelOwner.h"
+#include "editor/ProportionsPopoverOwner.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Point.h"
 
@@ -18,16 +20,15 @@ class KXButton;
 class KXImageView;
 class ProportionsPopover;
 class QWidget;
-class RivorezIduvivViewController;
 class RotationPanelView;
 namespace foundation {
 class UndoManager;
 } // namespace foundation
 
-class GeometryPanel : public QObject {
+class GeometryPanel : public QObject, private ProportionsPopoverOwner {
   public:
     // The undo manager is the editor's (the document's), not owned.
-    GeometryPanel(RivorezIduvivViewController& editor, foundation::UndoManager* undoManager);
+    GeometryPanel(GeometryPanelOwner& editor, foundation::UndoManager* undoManager);
     ~GeometryPanel() override;
 
     // ---- Numbers
@@ -51,7 +52,7 @@ class GeometryPanel : public QObject {
     void layout();
     QWidget* rotationView() const { return _rotationView; }
     void setRotationView(QWidget* view) { _rotationView = view; }
-    QWidget* cropToolbarView() const { return _cropToolbarView; }
+    QWidget* cropToolbarView() const override { return _cropToolbarView; }
     void setCropToolbarView(QWidget* view) { _cropToolbarView = view; }
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
@@ -83,7 +84,7 @@ class GeometryPanel : public QObject {
 
     // ---- Crop
     void applyCropClick();
-    void updateProportion();
+    void updateProportion() override;
     // Back to the first row, "Free": no constraint, its title, the lock open.
     void resetProportions();
     void lockProportionsClick();
@@ -98,13 +99,17 @@ class GeometryPanel : public QObject {
 
   private:
     KXImageView& imageView() const;
+    // What the proportions list asks besides.
+    KXButton* proportionsButton() const override;
+    QWidget* contentView() const override;
+    bool proportionsConstrained() const override;
     void showRotationAngle(double degrees);
     void countRotationClick();
     void setPendingRotationAngle(double degrees, const graphics::ImagePtr& shownImage);
     void flipPending(bool horizontal, const graphics::ImagePtr& shownImage);
     void setLockImages(bool locked);
 
-    RivorezIduvivViewController& _editor;
+    GeometryPanelOwner& _editor;
     foundation::UndoManager* _undo;
     std::unique_ptr<ProportionsPopover> _proportions;
     QWidget* _rotationView = nullptr;

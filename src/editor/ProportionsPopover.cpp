@@ -3,9 +3,7 @@
 #include "controls/KXButton.h"
 #include "controls/KXVQPopoverView.h"
 #include "controls/Localized.h"
-#include "editor/CropToolbarView.h"
-#include "editor/RivorezIduvivViewController.h"
-#include "imageview/KXImageView.h"
+#include "editor/GeometryPanel.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
@@ -14,7 +12,7 @@ constexpr const char* kProportionsKey = "k_Crop_Proportions_Popover_Selected_Cel
 
 } // namespace
 
-ProportionsPopover::ProportionsPopover(RivorezIduvivViewController& editor) : _editor(editor) {}
+ProportionsPopover::ProportionsPopover(ProportionsPopoverOwner& owner) : _owner(owner) {}
 
 ProportionsPopover::~ProportionsPopover() {
     if (_popover) delete _popover.data();
@@ -38,7 +36,7 @@ void ProportionsPopover::build() {
 
 void ProportionsPopover::showTitleIndex(int64_t index) {
     if (index < 0 || index >= _titles.size()) return;
-    _editor.cropToolbar()->proportionsComboBox()->setTitle("    " + _titles.at(int(index)));
+    _owner.proportionsButton()->setTitle("    " + _titles.at(int(index)));
 }
 
 void ProportionsPopover::toggle() {
@@ -49,9 +47,9 @@ void ProportionsPopover::toggle() {
         return;
     }
     // The list hangs below the button; the popover takes y-up points in the content view.
-    QWidget* content = _editor.contentView();
-    const QRect toolbar = _editor.cropToolbarView()->geometry();
-    const QRect button = _editor.cropToolbar()->proportionsComboBox()->geometry();
+    QWidget* content = _owner.contentView();
+    const QRect toolbar = _owner.cropToolbarView()->geometry();
+    const QRect button = _owner.proportionsButton()->geometry();
     const double contentHeight = content->height();
     const double toolbarY = contentHeight - (toolbar.y() + toolbar.height());
     const double buttonY = toolbar.height() - (button.y() + button.height());
@@ -72,7 +70,7 @@ void ProportionsPopover::close() {
 }
 
 int ProportionsPopover::kxPopoverViewTableViewWidth() {
-    return _editor.cropToolbar()->proportionsComboBox()->width();
+    return _owner.proportionsButton()->width();
 }
 
 QStringList ProportionsPopover::kxPopoverViewTableViewCellsArray() {
@@ -81,8 +79,8 @@ QStringList ProportionsPopover::kxPopoverViewTableViewCellsArray() {
 
 int ProportionsPopover::kxPopoverViewSelectedCellIndex() {
     const std::optional<int64_t> stored = storedIndex();
-    if (stored && _editor.imageView()->proportionsConstrain() != 0 &&
-        RivorezIduvivViewController::proportionsConstraintForIndex(*stored) >= 0)
+    if (stored && _owner.proportionsConstrained() &&
+        GeometryPanel::proportionsConstraintForIndex(*stored) >= 0)
         return int(*stored);
     return 0;
 }
@@ -95,10 +93,10 @@ QFont ProportionsPopover::kxPopoverViewFont() {
 
 void ProportionsPopover::didSelectCellAtIndex(KXVQPopoverView* popover, int index) {
     const bool fromProportions = popover ? popover == _popover : !_popover;
-    if (!fromProportions || RivorezIduvivViewController::proportionsConstraintForIndex(index) < 0) return;
+    if (!fromProportions || GeometryPanel::proportionsConstraintForIndex(index) < 0) return;
     storeIndex(index);
     showTitleIndex(index);
-    _editor.updateProportion();
+    _owner.updateProportion();
 }
 
 void ProportionsPopover::wantsRelease(KXVQPopoverView* popover, bool) {

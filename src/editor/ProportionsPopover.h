@@ -1,20 +1,19 @@
 #pragma once
 // The crop tool's proportions list: the titles, the popover hanging below the proportions button
-// while it is open, and the stored choice. It answers the popover's questions for the editor.
+// while it is open, and the stored choice. It answers the popover's questions for the crop panel.
 #include "controls/KXPopoverViewDataSource.h"
 #include "controls/KXPopoverViewDelegate.h"
+#include "controls/KXVQPopoverView.h"
+#include "editor/ProportionsPopoverOwner.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
 
-class KXVQPopoverView;
-class RivorezIduvivViewController;
-
 class ProportionsPopover : public KXPopoverViewDataSource, public KXPopoverViewDelegate {
   public:
-    explicit ProportionsPopover(RivorezIduvivViewController& editor);
+    explicit ProportionsPopover(ProportionsPopoverOwner& owner);
     ~ProportionsPopover() override;
 
     // The row chosen last, kept across sessions; none before the first choice.
@@ -43,7 +42,7 @@ class ProportionsPopover : public KXPopoverViewDataSource, public KXPopoverViewD
     bool hasBottomSeparatorAtIndex(KXVQPopoverView*, int) override { return false; }
 
   private:
-    RivorezIduvivViewController& _editor;
+    ProportionsPopoverOwner& _owner;
     QStringList _titles;
     QPointer<KXVQPopoverView> _popover;
     bool _active = false;

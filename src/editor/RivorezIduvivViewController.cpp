@@ -115,8 +115,8 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, effectsSidebarStateWasChanged, nullptr,
                        [this](const foundation::Notification& n) { effectsSidebarStateDidChange(n); });
-    _splash = std::make_unique<SplashScreen>(*this);
-    _geometry = std::make_unique<GeometryPanel>(*this, undoManager);
+    _splash = std::make_unique<SplashScreen>(static_cast<SplashScreenOwner&>(*this));
+    _geometry = std::make_unique<GeometryPanel>(static_cast<GeometryPanelOwner&>(*this), undoManager);
     setUpTools();
     _photoOpener->aboveCap = [this] { showResizeWaitDialog(); };
     _photoOpener->opened = [this](const std::string& path, ImageOpening::OpenedPhoto opened) {
@@ -161,7 +161,7 @@ void RivorezIduvivViewController::buildWindow() {
         _selectPostProcessViewController->setOwner(this);
         _selectPostProcessViewController->setUndoManager(_document->undoManager());
     });
-    _windowState = std::make_unique<WindowState>(*window(), *this);
+    _windowState = std::make_unique<WindowState>(*window(), static_cast<WindowStateDelegate&>(*this));
     contentView()->installEventFilter(this);
     window()->installEventFilter(this);
     // Sees each Tab before the focused control moves the focus (orderFocusChain).

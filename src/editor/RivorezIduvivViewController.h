@@ -12,12 +12,14 @@
 #include "editor/EditorHooks.h"
 #include "editor/EditorLayout.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
+#include "editor/GeometryPanelOwner.h"
 #include "editor/NamedFile.h"
 #include "editor/PhotoOpener.h"
 #include "editor/PhotoSharing.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SaveState.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
+#include "editor/SplashScreenOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "editor/TopBar.h"
 #include "editor/UndoPictures.h"
@@ -98,7 +100,6 @@ struct Notification;
 } // namespace foundation
 
 inline constexpr const char* RivorezIduvivOriginalImageDidChange = "RivorezIduvivOriginalImageDidChange";
-inline constexpr const char* kAngleDegreesChanged = "kAngleDegreesChanged";
 inline constexpr const char* effectsSidebarStateWasChanged = "effectsSidebarStateWasChanged";
 
 class RivorezIduvivViewController : public QObject,
@@ -108,6 +109,9 @@ class RivorezIduvivViewController : public QObject,
                                     public FilterToolbarViewControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
                                     private ToolServices,
+                                    private SplashScreenOwner,
+                                    private WindowStateDelegate,
+                                    private GeometryPanelOwner,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
@@ -126,7 +130,7 @@ class RivorezIduvivViewController : public QObject,
     explicit RivorezIduvivViewController(foundation::UndoManager* undoManager);
     ~RivorezIduvivViewController() override;
 
-    QMainWindow* window() const { return _layout ? _layout->window() : nullptr; }
+    QMainWindow* window() const override { return _layout ? _layout->window() : nullptr; }
     // What the program around the editor supplies (its hooks); set by the application, the
     // extension and tests.
     EditorHooks& hooks() { return _hooks; }
@@ -137,7 +141,7 @@ class RivorezIduvivViewController : public QObject,
     // Working image.
     graphics::ImagePtr image() const override { return _document->image(); }
     void setImage(graphics::ImagePtr image);
-    void _setImage(graphics::ImagePtr image, bool animated);
+    void _setImage(graphics::ImagePtr image, bool animated) override;
     const graphics::ImagePtr& originalImage() const { return _document->originalImage(); }
     void setOriginalImage(graphics::ImagePtr image) { _document->setOriginalImage(std::move(image)); }
     const foundation::Dictionary& imageProperties() const { return _document->imageProperties(); }
@@ -173,7 +177,7 @@ class RivorezIduvivViewController : public QObject,
     void setSelectedPreset(std::shared_ptr<CustomPreset> preset);
 
     // Tools.
-    int32_t tool() const;
+    int32_t tool() const override;
     int32_t currentMainTool() const { return tool(); }
     void setTool(int32_t tool) override;
     void fxToolButtonClick();
@@ -189,18 +193,18 @@ class RivorezIduvivViewController : public QObject,
     void buttonUndoClick();
     void buttonRedoClick();
     bool isDisabledInteraction() const { return _isDisabledInteraction; }
-    void setDisabledInteraction(bool disabled);
+    void setDisabledInteraction(bool disabled) override;
 
     graphics::ImagePtr imageForHistogram() const;
     // In the adjustments tool, counts the picture on screen again for the levels control.
     void updateHistogram();
 
     // Opening a photo. The first two offer to save unsaved work first.
-    void openWithSavingCurrentImageURL(const std::string& path);
+    void openWithSavingCurrentImageURL(const std::string& path) override;
     void openWithSavingCurrentImageNewImage(graphics::ImagePtr image);
     // Reads the file off the main thread; the picture replaces the current one when it arrives,
     // unless another picture came first.
-    void openImageURL(const std::string& path);
+    void openImageURL(const std::string& path) override;
     // Null when the file gave no picture; *failure (when given) then says why, for the user.
     graphics::ImagePtr imageFromURL(ImageOpening::OpenedPhoto opened, bool shouldBeOpened,
                                     std::string* failure = nullptr);
@@ -209,7 +213,7 @@ class RivorezIduvivViewController : public QObject,
     PhotoOpener& pasteOpener() const;
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
-    void openImage();
+    void openImage() override;
     void revertImageToOriginal();
     void addRecentWithURL(const std::string& path);
 
@@ -217,7 +221,7 @@ class RivorezIduvivViewController : public QObject,
     bool needSaveDocument() const;
     bool isCurrentSaveDestinationExist() const;
     bool isDocumentEdited() const;
-    void setDocumentEdited(bool edited);
+    void setDocumentEdited(bool edited) override;
     const std::string& representedFilename() const { return _file.path(); }
     // The save question: Save (1) saves with a panel and runs the continuation after it, Don't
     // Save (0) runs it at once (a close ends the program), Cancel (-1) does nothing.
@@ -297,7 +301,7 @@ class RivorezIduvivViewController : public QObject,
     void setStateForCropButton(bool state) override;
     int64_t currentMainTool() override { return tool(); }
 
-    KXImageView* imageView() const { return _imageView; }
+    KXImageView* imageView() const override { return _imageView; }
     SelectPostProcessViewController* selectPostProcessViewController() const {
         return _selectPostProcessViewController;
     }
@@ -317,7 +321,7 @@ class RivorezIduvivViewController : public QObject,
     KXButton* fullScreenButton() const { return topBar()->fullScreenButton(); }
     KXButton* openImageButton() const { return topBar()->openImageButton(); }
     KXButton* saveButton() const { return topBar()->saveButton(); }
-    QWidget* contentView() const { return _layout->contentView(); }
+    QWidget* contentView() const override { return _layout->contentView(); }
     QWidget* topBarView() const { return _layout->topBar(); }
     QWidget* backgroundView() const { return _layout->backgroundView(); }
     QLabel* versionLabel() const { return _layout->versionLabel(); }
@@ -383,7 +387,7 @@ class RivorezIduvivViewController : public QObject,
     void zoomOutClick();
     void zoomToActualSizeClick();
     void zoomToFitClick();
-    void validateResizebleButtons();
+    void validateResizebleButtons() override;
 
     void buttonCompareClick();
     void fakeCompareButtonClick();
@@ -400,7 +404,7 @@ class RivorezIduvivViewController : public QObject,
     void finalizeRotationGesture() override;
     // The image view's baked picture (a crop, or the rotate tool's turns and flips) becomes the
     // working image as one undo step, reframed when a frame is shown.
-    void takeTransformedImage(const char* actionName);
+    void takeTransformedImage(const char* actionName) override;
 
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
@@ -420,24 +424,24 @@ class RivorezIduvivViewController : public QObject,
     // view's width, the brush toolbar's width and the content height.
     static std::array<graphics::Rect, 3> painterScrollerFrames(double imageViewWidth, double toolbarWidth,
                                                                double contentHeight, bool laterSystem);
-    void windowWillStartLiveResize();
-    void windowDidResize();
-    void windowDidEndLiveResize();
+    void windowWillStartLiveResize() override;
+    void windowDidResize() override;
+    void windowDidEndLiveResize() override;
     bool isLiveResize() const { return _windowState->isLiveResize(); }
     // Full screen on Linux: the toolbars are hidden before the switch and rebuilt after it.
     void setWindowFullScreen(bool on);
     bool isWindowFullScreen() const;
-    void windowWillEnterFullScreen();
-    void windowDidEnterFullScreen();
-    void windowWillExitFullScreen();
-    void windowDidExitFullScreen();
-    void windowDidMiniaturize();
-    void windowDidDeminiaturize();
-    void windowDidBecomeKey();
-    void windowDidBecomeMain();
-    void applicationDidUnhide();
+    void windowWillEnterFullScreen() override;
+    void windowDidEnterFullScreen() override;
+    void windowWillExitFullScreen() override;
+    void windowDidExitFullScreen() override;
+    void windowDidMiniaturize() override;
+    void windowDidDeminiaturize() override;
+    void windowDidBecomeKey() override;
+    void windowDidBecomeMain() override;
+    void applicationDidUnhide() override;
     void restoreEscape();
-    void escapeDetectorClick();
+    void escapeDetectorClick() override;
     QShortcut* escapeDetector() const { return _windowState->escapeDetector(); }
     void rearrangeTopView();
     void delayedFit();
@@ -739,6 +743,10 @@ class RivorezIduvivViewController : public QObject,
     void setBrowserPreviewsShown(bool shown) override;
     void switchTool(int32_t tool) override;
     void recordChoiceReturn() override;
+    // What the splash screen asks besides.
+    std::function<void()> cameraImport() const override { return _hooks.importFromCamera; }
+    // The full-screen switch's deferred step goes with the editor's own deferred calls.
+    const QObject* deferredCallTarget() const override { return this; }
 
     TopBar* topBar() const { return _layout->topBar(); }
 

@@ -5,7 +5,6 @@
 #include "controls/Localized.h"
 #include "controls/VQDropView.h"
 #include "editor/RecentDocuments.h"
-#include "editor/RivorezIduvivViewController.h"
 #include "imageview/KXImageView.h"
 #include "platform/foundation/HandOver.h"
 #include "platform/imageio/IsolatedRead.h"
@@ -67,7 +66,7 @@ class DragImageView : public QWidget {
 
 } // namespace
 
-SplashScreen::SplashScreen(RivorezIduvivViewController& editor) : _editor(editor) {}
+SplashScreen::SplashScreen(SplashScreenOwner& editor) : _editor(editor) {}
 
 bool SplashScreen::canReadDataFromPasteboard(const QMimeData* pasteboard) {
     return _editor.canReadDataFromPasteboard(pasteboard);
@@ -108,8 +107,7 @@ void SplashScreen::show() {
     recentButton->setVisible(!recent.empty());
     _view->findChild<KXButton*>("splashOpenImageButton")->setVisible(!extension);
     _view->findChild<QWidget*>("viewDragImage")->setVisible(!extension);
-    _view->findChild<KXButton*>("splashImportPhotoButton")
-        ->setVisible(bool(_editor.hooks().importFromCamera));
+    _view->findChild<KXButton*>("splashImportPhotoButton")->setVisible(bool(_editor.cameraImport()));
     layout();
 
     auto* fade = new QGraphicsOpacityEffect(_view);
@@ -245,7 +243,7 @@ void SplashScreen::build() {
     QObject::connect(open, &QAbstractButton::clicked, this, [this] { openImageClick(); });
     QObject::connect(recent, &QAbstractButton::clicked, this, [this] { openRecentClick(); });
     QObject::connect(import, &QAbstractButton::clicked, this, [this] {
-        if (_editor.hooks().importFromCamera) _editor.hooks().importFromCamera();
+        if (std::function<void()> start = _editor.cameraImport()) start();
     });
     QObject::connect(close, &QAbstractButton::clicked, this, [this] { closeClick(); });
     label(content, "splashVersionLabel", QString("version ") + OPALENE_VERSION,

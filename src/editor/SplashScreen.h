@@ -2,17 +2,17 @@
 // The splash screen shown while no photo is open: open, open recent (with a thumbnail of the
 // newest file), camera import, and a drop area. Photos dropped on it open in the editor.
 #include "controls/KXImageViewDelegate.h"
+#include "editor/SplashScreenOwner.h"
 
 #include <QObject>
 #include <string>
 
-class RivorezIduvivViewController;
 class QTimer;
 class QWidget;
 
 class SplashScreen : public QObject, public controls::KXImageViewDelegate {
   public:
-    explicit SplashScreen(RivorezIduvivViewController& editor);
+    explicit SplashScreen(SplashScreenOwner& editor);
 
     // Shows it after the current step; an open arriving first cancels that.
     void schedule();
@@ -40,7 +40,7 @@ class SplashScreen : public QObject, public controls::KXImageViewDelegate {
     void build();
     void loadRecentThumbnail(const std::string& path);
 
-    RivorezIduvivViewController& _editor;
+    SplashScreenOwner& _editor;
     QWidget* _view = nullptr;
     QWidget* _content = nullptr;
     QTimer* _showTimer = nullptr;

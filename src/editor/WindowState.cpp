@@ -1,7 +1,6 @@
 #include "editor/WindowState.h"
 
 #include "editor/EditorDeferredCalls.h"
-#include "editor/RivorezIduvivViewController.h"
 #include "editor/WindowFit.h"
 #include "platform/appkit/DeferredCall.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,11 +21,11 @@ constexpr const char* kWindowDidResize = "kWindowDidResize";
 
 } // namespace
 
-WindowState::WindowState(QMainWindow& window, RivorezIduvivViewController& editor)
+WindowState::WindowState(QMainWindow& window, WindowStateDelegate& editor)
     : _window(window), _editor(editor) {}
 
 const QObject* WindowState::deferredTarget() const {
-    return &_editor;
+    return _editor.deferredCallTarget();
 }
 
 void WindowState::install() {

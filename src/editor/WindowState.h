@@ -3,6 +3,8 @@
 // resize, which Linux does not report), the steps of a full-screen switch, the program's own full
 // screen with the title and file it restores, the Escape detector and the remembered frame. What
 // the editor does at each step stays with the editor, which this object calls.
+#include "editor/WindowStateDelegate.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QRect>
@@ -14,7 +16,6 @@ class QEvent;
 class QMainWindow;
 class QShortcut;
 class QTimer;
-class RivorezIduvivViewController;
 
 class WindowState : public QObject {
   public:
@@ -22,7 +23,7 @@ class WindowState : public QObject {
     // Resize events are coalesced to one refit per frame; a pause this long ends a live resize.
     static constexpr int kResizeCoalesceMs = 16, kLiveResizeEndMs = 200;
 
-    WindowState(QMainWindow& window, RivorezIduvivViewController& editor);
+    WindowState(QMainWindow& window, WindowStateDelegate& editor);
 
     // Timers, the Escape detector and the remembered frame; once, after the window is built.
     void install();
@@ -53,11 +54,11 @@ class WindowState : public QObject {
 
   private:
     void finishFullScreenSwitch();
-    // Deferred calls are keyed by the editor, whose teardown drops them with its own.
+    // Deferred calls are keyed by the delegate's target, whose teardown drops them with its own.
     const QObject* deferredTarget() const;
 
     QMainWindow& _window;
-    RivorezIduvivViewController& _editor;
+    WindowStateDelegate& _editor;
     QTimer* _resizeCoalesceTimer = nullptr;
     QTimer* _liveResizeEndTimer = nullptr;
     QShortcut* _escapeDetector = nullptr;

@@ -9,6 +9,9 @@
 class KXImageView;
 class QMimeData;
 
+// Posted (with no object) as a turn gesture changes the crop's angle.
+inline constexpr const char* kAngleDegreesChanged = "kAngleDegreesChanged";
+
 class KXImageViewDelegate {
   public:
     virtual ~KXImageViewDelegate() = default;

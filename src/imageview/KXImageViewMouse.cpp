@@ -394,8 +394,7 @@ void KXImageView::rotateWithEvent(const Event& e) {
     _isRotationProcessed = true;
     rotate(_rotationAngle + double(float(e.rotation) / 40.0f));
     validateCropButton();
-    if (_isCropOn)
-        foundation::NotificationCenter::defaultCenter().postNotificationName("kAngleDegreesChanged");
+    if (_isCropOn) foundation::NotificationCenter::defaultCenter().postNotificationName(kAngleDegreesChanged);
 }
 
 void KXImageView::beginGestureWithEvent(const Event&) {
