@@ -72,6 +72,7 @@ PostProcessesManager::PostProcessesManager(const std::vector<CatalogueEntry>& en
 }
 
 PostProcessesManager::~PostProcessesManager() {
+    _alive.reset();
     stopRuns();
 }
 

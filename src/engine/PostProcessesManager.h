@@ -8,9 +8,12 @@
 // It also runs effects (PostProcessesManagerRendering.cpp): thumbnails for the browser from a
 // bounded queue, previews and full-size results of an effect or a preset for the editor, each
 // blended through the user's mask and followed by the editor's frame as a second pass. One run at
-// a time on a worker thread: every start first cancels and joins the worker before it, so the
-// shared working image never has two users. Each run has a serial number; notifications of any
-// other run are ignored. Results and progress go to the delegate, on the main thread.
+// a time on a worker thread: every start first cancels the worker before it and waits for it to
+// end, so the shared working image never has two users. An effect's thumbnail is cancelled
+// without waiting: its run ends on its own, anything that needs the working image meanwhile (a
+// clean, the next thumbnail) is put off until it has, and a render waits for it. Each run has a
+// serial number; notifications of any other run are ignored. Results and progress go to the
+// delegate, on the main thread.
 
 #include "engine/ProgressSpan.h"
 #include "engine/RenderRunState.h"
@@ -98,8 +101,11 @@ class PostProcessesManager {
     // Starts the oldest queued item when no worker exists, generation is on, nothing holds the
     // thumbnails and a source is set.
     void startGeneratingPreviewsIfNeaded();
-    // Stops the running effect and waits for its thread to end.
+    // Stops the running effect. An effect's thumbnail ends on its own, its result dropped, and
+    // the next thumbnail starts once it has; any other run's thread is waited for.
     void cancelGeneratingPreview();
+    // A cancelled thumbnail's thread that has not ended yet.
+    bool hasSupersededRun() const { return _superseded != nullptr; }
 
     const graphics::ImagePtr& originalImage() const { return _originalImage; }
     // A different image stops the runs, drops the shared working image and the mask cache, and
@@ -209,6 +215,15 @@ class PostProcessesManager {
     void useSourceAsWorkingImage();
     // Joins the worker and forgets it, without the clean-up of a cancel.
     void releaseWorker();
+    // Cancels the running thumbnail without waiting for it: it becomes the superseded run.
+    void supersedeWorker();
+    // Ends what a superseded run left to do once its thread has returned: with wait, waits for it
+    // first; without, answers false while it still runs.
+    bool settleSuperseded(bool wait);
+    // On the main thread, after a worker's function has returned.
+    void workerEnded(int64_t run);
+    // Frees the shared working image now, or once the superseded run is done with it.
+    void cleanWhenFree();
     // The notification's run when it is the awaited one, else 0.
     int64_t runOf(const foundation::Notification& notification) const;
     void runEnded(const foundation::Notification& notification, bool failed);
@@ -246,6 +261,14 @@ class PostProcessesManager {
     bool _isPreviewMode = false;
     RenderRunState _run;
     std::unique_ptr<foundation::Thread> _progress;
+    int64_t _progressRun = 0; // the serial number of _progress's run
+    // A cancelled thumbnail still running, its effect's memory to free and a clean put off for it.
+    std::unique_ptr<foundation::Thread> _superseded;
+    int64_t _supersededRun = 0;
+    PostProcess* _supersededEffect = nullptr;
+    bool _cleanWhenSettled = false;
+    // Workers tell of their end through a weak copy: none reaches a manager that is gone.
+    std::shared_ptr<PostProcessesManager*> _alive = std::make_shared<PostProcessesManager*>(this);
     int64_t _runSerial = 0;
     int64_t _awaitedRun = 0; // the run whose end is awaited; 0 when none
     PostProcess* _currentPP = nullptr;

@@ -18,6 +18,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -54,14 +55,55 @@ void PostProcessesManager::startObservingRuns() {
 void PostProcessesManager::stopRuns() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     releaseWorker();
+    settleSuperseded(true);
 }
 
 void PostProcessesManager::startRun(PostProcess* effect) {
     releaseWorker();
+    settleSuperseded(true);
     _awaitedRun = ++_runSerial;
     const int64_t id = _awaitedRun;
-    _progress =
-        std::make_unique<foundation::Thread>([effect, id] { effect->process(foundation::Value(id)); });
+    _progressRun = id;
+    _progress = std::make_unique<foundation::Thread>(
+        [effect, id, owner = std::weak_ptr<PostProcessesManager*>(_alive)] {
+            effect->process(foundation::Value(id));
+            foundation::MainQueue::async([owner, id] {
+                if (auto manager = owner.lock()) (*manager)->workerEnded(id);
+            });
+        });
+}
+
+void PostProcessesManager::supersedeWorker() {
+    // Only one at a time: nothing starts while one runs, and a render waits for it.
+    settleSuperseded(true);
+    _progress->cancel();
+    _superseded = std::move(_progress);
+    _supersededRun = _progressRun;
+    _supersededEffect = _currentPP;
+}
+
+bool PostProcessesManager::settleSuperseded(bool wait) {
+    if (!_superseded) return true;
+    if (!wait) return false;
+    _superseded->join();
+    _superseded.reset();
+    if (_supersededEffect) _supersededEffect->freeMemory();
+    _supersededEffect = nullptr;
+    if (std::exchange(_cleanWhenSettled, false)) PostProcess::global_clean();
+    return true;
+}
+
+void PostProcessesManager::workerEnded(int64_t run) {
+    if (!_superseded || run != _supersededRun) return;
+    settleSuperseded(true); // it has returned: the join is immediate
+    startGeneratingPreviewsIfNeaded();
+}
+
+void PostProcessesManager::cleanWhenFree() {
+    if (_superseded)
+        _cleanWhenSettled = true;
+    else
+        PostProcess::global_clean();
 }
 
 void PostProcessesManager::enter(RenderRunState::State state) {
@@ -218,6 +260,8 @@ void PostProcessesManager::setThumbnailsHeld(bool held) {
 
 void PostProcessesManager::startGeneratingPreviewsIfNeaded() {
     if (_progress || !_isGeneratingOn || _thumbnailsHeld || _stackEffects.empty() || !_originalImage) return;
+    // The working image is the superseded run's until it ends; its end starts this again.
+    if (!settleSuperseded(false)) return;
     cancelGeneratingPreview();
     useSourceAsWorkingImage();
     if (_isForPresetsGenarating) {
@@ -246,18 +290,25 @@ void PostProcessesManager::cancelGeneratingPreview() {
     if (!_progress) return;
     const bool interrupted = _awaitedRun != 0;
     const bool fullSize = interrupted && runsFullSize();
-    // Joined before anything below touches the working image: the run may not have reached its
-    // lock yet when it was cancelled.
-    releaseWorker();
+    using State = RenderRunState::State;
+    // No one waits for an effect's thumbnail: the main thread does not wait for it either (an
+    // undo, a redo, a new photo cancel one). Other runs are joined before anything below touches
+    // the working image: they may not have reached their lock yet when cancelled, and a preset's
+    // step has borrowed values (its centre among them) that are given back at once.
+    const bool thumbnail = interrupted && _run.is(State::Thumbnail);
+    if (thumbnail)
+        supersedeWorker();
+    else
+        releaseWorker();
     _awaitedRun = 0;
     if (_currentPP) {
-        _currentPP->freeMemory();
+        if (!thumbnail) _currentPP->freeMemory();
         // A preset step or a frame pass cut short must not leave its borrowed values behind.
         if (interrupted) restoreSavedValues(_currentPP);
     }
     // A full-size run may have installed its output before the cancel reached it; later previews
     // must start again from the source image.
-    if (fullSize || (_currentPreset && _generatingIndex != 0)) PostProcess::global_clean();
+    if (fullSize || (_currentPreset && _generatingIndex != 0)) cleanWhenFree();
     if (interrupted) enter(RenderRunState::State::Cancelled);
     _generatingIndex = 0;
 }
@@ -267,7 +318,7 @@ void PostProcessesManager::setOriginalImage(graphics::ImagePtr image) {
     if (image == _originalImage) return;
     cancelGeneratingPreview();
     setGeneratingOn(false);
-    PostProcess::global_clean();
+    cleanWhenFree();
     _originalImage = std::move(image);
     _maskCashedProperties.clear();
     setGeneratingOn(true);
@@ -289,6 +340,7 @@ void PostProcessesManager::generateImageForPostProcess(PostProcess* effect, bool
     setGeneratingOn(false);
     _delegate = delegate;
     cancelGeneratingPreview();
+    settleSuperseded(true);
     leavePreviewOfCurrentEffect(effect, isPreview);
     if (_currentPP) _currentPP->freeMemory();
     _isPreviewMode = isPreview;
@@ -311,6 +363,7 @@ void PostProcessesManager::generateImageForImage(graphics::ImagePtr image, PostP
     setGeneratingOn(false);
     _delegate = delegate;
     cancelGeneratingPreview();
+    settleSuperseded(true);
     leavePreviewOfCurrentEffect(frameProcess, isPreview);
     if (_currentPP) _currentPP->freeMemory();
     _isPreviewMode = isPreview;
@@ -332,6 +385,7 @@ void PostProcessesManager::generateImageForPreset(std::shared_ptr<CustomPreset> 
     setGeneratingOn(false);
     _delegate = delegate;
     cancelGeneratingPreview();
+    settleSuperseded(true);
     if (_currentPP) {
         _currentPP->on_preview_exit();
         _currentPP->freeMemory();
@@ -360,7 +414,7 @@ void PostProcessesManager::cleanWorkingImage() {
     // Generation off first: turning it on before the clean would start a queued thumbnail over
     // the picture the clean is about to free.
     stopEveryRun();
-    PostProcess::global_clean();
+    cleanWhenFree();
     setGeneratingOn(true);
 }
 
@@ -589,6 +643,7 @@ graphics::ImagePtr PostProcessesManager::getProcessedImageForPostProcess(PostPro
     if (!effect) return nullptr;
     setGeneratingOn(false);
     cancelGeneratingPreview();
+    settleSuperseded(true);
     leavePreviewOfCurrentEffect(effect, false);
     if (_currentPP) _currentPP->freeMemory();
     _isPreviewMode = false;
@@ -621,6 +676,7 @@ graphics::ImagePtr PostProcessesManager::getProcessedImageForBatch(
     PostProcess* effect, const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr image) {
     assertMainThread();
     stopEveryRun();
+    settleSuperseded(true);
     PostProcess::global_clean();
     // The photo is done with the working image: it becomes the result instead of being copied.
     if (preset) return getProcessedImageForPreset(preset, std::move(image), true);
@@ -633,6 +689,7 @@ graphics::ImagePtr PostProcessesManager::getFramedImageForPPFrame(PostProcess* f
     assertMainThread();
     if (!frame) return nullptr;
     setGeneratingOn(false);
+    settleSuperseded(true);
     std::optional<double> saved;
     if (PostProcessParameter* p = frame->param_1()) {
         saved = p->value();

@@ -4,6 +4,7 @@
 #include "editor/FilterToolbarViewController.h"
 #include "editor/KXTableViewCell.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "engine/LookRegistry.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
@@ -14,6 +15,8 @@
 #include "support/UndoPictureFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -120,6 +123,40 @@ TEST_F(UndoHistory, ClosingTheEditorTakesThePainterAndPendingTurnStepsWithIt) {
     while (undo.canUndo())
         undo.undo();
     EXPECT_EQ(PostProcessesManager::sharedPostProcessesManager().mask(), nullptr);
+}
+
+// An undo that comes while the strip's thumbnails of the applied picture are being made: those
+// are dropped, and the strip ends with the thumbnails of the picture given back, byte for byte
+// the ones it had before the apply.
+TEST_F(UndoHistory, AnUndoWhileThumbnailsAreMadeEndsWithThoseOfThePictureGivenBack) {
+    auto& manager = PostProcessesManager::sharedPostProcessesManager();
+    const auto thumbnailsDone = [&] {
+        return manager.stackEffects().empty() && !manager.hasSupersededRun() &&
+               manager.runState() != RenderRunState::State::Thumbnail;
+    };
+    const auto deterministic = [](PostProcess& look) {
+        const LookClass* c = LookRegistry::find(look.class_name());
+        return c && c->randomTypes.empty() && (c->flags & kLookDeterministic);
+    };
+    ASSERT_TRUE(runEventLoopUntil(thumbnailsDone, 30));
+    std::map<PostProcess*, std::vector<uint8_t>> opened;
+    for (const auto& look : manager.nonFrameProcesses())
+        if (look->previewImage() && !look->has_custom_preview_file() && deterministic(*look))
+            opened[look] = imageBytes(look->previewImage());
+    ASSERT_FALSE(opened.empty());
+
+    chooseLook("Cool Blue");
+    apply();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return manager.runState() == RenderRunState::State::Thumbnail; }, 20));
+    editor.buttonUndoClick();
+    endPass();
+    ASSERT_TRUE(runEventLoopUntil(thumbnailsDone, 30));
+    for (const auto& [look, bytes] : opened) {
+        SCOPED_TRACE(look->get_name());
+        ASSERT_NE(look->previewImage(), nullptr);
+        EXPECT_EQ(imageBytes(look->previewImage()), bytes);
+    }
 }
 
 TEST_F(UndoHistory, UndoingAnApplyGivesBackTheSlidersItWasAppliedWith) {

@@ -252,6 +252,100 @@ TEST_F(Rendering, ANewSourceRestartsTheQueueOverIt) {
     }
 }
 
+// A thumbnail whose photo changes (an undo, a redo, an open) is cancelled without waiting for it:
+// the main thread goes on while the run still works, nothing touches the working image or starts
+// until the run has ended, its thumbnail is never given, and then the queue goes on over the new
+// photo. The held run does not look at its cancel, so a caller that waited would wait for `go`.
+TEST_F(Rendering, ACancelledThumbnailEndsOnItsOwnAndTheQueueGoesOnAfterIt) {
+    auto m = makeManager();
+    TestEffect& e0 = effect(*m, "E0");
+    TestEffect& e1 = effect(*m, "E1");
+    std::atomic<int> e0Runs{0}, e1Runs{0};
+    std::atomic<bool> go{false}, reached{false}, left{false};
+    e0.onPrepare = [&] {
+        if (++e0Runs != 1) return;
+        reached = true;
+        sleepUntil([&] { return go.load(); });
+        left = true;
+    };
+    e1.onPrepare = [&] { ++e1Runs; };
+    e0.pixel = inverted;
+    e1.pixel = inverted;
+    const auto other = [](int x, int y) { return Rgb{uint8_t(200 - x), uint8_t(y * 40), 17}; };
+    m->setOriginalImage(makeSourceImage(8, 4, patternColour));
+    m->pushEffectForGenerating(&e0);
+    m->pushEffectForGenerating(&e1);
+    ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
+
+    m->setOriginalImage(makeSourceImage(8, 4, other));
+    EXPECT_FALSE(left.load()) << "the main thread waited for the cancelled thumbnail";
+    EXPECT_TRUE(m->hasSupersededRun());
+    EXPECT_TRUE(PostProcess::g_global_pre_inited) << "the working image was freed under its run";
+    for (int i = 0; i < 5; ++i)
+        RunLoop::runOnce();
+    EXPECT_EQ(e1Runs.load(), 0) << "a thumbnail started beside the cancelled one";
+    EXPECT_EQ(e0.previewImage(), nullptr);
+
+    go = true;
+    ASSERT_TRUE(pumpUntil([&] { return e0.previewImage() && e1.previewImage(); }));
+    EXPECT_FALSE(m->hasSupersededRun());
+    EXPECT_EQ(e0Runs.load(), 2);
+    EXPECT_EQ(e1Runs.load(), 1);
+    for (TestEffect* e : {&e0, &e1}) {
+        SCOPED_TRACE(e->get_name());
+        const ImagePixels thumb = pixelsOf(e->previewImage());
+        ASSERT_EQ(thumb.w, 8);
+        int wrong = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                wrong += !(thumb.at(x, y) == invertedByte(other(x, y)));
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// What follows a cancelled thumbnail that has not ended yet: a render waits for it and renders
+// alone; a manager that goes waits for it, and the run's end, told later on the main thread,
+// reaches no one.
+TEST_F(Rendering, ACancelledThumbnailStillRunningIsWaitedForByARenderAndByTheManagersEnd) {
+    for (const bool render : {true, false}) {
+        SCOPED_TRACE(render ? "render" : "manager destroyed");
+        auto m = makeManager();
+        TestEffect& e0 = effect(*m, "E0");
+        TestEffect& e1 = effect(*m, "E1");
+        std::atomic<bool> go{false}, reached{false}, left{false};
+        std::atomic<bool> e1PreparedBeforeLeft{false};
+        e0.onPrepare = [&] {
+            reached = true;
+            sleepUntil([&] { return go.load(); });
+            left = true;
+        };
+        e1.onPrepare = [&] { e1PreparedBeforeLeft = !left.load(); };
+        e1.pixel = inverted;
+        m->setOriginalImage(makeSourceImage(8, 4, patternColour));
+        m->pushEffectForGenerating(&e0);
+        ASSERT_TRUE(sleepUntil([&] { return reached.load(); }));
+        m->cancelGeneratingPreview();
+        ASSERT_FALSE(left.load());
+        Thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            go = true;
+        });
+        if (render) {
+            FakeManagerDelegate d;
+            m->generateImageForPostProcess(&e1, true, &d);
+            EXPECT_TRUE(left.load());
+            ASSERT_TRUE(pumpUntil([&] { return !d.finishes.empty(); }));
+            EXPECT_FALSE(e1PreparedBeforeLeft.load());
+            EXPECT_TRUE(pixelsOf(d.finishes[0].result).at(3, 2) == invertedByte(patternColour(3, 2)));
+        } else {
+            m.reset();
+            EXPECT_TRUE(left.load());
+            for (int i = 0; i < 5; ++i)
+                RunLoop::runOnce();
+        }
+    }
+}
+
 // A run that cannot produce anything ends its item like any other.
 TEST_F(Rendering, FailedRunsDoNotStallTheQueueOrTheEditor) {
     auto m = makeManager();
