@@ -6,12 +6,15 @@
 // undone; the frame state setters register their old values the same way.
 #include "controls/KXShareManager.h"
 #include "controls/KXVQPopoverView.h"
+#include "editor/ApplySessionHost.h"
 #include "editor/ApplyWait.h"
 #include "editor/BackgroundSave.h"
+#include "editor/EditorCommandTarget.h"
 #include "editor/EditorCommands.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/HandOverFiles.h"
 #include "editor/NamedFile.h"
+#include "editor/PainterSessionHost.h"
 #include "editor/PhotoOpener.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SelectPostProcessViewControllerOwner.h"
@@ -104,7 +107,10 @@ class RivorezIduvivViewController : public QObject,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
+                                    public EditorCommandTarget,
                                     private ToolServices,
+                                    private ApplySessionHost,
+                                    private PainterSessionHost,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
@@ -123,14 +129,14 @@ class RivorezIduvivViewController : public QObject,
     explicit RivorezIduvivViewController(foundation::UndoManager* undoManager);
     ~RivorezIduvivViewController() override;
 
-    QMainWindow* window() const { return _window.get(); }
+    QMainWindow* window() const override { return _window.get(); }
 
     // The photo being edited: picture, frame, properties and change count, with their undo.
     EditorDocument& document() const { return *_document; }
     // Working image.
     graphics::ImagePtr image() const override { return _document->image(); }
     void setImage(graphics::ImagePtr image);
-    void _setImage(graphics::ImagePtr image, bool animated);
+    void _setImage(graphics::ImagePtr image, bool animated) override;
     const graphics::ImagePtr& originalImage() const { return _document->originalImage(); }
     void setOriginalImage(graphics::ImagePtr image) { _document->setOriginalImage(std::move(image)); }
     const foundation::Dictionary& imageProperties() const { return _document->imageProperties(); }
@@ -172,19 +178,19 @@ class RivorezIduvivViewController : public QObject,
     int32_t tool() const;
     int32_t currentMainTool() const { return tool(); }
     void setTool(int32_t tool) override;
-    void fxToolButtonClick();
+    void fxToolButtonClick() override;
     // The rule of a menu command that belongs to a tool (copy, the mask commands): what the current
     // tool answers, false for a command it does not answer.
-    bool currentToolAllows(std::string_view command) const;
+    bool currentToolAllows(std::string_view command) const override;
 
     // Undo and redo.
     foundation::UndoManager* undoManager() override { return _document->undoManager(); }
     // Where the pictures of undo and redo steps are kept.
     UndoPictures& undoPictures() { return _undoPictures; }
     void validateUndoRedoButtonsState() override;
-    void buttonUndoClick();
-    void buttonRedoClick();
-    bool isDisabledInteraction() const { return _isDisabledInteraction; }
+    void buttonUndoClick() override;
+    void buttonRedoClick() override;
+    bool isDisabledInteraction() const override { return _isDisabledInteraction; }
     void setDisabledInteraction(bool disabled);
 
     graphics::ImagePtr imageForHistogram() const;
@@ -205,12 +211,12 @@ class RivorezIduvivViewController : public QObject,
     PhotoOpener& pasteOpener() const;
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
-    void openImage();
-    void revertImageToOriginal();
+    void openImage() override;
+    void revertImageToOriginal() override;
     void addRecentWithURL(const std::string& path);
 
     // Saving and closing.
-    bool needSaveDocument() const;
+    bool needSaveDocument() const override;
     bool isCurrentSaveDestinationExist() const;
     bool isDocumentEdited() const;
     void setDocumentEdited(bool edited);
@@ -222,7 +228,7 @@ class RivorezIduvivViewController : public QObject,
     void alertDidEnd(int returnCode, std::function<void()> continuation, bool continuationCloses);
     // Save As: the save panel (the desktop's dialog where the platform offers one), then the
     // chosen format's options over the window, then the write (`SaveFormatChoice` decides the file).
-    void saveImage();
+    void saveImage() override;
     // After the panel: the options of `type` (when it has any), then the write to `path`.
     void askSaveOptionsAndWrite(const std::string& path, const std::string& type);
     // Why nothing can be written at `path` before a byte is: the folder missing or not writable,
@@ -234,7 +240,7 @@ class RivorezIduvivViewController : public QObject,
                          const foundation::Dictionary& properties, bool silent);
     // The quick save: writes over the file named, asking first when the photo was reduced on
     // opening (Save As…, Replace or Cancel).
-    void saveMenuItemClick();
+    void saveMenuItemClick() override;
     // A write is under way.
     bool isSaving() const { return _saving; }
     // The file's own size when the photo was reduced on opening and the file still holds it.
@@ -264,7 +270,7 @@ class RivorezIduvivViewController : public QObject,
     void selectPostProcess(PostProcess* effect) override;
     void selectPreset(std::shared_ptr<CustomPreset> preset) override;
     void showEffectsSidebar() override;
-    void reloadPreview();
+    void reloadPreview() override;
     bool imageViewIsDisabled() const override;
     void clearPreviewImage() override;
     void forceCustomCursorSet() override;
@@ -296,7 +302,7 @@ class RivorezIduvivViewController : public QObject,
     int64_t currentMainTool() override { return tool(); }
 
     KXImageView* imageView() const { return _imageView; }
-    SelectPostProcessViewController* selectPostProcessViewController() const {
+    SelectPostProcessViewController* selectPostProcessViewController() const override {
         return _selectPostProcessViewController;
     }
     FilterToolbarViewController* filterToolbarController() const;
@@ -305,6 +311,7 @@ class RivorezIduvivViewController : public QObject,
     std::function<void()> _additionalSelectorAfterSaving;
     std::function<void()> _continueAfterHiddenSelector;
 
+    const TopBar& topBar() const override { return *_topBar; }
     KXButton* undoButton() const { return _topBar->undoButton(); }
     KXButton* redoButton() const { return _topBar->redoButton(); }
     KXButton* fxToolButton() const { return _topBar->fxToolButton(); }
@@ -378,10 +385,10 @@ class RivorezIduvivViewController : public QObject,
     void wantsRelease(KXVQPopoverView* popover, bool release);
     void _windowMinimizationHandler();
 
-    void zoomInClick();
-    void zoomOutClick();
-    void zoomToActualSizeClick();
-    void zoomToFitClick();
+    void zoomInClick() override;
+    void zoomOutClick() override;
+    void zoomToActualSizeClick() override;
+    void zoomToFitClick() override;
     void validateResizebleButtons();
 
     void buttonCompareClick();
@@ -452,9 +459,10 @@ class RivorezIduvivViewController : public QObject,
     bool respondsToMenuAction(const std::string& action) const;
     // Runs the command only when it exists and validation allows it now; false when it did not run.
     bool performMenuAction(const std::string& action, int64_t tag = 0);
-    void buttonShareClick();
+    void buttonShareClick() override;
     // Whether the splash screen is up; unset means never.
     std::function<bool()> splashViewIsShown;
+    bool splashIsUp() const override { return splashViewIsShown && splashViewIsShown(); }
     // How addresses are opened; unset, the desktop's browser opens them.
     std::function<bool(const std::string& url)> openURL;
 
@@ -463,18 +471,20 @@ class RivorezIduvivViewController : public QObject,
     static std::string backgroundImageName(int index);
     // The stored choice, 0 when absent or out of range.
     static int selectedBackgroundIndex();
-    int getStateForBackgroundWithIndex(int index) const { return index == selectedBackgroundIndex() ? 1 : 0; }
+    int getStateForBackgroundWithIndex(int index) const override {
+        return index == selectedBackgroundIndex() ? 1 : 0;
+    }
     // The pattern brush of a background; no brush above the last one.
     static QBrush getBackgroundColorForIndex(int index);
     void validateBackgroundForIndex(int index);
-    void onBackgroundMenuItemClick(int64_t tag);
+    void onBackgroundMenuItemClick(int64_t tag) override;
 
     bool isFullScreen() const { return _windowState->isProgramFullScreen(); }
     void toggleFullScreen() { enterFullScreenMode(); }
     // Enters or leaves the program's own full screen.
-    void enterFullScreenMode();
-    void supportMenuItemClick();
-    void aboutMenuItemClick();
+    void enterFullScreenMode() override;
+    void supportMenuItemClick() override;
+    void aboutMenuItemClick() override;
     // The About box: the program's name, version and icon.
     static QMessageBox* makeAboutBox(QWidget* parent);
     // After the preferences close: a changed preview quality drops the shared working image and
@@ -495,15 +505,15 @@ class RivorezIduvivViewController : public QObject,
     std::vector<std::string> writableTypesForPasteboard() const;
     // New clipboard data offering the working image (null without one).
     QMimeData* writeDataToPasteboard() const;
-    void copy();
-    void paste();
+    void copy() override;
+    void paste() override;
     // Whether the clipboard holds a picture, asked once per clipboard change.
-    bool pasteboardReadable();
+    bool pasteboardReadable() override;
     bool canReadDataFromPasteboard(const QMimeData* pasteboard) override;
     void readDataFromPasteboard(const QMimeData* pasteboard) override;
     // ---- Export to other applications, preset backup and sharing
     // Whether a save, export or share must apply the chosen look (or painted mask) first.
-    bool needApplyCurrentPostProcessOrPreset() const;
+    bool needApplyCurrentPostProcessOrPreset() const override;
     // The targets by menu title ("Adobe Photoshop", ..., "Dockline"); any other name does nothing.
     void preExportToApplicationWithName(const std::string& name);
     // The file handed over: "<temporary folder>/<photo name>.tiff", or the first free
@@ -536,8 +546,8 @@ class RivorezIduvivViewController : public QObject,
         photoLibraryExport;
     // The launcher screen's hand-over, called once with the export path, then cleared.
     std::function<void(const std::string& path)> _docklinePrepareBlock;
-    void backupPresetsClick();
-    void restorePresetsClick();
+    void backupPresetsClick() override;
+    void restorePresetsClick() override;
     void restorePresetsWithURL(const std::string& path);
     // Asks before the presets are replaced by those of the backup at `path`.
     void showReplacingPresetsAlert(const std::string& path);
@@ -562,19 +572,17 @@ class RivorezIduvivViewController : public QObject,
     HandOverFiles _handOverFiles;
     KXButton* shareButton() const { return _topBar->shareButton(); }
     // ---- Tools: the switch between tools, their buttons, side panels and the painter
-    void buttonAdjustClick();
-    void enterRotationMode();
-    void buttonCropClick();
+    void buttonAdjustClick() override;
+    void enterRotationMode() override;
+    void buttonCropClick() override;
     void buttonPaintClick();
     void showEffectsToolbar();
     void hideEffectsToolbarAnimated(bool animated);
-    // Set while the strip stays down after an apply: the browser entered next leaves it down.
-    bool& stripDownAfterApply();
     // What an apply asks besides: a pending crop or turn on screen applied at once (whether the
     // photo changed), the adjustments back at their defaults, the wait of a large open gone.
-    bool applyCropIfShown();
+    bool applyCropIfShown() override;
     void restoreSuperFilterDefaults();
-    void hideResizeWaitDialog();
+    void hideResizeWaitDialog() override;
     void hideEffectSidebarAnimated(bool animated);
     void hideSuperfilterToolbarAnimated(bool animated);
     void hideCropToolbarAnimated(bool animated);
@@ -583,7 +591,6 @@ class RivorezIduvivViewController : public QObject,
     void _beginEnterPainter();
     void _finalizeEnterPainter();
     void _beginLeavePainter();
-    void hideImageView();
     void changeEnabledStateForCompareButton(bool enabled) override;
     // The kept rotation and crop panels: made by their commands' owner and handed in.
     QWidget* rotationView() const;
@@ -592,13 +599,13 @@ class RivorezIduvivViewController : public QObject,
     void setCropToolbarView(QWidget* view);
     SuperFilterToolbarViewController* superFilterToolbarController() const;
     // The painter's state is `PainterSession`'s.
-    PainterSession& painterSession() const;
-    DrawingToolbarController* drawingToolbar() const;
+    PainterSession& painterSession() const override;
+    DrawingToolbarController* drawingToolbar() const override;
     CIMicroPaintView* painterView() const;
     KXScroller* hScroller() const;
     KXScroller* vScroller() const;
     QWidget* scrollerSquare() const;
-    PostProcess* superFilterEffect() const;
+    PostProcess* superFilterEffect() const override;
     bool enteringPainter() const;
     const graphics::ImagePtr& painterFrontImageForCanvas() const;
 
@@ -664,7 +671,7 @@ class RivorezIduvivViewController : public QObject,
     // ---- Adjustments: the moved slider's value into the adjustment effect, the busy indicator
     // Writes the control that `activeSlider` names into its parameter of the adjustment effect.
     void takeAdjustmentValue(int64_t activeSlider, const SuperFilterToolbarViewController& toolbar);
-    void showAdjustmentsSpinner();
+    void showAdjustmentsSpinner() override;
     void hideAdjustmentsSpinner();
     // ---- Splash screen: shown while no photo is open; photos dropped on it or on the image view open.
     void _showSplashView();
@@ -734,9 +741,9 @@ class RivorezIduvivViewController : public QObject,
     void enterFirstTool();
     // The current tool's object; null for a tool the controller still leaves and enters itself.
     EditorTool* currentTool() const;
-    BrowserTool& browserTool() const;
-    LookTool& lookTool() const;
-    AdjustTool& adjustTool() const;
+    BrowserTool& browserTool() const override;
+    LookTool& lookTool() const override;
+    AdjustTool& adjustTool() const override;
     PainterTool& painterTool() const;
     void showChoiceInParametersTool();
     // The undo of a step that drops the look's choice: the look (or preset) chosen again with the
@@ -792,7 +799,7 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<BusyIndicator> _busy;
     // ---- Batch processing from the menu.
   public:
-    void batchProcessingButtonPressed();
+    void batchProcessingButtonPressed() override;
     KXBatchProcessing* batchProcessing() const { return _batchProcessing; }
 
   private:

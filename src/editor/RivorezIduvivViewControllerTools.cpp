@@ -59,17 +59,22 @@ constexpr double kRemovalDelay = 0.3;
 void RivorezIduvivViewController::setUpTools() {
     _tools = std::make_unique<ToolHost>(_document->undoManager());
     ToolServices& window = *this;
+    ApplySessionHost& applyHost = *this;
+    PainterSessionHost& painterHost = *this;
     _tools->add(kBrowser, std::make_unique<BrowserTool>(*_document, window));
     _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
     _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
-    auto look = std::make_unique<LookTool>(*_document, window, *this, std::make_unique<ApplySession>(*this));
+    auto look = std::make_unique<LookTool>(
+        *_document, window, *this,
+        std::make_unique<ApplySession>(*_document, window, *_tools, *this, applyHost));
     LookTool& looks = *look;
     _tools->add(kParameters, std::move(look));
     _tools->add(kAdjust, std::make_unique<AdjustTool>(*_document, window, looks.choice(),
                                                       looks.applySession(), *this, *this));
     _tools->add(kPainter, std::make_unique<PainterTool>(
                               *_document, window, looks.choice(), looks.applySession(),
-                              std::make_unique<PainterSession>(*this, _document->undoManager())));
+                              std::make_unique<PainterSession>(*_document, window, *_tools, looks.choice(),
+                                                               looks.applySession(), painterHost)));
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
     // The look's tool comes back with its look (the step that dropped it brings it back first);
     // without one to show, the way back ends in the browser.
@@ -468,10 +473,6 @@ FilterToolbarViewController* RivorezIduvivViewController::filterToolbarControlle
 
 ApplySession& RivorezIduvivViewController::applySession() const {
     return lookTool().applySession();
-}
-
-bool& RivorezIduvivViewController::stripDownAfterApply() {
-    return browserTool().stripDownAfterApply();
 }
 
 SuperFilterToolbarViewController* RivorezIduvivViewController::superFilterToolbarController() const {
