@@ -3,13 +3,20 @@
 #include "controls/Localized.h"
 #include "controls/VQDialog.h"
 #include "editor/AppliedSliders.h"
+#include "editor/ApplySessionHost.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/PainterSession.h"
 #include "editor/ProgressViewController.h"
-#include "editor/RivorezIduvivViewController.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "editor/StripAutohide.h"
 #include "editor/SuperFilterToolbarViewController.h"
+#include "editor/SuperFilterToolbarViewControllerDelegate.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/tools/AdjustTool.h"
+#include "editor/tools/BrowserTool.h"
+#include "editor/tools/LookTool.h"
+#include "editor/tools/ToolHost.h"
+#include "editor/tools/ToolServices.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
@@ -26,59 +33,62 @@
 #include <QMainWindow>
 #include <QPointer>
 
-using Editor = RivorezIduvivViewController;
-
-ApplySession::ApplySession(RivorezIduvivViewController& editor) : _editor(editor) {}
+ApplySession::ApplySession(EditorDocument& document, ToolServices& services, const ToolHost& tools,
+                           PostProcessesManagerDelegate& renders, ApplySessionHost& host)
+    : _document(document), _services(services), _tools(tools), _renders(renders), _host(host),
+      _undo(document.undoManager()) {}
 
 ApplySession::~ApplySession() {
-    // The panel lives in a dialog the editor's object tree deletes after this.
+    // The panel lives in a dialog the window's object tree deletes after this.
     if (_progressViewController) _progressViewController->setDelegate(nullptr);
+    // The applied sliders' way back names this object.
+    if (_undo) _undo->removeAllActionsWithTarget(this);
 }
 
 // ---- The button
 
 void ApplySession::applyButtonDidClick() {
     if (_applying) return;
-    Editor& e = _editor;
-    if (const double delay =
-            StripAutohide::prepareApply(*e.selectPostProcessViewController(), e.stripDownAfterApply()))
+    SelectPostProcessViewController& browser = _services.browser();
+    if (const double delay = StripAutohide::prepareApply(browser, _host.browserTool().stripDownAfterApply()))
         // A choice dropped meanwhile (Escape, another tool) has nothing left to apply.
-        foundation::MainQueue::after(delay, [guard = QPointer<QObject>(&e), this] {
-            if (guard && !_applying && (_editor.selectedPostProcess() || _editor.selectedPreset()))
+        foundation::MainQueue::after(delay, [guard = QPointer<QObject>(&_lifetime), this] {
+            if (guard && !_applying && !_host.lookTool().choice().empty())
                 generateImageForSelectedPostProcessOrPreset();
         });
     else
         generateImageForSelectedPostProcessOrPreset();
-    e.selectPostProcessViewController()->cleanSelectedItems();
-    e.showEffectsToolbar();
+    browser.cleanSelectedItems();
+    _services.setBrowserPreviewsShown(true);
 }
 
 // ---- The render request
 
 void ApplySession::generateImageForSelectedPostProcessOrPreset() {
-    if ((!_editor.selectedPostProcess() && !_editor.selectedPreset()) || !_editor.image()) {
+    const LookChoice& choice = _host.lookTool().choice();
+    if (choice.empty() || !_document.image()) {
         appkit::Alert::alertWithMessageText(localized("kStringNoFilterSelected").toStdString(),
                                             localized("OK").toStdString(), "", "", "")
-            .beginSheetModalForWindow(_editor.window(), [](int) {});
+            .beginSheetModalForWindow(_host.window(), [](int) {});
         return;
     }
     auto& manager = PostProcessesManager::sharedPostProcessesManager();
     _applying = true;
-    if (_editor.filterToolbarController())
-        _editor.filterToolbarController()->setEnabledStateForButtons(false);
+    if (FilterToolbarViewController* panel = _host.lookTool().toolbar())
+        panel->setEnabledStateForButtons(false);
     startProgressPanel();
     // The render is requested first, the title set right after.
-    if (PostProcess* effect = _editor.selectedPostProcess()) {
-        manager.generateImageForPostProcess(effect, false, &_editor);
+    if (PostProcess* effect = choice.effect()) {
+        manager.generateImageForPostProcess(effect, false, &_renders);
         if (_progressViewController)
             _progressViewController->setTitle(
-                _editor.tool() == Editor::kAdjust
+                _tools.current() == ToolHost::kAdjust
                     ? localized("Applying changes")
                     : localized("Applying %@ filter")
                           .replace("%@", QString::fromStdString(effect->get_name())));
     } else {
-        std::shared_ptr<CustomPreset> preset = _editor.selectedPreset();
-        manager.generateImageForPreset(preset, false, &_editor);
+        std::shared_ptr<CustomPreset> preset = choice.preset();
+        manager.generateImageForPreset(preset, false, &_renders);
         if (_progressViewController)
             _progressViewController->setTitle(
                 localized("Applying %@ preset").replace("%@", QString::fromStdString(preset->name())));
@@ -95,12 +105,12 @@ void ApplySession::startProgressPanel() {
         _dialog->deleteLater();
     }
     // One dialog over the content at a time: the panel takes the place of an open's wait.
-    _editor.hideResizeWaitDialog();
-    _dialog = new VQDialog(VQDialog::kContentStyle, &_editor);
+    _host.hideResizeWaitDialog();
+    _dialog = new VQDialog(VQDialog::kContentStyle, _host.window());
     _dialog->setObjectName("progressDialog");
     _dialog->setDialogSize(_progressViewController->size());
     _dialog->addSubview(_progressViewController);
-    _dialog->showInView(_editor.contentView());
+    _dialog->showInView(&_services.panelArea());
 }
 
 void ApplySession::didChangedProgress(int64_t progress) {
@@ -112,7 +122,8 @@ void ApplySession::didChangedProgress(int64_t progress) {
 bool ApplySession::endRender() {
     if (!_applying) return false;
     _applying = false;
-    if (_editor.filterToolbarController()) _editor.filterToolbarController()->setEnabledStateForButtons(true);
+    if (FilterToolbarViewController* panel = _host.lookTool().toolbar())
+        panel->setEnabledStateForButtons(true);
     // The panel goes whatever the outcome: a failed run must not leave the window blocked.
     if (_progressViewController) _progressViewController->processFinish();
     return true;
@@ -121,10 +132,10 @@ bool ApplySession::endRender() {
 void ApplySession::finishPostProcess(PostProcessesManager& manager, PostProcess* effect,
                                      graphics::ImagePtr result, graphics::ImagePtr beforeFrame) {
     if (!endRender()) return;
-    if (_editor.painterSession().isEntering()) {
+    if (PainterSession& painter = _host.painterSession(); painter.isEntering()) {
         // The effect at full size without the mask: the canvas paints it in over the photo.
         manager.setGenerateWithoutMask(false);
-        _editor.painterSession().takeRenderedLook(beforeFrame ? beforeFrame : result);
+        painter.takeRenderedLook(beforeFrame ? beforeFrame : result);
         return;
     }
     // A run that could not make a picture leaves the photo as it was, with nothing to undo.
@@ -139,10 +150,10 @@ void ApplySession::finishPostProcess(PostProcessesManager& manager, PostProcess*
 void ApplySession::finishPreset(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
                                 graphics::ImagePtr beforeFrame) {
     if (!endRender()) return;
-    if (_editor.painterSession().isEntering()) {
+    if (PainterSession& painter = _host.painterSession(); painter.isEntering()) {
         // The preset's look for the canvas to paint in, as an effect's: entering applies nothing.
         PostProcessesManager::sharedPostProcessesManager().setGenerateWithoutMask(false);
-        _editor.painterSession().takeRenderedLook(beforeFrame ? beforeFrame : result);
+        painter.takeRenderedLook(beforeFrame ? beforeFrame : result);
         return;
     }
     if (!result) {
@@ -157,54 +168,53 @@ void ApplySession::finishPreset(const std::shared_ptr<CustomPreset>& preset, gra
 
 void ApplySession::applyResult(PostProcess* effect, graphics::ImagePtr result,
                                graphics::ImagePtr beforeFrame) {
-    Editor& e = _editor;
+    AdjustTool& adjust = _host.adjustTool();
     const bool frame = effect && effect->isFrame();
-    const bool adjustments = effect && effect == e.superFilterEffect();
+    const bool adjustments = effect && effect == adjust.effect();
     std::vector<double> adjusted = adjustments ? AppliedSliders::values(*effect) : std::vector<double>();
-    if (e.tool() == Editor::kAdjust) {
-        if (e.superFilterToolbarController()) e.superFilterToolbarController()->restoreDefaults();
-        e.restoreSuperFilterDefaults();
+    if (_tools.current() == ToolHost::kAdjust) {
+        if (adjust.toolbar()) adjust.toolbar()->restoreDefaults();
+        adjust.restoreDefaults();
         // The levels handles go back with the values they drive.
-        if (e.superFilterToolbarController()) e.superFilterToolbarController()->validateSliders();
-        e.setSelectedPostProcess(nullptr);
-        if (e.imageView()->isCompareMode()) e.changeEnabledStateForCompareButton(false);
+        if (adjust.toolbar()) adjust.toolbar()->validateSliders();
+        _host.lookTool().choice().setEffect(nullptr);
+        if (_services.photoView().isCompareMode()) _services.setCompareAllowed(false);
     } else if (!frame) {
-        e.selectPostProcessViewController()->deselectCurrentEffect();
-        e.setTool(Editor::kBrowser);
+        _services.browser().deselectCurrentEffect();
+        _services.switchTool(ToolHost::kBrowser);
     }
-    foundation::UndoManager* undo = e.undoManager();
+    foundation::UndoManager* undo = _document.undoManager();
     if (undo) {
         undo->beginUndoGrouping();
         if (effect) undo->setActionName(effect->get_name());
-        if (adjustments) AppliedSliders::registerUndo(*undo, &e, effect, std::move(adjusted));
+        if (adjustments) AppliedSliders::registerUndo(*undo, this, effect, std::move(adjusted));
     }
     if (effect && !adjustments && !frame)
         CustomPresetsManager::sharedCustomPresetsManager().pushEffect(effect);
     if (!frame) {
-        e.setSavedImageWithoutFrame(beforeFrame ? beforeFrame : result);
+        _document.setSavedImageWithoutFrame(beforeFrame ? beforeFrame : result);
     } else {
-        if (!e.document().keepsImageWithoutFrame()) e.setSavedImageWithoutFrame(e.image());
-        e.setCurrentFrameEffect(effect);
-        e.setFrameParametr(effect->param_1() ? effect->param_1()->value() : 0);
+        if (!_document.keepsImageWithoutFrame()) _document.setSavedImageWithoutFrame(_document.image());
+        _document.setCurrentFrameEffect(effect);
+        _document.setFrameParametr(effect->param_1() ? effect->param_1()->value() : 0);
     }
-    if (undo && !adjustments && !frame) AppliedSliders::registerUndo(*undo, &e, effect);
-    e._setImage(std::move(result), true);
+    if (undo && !adjustments && !frame) AppliedSliders::registerUndo(*undo, this, effect);
+    _host._setImage(std::move(result), true);
     if (undo) undo->endUndoGrouping();
     afterApplying();
 }
 
 void ApplySession::applyPresetResult(const std::shared_ptr<CustomPreset>& preset, graphics::ImagePtr result,
                                      graphics::ImagePtr beforeFrame) {
-    Editor& e = _editor;
-    e.setTool(Editor::kBrowser);
-    foundation::UndoManager* undo = e.undoManager();
+    _services.switchTool(ToolHost::kBrowser);
+    foundation::UndoManager* undo = _document.undoManager();
     if (undo) {
         undo->beginUndoGrouping();
         undo->setActionName("preset " + preset->name());
     }
     CustomPresetsManager::sharedCustomPresetsManager().pushPreset(preset);
-    e.setSavedImageWithoutFrame(beforeFrame ? beforeFrame : result);
-    e._setImage(std::move(result), true);
+    _document.setSavedImageWithoutFrame(beforeFrame ? beforeFrame : result);
+    _host._setImage(std::move(result), true);
     if (undo) undo->endUndoGrouping();
     afterApplying();
 }
@@ -215,10 +225,10 @@ void ApplySession::applyPresetResult(const std::shared_ptr<CustomPreset>& preset
 // window's return. A window Qt reports as not visible (embedded in a host, or not shown yet) still
 // runs it, or it would never run.
 void ApplySession::afterApplying() {
-    _editor.setDocumentEdited(true);
-    if (!_continuation || _editor.window()->isMinimized()) return;
+    _document.setEdited(true);
+    if (!_continuation || _host.window()->isMinimized()) return;
     std::function<void()> next = takeContinuation();
-    foundation::MainQueue::after(0, [guard = QPointer<QObject>(&_editor), next = std::move(next)] {
+    foundation::MainQueue::after(0, [guard = QPointer<QObject>(&_lifetime), next = std::move(next)] {
         if (guard) next();
     });
 }
@@ -227,22 +237,23 @@ void ApplySession::afterApplying() {
 
 void ApplySession::modalViewControllerDidFinish(QObject* controller, bool isCanceled) {
     if (!_progressViewController || controller != _progressViewController) return;
-    Editor& e = _editor;
     if (isCanceled) {
         _applying = false;
-        if (e.filterToolbarController()) e.filterToolbarController()->setEnabledStateForButtons(true);
+        if (FilterToolbarViewController* panel = _host.lookTool().toolbar())
+            panel->setEnabledStateForButtons(true);
         _continuation = nullptr;
-        const bool enteringPainter = e.painterSession().isEntering();
-        e.painterSession().dropEntering();
+        PainterSession& painter = _host.painterSession();
+        const bool enteringPainter = painter.isEntering();
+        painter.dropEntering();
         foundation::NotificationCenter::defaultCenter().postNotificationName("processingAreCanceled");
         PostProcessesManager::sharedPostProcessesManager().cancelGeneratingImage();
         endApplyWait(ApplyWait::Result::Cancelled);
         // The painter never got its canvas: back to the look's own tool, as its Cancel does.
-        if (enteringPainter && e.tool() == Editor::kPainter && !e.painterView())
-            e.cancelButtonDidClick(e.drawingToolbar());
-        if (e.selectedPostProcess() && e.selectedPostProcess() == e.superFilterEffect())
-            e.showAdjustmentsSpinner();
-        if (e.selectedPostProcess() || e.selectedPreset()) e.reloadPreview();
+        if (enteringPainter && _tools.current() == ToolHost::kPainter && !painter.canvas())
+            painter.cancelButtonDidClick(painter.toolbar());
+        const LookChoice& choice = _host.lookTool().choice();
+        if (choice.effect() && choice.effect() == _host.adjustTool().effect()) _host.showAdjustmentsSpinner();
+        if (!choice.empty()) _host.reloadPreview();
     }
     endProgressPanel();
     foundation::NotificationCenter::defaultCenter().postNotificationName("processingCancelingAreFinished");
@@ -291,7 +302,7 @@ ApplyWait::Result ApplySession::applyCurrentToolAndWait() {
         return *wait->result();
     }
     // The request reaches the main thread by value: the waiters are touched there only.
-    foundation::MainQueue::async([guard = QPointer<QObject>(&_editor), this, wait] {
+    foundation::MainQueue::async([guard = QPointer<QObject>(&_lifetime), this, wait] {
         if (!guard) {
             wait->signal(ApplyWait::Result::Cancelled);
             return;
@@ -309,24 +320,26 @@ void ApplySession::applyCurrentToolThen(std::function<void(ApplyWait::Result)> t
 
 // Starts the open tool's apply; a caller whose request finds nothing running is answered at once.
 void ApplySession::applyCurrentTool() {
-    Editor& e = _editor;
     bool cropped = false;
-    if (e.filterToolbarController()) {
-        e.applyButtonDidClick(e.filterToolbarController());
-    } else if (e.superFilterToolbarController()) {
-        e.applyButtonDidClick(e.superFilterToolbarController());
-    } else if (e.drawingToolbar()) {
+    PainterSession& painter = _host.painterSession();
+    if (_host.lookTool().toolbar()) {
+        applyButtonDidClick();
+    } else if (SuperFilterToolbarViewController* adjustments = _host.adjustTool().toolbar()) {
+        // As the panel's own Apply: its delegate decides.
+        if (SuperFilterToolbarViewControllerDelegate* delegate = adjustments->delegate())
+            delegate->applyButtonDidClick(adjustments);
+    } else if (painter.toolbar()) {
         // Leaving the painter returns to the effect's tool; its apply is the one waited for. The
         // leave abandons the painter's own render, which must not answer the callers waiting for
         // the apply that follows it.
         std::vector<std::shared_ptr<ApplyWait>> waiting;
         waiting.swap(_semaphore);
-        e.applyButtonDidClick(e.drawingToolbar());
+        painter.applyButtonDidClick(painter.toolbar());
         waiting.insert(waiting.end(), _semaphore.begin(), _semaphore.end());
         _semaphore.swap(waiting);
         if (!_applying) generateImageForSelectedPostProcessOrPreset();
     } else {
-        cropped = e.applyCropIfShown();
+        cropped = _host.applyCropIfShown();
     }
     if (!_applying) endApplyWait(cropped ? ApplyWait::Result::Applied : ApplyWait::Result::NothingToApply);
 }
@@ -341,13 +354,15 @@ void ApplySession::endApplyWait(ApplyWait::Result result) {
 // ---- Applying before a save or an export
 
 bool ApplySession::applyPendingLookThen(std::function<void()> again) {
-    Editor& e = _editor;
-    if (!e.needApplyCurrentPostProcessOrPreset()) return false;
+    if (!_host.needApplyCurrentPostProcessOrPreset()) return false;
     // The painter's mask is applied through its own toolbar first.
-    if (e.tool() == Editor::kPainter) e.applyButtonDidClick(e.drawingToolbar());
+    if (_tools.current() == ToolHost::kPainter) {
+        PainterSession& painter = _host.painterSession();
+        painter.applyButtonDidClick(painter.toolbar());
+    }
     // Nothing left to render (a mask without a look): the save goes on now rather than stopping at
     // the "no filter" alert.
-    if ((!e.selectedPostProcess() && !e.selectedPreset()) || !e.image()) return false;
+    if (_host.lookTool().choice().empty() || !_document.image()) return false;
     generateThen(std::move(again));
     return true;
 }

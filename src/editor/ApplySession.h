@@ -7,21 +7,32 @@
 #include "editor/ProgressViewControllerControllerDelegate.h"
 #include "platform/graphics/Image.h"
 
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class ApplySessionHost;
 class CustomPreset;
+class EditorDocument;
 class PostProcess;
 class PostProcessesManager;
+class PostProcessesManagerDelegate;
 class ProgressViewController;
-class RivorezIduvivViewController;
+class ToolHost;
+class ToolServices;
 class VQDialog;
+namespace foundation {
+class UndoManager;
+} // namespace foundation
 
 class ApplySession : public ProgressViewControllerControllerDelegate {
   public:
-    explicit ApplySession(RivorezIduvivViewController& editor);
+    // Applies to `document` what the tools chose; the renders report to `renders`. None of them
+    // is owned.
+    ApplySession(EditorDocument& document, ToolServices& services, const ToolHost& tools,
+                 PostProcessesManagerDelegate& renders, ApplySessionHost& host);
     ~ApplySession() override;
     ApplySession(const ApplySession&) = delete;
     ApplySession& operator=(const ApplySession&) = delete;
@@ -77,7 +88,15 @@ class ApplySession : public ProgressViewControllerControllerDelegate {
     void endProgressPanel();
     void applyCurrentTool();
 
-    RivorezIduvivViewController& _editor;
+    EditorDocument& _document;
+    ToolServices& _services;
+    const ToolHost& _tools;
+    PostProcessesManagerDelegate& _renders;
+    ApplySessionHost& _host;
+    // The document's, kept for the teardown: the document goes first.
+    foundation::UndoManager* _undo;
+    // Work queued for later checks it to run only while this object lives.
+    QObject _lifetime;
     bool _applying = false;
     ProgressViewController* _progressViewController = nullptr;
     VQDialog* _dialog = nullptr;

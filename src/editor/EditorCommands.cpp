@@ -1,8 +1,9 @@
 #include "editor/EditorCommands.h"
 
 #include "controls/KXButton.h"
-#include "editor/RivorezIduvivViewController.h"
+#include "editor/EditorCommandTarget.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/TopBar.h"
 #include "engine/CustomPresetsManager.h"
 #include "imageview/DrawingToolbarController.h"
 #include "platform/services/ExtensionBuild.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Editor = RivorezIduvivViewController;
+using Editor = EditorCommandTarget;
 using Command = EditorCommands::Command;
 using Item = EditorCommands::Item;
 using When = EditorCommands::When;
@@ -43,7 +44,7 @@ std::span<const Command> EditorCommands::all() {
         {kRecentItemClick, "", kNoStandard, nullptr, When::AlsoOnSplash, notInExtension, nullptr},
         {kImportItemClick, "&Import from Camera…", kNoStandard, nullptr, When::AlsoOnSplash, on, nullptr},
         {kSaveMenuItemClick, "&Save", QKeySequence::Save, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return e.needSaveDocument() && buttonEnabled(e.saveButton()); },
+         [](Editor& e, Item&) { return e.needSaveDocument() && buttonEnabled(e.topBar().saveButton()); },
          [](Editor& e, int64_t) { e.saveMenuItemClick(); }},
         {kSaveImage, "Save &As…", QKeySequence::SaveAs, "Ctrl+Shift+S", When::Interactive, on,
          [](Editor& e, int64_t) { e.saveImage(); }},
@@ -64,10 +65,10 @@ std::span<const Command> EditorCommands::all() {
         {kCloseApplication, "&Quit", QKeySequence::Quit, "Ctrl+Q", When::Always, on, nullptr},
         // Edit
         {kButtonUndoClick, "&Undo", QKeySequence::Undo, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.undoButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().undoButton()); },
          [](Editor& e, int64_t) { e.buttonUndoClick(); }},
         {kButtonRedoClick, "&Redo", QKeySequence::Redo, "Ctrl+Shift+Z", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.redoButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().redoButton()); },
          [](Editor& e, int64_t) { e.buttonRedoClick(); }},
         {kCopy, "&Copy", QKeySequence::Copy, nullptr, When::Interactive,
          [](Editor& e, Item&) { return e.currentToolAllows(kCopy); }, [](Editor& e, int64_t) { e.copy(); }},
@@ -92,20 +93,20 @@ std::span<const Command> EditorCommands::all() {
          on, nullptr},
         // Image: the tools follow their buttons.
         {kFxToolButtonClick, "&Effects", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.fxToolButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().fxToolButton()); },
          [](Editor& e, int64_t) { e.fxToolButtonClick(); }},
         {kButtonCropClick, "&Crop", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.cropToolButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().cropToolButton()); },
          [](Editor& e, int64_t) { e.buttonCropClick(); }},
         {kEnterRotationMode, "&Rotate", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.rotateToolButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().rotateToolButton()); },
          [](Editor& e, int64_t) { e.enterRotationMode(); }},
         {kButtonAdjustClick, "&Adjust", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.adjustButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().adjustButton()); },
          [](Editor& e, int64_t) { e.buttonAdjustClick(); }},
         {kButtonCompareClick, "C&ompare", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.compareButton()); },
-         [](Editor& e, int64_t) { emit e.compareButton()->clicked(); }},
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().compareButton()); },
+         [](Editor& e, int64_t) { emit e.topBar().compareButton()->clicked(); }},
         // Ctrl+I inverts the painter's mask.
         {kShowEXIFInfoForCurrentImage, "Show &Metadata", kNoStandard, "Ctrl+Shift+I", When::Interactive,
          nullptr, nullptr},
@@ -122,16 +123,16 @@ std::span<const Command> EditorCommands::all() {
          [](Editor& e, int64_t) { e.restorePresetsClick(); }},
         // View: the zoom follows its buttons.
         {kZoomInClick, "Zoom &In", QKeySequence::ZoomIn, "Ctrl++", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.zoomInButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().zoomInButton()); },
          [](Editor& e, int64_t) { e.zoomInClick(); }},
         {kZoomOutClick, "Zoom &Out", QKeySequence::ZoomOut, "Ctrl+-", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.zoomOutButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().zoomOutButton()); },
          [](Editor& e, int64_t) { e.zoomOutClick(); }},
         {kZoomToActualSizeClick, "&Actual Size", kNoStandard, "Ctrl+0", When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.actualSizeButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().actualSizeButton()); },
          [](Editor& e, int64_t) { e.zoomToActualSizeClick(); }},
         {kZoomToFitClick, "Zoom to &Fit", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.fitToScreenButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().fitToScreenButton()); },
          [](Editor& e, int64_t) { e.zoomToFitClick(); }},
         {kToggleFullScreen, "F&ull Screen", QKeySequence::FullScreen, "F11", When::AlsoUnderDialog, on,
          [](Editor& e, int64_t) { e.enterFullScreenMode(); }},
@@ -162,7 +163,7 @@ std::span<const Command> EditorCommands::all() {
         {"enterFullScreenMode:", "", kNoStandard, nullptr, When::Interactive, on,
          [](Editor& e, int64_t) { e.enterFullScreenMode(); }},
         {"buttonShareClick:", "", kNoStandard, nullptr, When::Interactive,
-         [](Editor& e, Item&) { return buttonEnabled(e.shareButton()); },
+         [](Editor& e, Item&) { return buttonEnabled(e.topBar().shareButton()); },
          [](Editor& e, int64_t) { e.buttonShareClick(); }},
         {"installPlugins:", "", kNoStandard, nullptr, When::Always, on, nullptr},
         {"helpMenuItemClick:", "", kNoStandard, nullptr, When::Interactive, on, nullptr},
@@ -192,7 +193,7 @@ bool EditorCommands::validate(Editor& editor, Item& item) {
     const Command* command = find(item.action);
     if (!command || !command->enabled) return false;
     if (editor.isDisabledInteraction()) {
-        const bool splash = editor.hooks().splashViewIsShown && editor.hooks().splashViewIsShown();
+        const bool splash = editor.splashIsUp();
         const bool asked = command->when == When::Always || command->when == When::AlsoUnderDialog ||
                            (command->when == When::AlsoOnSplash && splash);
         if (!asked) return false;

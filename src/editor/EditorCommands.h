@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-class RivorezIduvivViewController;
+class EditorCommandTarget;
 
 class EditorCommands {
   public:
@@ -82,8 +82,8 @@ class EditorCommands {
         QKeySequence::StandardKey standardKeys;
         const char* keys; // where the desktop has no standard keys (or the only keys); null: none
         When when;
-        bool (*enabled)(RivorezIduvivViewController& editor, Item& item); // null: never
-        void (*run)(RivorezIduvivViewController& editor, int64_t tag);    // null: the program's to run
+        bool (*enabled)(EditorCommandTarget& editor, Item& item); // null: never
+        void (*run)(EditorCommandTarget& editor, int64_t tag);    // null: the program's to run
     };
 
     // Null for a name no command has.
@@ -92,11 +92,11 @@ class EditorCommands {
     static QKeySequence shortcut(const Command& command);
 
     // Whether the command may run now.
-    static bool validate(RivorezIduvivViewController& editor, Item& item);
+    static bool validate(EditorCommandTarget& editor, Item& item);
     // Whether the editor runs the command itself.
     static bool responds(std::string_view name);
     // Runs the editor's command when its rule allows it now; false when it did not run.
-    static bool perform(RivorezIduvivViewController& editor, const std::string& name, int64_t tag);
+    static bool perform(EditorCommandTarget& editor, const std::string& name, int64_t tag);
 
     // Every row, each name once.
     static std::span<const Command> all();

@@ -2,9 +2,15 @@
 
 #include "controls/KXScroller.h"
 #include "controls/SharedBundle.h"
+#include "controls/ViewAlpha.h"
+#include "editor/ApplySession.h"
 #include "editor/EditorDeferredCalls.h"
-#include "editor/RivorezIduvivViewController.h"
+#include "editor/PainterSessionHost.h"
 #include "editor/SelectPostProcessViewController.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/tools/LookChoice.h"
+#include "editor/tools/ToolHost.h"
+#include "editor/tools/ToolServices.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"
@@ -14,6 +20,7 @@
 #include "platform/foundation/UndoManager.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 namespace {
@@ -32,10 +39,13 @@ void removeWidget(QWidget* widget) {
 
 } // namespace
 
-PainterSession::PainterSession(RivorezIduvivViewController& editor, foundation::UndoManager* undoManager)
-    : _editor(editor), _undo(undoManager) {}
+PainterSession::PainterSession(const EditorDocument& document, ToolServices& services, const ToolHost& tools,
+                               LookChoice& choice, ApplySession& apply, PainterSessionHost& host)
+    : _document(document), _services(services), _tools(tools), _choice(choice), _apply(apply), _host(host),
+      _undo(document.undoManager()) {}
 
 PainterSession::~PainterSession() {
+    appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const void*>(this));
     // The canvas's undo steps name its owner; the tool's own steps name this object.
     if (_undo) {
         _undo->removeAllActionsWithTarget(this);
@@ -53,8 +63,8 @@ bool PainterSession::isOwnToolbar(const DrawingToolbarController* toolbar) const
 // ---- Entering
 
 DrawingToolbarController* PainterSession::makeToolbar() {
-    QWidget* content = _editor.contentView();
-    if (_toolbar) _editor.removeFromSuperviewSubview(_toolbar);
+    QWidget* content = &_services.panelArea();
+    if (_toolbar) _services.releasePanel(_toolbar);
     _toolbar = new DrawingToolbarController(content);
     _toolbar->setObjectName("drawingToolbar");
     _toolbar->setDelegate(this);
@@ -63,7 +73,7 @@ DrawingToolbarController* PainterSession::makeToolbar() {
                           std::max(0, content->height() - kTopBarHeight));
     _toolbar->show();
     _toolbar->raise();
-    _editor.topBarView()->raise();
+    _services.raiseTopBar();
     _toolbar->raise();
     return _toolbar;
 }
@@ -75,15 +85,15 @@ DrawingToolbarController* PainterSession::releaseToolbar() {
 }
 
 void PainterSession::beginEnter() {
-    _backImage = _editor.savedImageWithoutFrame();
+    _backImage = _document.savedImageWithoutFrame();
     // Nothing chosen means nothing to paint: no render is started that nothing would finish.
-    if (!_editor.selectedPostProcess() && !_editor.selectedPreset()) {
+    if (_choice.empty()) {
         _entering = false;
         return;
     }
     _entering = true;
     PostProcessesManager::sharedPostProcessesManager().setGenerateWithoutMask(true);
-    _editor.generateImageForSelectedPostProcessOrPreset();
+    _apply.generateImageForSelectedPostProcessOrPreset();
 }
 
 void PainterSession::takeRenderedLook(graphics::ImagePtr image) {
@@ -93,9 +103,9 @@ void PainterSession::takeRenderedLook(graphics::ImagePtr image) {
 
 void PainterSession::finalizeEnter() {
     _entering = false;
-    if (_editor.tool() != RivorezIduvivViewController::kPainter || !_frontImage || !_backImage) return;
-    QWidget* content = _editor.contentView();
-    KXImageView* imageView = _editor.imageView();
+    if (_tools.current() != ToolHost::kPainter || !_frontImage || !_backImage) return;
+    QWidget* content = &_services.panelArea();
+    KXImageView* imageView = &_services.photoView();
     removeWidget(_canvas);
     const QSize size = imageView->size();
     _canvas = new CIMicroPaintView(graphics::Rect(0, 0, size.width(), size.height()), _frontImage, _backImage,
@@ -145,14 +155,16 @@ void PainterSession::finalizeEnter() {
     _canvas->zoomToFitRect(graphics::Rect(0, 0, 0, 0));
     syncScrollers();
     imageView->setDisabled(true);
-    // Keyed by the editor, whose teardown drops its pending calls.
-    appkit::DeferredCall::perform(static_cast<const QObject*>(&_editor), EditorDeferredCalls::kHideImageView,
-                                  0.3, [editor = &_editor] { editor->hideImageView(); });
-    _editor.validateResizebleButtons();
+    // The photo fades out behind the canvas; this object's teardown drops the pending call.
+    appkit::DeferredCall::perform(static_cast<const void*>(this), EditorDeferredCalls::kHideImageView, 0.3,
+                                  [view = QPointer<KXImageView>(imageView)] {
+                                      if (view) ViewAlpha::setAlpha(view, 0, true);
+                                  });
+    _services.validateZoomButtons();
 }
 
 void PainterSession::layout() {
-    QWidget* content = _editor.contentView();
+    QWidget* content = &_services.panelArea();
     if (_toolbar && _canvas)
         _toolbar->setGeometry(content->width() - DrawingToolbarController::kWidth, kTopBarHeight,
                               DrawingToolbarController::kWidth,
@@ -164,7 +176,7 @@ void PainterSession::layout() {
 // background; the canvas lays itself out against their sizes.
 void PainterSession::placeControls() {
     if (!_canvas || !_hScroller) return;
-    QWidget* content = _editor.contentView();
+    QWidget* content = &_services.panelArea();
     const int width = content->width(), height = content->height();
     const int clipWidth = std::max(0, width - kCanvasRightInset);
     const int vx = clipWidth - kScrollerThickness;
@@ -179,7 +191,7 @@ void PainterSession::placeControls() {
     for (QWidget* control :
          {static_cast<QWidget*>(_hScroller), static_cast<QWidget*>(_vScroller), _scrollerSquare})
         control->raise();
-    _editor.topBarView()->raise();
+    _services.raiseTopBar();
     if (_toolbar) _toolbar->raise();
 }
 
@@ -200,7 +212,7 @@ void PainterSession::syncScrollers() {
 void PainterSession::dropEntering() {
     _entering = false;
     // Left before the photo faded out behind the canvas: it stays shown.
-    appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const QObject*>(&_editor),
+    appkit::DeferredCall::cancelPreviousPerformRequests(static_cast<const void*>(this),
                                                         EditorDeferredCalls::kHideImageView);
 }
 
@@ -215,17 +227,16 @@ void PainterSession::beginLeave() {
     _backImage = nullptr;
     removeWidget(_canvas);
     _canvas = nullptr;
-    KXImageView* imageView = _editor.imageView();
-    imageView->setPreviewImage(imageView->image(), false);
+    KXImageView& imageView = _services.photoView();
+    imageView.setPreviewImage(imageView.image(), false);
 }
 
 // ---- Leaving, and the undo pairs
 
 void PainterSession::returnToLookTool() {
-    PostProcess* effect = _editor.selectedPostProcess();
-    _editor.setTool(effect && effect == _editor.superFilterEffect()
-                        ? RivorezIduvivViewController::kAdjust
-                        : RivorezIduvivViewController::kParameters);
+    PostProcess* effect = _choice.effect();
+    _services.switchTool(effect && effect == _host.superFilterEffect() ? ToolHost::kAdjust
+                                                                       : ToolHost::kParameters);
 }
 
 void PainterSession::applyButtonDidClick(DrawingToolbarController* toolbar) {
@@ -234,7 +245,7 @@ void PainterSession::applyButtonDidClick(DrawingToolbarController* toolbar) {
     if (_undo) _undo->beginUndoGrouping();
     exitFromPainter();
     if (_undo) _undo->endUndoGrouping();
-    _editor.reloadPreview();
+    _host.reloadPreview();
 }
 
 void PainterSession::exitFromPainter() {
@@ -244,17 +255,17 @@ void PainterSession::exitFromPainter() {
     const bool redoing = _undo && _undo->isRedoing();
     if (!redoing && _canvas) manager.setMask(_canvas->originalSizeMask());
     if (manager.mask()) _showingMask = true;
-    PostProcess* effect = _editor.selectedPostProcess();
+    PostProcess* effect = _choice.effect();
     returnToLookTool();
-    _editor.selectPostProcessViewController()->reloadEffectsTableView();
+    _services.browser().reloadEffectsTableView();
     if (_undo) _undo->registerUndo(this, [this, effect] { enterToPainterWithEffect(effect); });
-    _editor.validateUndoRedoButtonsState();
+    _host.validateUndoRedoButtonsState();
 }
 
 void PainterSession::enterToPainterWithEffect(PostProcess* effect) {
-    _editor.validateUndoRedoButtonsState();
-    if (effect && effect != _editor.selectedPostProcess()) _editor.setSelectedPostProcess(effect);
-    _editor.setTool(RivorezIduvivViewController::kPainter);
+    _host.validateUndoRedoButtonsState();
+    if (effect && effect != _choice.effect()) _choice.setEffect(effect);
+    _services.switchTool(ToolHost::kPainter);
     if (_undo) _undo->registerUndo(this, [this] { exitFromPainter(); });
 }
 
@@ -266,19 +277,19 @@ void PainterSession::cancelButtonDidClick(DrawingToolbarController* toolbar) {
     manager.cleanWorkingImage();
     // Without a canvas (its render still running) the engine's mask is kept as it is.
     if (_canvas) manager.setMask(_canvas->originalSizeMask());
-    _editor.selectPostProcessViewController()->reloadEffectsTableView();
-    PostProcess* effect = _editor.selectedPostProcess();
+    _services.browser().reloadEffectsTableView();
+    PostProcess* effect = _choice.effect();
     returnToLookTool();
     if (_undo) _undo->registerUndo(this, [this, effect] { enterToPainterAfterCancelWithEffect(effect); });
-    _editor.validateUndoRedoButtonsState();
+    _host.validateUndoRedoButtonsState();
     if (_undo) _undo->endUndoGrouping();
 }
 
 void PainterSession::enterToPainterAfterCancelWithEffect(PostProcess* effect) {
-    _editor.validateUndoRedoButtonsState();
+    _host.validateUndoRedoButtonsState();
     // The adjustments tool drops its selection on entry: the painter needs the effect back.
-    if (effect && effect != _editor.selectedPostProcess()) _editor.setSelectedPostProcess(effect);
-    _editor.setTool(RivorezIduvivViewController::kPainter);
+    if (effect && effect != _choice.effect()) _choice.setEffect(effect);
+    _services.switchTool(ToolHost::kPainter);
     if (_undo) _undo->registerUndo(this, [this] { cancelFromPainter(); });
 }
 

@@ -3,26 +3,34 @@
 // its scrollers, the two pictures the canvas is built from, an entry still waiting for its render,
 // a mask chosen while no canvas exists and whether previews show the painted mask. It passes the
 // brush toolbar's messages to the canvas, and makes leaving by Apply or Cancel and entering again
-// undo pairs. Which tool is current stays with the editor, which this object asks to switch.
+// undo pairs. Which tool is current stays with the tool host; this object asks the window's
+// services to switch.
 #include "imageview/CIMicroPaintViewOwner.h"
 #include "imageview/DrawingToolbarControllerDelegate.h"
 #include "platform/coreimage/Image.h"
 #include "platform/graphics/Image.h"
 
+class ApplySession;
 class CIMicroPaintView;
 class DrawingToolbarController;
+class EditorDocument;
 class KXScroller;
+class LookChoice;
+class PainterSessionHost;
 class PostProcess;
 class QWidget;
-class RivorezIduvivViewController;
+class ToolHost;
+class ToolServices;
 namespace foundation {
 class UndoManager;
 } // namespace foundation
 
 class PainterSession : public DrawingToolbarControllerDelegate, public CIMicroPaintViewOwner {
   public:
-    // The undo manager is the editor's (the document's), not owned.
-    PainterSession(RivorezIduvivViewController& editor, foundation::UndoManager* undoManager);
+    // Paints the look of `choice` over the document's picture, rendered through `apply`; its undo
+    // steps go to the document's undo manager. None of them is owned.
+    PainterSession(const EditorDocument& document, ToolServices& services, const ToolHost& tools,
+                   LookChoice& choice, ApplySession& apply, PainterSessionHost& host);
     ~PainterSession() override;
 
     DrawingToolbarController* toolbar() const { return _toolbar; }
@@ -86,7 +94,12 @@ class PainterSession : public DrawingToolbarControllerDelegate, public CIMicroPa
     // After Apply or Cancel: back to the look's own tool.
     void returnToLookTool();
 
-    RivorezIduvivViewController& _editor;
+    const EditorDocument& _document;
+    ToolServices& _services;
+    const ToolHost& _tools;
+    LookChoice& _choice;
+    ApplySession& _apply;
+    PainterSessionHost& _host;
     foundation::UndoManager* _undo;
     DrawingToolbarController* _toolbar = nullptr;
     CIMicroPaintView* _canvas = nullptr;

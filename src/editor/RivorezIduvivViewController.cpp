@@ -130,7 +130,7 @@ RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager
     };
     buildWindow();
     awakeFromNib();
-    connect(topBar()->shareButton(), &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
+    connect(topBar().shareButton(), &QAbstractButton::clicked, this, [this] { buttonShareClick(); });
 }
 
 RivorezIduvivViewController::~RivorezIduvivViewController() {
@@ -169,19 +169,19 @@ void RivorezIduvivViewController::buildWindow() {
         if (target->window() == window()) orderFocusChain();
     }));
 
-    QObject::connect(topBar()->undoButton(), &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
-    QObject::connect(topBar()->redoButton(), &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
-    QObject::connect(topBar()->fxToolButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar().undoButton(), &QAbstractButton::clicked, this, [this] { buttonUndoClick(); });
+    QObject::connect(topBar().redoButton(), &QAbstractButton::clicked, this, [this] { buttonRedoClick(); });
+    QObject::connect(topBar().fxToolButton(), &QAbstractButton::clicked, this,
                      [this] { fxToolButtonClick(); });
-    QObject::connect(topBar()->cropToolButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar().cropToolButton(), &QAbstractButton::clicked, this,
                      [this] { buttonCropClick(); });
-    QObject::connect(topBar()->rotateToolButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar().rotateToolButton(), &QAbstractButton::clicked, this,
                      [this] { enterRotationMode(); });
-    QObject::connect(topBar()->adjustButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar().adjustButton(), &QAbstractButton::clicked, this,
                      [this] { buttonAdjustClick(); });
-    QObject::connect(topBar()->openImageButton(), &QAbstractButton::clicked, this, [this] { openImage(); });
-    QObject::connect(topBar()->saveButton(), &QAbstractButton::clicked, this, [this] { saveImage(); });
-    QObject::connect(topBar()->fullScreenButton(), &QAbstractButton::clicked, this,
+    QObject::connect(topBar().openImageButton(), &QAbstractButton::clicked, this, [this] { openImage(); });
+    QObject::connect(topBar().saveButton(), &QAbstractButton::clicked, this, [this] { saveImage(); });
+    QObject::connect(topBar().fullScreenButton(), &QAbstractButton::clicked, this,
                      [this] { enterFullScreenMode(); });
 
     buildGeometryControls();
@@ -234,9 +234,9 @@ void RivorezIduvivViewController::awakeFromNib() {
     painterSession().setShowingMask(true);
 
     if (services::desktopHasFullScreenAndOverlayScrollers())
-        topBar()->quickCompareButton()->hide();
+        topBar().quickCompareButton()->hide();
     else
-        topBar()->fullScreenButton()->hide();
+        topBar().fullScreenButton()->hide();
 
     // Versions compare number by number: "1.10" is newer than "1.9". The float key is still
     // written for settings files of earlier runs.
@@ -267,15 +267,15 @@ void RivorezIduvivViewController::awakeFromNib() {
 }
 
 void RivorezIduvivViewController::configureTopBar() {
-    topBar()->quickCompareButton()->setTitle(localized("Quick Compare"));
-    topBar()->compareButton()->setTitle(localized("Compare"));
-    topBar()->quickCompareButton()->setEnabled(false);
-    topBar()->compareButton()->setEnabled(false);
-    topBar()->fakeCompareButton()->hide();
+    topBar().quickCompareButton()->setTitle(localized("Quick Compare"));
+    topBar().compareButton()->setTitle(localized("Compare"));
+    topBar().quickCompareButton()->setEnabled(false);
+    topBar().compareButton()->setEnabled(false);
+    topBar().fakeCompareButton()->hide();
     validateToolButtons();
     if (services::ExtensionBuild::isOn()) {
-        topBar()->openImageButton()->hide();
-        topBar()->shareButton()->hide();
+        topBar().openImageButton()->hide();
+        topBar().shareButton()->hide();
     }
 }
 
@@ -423,8 +423,8 @@ void RivorezIduvivViewController::fxToolButtonClick() {
 
 void RivorezIduvivViewController::validateUndoRedoButtonsState() {
     if (!_document->undoManager()) {
-        topBar()->undoButton()->setEnabled(false);
-        topBar()->redoButton()->setEnabled(false);
+        topBar().undoButton()->setEnabled(false);
+        topBar().redoButton()->setEnabled(false);
         return;
     }
     if (_document->undoManager()->isUndoing() || _document->undoManager()->isRedoing()) {
@@ -437,8 +437,8 @@ void RivorezIduvivViewController::validateUndoRedoButtonsState() {
         });
         return;
     }
-    topBar()->undoButton()->setEnabled(_document->undoManager()->canUndo());
-    topBar()->redoButton()->setEnabled(_document->undoManager()->canRedo());
+    topBar().undoButton()->setEnabled(_document->undoManager()->canUndo());
+    topBar().redoButton()->setEnabled(_document->undoManager()->canRedo());
 }
 
 void RivorezIduvivViewController::buttonUndoClick() {

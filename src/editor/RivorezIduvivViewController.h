@@ -6,14 +6,17 @@
 // undone; the frame state setters register their old values the same way.
 #include "controls/KXShareManager.h"
 #include "controls/KXVQPopoverView.h"
+#include "editor/ApplySessionHost.h"
 #include "editor/ApplyWait.h"
 #include "editor/BackgroundSave.h"
+#include "editor/EditorCommandTarget.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorLayout.h"
 #include "editor/FilterToolbarViewControllerDelegate.h"
 #include "editor/GeometryPanelOwner.h"
 #include "editor/NamedFile.h"
+#include "editor/PainterSessionHost.h"
 #include "editor/PhotoOpener.h"
 #include "editor/PhotoSharing.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
@@ -108,10 +111,13 @@ class RivorezIduvivViewController : public QObject,
                                     public SelectPostProcessViewControllerOwner,
                                     public FilterToolbarViewControllerDelegate,
                                     public SuperFilterToolbarViewControllerDelegate,
+                                    public EditorCommandTarget,
                                     private ToolServices,
                                     private SplashScreenOwner,
                                     private WindowStateDelegate,
                                     private GeometryPanelOwner,
+                                    private ApplySessionHost,
+                                    private PainterSessionHost,
                                     private RivorezIduvivViewControllerState {
     Q_OBJECT
   public:
@@ -180,19 +186,19 @@ class RivorezIduvivViewController : public QObject,
     int32_t tool() const override;
     int32_t currentMainTool() const { return tool(); }
     void setTool(int32_t tool) override;
-    void fxToolButtonClick();
+    void fxToolButtonClick() override;
     // The rule of a menu command that belongs to a tool (copy, the mask commands): what the current
     // tool answers, false for a command it does not answer.
-    bool currentToolAllows(std::string_view command) const;
+    bool currentToolAllows(std::string_view command) const override;
 
     // Undo and redo.
     foundation::UndoManager* undoManager() override { return _document->undoManager(); }
     // Where the pictures of undo and redo steps are kept.
     UndoPictures& undoPictures() { return _undoPictures; }
     void validateUndoRedoButtonsState() override;
-    void buttonUndoClick();
-    void buttonRedoClick();
-    bool isDisabledInteraction() const { return _isDisabledInteraction; }
+    void buttonUndoClick() override;
+    void buttonRedoClick() override;
+    bool isDisabledInteraction() const override { return _isDisabledInteraction; }
     void setDisabledInteraction(bool disabled) override;
 
     graphics::ImagePtr imageForHistogram() const;
@@ -214,11 +220,11 @@ class RivorezIduvivViewController : public QObject,
     void continueOpenImage(graphics::ImagePtr image);
     void openNewImage(graphics::ImagePtr image, const std::string& title);
     void openImage() override;
-    void revertImageToOriginal();
+    void revertImageToOriginal() override;
     void addRecentWithURL(const std::string& path);
 
     // Saving and closing.
-    bool needSaveDocument() const;
+    bool needSaveDocument() const override;
     bool isCurrentSaveDestinationExist() const;
     bool isDocumentEdited() const;
     void setDocumentEdited(bool edited) override;
@@ -230,7 +236,7 @@ class RivorezIduvivViewController : public QObject,
     void alertDidEnd(int returnCode, std::function<void()> continuation, bool continuationCloses);
     // Save As: the save panel (the desktop's dialog where the platform offers one), then the
     // chosen format's options over the window, then the write (`SaveFormatChoice` decides the file).
-    void saveImage();
+    void saveImage() override;
     // After the panel: the options of `type` (when it has any), then the write to `path`.
     void askSaveOptionsAndWrite(const std::string& path, const std::string& type);
     // Why nothing can be written at `path` before a byte is: the folder missing or not writable,
@@ -242,7 +248,7 @@ class RivorezIduvivViewController : public QObject,
                          const foundation::Dictionary& properties, bool silent);
     // The quick save: writes over the file named, asking first when the photo was reduced on
     // opening (Save As…, Replace or Cancel).
-    void saveMenuItemClick();
+    void saveMenuItemClick() override;
     // A write is under way.
     bool isSaving() const { return _save.isSaving(); }
     // The file's own size when the photo was reduced on opening and the file still holds it.
@@ -270,7 +276,7 @@ class RivorezIduvivViewController : public QObject,
     void selectPostProcess(PostProcess* effect) override;
     void selectPreset(std::shared_ptr<CustomPreset> preset) override;
     void showEffectsSidebar() override;
-    void reloadPreview();
+    void reloadPreview() override;
     bool imageViewIsDisabled() const override;
     void clearPreviewImage() override;
     void forceCustomCursorSet() override;
@@ -302,7 +308,7 @@ class RivorezIduvivViewController : public QObject,
     int64_t currentMainTool() override { return tool(); }
 
     KXImageView* imageView() const override { return _imageView; }
-    SelectPostProcessViewController* selectPostProcessViewController() const {
+    SelectPostProcessViewController* selectPostProcessViewController() const override {
         return _selectPostProcessViewController;
     }
     FilterToolbarViewController* filterToolbarController() const;
@@ -310,17 +316,18 @@ class RivorezIduvivViewController : public QObject,
     // Whether a write is under way and what waits for it (an export, a share, an open, a close).
     SaveState& saveState() { return _save; }
 
-    KXButton* undoButton() const { return topBar()->undoButton(); }
-    KXButton* redoButton() const { return topBar()->redoButton(); }
-    KXButton* fxToolButton() const { return topBar()->fxToolButton(); }
-    KXButton* cropToolButton() const { return topBar()->cropToolButton(); }
-    KXButton* rotateToolButton() const { return topBar()->rotateToolButton(); }
-    KXButton* adjustButton() const { return topBar()->adjustButton(); }
-    KXButton* compareButton() const { return topBar()->compareButton(); }
-    KXButton* quickCompareButton() const { return topBar()->quickCompareButton(); }
-    KXButton* fullScreenButton() const { return topBar()->fullScreenButton(); }
-    KXButton* openImageButton() const { return topBar()->openImageButton(); }
-    KXButton* saveButton() const { return topBar()->saveButton(); }
+    const TopBar& topBar() const override { return *_layout->topBar(); }
+    KXButton* undoButton() const { return topBar().undoButton(); }
+    KXButton* redoButton() const { return topBar().redoButton(); }
+    KXButton* fxToolButton() const { return topBar().fxToolButton(); }
+    KXButton* cropToolButton() const { return topBar().cropToolButton(); }
+    KXButton* rotateToolButton() const { return topBar().rotateToolButton(); }
+    KXButton* adjustButton() const { return topBar().adjustButton(); }
+    KXButton* compareButton() const { return topBar().compareButton(); }
+    KXButton* quickCompareButton() const { return topBar().quickCompareButton(); }
+    KXButton* fullScreenButton() const { return topBar().fullScreenButton(); }
+    KXButton* openImageButton() const { return topBar().openImageButton(); }
+    KXButton* saveButton() const { return topBar().saveButton(); }
     QWidget* contentView() const override { return _layout->contentView(); }
     QWidget* topBarView() const { return _layout->topBar(); }
     QWidget* backgroundView() const { return _layout->backgroundView(); }
@@ -383,10 +390,10 @@ class RivorezIduvivViewController : public QObject,
     void wantsRelease(KXVQPopoverView* popover, bool release);
     void _windowMinimizationHandler();
 
-    void zoomInClick();
-    void zoomOutClick();
-    void zoomToActualSizeClick();
-    void zoomToFitClick();
+    void zoomInClick() override;
+    void zoomOutClick() override;
+    void zoomToActualSizeClick() override;
+    void zoomToFitClick() override;
     void validateResizebleButtons() override;
 
     void buttonCompareClick();
@@ -408,11 +415,11 @@ class RivorezIduvivViewController : public QObject,
 
     RotationPanelView* rotationPanel() const;
     CropToolbarView* cropToolbar() const;
-    KXButton* fitToScreenButton() const { return topBar()->fitToScreenButton(); }
-    KXButton* actualSizeButton() const { return topBar()->actualSizeButton(); }
-    KXButton* zoomInButton() const { return topBar()->zoomInButton(); }
-    KXButton* zoomOutButton() const { return topBar()->zoomOutButton(); }
-    KXButton* fakeCompareButton() const { return topBar()->fakeCompareButton(); }
+    KXButton* fitToScreenButton() const { return topBar().fitToScreenButton(); }
+    KXButton* actualSizeButton() const { return topBar().actualSizeButton(); }
+    KXButton* zoomInButton() const { return topBar().zoomInButton(); }
+    KXButton* zoomOutButton() const { return topBar().zoomOutButton(); }
+    KXButton* fakeCompareButton() const { return topBar().fakeCompareButton(); }
     AMIndeterminateProgressIndicatorCell* effectCenterProgress() const;
     QWidget* spinnerBackground() const;
 
@@ -457,25 +464,28 @@ class RivorezIduvivViewController : public QObject,
     bool respondsToMenuAction(const std::string& action) const;
     // Runs the command only when it exists and validation allows it now; false when it did not run.
     bool performMenuAction(const std::string& action, int64_t tag = 0);
-    void buttonShareClick();
+    void buttonShareClick() override;
+    bool splashIsUp() const override { return _hooks.splashViewIsShown && _hooks.splashViewIsShown(); }
 
     static constexpr int kBackgroundCount = 4;
     static std::string backgroundName(int index);
     static std::string backgroundImageName(int index);
     // The stored choice, 0 when absent or out of range.
     static int selectedBackgroundIndex();
-    int getStateForBackgroundWithIndex(int index) const { return index == selectedBackgroundIndex() ? 1 : 0; }
+    int getStateForBackgroundWithIndex(int index) const override {
+        return index == selectedBackgroundIndex() ? 1 : 0;
+    }
     // The pattern brush of a background; no brush above the last one.
     static QBrush getBackgroundColorForIndex(int index);
     void validateBackgroundForIndex(int index);
-    void onBackgroundMenuItemClick(int64_t tag);
+    void onBackgroundMenuItemClick(int64_t tag) override;
 
     bool isFullScreen() const { return _windowState->isProgramFullScreen(); }
     void toggleFullScreen() { enterFullScreenMode(); }
     // Enters or leaves the program's own full screen.
-    void enterFullScreenMode();
-    void supportMenuItemClick();
-    void aboutMenuItemClick();
+    void enterFullScreenMode() override;
+    void supportMenuItemClick() override;
+    void aboutMenuItemClick() override;
     // The About box: the program's name, version and icon.
     static QMessageBox* makeAboutBox(QWidget* parent);
     // After the preferences close: a changed preview quality drops the shared working image and
@@ -496,15 +506,15 @@ class RivorezIduvivViewController : public QObject,
     std::vector<std::string> writableTypesForPasteboard() const;
     // New clipboard data offering the working image (null without one).
     QMimeData* writeDataToPasteboard() const;
-    void copy();
-    void paste();
+    void copy() override;
+    void paste() override;
     // Whether the clipboard holds a picture, asked once per clipboard change.
-    bool pasteboardReadable();
+    bool pasteboardReadable() override;
     bool canReadDataFromPasteboard(const QMimeData* pasteboard) override;
     void readDataFromPasteboard(const QMimeData* pasteboard) override;
     // ---- Export to other applications, preset backup and sharing
     // Whether a save, export or share must apply the chosen look (or painted mask) first.
-    bool needApplyCurrentPostProcessOrPreset() const;
+    bool needApplyCurrentPostProcessOrPreset() const override;
     // The targets by menu title ("Adobe Photoshop", ..., "Dockline"); any other name does nothing.
     void preExportToApplicationWithName(const std::string& name);
     // The file handed over: "<temporary folder>/<photo name>.tiff", or the first free
@@ -529,8 +539,8 @@ class RivorezIduvivViewController : public QObject,
     void exportToVarnoc(const std::string& title);
     void exportToIPhotoItemClick();
     void exportToApertureItemClick();
-    void backupPresetsClick();
-    void restorePresetsClick();
+    void backupPresetsClick() override;
+    void restorePresetsClick() override;
     void restorePresetsWithURL(const std::string& path);
     // Asks before the presets are replaced by those of the backup at `path`.
     void showReplacingPresetsAlert(const std::string& path);
@@ -553,21 +563,19 @@ class RivorezIduvivViewController : public QObject,
     // The share popover, the share waiting for an apply, the copies handed over and the launcher
     // screen's hand-over.
     PhotoSharing& sharing() { return _sharing; }
-    KXButton* shareButton() const { return topBar()->shareButton(); }
+    KXButton* shareButton() const { return topBar().shareButton(); }
     // ---- Tools: the switch between tools, their buttons, side panels and the painter
-    void buttonAdjustClick();
-    void enterRotationMode();
-    void buttonCropClick();
+    void buttonAdjustClick() override;
+    void enterRotationMode() override;
+    void buttonCropClick() override;
     void buttonPaintClick();
     void showEffectsToolbar();
     void hideEffectsToolbarAnimated(bool animated);
-    // Set while the strip stays down after an apply: the browser entered next leaves it down.
-    bool& stripDownAfterApply();
     // What an apply asks besides: a pending crop or turn on screen applied at once (whether the
     // photo changed), the adjustments back at their defaults, the wait of a large open gone.
-    bool applyCropIfShown();
+    bool applyCropIfShown() override;
     void restoreSuperFilterDefaults();
-    void hideResizeWaitDialog();
+    void hideResizeWaitDialog() override;
     void hideEffectSidebarAnimated(bool animated);
     void hideSuperfilterToolbarAnimated(bool animated);
     void hideCropToolbarAnimated(bool animated);
@@ -576,7 +584,6 @@ class RivorezIduvivViewController : public QObject,
     void _beginEnterPainter();
     void _finalizeEnterPainter();
     void _beginLeavePainter();
-    void hideImageView();
     void changeEnabledStateForCompareButton(bool enabled) override;
     // The kept rotation and crop panels: made by their commands' owner and handed in.
     QWidget* rotationView() const;
@@ -585,13 +592,13 @@ class RivorezIduvivViewController : public QObject,
     void setCropToolbarView(QWidget* view);
     SuperFilterToolbarViewController* superFilterToolbarController() const;
     // The painter's state is `PainterSession`'s.
-    PainterSession& painterSession() const;
-    DrawingToolbarController* drawingToolbar() const;
+    PainterSession& painterSession() const override;
+    DrawingToolbarController* drawingToolbar() const override;
     CIMicroPaintView* painterView() const;
     KXScroller* hScroller() const;
     KXScroller* vScroller() const;
     QWidget* scrollerSquare() const;
-    PostProcess* superFilterEffect() const;
+    PostProcess* superFilterEffect() const override;
     bool enteringPainter() const;
     const graphics::ImagePtr& painterFrontImageForCanvas() const;
 
@@ -639,7 +646,7 @@ class RivorezIduvivViewController : public QObject,
     // ---- Adjustments: the moved slider's value into the adjustment effect, the busy indicator
     // Writes the control that `activeSlider` names into its parameter of the adjustment effect.
     void takeAdjustmentValue(int64_t activeSlider, const SuperFilterToolbarViewController& toolbar);
-    void showAdjustmentsSpinner();
+    void showAdjustmentsSpinner() override;
     void hideAdjustmentsSpinner();
     // ---- Splash screen: shown while no photo is open; photos dropped on it or on the image view open.
     void _showSplashView();
@@ -707,9 +714,9 @@ class RivorezIduvivViewController : public QObject,
     void enterFirstTool();
     // The current tool's object; null for a tool the controller still leaves and enters itself.
     EditorTool* currentTool() const;
-    BrowserTool& browserTool() const;
-    LookTool& lookTool() const;
-    AdjustTool& adjustTool() const;
+    BrowserTool& browserTool() const override;
+    LookTool& lookTool() const override;
+    AdjustTool& adjustTool() const override;
     PainterTool& painterTool() const;
     void showChoiceInParametersTool();
     // The undo of a step that drops the look's choice: the look (or preset) chosen again with the
@@ -748,7 +755,6 @@ class RivorezIduvivViewController : public QObject,
     // The full-screen switch's deferred step goes with the editor's own deferred calls.
     const QObject* deferredCallTarget() const override { return this; }
 
-    TopBar* topBar() const { return _layout->topBar(); }
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
     // The window and the frame views, first so that the window outlasts every view the others keep.
@@ -776,7 +782,7 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<BusyIndicator> _busy;
     // ---- Batch processing from the menu.
   public:
-    void batchProcessingButtonPressed();
+    void batchProcessingButtonPressed() override;
     KXBatchProcessing* batchProcessing() const { return _batchProcessing; }
 
   private:

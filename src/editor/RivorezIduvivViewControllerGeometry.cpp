@@ -91,22 +91,22 @@ KXButton* RivorezIduvivViewController::applyCropButton() const {
 void RivorezIduvivViewController::buildGeometryControls() {
     _geometry->build(contentView());
 
-    connect(topBar()->fitToScreenButton(), &QAbstractButton::clicked, this, [this] { zoomToFitClick(); });
-    connect(topBar()->actualSizeButton(), &QAbstractButton::clicked, this,
+    connect(topBar().fitToScreenButton(), &QAbstractButton::clicked, this, [this] { zoomToFitClick(); });
+    connect(topBar().actualSizeButton(), &QAbstractButton::clicked, this,
             [this] { zoomToActualSizeClick(); });
-    connect(topBar()->zoomInButton(), &QAbstractButton::clicked, this, [this] { zoomInClick(); });
-    connect(topBar()->zoomOutButton(), &QAbstractButton::clicked, this, [this] { zoomOutClick(); });
-    connect(topBar()->compareButton(), &QAbstractButton::clicked, this, [this] { buttonCompareClick(); });
-    connect(topBar()->fakeCompareButton(), &QAbstractButton::clicked, this,
+    connect(topBar().zoomInButton(), &QAbstractButton::clicked, this, [this] { zoomInClick(); });
+    connect(topBar().zoomOutButton(), &QAbstractButton::clicked, this, [this] { zoomOutClick(); });
+    connect(topBar().compareButton(), &QAbstractButton::clicked, this, [this] { buttonCompareClick(); });
+    connect(topBar().fakeCompareButton(), &QAbstractButton::clicked, this,
             [this] { fakeCompareButtonClick(); });
-    connect(topBar()->quickCompareButton(), &QAbstractButton::clicked, this,
+    connect(topBar().quickCompareButton(), &QAbstractButton::clicked, this,
             [this] { quickCompareButtonClick(); });
 
     _busy = std::make_unique<BusyIndicator>(contentView(), this);
 }
 
 void RivorezIduvivViewController::layoutGeometryControls() {
-    topBar()->layoutZoomButtons();
+    _layout->topBar().layoutZoomButtons();
     _geometry->layout();
 }
 
@@ -338,42 +338,42 @@ void RivorezIduvivViewController::zoomToFitClick() {
 }
 
 void RivorezIduvivViewController::validateResizebleButtons() {
-    if (!topBar()->zoomInButton()) return;
+    if (!topBar().zoomInButton()) return;
     const bool frameEffect = selectedPostProcess() && selectedPostProcess()->isFrame();
     if (tool() == kAdjust || (tool() == kParameters && !frameEffect)) {
-        for (KXButton* b : {topBar()->fitToScreenButton(), topBar()->actualSizeButton(),
-                            topBar()->zoomInButton(), topBar()->zoomOutButton()})
+        for (KXButton* b : {topBar().fitToScreenButton(), topBar().actualSizeButton(),
+                            topBar().zoomInButton(), topBar().zoomOutButton()})
             b->setEnabled(false);
     } else if (tool() == kPainter) {
-        for (KXButton* b : {topBar()->fitToScreenButton(), topBar()->actualSizeButton(),
-                            topBar()->zoomInButton(), topBar()->zoomOutButton()})
+        for (KXButton* b : {topBar().fitToScreenButton(), topBar().actualSizeButton(),
+                            topBar().zoomInButton(), topBar().zoomOutButton()})
             b->setEnabled(true);
     } else {
-        topBar()->fitToScreenButton()->setEnabled(_imageView->canZoomToFit());
-        topBar()->actualSizeButton()->setEnabled(_imageView->canZoomToActualSize());
-        topBar()->zoomInButton()->setEnabled(_imageView->canZoomIn());
-        topBar()->zoomOutButton()->setEnabled(_imageView->canZoomOut());
+        topBar().fitToScreenButton()->setEnabled(_imageView->canZoomToFit());
+        topBar().actualSizeButton()->setEnabled(_imageView->canZoomToActualSize());
+        topBar().zoomInButton()->setEnabled(_imageView->canZoomIn());
+        topBar().zoomOutButton()->setEnabled(_imageView->canZoomOut());
     }
 }
 
 // ---- Compare
 
 void RivorezIduvivViewController::buttonCompareClick() {
-    topBar()->quickCompareButton()->setState(0);
+    topBar().quickCompareButton()->setState(0);
     if (!_imageView->readyToEnterCompareMode()) {
-        topBar()->compareButton()->setState(0);
+        topBar().compareButton()->setState(0);
         return;
     }
     if (_imageView->isCompareMode()) {
-        topBar()->compareButton()->setState(0);
-        topBar()->fakeCompareButton()->hide();
-        topBar()->quickCompareButton()->setEnabled(true);
+        topBar().compareButton()->setState(0);
+        topBar().fakeCompareButton()->hide();
+        topBar().quickCompareButton()->setEnabled(true);
         _imageView->leaveCompareMode();
     } else if (tool() == kParameters || tool() == kAdjust) {
-        topBar()->compareButton()->setState(1);
-        topBar()->fakeCompareButton()->show();
-        topBar()->fakeCompareButton()->raise();
-        topBar()->quickCompareButton()->setEnabled(false);
+        topBar().compareButton()->setState(1);
+        topBar().fakeCompareButton()->show();
+        topBar().fakeCompareButton()->raise();
+        topBar().quickCompareButton()->setEnabled(false);
         _imageView->enterCompareMode();
     } else {
         _imageView->setIsCompareMode(false);
@@ -382,18 +382,18 @@ void RivorezIduvivViewController::buttonCompareClick() {
 }
 
 void RivorezIduvivViewController::fakeCompareButtonClick() {
-    topBar()->compareButton()->setState(topBar()->compareButton()->state() ? 0 : 1);
+    topBar().compareButton()->setState(topBar().compareButton()->state() ? 0 : 1);
     buttonCompareClick();
 }
 
 void RivorezIduvivViewController::quickCompareButtonClick() {
-    const int pushed = topBar()->quickCompareButton()->state() ? 0 : 1;
-    topBar()->quickCompareButton()->setState(pushed);
+    const int pushed = topBar().quickCompareButton()->state() ? 0 : 1;
+    topBar().quickCompareButton()->setState(pushed);
     _imageView->showQuickCompare(pushed == 1);
 }
 
 void RivorezIduvivViewController::compareModeIsReady(bool ready) {
-    if (!ready || topBar()->compareButton()->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
+    if (!ready || topBar().compareButton()->isEnabled() || !_imageView->readyToEnterCompareMode()) return;
     // The adjustments toolbar re-validates its own buttons in its tool; elsewhere quick compare
     // comes with compare.
     if (tool() != kAdjust) changeEnabledStateForCompareButton(true);

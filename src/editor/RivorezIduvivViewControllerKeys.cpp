@@ -96,13 +96,13 @@ bool RivorezIduvivViewController::keyDown(const QKeyEvent& event) {
         _selectPostProcessViewController->buttonShowNextEffectPreviewClick();
     } else if (isKey(event, ";", Qt::Key_Semicolon)) {
         // The buttons' own commands decide their states, as a click would.
-        if (topBar()->compareButton()->isEnabled() && !repeat) emit topBar()->compareButton()->clicked();
+        if (topBar().compareButton()->isEnabled() && !repeat) emit topBar().compareButton()->clicked();
     } else if (isKey(event, "\\", Qt::Key_Backslash)) {
-        if (!topBar()->quickCompareButton()->state() && topBar()->compareButton()->isEnabled() && !repeat) {
-            if (topBar()->compareButton()->state())
-                emit topBar()->compareButton()->clicked();
-            else if (topBar()->quickCompareButton()->isEnabled())
-                emit topBar()->quickCompareButton()->clicked();
+        if (!topBar().quickCompareButton()->state() && topBar().compareButton()->isEnabled() && !repeat) {
+            if (topBar().compareButton()->state())
+                emit topBar().compareButton()->clicked();
+            else if (topBar().quickCompareButton()->isEnabled())
+                emit topBar().quickCompareButton()->clicked();
         }
     } else {
         handled = false;
@@ -128,8 +128,8 @@ bool RivorezIduvivViewController::keyUp(const QKeyEvent& event) {
     if (!mine || event.isAutoRepeat()) return mine;
     if (space)
         painter->setMoveImageUsingSpace(false);
-    else if (topBar()->quickCompareButton()->state())
-        emit topBar()->quickCompareButton()->clicked();
+    else if (topBar().quickCompareButton()->state())
+        emit topBar().quickCompareButton()->clicked();
     return true;
 }
 

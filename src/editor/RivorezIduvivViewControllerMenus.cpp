@@ -76,8 +76,8 @@ void RivorezIduvivViewController::batchProcessingButtonPressed() {
 // The share popover under the Share button.
 void RivorezIduvivViewController::buttonShareClick() {
     if (!canShare()) return;
-    topBar()->shareButton()->setState(1);
-    shareViewController()->showFromView(topBar()->shareButton());
+    topBar().shareButton()->setState(1);
+    shareViewController()->showFromView(topBar().shareButton());
 }
 
 // ---- Backgrounds
@@ -130,7 +130,7 @@ void RivorezIduvivViewController::showTitleForPath(const std::string& path, cons
 }
 
 void RivorezIduvivViewController::enterFullScreenMode() {
-    topBar()->fullScreenButton()->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
+    topBar().fullScreenButton()->setState(_windowState->toggleProgramFullScreen() ? 1 : 0);
     layoutContent();
 }
 

@@ -3,7 +3,6 @@
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/tools/LookTool.h"
 
-#include "controls/ViewAlpha.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/PainterSession.h"
 #include "editor/SelectPostProcessViewController.h"
@@ -24,10 +23,6 @@ void RivorezIduvivViewController::_finalizeEnterPainter() {
 
 void RivorezIduvivViewController::_beginLeavePainter() {
     painterSession().beginLeave();
-}
-
-void RivorezIduvivViewController::hideImageView() {
-    ViewAlpha::setAlpha(_imageView, 0, true);
 }
 
 DrawingToolbarController* RivorezIduvivViewController::drawingToolbar() const {

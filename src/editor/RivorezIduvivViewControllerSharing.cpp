@@ -116,7 +116,7 @@ KXShareViewController* RivorezIduvivViewController::shareViewController() {
             if (guard) saveImage();
         });
         share.setCloseHandler([guard = QPointer<QObject>(this), this] {
-            if (guard) topBar()->shareButton()->setState(0);
+            if (guard) topBar().shareButton()->setState(0);
         });
         // Usable before the menus are built; building them hands it the same block again.
         share.setPrepareImagesHandler(sharePrepareBlock());

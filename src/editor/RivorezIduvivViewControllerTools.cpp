@@ -59,17 +59,22 @@ constexpr double kRemovalDelay = 0.3;
 void RivorezIduvivViewController::setUpTools() {
     _tools = std::make_unique<ToolHost>(_document->undoManager());
     ToolServices& window = *this;
+    ApplySessionHost& applyHost = *this;
+    PainterSessionHost& painterHost = *this;
     _tools->add(kBrowser, std::make_unique<BrowserTool>(*_document, window));
     _tools->add(kRotate, std::make_unique<RotateTool>(*_document, window, *_geometry));
     _tools->add(kCrop, std::make_unique<CropTool>(*_document, window, *_geometry));
-    auto look = std::make_unique<LookTool>(*_document, window, *this, std::make_unique<ApplySession>(*this));
+    auto look = std::make_unique<LookTool>(
+        *_document, window, *this,
+        std::make_unique<ApplySession>(*_document, window, *_tools, *this, applyHost));
     LookTool& looks = *look;
     _tools->add(kParameters, std::move(look));
     _tools->add(kAdjust, std::make_unique<AdjustTool>(*_document, window, looks.choice(),
                                                       looks.applySession(), *this, *this));
     _tools->add(kPainter, std::make_unique<PainterTool>(
                               *_document, window, looks.choice(), looks.applySession(),
-                              std::make_unique<PainterSession>(*this, _document->undoManager())));
+                              std::make_unique<PainterSession>(*_document, window, *_tools, looks.choice(),
+                                                               looks.applySession(), painterHost)));
     _tools->undoStateChanged = [this] { validateUndoRedoButtonsState(); };
     // The look's tool comes back with its look (the step that dropped it brings it back first);
     // without one to show, the way back ends in the browser.
@@ -187,29 +192,29 @@ void RivorezIduvivViewController::setToolButton(KXButton* button, bool current) 
 // A button's state alone draws nothing different: its picture shows it pushed.
 void RivorezIduvivViewController::showToolButtonPushed(KXButton* button, bool pushed) {
     QImage look;
-    if (button == topBar()->fxToolButton())
+    if (button == topBar().fxToolButton())
         look = imageNamedAdditional(pushed ? "effects_on" : "effects_off");
-    else if (button == topBar()->cropToolButton())
+    else if (button == topBar().cropToolButton())
         look = imageNamedAdditional(pushed ? "crop_on" : "crop_off");
-    else if (button == topBar()->adjustButton())
+    else if (button == topBar().adjustButton())
         look = imageNamedAdditional(pushed ? "adjust_on" : "adjust_off");
-    else if (button == topBar()->rotateToolButton())
+    else if (button == topBar().rotateToolButton())
         look = imageNamedAdditional(pushed ? "rotate_on" : "rotate_off");
     if (!look.isNull()) button->setImage(look);
 }
 
 void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enabled) {
-    topBar()->compareButton()->setEnabled(enabled);
+    topBar().compareButton()->setEnabled(enabled);
     if (enabled && _imageView->isCompareMode()) return;
-    topBar()->quickCompareButton()->setEnabled(enabled);
+    topBar().quickCompareButton()->setEnabled(enabled);
     if (enabled) return;
     // Compare mode belongs to the tool that allowed it: it ends with it. The stand-in button that
     // shows the pushed state in compare mode goes with the mode, or it would offer a button that
     // compares nothing.
-    topBar()->fakeCompareButton()->hide();
-    topBar()->compareButton()->setState(0);
-    if (topBar()->quickCompareButton()->state()) {
-        topBar()->quickCompareButton()->setState(0);
+    topBar().fakeCompareButton()->hide();
+    topBar().compareButton()->setState(0);
+    if (topBar().quickCompareButton()->state()) {
+        topBar().quickCompareButton()->setState(0);
         _imageView->showQuickCompare(false);
     }
     if (_imageView->isCompareMode()) _imageView->leaveCompareMode();
@@ -218,8 +223,8 @@ void RivorezIduvivViewController::changeEnabledStateForCompareButton(bool enable
 void RivorezIduvivViewController::validateToolButtons() {
     // While the painter is left the host answers the tool coming next.
     const bool usable = _document->image() != nullptr && _tools->next() != kPainter;
-    for (KXButton* b : {topBar()->fxToolButton(), topBar()->cropToolButton(), topBar()->rotateToolButton(),
-                        topBar()->adjustButton()})
+    for (KXButton* b : {topBar().fxToolButton(), topBar().cropToolButton(), topBar().rotateToolButton(),
+                        topBar().adjustButton()})
         b->setEnabled(usable);
 }
 
@@ -246,7 +251,7 @@ QWidget& RivorezIduvivViewController::panelArea() {
 }
 
 void RivorezIduvivViewController::raiseTopBar() {
-    topBar()->raise();
+    _layout->topBar().raise();
 }
 
 SelectPostProcessViewController& RivorezIduvivViewController::browser() {
@@ -293,15 +298,15 @@ void RivorezIduvivViewController::switchTool(int32_t tool) {
 KXButton* RivorezIduvivViewController::toolButton(ToolButton button) const {
     switch (button) {
     case ToolButton::Effects:
-        return topBar()->fxToolButton();
+        return topBar().fxToolButton();
     case ToolButton::Rotate:
-        return topBar()->rotateToolButton();
+        return topBar().rotateToolButton();
     case ToolButton::Crop:
-        return topBar()->cropToolButton();
+        return topBar().cropToolButton();
     case ToolButton::Adjust:
-        return topBar()->adjustButton();
+        return topBar().adjustButton();
     }
-    return topBar()->fxToolButton();
+    return topBar().fxToolButton();
 }
 
 // ---- Side panels
@@ -468,10 +473,6 @@ FilterToolbarViewController* RivorezIduvivViewController::filterToolbarControlle
 
 ApplySession& RivorezIduvivViewController::applySession() const {
     return lookTool().applySession();
-}
-
-bool& RivorezIduvivViewController::stripDownAfterApply() {
-    return browserTool().stripDownAfterApply();
 }
 
 SuperFilterToolbarViewController* RivorezIduvivViewController::superFilterToolbarController() const {

@@ -168,10 +168,10 @@ void RivorezIduvivViewController::showToolbars() {
     if (tool() == kBrowser || tool() == kParameters)
         _selectPostProcessViewController->showPostProcessesPreviewsAnimated(true);
     if (tool() == kCrop) {
-        topBar()->cropToolButton()->setState(1);
-        topBar()->fxToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        topBar()->adjustButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        topBar()->cropToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        topBar().cropToolButton()->setState(1);
+        topBar().fxToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        topBar().adjustButton()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        topBar().cropToolButton()->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         // In from beyond the right edge.
         const int width = contentView()->width();
         QWidget* crop = cropToolbarView();

@@ -144,7 +144,7 @@ TEST_F(Painter, LeftBeforeThePhotoFadesOutThePhotoStaysShown) {
     editor.buttonPaintClick();
     ASSERT_TRUE(runEventLoopUntil([&] { return editor.painterView() != nullptr; }, 20));
     editor.setTool(Editor::kParameters);
-    EXPECT_EQ(appkit::DeferredCall::pendingCount(static_cast<const QObject*>(&editor),
+    EXPECT_EQ(appkit::DeferredCall::pendingCount(static_cast<const void*>(&editor.painterSession()),
                                                  EditorDeferredCalls::kHideImageView),
               0);
     ASSERT_TRUE(runEventLoopUntil([&] { return editor.painterView() == nullptr; }, 10));

@@ -1,10 +1,12 @@
 // The undo history of the running editor: pictures given back exactly wherever they were kept,
 // their files gone with the editor, and the sliders an apply was made with.
 #include "controls/KXJRVSlider.h"
+#include "controls/KXSlider.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/KXTableViewCell.h"
 #include "editor/SelectPostProcessViewController.h"
 #include "engine/LookRegistry.h"
+#include "editor/SuperFilterToolbarViewController.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
@@ -157,6 +159,27 @@ TEST_F(UndoHistory, AnUndoWhileThumbnailsAreMadeEndsWithThoseOfThePictureGivenBa
         ASSERT_NE(look->previewImage(), nullptr);
         EXPECT_EQ(imageBytes(look->previewImage()), bytes);
     }
+// The adjustments' apply leaves the way back to the values it was made with, a step that writes
+// into the adjustments tool's own effect: that step goes with the editor as well.
+TEST_F(UndoHistory, ClosingTheEditorTakesTheAppliedAdjustmentsStepWithIt) {
+    editor.buttonAdjustClick();
+    endPass();
+    SuperFilterToolbarViewController* panel = editor.superFilterToolbarController();
+    ASSERT_NE(panel, nullptr);
+    KXSlider* exposure = panel->slider(SuperFilterToolbarViewController::kExposureSlider);
+    exposure->setDoubleValue(exposure->maxValue());
+    panel->sliderValueChanged(SuperFilterToolbarViewController::kExposureSlider);
+    const graphics::ImagePtr before = editor.image();
+    editor.applyButtonDidClick(panel);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return editor.image() != before && !editor.progressViewController(); }, 20));
+    endPass();
+    ASSERT_TRUE(undo.canUndo());
+
+    owned.reset();
+    EXPECT_FALSE(undo.canUndo());
+    while (undo.canUndo())
+        undo.undo();
 }
 
 TEST_F(UndoHistory, UndoingAnApplyGivesBackTheSlidersItWasAppliedWith) {
