@@ -2,7 +2,7 @@
 
 #include "controls/KXButton.h"
 #include "editor/EditorCommandTarget.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/TopBar.h"
 #include "engine/CustomPresetsManager.h"
 #include "imageview/DrawingToolbarController.h"

@@ -1,6 +1,6 @@
 #include "editor/EditorLayout.h"
 
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/TopBar.h"
 #include "editor/WindowFit.h"
 

@@ -21,7 +21,7 @@
 #include "editor/PhotoSharing.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SaveState.h"
-#include "editor/SelectPostProcessViewControllerOwner.h"
+#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 #include "editor/SplashScreenOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "editor/TopBar.h"

@@ -8,7 +8,7 @@
 #include "editor/HandOverFiles.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/SaveFormatChoice.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "platform/appkit/Alert.h"

@@ -2,7 +2,7 @@
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/KXButton.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/ExtensionBuild.h"

@@ -6,7 +6,7 @@
 #include "editor/ImagePasteboard.h"
 #include "editor/PasteReader.h"
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "editor/TopBar.h"
 #include "editor/tools/EditorTool.h"

@@ -5,7 +5,7 @@
 
 #include "editor/FilterToolbarViewController.h"
 #include "editor/PainterSession.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"

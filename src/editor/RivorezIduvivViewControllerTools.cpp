@@ -17,7 +17,7 @@
 #include "editor/FilterToolbarViewController.h"
 #include "editor/GeometryPanel.h"
 #include "editor/PainterSession.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "editor/tools/AdjustTool.h"
 #include "editor/tools/BrowserTool.h"

@@ -12,7 +12,7 @@
 #include "editor/CropToolbarView.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/RotationPanelView.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DrawingToolbarController.h"

@@ -17,7 +17,7 @@
 #include "editor/ProgressViewController.h"
 #include "editor/RivorezIduvivViewController.h"
 #include "editor/RotationPanelView.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"

@@ -1,7 +1,7 @@
 // The browser's frame button on the running editor: it follows the frame on the photo and hides
 // or shows that frame.
 #include "controls/KXButton.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"

@@ -2,8 +2,8 @@
 // exactly while the browser holds a live choice, whichever way the user moves between tools.
 #include "controls/KXButton.h"
 #include "editor/FilterToolbarViewController.h"
-#include "editor/KXTableViewCell.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/KXTableViewCell.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

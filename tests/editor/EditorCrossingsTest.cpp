@@ -9,7 +9,7 @@
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ProgressViewController.h"
 #include "editor/RotationPanelView.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcess.h"

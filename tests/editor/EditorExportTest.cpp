@@ -1,8 +1,8 @@
 #include "editor/RivorezIduvivViewController.h"
 
 #include "controls/ImageAdditional.h"
-#include "editor/PresetExportPanel.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/PresetExportPanel.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

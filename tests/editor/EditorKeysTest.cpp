@@ -5,7 +5,7 @@
 #include "controls/KXJRVSlider.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImagePasteboard.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/CIMicroPaintView.h"

@@ -4,7 +4,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "editor/FilterToolbarViewController.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"

@@ -1,8 +1,8 @@
-#include "editor/KXFilterTableViewCell.h"
+#include "editor/browser/KXFilterTableViewCell.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
-#include "editor/KXTableViewCell.h"
+#include "editor/browser/KXTableViewCell.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "support/EmptySharedPresets.h"

@@ -5,7 +5,7 @@
 #include "controls/KXButton.h"
 #include "controls/VQDialog.h"
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "support/ChildOnScreens.h"

@@ -1,4 +1,4 @@
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"

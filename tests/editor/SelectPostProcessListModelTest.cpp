@@ -1,4 +1,4 @@
-#include "editor/SelectPostProcessListModel.h"
+#include "editor/browser/SelectPostProcessListModel.h"
 
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"

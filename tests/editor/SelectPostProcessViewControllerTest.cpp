@@ -1,10 +1,10 @@
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/VQTextView.h"
 #include "controls/ViewAlpha.h"
-#include "editor/SelectPostProcessViewControllerOwner.h"
+#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

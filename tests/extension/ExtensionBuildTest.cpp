@@ -1,5 +1,5 @@
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"

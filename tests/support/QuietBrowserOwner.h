@@ -1,7 +1,7 @@
 #pragma once
 // The effect browser's owner where only the browser is looked at: it hands the browser its
 // picture and lets every other request pass. A test overrides the requests it records.
-#include "editor/SelectPostProcessViewControllerOwner.h"
+#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 
 struct QuietBrowserOwner : SelectPostProcessViewControllerOwner {
     graphics::ImagePtr picture;

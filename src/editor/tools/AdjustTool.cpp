@@ -5,7 +5,7 @@
 #include "editor/ApplySession.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/HistogramSlider.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/SuperFilterToolbarViewController.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/LookChoice.h"

@@ -6,7 +6,7 @@
 #include "editor/ApplySession.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/FilterToolbarViewController.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/PanelMotion.h"
 #include "editor/tools/ToolHost.h"

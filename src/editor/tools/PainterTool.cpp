@@ -5,7 +5,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorDeferredCalls.h"
 #include "editor/PainterSession.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/LookChoice.h"
 #include "editor/tools/ToolHost.h"

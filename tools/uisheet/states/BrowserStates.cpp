@@ -4,7 +4,7 @@
 #include "controls/KXButton.h"
 #include "controls/VQDialog.h"
 #include "controls/VQTextView.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

@@ -4,10 +4,10 @@
 #include "UiSheetRegistry.h"
 #include "app/MyDocument.h"
 #include "controls/ImageAdditional.h"
-#include "editor/PresetExportPanel.h"
+#include "editor/browser/PresetExportPanel.h"
 #include "editor/ReplaceQuestion.h"
 #include "editor/RivorezIduvivViewController.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 

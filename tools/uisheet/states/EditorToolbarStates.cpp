@@ -168,7 +168,7 @@ OPALENE_UISHEET_STATE("batch_window_done",
                       [](const QImage& photo) { return std::unique_ptr<QWidget>(batchWindow(photo, true)); });
 
 #include "controls/KXTableView.h"
-#include "editor/KXTableViewCell.h"
+#include "editor/browser/KXTableViewCell.h"
 
 namespace {
 

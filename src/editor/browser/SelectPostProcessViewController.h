@@ -10,9 +10,9 @@
 #include "controls/VQDialogDelegate.h"
 #include "controls/VQTextView.h"
 #include "controls/VQTextViewTextDelegate.h"
-#include "editor/KXFilterTableViewCell.h"
-#include "editor/KXTableViewCell.h"
-#include "editor/SelectPostProcessListModel.h"
+#include "editor/browser/KXFilterTableViewCell.h"
+#include "editor/browser/KXTableViewCell.h"
+#include "editor/browser/SelectPostProcessListModel.h"
 
 #include <QLabel>
 #include <QPointer>

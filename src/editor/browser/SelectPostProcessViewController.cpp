@@ -1,4 +1,4 @@
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
@@ -10,8 +10,8 @@
 #include "controls/VQTextView.h"
 #include "controls/VQTextViewRules.h"
 #include "controls/ViewAlpha.h"
-#include "editor/KXTableViewCell.h"
-#include "editor/SelectPostProcessViewControllerOwner.h"
+#include "editor/browser/KXTableViewCell.h"
+#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

@@ -1,9 +1,9 @@
-#include "editor/KXFilterTableViewCell.h"
+#include "editor/browser/KXFilterTableViewCell.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/SharedBundle.h"
-#include "editor/KXTableViewCell.h"
+#include "editor/browser/KXTableViewCell.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

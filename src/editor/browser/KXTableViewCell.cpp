@@ -1,4 +1,4 @@
-#include "editor/KXTableViewCell.h"
+#include "editor/browser/KXTableViewCell.h"
 
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"

@@ -2,8 +2,8 @@
 // remembered item selected again after the lists change, the effect centre from a click on the
 // preview, and the strip collapsed and expanded.
 #include "controls/KXButton.h"
-#include "editor/SelectPostProcessViewController.h"
-#include "editor/SelectPostProcessViewControllerOwner.h"
+#include "editor/browser/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"

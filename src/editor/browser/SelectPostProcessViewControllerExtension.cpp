@@ -1,5 +1,5 @@
 // The effect browser's bottom bar inside the photo library's editing extension.
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include "controls/KXButton.h"
 #include "controls/VQTextView.h"

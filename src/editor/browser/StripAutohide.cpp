@@ -1,7 +1,7 @@
-#include "editor/StripAutohide.h"
+#include "editor/browser/StripAutohide.h"
 
 #include "controls/KXButton.h"
-#include "editor/SelectPostProcessViewController.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "platform/foundation/UserDefaults.h"
 
 bool StripAutohide::isOn() {

@@ -1,4 +1,4 @@
-#include "editor/PresetExportPanel.h"
+#include "editor/browser/PresetExportPanel.h"
 
 #include "controls/Localized.h"
 #include "engine/CustomPreset.h"
