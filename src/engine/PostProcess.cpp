@@ -42,7 +42,6 @@ void setWorkingLayout(int32_t w, int32_t h) {
     PostProcess::g_width = w;
     PostProcess::g_height = h;
     PostProcess::g_bpp = 32;
-    PostProcess::g_bpp_dv = 4;
     PostProcess::g_bypr = 4 * w;
     PostProcess::g_bpc = 8;
 }

@@ -31,6 +31,7 @@
 #include "platform/graphics/Point.h"
 #include "platform/graphics/Size.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +59,7 @@ class PostProcess {
     static inline int32_t g_width = 0;
     static inline int32_t g_height = 0;
     static inline int32_t g_bpp = 32;
-    static inline int32_t g_bpp_dv = 4;
+    static constexpr int32_t g_bpp_dv = 4;
     static inline int32_t g_bypr = 0;
     static inline int32_t g_bpc = 8;
     // Over gp_data; its bitmap info is reused for every context or image made over a buffer here.
@@ -149,14 +150,13 @@ class PostProcess {
     // Colour of the working-image pixel at (x, y), each byte times 1/255 in single precision;
     // black outside the image or when there is none. What every hook reads its source through.
     static pixel_t get_source_pixel(int32_t x, int32_t y) {
-        if (!gp_data || x < 0 || y < 0 || x >= g_width || y >= g_height) return {0.0f, 0.0f, 0.0f};
+        // One unsigned test per coordinate: a negative one wraps above any size.
+        if (!gp_data || uint32_t(x) >= uint32_t(g_width) || uint32_t(y) >= uint32_t(g_height))
+            return {0.0f, 0.0f, 0.0f};
         return colour_of_bytes(gp_data + (size_t(y) * size_t(g_width) + size_t(x)) * size_t(g_bpp_dv));
     }
     // The colour of the pixel whose four bytes start at p, as get_source_pixel reads it.
-    static pixel_t colour_of_bytes(const uint8_t* p) {
-        constexpr float k = 1.0f / 255.0f;
-        return {float(p[1]) * k, float(p[2]) * k, float(p[3]) * k};
-    }
+    static pixel_t colour_of_bytes(const uint8_t* p) { return pixelOfBytes(p); }
 
     // ---- Instance side ----
 
@@ -411,25 +411,30 @@ class PostProcess {
     template <class Pixel>
     bool write_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst, Pixel&& pixel) {
         const size_t bpp = size_t(g_bpp_dv);
-        const uint8_t* alpha = gp_data + size_t(y) * size_t(g_width) * bpp;
-        const int32_t w = g_width;
         const int32_t sx = step_x;
+        const int32_t count = (g_width + sx - 1) / sx;
+        const uint8_t* alpha = gp_data + size_t(y) * size_t(g_width) * bpp;
+        const size_t alphaStride = size_t(sx) * bpp;
         float r[kRowChunk], g[kRowChunk], b[kRowChunk];
         const std::atomic<bool>& flag = thread.cancelledFlag();
-        for (int32_t x = 0; x < w;) {
-            const int32_t first = x;
+        for (int32_t first = 0; first < count; first += kRowChunk) {
+            const int32_t end = std::min(kRowChunk, count - first);
+            int32_t x = first * sx;
             int32_t n = 0;
             bool cancelled = false;
-            do {
+            while (n < end) {
                 const pixel_t p = pixel(x, y, pass);
                 r[n] = p.r;
                 g[n] = p.g;
                 b[n] = p.b;
                 ++n;
                 x += sx;
-                cancelled = cancel_seen(flag);
-            } while (!cancelled && n < kRowChunk && x < w);
-            store_pixels(r, g, b, n, alpha + size_t(first) * bpp, size_t(sx) * bpp, dst);
+                if (cancel_seen(flag)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            store_pixels(r, g, b, n, alpha + size_t(first) * alphaStride, alphaStride, dst);
             dst += size_t(n) * bpp;
             if (cancelled) return false;
         }

@@ -327,12 +327,24 @@ OPALENE_WIDE_VECTORS void PostProcess::store_pixels(float* r, float* g, float* b
     static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
     const int32_t padded = (n + lanes - 1) / lanes * lanes;
     uint32_t words[kRowChunk];
-    for (int32_t i = 0; i < n; ++i)
-        words[i] = alpha[size_t(i) * alpha_stride];
-    std::fill(words + n, words + padded, 0u);
-    std::fill(r + n, r + padded, 0.0f);
-    std::fill(g + n, g + padded, 0.0f);
-    std::fill(b + n, b + padded, 0.0f);
+    if (alpha_stride == 4) {
+        // Next to each other: whole words, masked, which the compiler vectorises.
+        for (int32_t i = 0; i < n; ++i) {
+            uint32_t word;
+            std::memcpy(&word, alpha + size_t(i) * 4, 4);
+            words[i] = word & 0xffu;
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            words[i] = alpha[size_t(i) * alpha_stride];
+    }
+    // A whole chunk has no tail; filling nothing would still cost a library call per channel.
+    if (padded != n) {
+        std::fill(words + n, words + padded, 0u);
+        std::fill(r + n, r + padded, 0.0f);
+        std::fill(g + n, g + padded, 0.0f);
+        std::fill(b + n, b + padded, 0.0f);
+    }
     for (int32_t i = 0; i < padded; i += lanes) {
         wordv pixel;
         std::memcpy(&pixel, words + i, sizeof pixel);
@@ -349,9 +361,14 @@ OPALENE_WIDE_VECTORS void PostProcess::store_pixels(float* r, float* g, float* b
                 __builtin_convertvector(__builtin_convertvector(clamped * 255.0f, intv), wordv);
             pixel |= (byte & keep) << (8 * (c + 1));
         }
-        std::memcpy(words + i, &pixel, sizeof pixel);
+        // Whole vectors go straight out; only the tail of a short chunk goes through words.
+        if (i + lanes <= n)
+            std::memcpy(dst + size_t(i) * 4, &pixel, sizeof pixel);
+        else
+            std::memcpy(words + i, &pixel, sizeof pixel);
     }
-    std::memcpy(dst, words, size_t(n) * 4);
+    const int32_t whole = n / lanes * lanes;
+    if (whole != n) std::memcpy(dst + size_t(whole) * 4, words + whole, size_t(n - whole) * 4);
 }
 
 // What a full-size pass visiting column by column reports at the pixels (x, y) of columns x0 .. x1

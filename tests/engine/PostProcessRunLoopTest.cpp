@@ -1,5 +1,6 @@
 // One effect run: byte conversion, preview sampling, progress, the three ends and cancellation.
 #include "engine/LevelRows.h"
+#include "engine/PixelRows.h"
 #include "engine/PostProcess.h"
 
 #include "support/QuietNaN.h"
@@ -145,6 +146,49 @@ TEST(PostProcessRun, EveryValueBecomesTheByteOfTheFormula) {
                 wrong += p[1 + c] != (a ? byteOf(valueAt(x, y, c)) : 0);
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// A copy whose row loop calls its own pixel hook directly.
+class DirectCopy final : public PixelRows<DirectCopy> {
+  public:
+    pixel_t process_pixel_x(int32_t x, int32_t y, int32_t) override { return get_source_pixel(x, y); }
+};
+
+// Rows as long as a chunk of the row loop, or its vectors, and a pixel shorter or longer: every
+// pixel of every row comes out as the hook gave it, through the virtual hook and through a direct
+// one, unmarked pixels black.
+TEST(PostProcessRun, RowsOfEveryLengthAroundTheChunksComeOutWhole) {
+    const int widths[] = {1, 15, 16, 17, 48, 63, 64, 65, 80, 129};
+    for (const int w : widths) {
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(std::to_string(w) + (direct ? " pixels, direct hook" : " pixels, virtual hook"));
+            constexpr int h = 3;
+            WorkingImageGuard guard;
+            StubPixelEffect stub;
+            DirectCopy copy;
+            PostProcess& effect = direct ? static_cast<PostProcess&>(copy) : stub;
+            const graphics::ImagePtr source = makeSourceImage(w, h, patternColour);
+            effect.prepare(source);
+            ASSERT_TRUE(PostProcess::global_pre_init(source));
+            for (int i = 0; i < w * h; i += 7)
+                PostProcess::gp_data[size_t(i) * 4] = 0;
+            const std::vector<uint8_t> before = workingBytes();
+            effect.set_silent_mode(true);
+            stub.pixel = [](int32_t x, int32_t y, int32_t) { return PostProcess::get_source_pixel(x, y); };
+            RunRecorder recorder;
+            effect.process();
+            ASSERT_EQ(recorder.named("EndProcess").size(), 1u);
+            const std::vector<uint8_t> after = workingBytes();
+            ASSERT_EQ(after.size(), before.size());
+            int wrong = 0;
+            for (size_t i = 0; i < before.size(); i += 4) {
+                const bool marked = before[i] != 0;
+                for (size_t c = 0; c < 4; ++c)
+                    wrong += after[i + c] != (marked || c == 0 ? before[i + c] : 0);
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 // A full-size run writes into the working image the run before replaced, and rewrites all of it.

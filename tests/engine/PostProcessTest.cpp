@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -79,10 +80,27 @@ TEST(PostProcessWorkingImage, DrawnPixelsAreMarkedAndReadAsFloats) {
             EXPECT_EQ(f.g, float(c.g) * k);
             EXPECT_EQ(f.b, float(c.b) * k);
         }
-    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {5, 0}, {0, 4}}) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    for (auto [x, y] :
+         {std::pair{-1, 0}, {0, -1}, {5, 0}, {0, 4}, {kMin, 0}, {0, kMin}, {kMax, 0}, {0, kMax}}) {
         const pixel_t f = PostProcess::get_source_pixel(x, y);
         EXPECT_EQ(f.r + f.g + f.b, 0.0f) << x << "," << y;
     }
+}
+
+// Every byte value of every colour channel reads as the byte times 1/255 in single precision, each
+// channel from its own byte whatever the others hold.
+TEST(PostProcessWorkingImage, EveryByteReadsAsItsFloat) {
+    constexpr float k = 1.0f / 255.0f;
+    int wrong = 0;
+    for (int v = 0; v < 256; ++v)
+        for (int c = 1; c < 4; ++c) {
+            uint8_t bytes[4] = {uint8_t(255 - v), uint8_t(v / 2), uint8_t(255 - v), uint8_t(v ^ 0x5a)};
+            bytes[c] = uint8_t(v);
+            const pixel_t f = PostProcess::colour_of_bytes(bytes);
+            wrong += f.r != float(bytes[1]) * k || f.g != float(bytes[2]) * k || f.b != float(bytes[3]) * k;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // Each pixel of the averaged copy a thumbnail reads is the rounded mean of the step x step block it
