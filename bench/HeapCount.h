@@ -59,7 +59,7 @@ void* memalign(size_t alignment, size_t n) {
 void* aligned_alloc(size_t alignment, size_t n) {
     return bench::counted(__libc_memalign(alignment, n));
 }
-int posix_memalign(void** out, size_t alignment, size_t n) {
+int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1))) return 22; // EINVAL
     void* p = bench::counted(__libc_memalign(alignment, n));
     if (!p) return 12; // ENOMEM

@@ -203,7 +203,7 @@ void RivorezIduvivViewController::orderFocusChain() {
     // Rotate's and crop's panels; the others are in the list by name.
     QWidget* panels = tool() == kRotate || tool() == kCrop ? currentTool()->panel() : nullptr;
     ReadingOrder::apply(
-        ReadingOrder::of(window(), {topBar(), _selectPostProcessViewController, lookTool().toolbar(),
+        ReadingOrder::of(window(), {topBarView(), _selectPostProcessViewController, lookTool().toolbar(),
                                     adjustTool().toolbar(), drawingToolbar(), panels}));
 }
 

@@ -106,7 +106,7 @@ void RivorezIduvivViewController::buildGeometryControls() {
 }
 
 void RivorezIduvivViewController::layoutGeometryControls() {
-    _layout->topBar().layoutZoomButtons();
+    _layout->topBar()->layoutZoomButtons();
     _geometry->layout();
 }
 

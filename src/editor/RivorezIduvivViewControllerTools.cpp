@@ -251,7 +251,7 @@ QWidget& RivorezIduvivViewController::panelArea() {
 }
 
 void RivorezIduvivViewController::raiseTopBar() {
-    _layout->topBar().raise();
+    _layout->topBar()->raise();
 }
 
 SelectPostProcessViewController& RivorezIduvivViewController::browser() {

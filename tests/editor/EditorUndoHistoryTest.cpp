@@ -159,6 +159,8 @@ TEST_F(UndoHistory, AnUndoWhileThumbnailsAreMadeEndsWithThoseOfThePictureGivenBa
         ASSERT_NE(look->previewImage(), nullptr);
         EXPECT_EQ(imageBytes(look->previewImage()), bytes);
     }
+}
+
 // The adjustments' apply leaves the way back to the values it was made with, a step that writes
 // into the adjustments tool's own effect: that step goes with the editor as well.
 TEST_F(UndoHistory, ClosingTheEditorTakesTheAppliedAdjustmentsStepWithIt) {
