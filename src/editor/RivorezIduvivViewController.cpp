@@ -142,6 +142,7 @@ RivorezIduvivViewController::~RivorezIduvivViewController() {
     manager.cleanGeneratedEffectsPresets();
     manager.setGeneratingOn(false);
     manager.cancelGeneratingPreview();
+    manager.waitForCancelledRuns();
     manager.setThumbnailsHeld(false);
     if (manager.delegate() == this) manager.setDelegate(nullptr);
     if (manager.undoManager() == _document->undoManager()) manager.setUndoManager(nullptr);

@@ -106,6 +106,9 @@ class PostProcessesManager {
     void cancelGeneratingPreview();
     // A cancelled thumbnail's thread that has not ended yet.
     bool hasSupersededRun() const { return _superseded != nullptr; }
+    // Waits until a cancelled thumbnail that still runs has ended: whatever it reads (the window
+    // that asked for it, the program's own statics at exit) may go only after it.
+    void waitForCancelledRuns() { settleSuperseded(true); }
 
     const graphics::ImagePtr& originalImage() const { return _originalImage; }
     // A different image stops the runs, drops the shared working image and the mask cache, and

@@ -160,6 +160,16 @@ class Rendering : public ::testing::Test {
 
 // ---- Thumbnail queue ----
 
+// The pixels of `thumb` that are not the inverse of `colour` at their place.
+template <typename Colour>
+int pixelsNotInverted(const ImagePixels& thumb, const Colour& colour) {
+    int wrong = 0;
+    for (int y = 0; y < thumb.h; ++y)
+        for (int x = 0; x < thumb.w; ++x)
+            wrong += !(thumb.at(x, y) == invertedByte(colour(x, y)));
+    return wrong;
+}
+
 TEST_F(Rendering, QueueKeepsTheNewestEntriesWithinItsLimit) {
     auto m = makeManager(9);
     std::atomic<bool> go{false}, reached{false};
@@ -244,11 +254,7 @@ TEST_F(Rendering, ANewSourceRestartsTheQueueOverIt) {
         SCOPED_TRACE(name);
         const ImagePixels thumb = pixelsOf(effect(*m, name).previewImage());
         ASSERT_EQ(thumb.w, 8);
-        int wrong = 0;
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x)
-                wrong += !(thumb.at(x, y) == invertedByte(other(x, y)));
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(pixelsNotInverted(thumb, other), 0);
     }
 }
 
@@ -295,11 +301,7 @@ TEST_F(Rendering, ACancelledThumbnailEndsOnItsOwnAndTheQueueGoesOnAfterIt) {
         SCOPED_TRACE(e->get_name());
         const ImagePixels thumb = pixelsOf(e->previewImage());
         ASSERT_EQ(thumb.w, 8);
-        int wrong = 0;
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x)
-                wrong += !(thumb.at(x, y) == invertedByte(other(x, y)));
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(pixelsNotInverted(thumb, other), 0);
     }
 }
 

@@ -210,9 +210,9 @@ const BuiltNames kBuiltNames[] = {
      {{"adjusters", "levels", "sharpen", "shadows"}, {"_on", "_off"}}},
     {"src/editor/RivorezIduvivViewControllerMenus.cpp",
      {{"back_dark_grey", "back_grey", "back_medium_grey", "back_light_grey"}}},
-    {"src/editor/SelectPostProcessViewController.cpp",
+    {"src/editor/browser/SelectPostProcessViewController.cpp",
      {{"effect_previous", "effect_random", "effect_next", "strip_shadow_left", "strip_shadow_right"}}},
-    {"src/editor/SelectPostProcessViewController.cpp",
+    {"src/editor/browser/SelectPostProcessViewController.cpp",
      {{"effect_previous", "effect_random", "effect_next"}, {"_hl"}}},
     {"src/imageview/KXImageView.cpp", {{"target_cursor", "crop_resize_cursor_l", "crop_resize_cursor_r"}}},
 };
