@@ -2,8 +2,8 @@
 
 #include "controls/KXButton.h"
 #include "editor/EditorCommandTarget.h"
-#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/TopBar.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 #include "engine/CustomPresetsManager.h"
 #include "imageview/DrawingToolbarController.h"
 #include "platform/services/ExtensionBuild.h"

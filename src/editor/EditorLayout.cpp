@@ -1,8 +1,8 @@
 #include "editor/EditorLayout.h"
 
-#include "editor/browser/SelectPostProcessViewController.h"
 #include "editor/TopBar.h"
 #include "editor/WindowFit.h"
+#include "editor/browser/SelectPostProcessViewController.h"
 
 #include <QLabel>
 #include <QMainWindow>

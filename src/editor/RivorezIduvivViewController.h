@@ -21,13 +21,13 @@
 #include "editor/PhotoSharing.h"
 #include "editor/RivorezIduvivViewControllerPrivate.h"
 #include "editor/SaveState.h"
-#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 #include "editor/SplashScreenOwner.h"
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "editor/TopBar.h"
 #include "editor/UndoPictures.h"
 #include "editor/WaitingOpen.h"
 #include "editor/WindowState.h"
+#include "editor/browser/SelectPostProcessViewControllerOwner.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/tools/ToolHost.h"
 #include "editor/tools/ToolServices.h"
@@ -754,7 +754,6 @@ class RivorezIduvivViewController : public QObject,
     std::function<void()> cameraImport() const override { return _hooks.importFromCamera; }
     // The full-screen switch's deferred step goes with the editor's own deferred calls.
     const QObject* deferredCallTarget() const override { return this; }
-
 
     // The collaborators; the rest of the editor's state is `RivorezIduvivViewControllerState`.
     // The window and the frame views, first so that the window outlasts every view the others keep.

@@ -93,7 +93,8 @@ TEST(WindowStateFullScreen, EachSwitchHasOneWillStepThenOneDidStep) {
         switchTo(false);
         EXPECT_FALSE(state.isWindowFullScreen());
         EXPECT_TRUE(runEventLoopUntil([&] { return steps.heard.size() == 4; }, 2.0));
-        EXPECT_EQ(steps.heard, std::vector<std::string>({"will enter", "did enter", "will exit", "did exit"}));
+        EXPECT_EQ(steps.heard,
+                  std::vector<std::string>({"will enter", "did enter", "will exit", "did exit"}));
         window.removeEventFilter(&handOn);
         state.tearDown();
     }

@@ -161,8 +161,7 @@ class Rendering : public ::testing::Test {
 // ---- Thumbnail queue ----
 
 // The pixels of `thumb` that are not the inverse of `colour` at their place.
-template <typename Colour>
-int pixelsNotInverted(const ImagePixels& thumb, const Colour& colour) {
+template <typename Colour> int pixelsNotInverted(const ImagePixels& thumb, const Colour& colour) {
     int wrong = 0;
     for (int y = 0; y < thumb.h; ++y)
         for (int x = 0; x < thumb.w; ++x)
