@@ -38,6 +38,8 @@ class ApplySession : public ProgressViewControllerControllerDelegate {
     ApplySession& operator=(const ApplySession&) = delete;
 
     bool isApplying() const { return _applying; }
+    // Main thread: callers whose request has reached the session and who wait for its apply.
+    std::size_t waitingCallers() const { return _semaphore.size(); }
     // Both exist from the render request to its end or cancel.
     ProgressViewController* progressViewController() const { return _progressViewController; }
     VQDialog* dialog() const { return _dialog; }

@@ -3,6 +3,7 @@
 #include "controls/ImageAdditional.h"
 #include "controls/KXButton.h"
 #include "controls/KXJRVSlider.h"
+#include "editor/ApplySession.h"
 #include "editor/FilterToolbarViewController.h"
 #include "editor/ImagePasteboard.h"
 #include "editor/browser/SelectPostProcessViewController.h"
@@ -165,6 +166,8 @@ TEST_F(ApplyAndWait, TwoCallersWaitingForOneApplyAreBothWoken) {
     std::thread second([&] {
         if (editor.applyCurrentToolAndWait() == Result::Applied) ++woken;
     });
+    // Opened before the second request reached the main thread, it would find nothing to wait for.
+    ASSERT_TRUE(runEventLoopUntil([&] { return editor.applySession().waitingCallers() == 2; }, 10.0));
     runEventLoopFor(0.05);
     EXPECT_EQ(woken, 0);
     effect.open = true;
