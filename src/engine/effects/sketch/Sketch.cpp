@@ -117,11 +117,22 @@ void keep(const std::string& name, const Texture& tex) {
     }
 }
 
-// edges() of n consecutive pixels from c, every neighbour at the whole radius d inside the image:
-// each lane takes do_blur's samples and edge()'s operations in the same order, so the values are
-// the same floats. Sixteen pixels a vector; the rest are left to the caller.
-OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d, int32_t n, float* sums,
-                                         float* out) {
+// Sixteen four-byte pixels from p, step pixels apart, into words. Plain words, not a vector: a
+// vector returned would cross into the wide-vector code by another convention.
+inline void gather_pixels(const uint8_t* p, int32_t step, uint32_t* words) {
+    if (step == 1) {
+        std::memcpy(words, p, 16 * 4);
+        return;
+    }
+    for (size_t k = 0; k < 16; ++k)
+        std::memcpy(&words[k], p + k * size_t(step) * 4, 4);
+}
+
+// edges() of n pixels from c, step pixels apart, every neighbour at the whole radius d inside the
+// image: each lane takes do_blur's samples and edge()'s operations in the same order, so the
+// values are the same floats. Sixteen pixels a vector; the rest are left to the caller.
+OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d, int32_t step, int32_t n,
+                                         float* sums, float* out) {
     constexpr int lanes = 16;
     typedef float floatv __attribute__((vector_size(4 * lanes)));
     typedef int32_t intv __attribute__((vector_size(4 * lanes)));
@@ -131,19 +142,23 @@ OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d,
     constexpr float k = 1.0f / 255.0f;
     int32_t i = 0;
     for (; i + lanes <= n; i += lanes) {
-        const uint8_t* p = c + size_t(i) * 4;
+        const uint8_t* p = c + size_t(i) * size_t(step) * 4;
         floatv r = {}, g = {}, b = {};
         for (const ptrdiff_t o : at) {
+            uint32_t words[lanes];
+            gather_pixels(p + o, step, words);
             wordv v;
-            std::memcpy(&v, p + o, sizeof v);
+            std::memcpy(&v, words, sizeof v);
             r += __builtin_convertvector(__builtin_convertvector((v >> 8) & 0xffu, intv), floatv) * k;
             g += __builtin_convertvector(__builtin_convertvector((v >> 16) & 0xffu, intv), floatv) * k;
             b += __builtin_convertvector(__builtin_convertvector(v >> 24, intv), floatv) * k;
         }
         constexpr float inv = 1.0f / 8.0f;
         const floatv blur = r * inv + g * inv + b * inv;
+        uint32_t words[lanes];
+        gather_pixels(p, step, words);
         wordv v;
-        std::memcpy(&v, p, sizeof v);
+        std::memcpy(&v, words, sizeof v);
         const floatv sum =
             __builtin_convertvector(__builtin_convertvector((v >> 8) & 0xffu, intv), floatv) * k +
             __builtin_convertvector(__builtin_convertvector((v >> 16) & 0xffu, intv), floatv) * k +
@@ -166,12 +181,15 @@ void edges(int32_t y, int32_t x0, int32_t step, int32_t n, float radius, float* 
     const int32_t d = int32_t(radius);
     // The pixels whose whole neighbourhood lies inside: i0 .. i1 - 1.
     int32_t i0 = 0, i1 = 0;
-    if (PostProcess::gp_data && PostProcess::g_bpp_dv == 4 && step == 1 && d > 0 && float(d) == radius &&
+    if (PostProcess::gp_data && PostProcess::g_bpp_dv == 4 && step >= 1 && d > 0 && float(d) == radius &&
         y >= d && y + d < h && w > 2 * d) {
-        i0 = std::clamp(d - x0, 0, n);
-        i1 = std::clamp(w - d - x0, i0, n);
-        const uint8_t* c = PostProcess::gp_data + (size_t(y) * size_t(w) + size_t(x0 + i0)) * 4;
-        i1 = i0 + inner_edges(c, w, d, i1 - i0, sums + i0, out + i0);
+        // Visited pixel i is column x0 + i x step.
+        const auto first_from = [step](int32_t v) { return v > 0 ? (v + step - 1) / step : 0; };
+        i0 = std::clamp(first_from(d - x0), 0, n);
+        i1 = std::clamp(first_from(w - d - x0), i0, n);
+        const uint8_t* c =
+            PostProcess::gp_data + (size_t(y) * size_t(w) + size_t(x0) + size_t(i0) * size_t(step)) * 4;
+        i1 = i0 + inner_edges(c, w, d, step, i1 - i0, sums + i0, out + i0);
     }
     for (int32_t i = 0; i < n; ++i) {
         if (i >= i0 && i < i1) continue;

@@ -403,6 +403,7 @@ TEST(Sketch, RowRunsStoreTheHookValuesOverVariedTexturesAndPictures) {
         {"colour strokes, radius 5 to 6", true, 1700, 19, 1},
         {"radius 10 to 12, odd width", true, 3333, 27, 1},
         {"preview", false, 1701, 19, 3},
+        {"preview at step 7, radius 10 to 12, odd width", true, 3333, 61, 7},
         {"shorter than twice the radius", true, 3333, 15, 1},
         {"radius 1", false, 300, 9, 1},
     };
