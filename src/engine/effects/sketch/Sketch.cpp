@@ -375,8 +375,12 @@ size_t cache_bytes() {
 
 bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots) {
     const std::pair<Texture*, const char*>* const list = slots.begin();
-    graphics::parallelFor(int(slots.size()), 1, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
+    const int count = int(slots.size());
+    // Each thread takes the next picture as it comes free, in the order given: pictures differ in
+    // size, and fixed shares would leave one thread decoding two while the others wait.
+    std::atomic<int> next{0};
+    graphics::parallelFor(count, 1, [&](int, int) {
+        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
             *list[i].first = load(list[i].second);
     });
     for (const auto& slot : slots)
@@ -388,8 +392,8 @@ bool load_strokes(Strokes& strokes, const StrokeNames& names, Texture* extra, co
     if (!extra)
         return load_all(
             {{&strokes.dark, names.dark}, {&strokes.mid, names.mid}, {&strokes.light, names.light}});
-    // The extra picture first: a paper, larger than the strokes, which are decoded side by side
-    // while it is.
+    // The extra picture first: a paper, larger than the strokes, which other threads decode while
+    // it is.
     return load_all({{extra, extra_name},
                      {&strokes.dark, names.dark},
                      {&strokes.mid, names.mid},
