@@ -59,6 +59,10 @@ TEST(CancelledKernels, StopAtOnceWriteNothingAndAnswerFalse) {
          [](const uint8_t* s, uint8_t* d) {
              return oil_paint_filter(s, d, kW, kH, 4 * kW, 4 * kW, nullptr, 0, 1.0f);
          }},
+        {"oil paint underpainting at a preview's pixels",
+         [](const uint8_t* s, uint8_t* d) {
+             return oil_paint_filter_sampled(s, d, kW, kH, 4 * kW, 4 * kW, nullptr, 0, 1.0f, 2, 3);
+         }},
         {"gaussian texture grid",
          [](const uint8_t* s, uint8_t* d) {
              texture_t* t = tex_create_empty(kW, kH, 4);

@@ -375,3 +375,67 @@ TEST(OilPaintFilter, NonsenseScalesAreHarmless) {
         for (int x = 0; x < src.width; ++x)
             EXPECT_EQ(huge.at(x, y)[0], 0xA5);
 }
+
+// A preview's painting at the pixels it shows: every grid pixel holds the bytes the whole painting
+// holds at the pixel it stands for, byte 0 and row padding untouched. Odd sizes end the grid both on
+// and off the last column and row; steps wider than the canvas, radii beyond it, brushes too small
+// to stamp and no brushes at all; a step of 1 is the whole painting. On one thread and on four.
+TEST(OilPaintFilter, SampledPaintingHoldsThePaintingAtItsPixels) {
+    struct Case {
+        int width, height, step_x, step_y;
+        float scale;
+        bool brushes;
+    };
+    const Case cases[] = {
+        {97, 61, 1, 1, 0.9f, true},   {97, 61, 3, 3, 0.9f, true},   {97, 61, 4, 7, 1.4f, true},
+        {101, 79, 7, 5, 0.35f, true}, {64, 48, 2, 2, 2.5f, true},   {33, 200, 5, 13, 1.1f, true},
+        {9, 7, 20, 20, 1.0f, true},   {150, 90, 6, 6, 0.05f, true}, {150, 90, 6, 6, 0.8f, false},
+        {211, 3, 4, 2, 0.6f, true},   {3, 211, 1, 6, 0.6f, true},   {60, 40, 3, 3, 9.0f, false},
+    };
+    const std::vector<Brush> brushes = {soft_brush(90, 60), soft_brush(70, 80), solid_brush(50, 40),
+                                        soft_brush(40, 64)};
+    const std::vector<image_t> all = images(brushes);
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << c.step_x << "x"
+                                            << c.step_y << " scale " << c.scale << " threads " << threads);
+            graphics::setParallelThreads(threads);
+            const Buffer src =
+                patterned_source(c.width, c.height, [](int x, int y) { return uint8_t(x * 3 + y); });
+            const std::vector<image_t> used = c.brushes ? all : std::vector<image_t>{};
+            const Buffer whole = run(src, used, c.scale, 21);
+            const int cols = (c.width + c.step_x - 1) / c.step_x, rows = (c.height + c.step_y - 1) / c.step_y;
+            Buffer grid(cols, rows, 4 * cols + 8, 0xA5);
+            Random::seed(21);
+            EXPECT_TRUE(oil_paint_filter_sampled(src.bytes.data(), grid.bytes.data(), c.width, c.height,
+                                                 src.row_bytes, grid.row_bytes, used.data(), int(used.size()),
+                                                 c.scale, c.step_x, c.step_y));
+            graphics::setParallelThreads(0);
+            int wrong = 0;
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < cols; ++i) {
+                    const uint8_t* got = grid.at(i, j);
+                    const uint8_t* want = whole.at(i * c.step_x, j * c.step_y);
+                    wrong += got[0] != 0xA5 || !std::equal(got + 1, got + 4, want + 1);
+                }
+            EXPECT_EQ(wrong, 0);
+            for (int j = 0; j < rows; ++j)
+                for (int b = 4 * cols; b < grid.row_bytes; ++b)
+                    EXPECT_EQ(grid.bytes[size_t(j) * grid.row_bytes + size_t(b)], 0xA5) << "row padding";
+        }
+}
+
+// No picture, an empty canvas or copies too large to hold make no painting, as for the whole.
+TEST(OilPaintFilter, SampledPaintingRefusesWhatTheWholeRefuses) {
+    const std::vector<Brush> brushes = {soft_brush(30, 30)};
+    const std::vector<image_t> used = images(brushes);
+    Buffer grid(4, 4);
+    EXPECT_FALSE(
+        oil_paint_filter_sampled(nullptr, grid.bytes.data(), 12, 9, 48, 16, used.data(), 1, 1.0f, 3, 3));
+    const Buffer src = patterned_source(12, 9, [](int, int) { return uint8_t(255); });
+    EXPECT_FALSE(oil_paint_filter_sampled(src.bytes.data(), grid.bytes.data(), 0, 9, 48, 16, used.data(), 1,
+                                          1.0f, 3, 3));
+    EXPECT_FALSE(oil_paint_filter_sampled(src.bytes.data(), grid.bytes.data(), 12, 9, 48, 16, used.data(), 1,
+                                          1e30f, 3, 3))
+        << "copies too large to hold";
+}

@@ -15,12 +15,7 @@ void draw_image(const uint8_t* brush, uint8_t* dest, int brush_width, int brush_
     for (int64_t j = j0; j < j1; ++j) {
         const uint8_t* b = brush + ptrdiff_t(j) * brush_row_bytes + ptrdiff_t(i0) * 4 + 1;
         uint8_t* d = dest + ptrdiff_t(y + j) * dest_row_bytes + ptrdiff_t(x + i0) * 4 + 1;
-        for (int64_t i = i0; i < i1; ++i, b += 4, d += 4) {
-            const int a = *b;
-            const int inverse = 255 - a;
-            if (inverse < 11) continue;
-            for (int c = 0; c < 3; ++c)
-                d[c] = uint8_t(inverse > 244 ? colour[c] : (d[c] * a + colour[c] * inverse) >> 8);
-        }
+        for (int64_t i = i0; i < i1; ++i, b += 4, d += 4)
+            draw_image_pixel(d, *b, colour);
     }
 }

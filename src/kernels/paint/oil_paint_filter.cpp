@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -114,16 +116,125 @@ void paint(const uint8_t* src, uint8_t* dst, int width, int height, int src_row_
     });
 }
 
-} // namespace
+// The first multiple of step at or above v (v at least 0), counted in steps.
+int64_t steps_from(int64_t v, int step) {
+    return (v + step - 1) / step;
+}
 
-bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height, int src_row_bytes,
-                      int dst_row_bytes, const image_t* brushes, int brush_count, float scale) {
-    if (!src || !dst || width <= 0 || height <= 0) return false;
-    const int radius = truncate_size(10 * scale);
-    if (!fast_blur_argb(src, dst, width, height, src_row_bytes, dst_row_bytes, radius, radius)) return false;
-    if (!brushes || brush_count <= 0) return true;
+// paint() at the grid's pixels alone: grid pixel (i, j) is canvas pixel (i x step_x, j x step_y)
+// and sees the stamps that pixel sees, in the same order.
+void paint_sampled(const uint8_t* src, uint8_t* dst, int width, int height, int src_row_bytes,
+                   int dst_row_bytes, const std::vector<Stroke>& strokes, int step_x, int step_y) {
+    const int rows = int(steps_from(height, step_y));
+    const int cols = int(steps_from(width, step_x));
+    graphics::parallelRows(rows, size_t(cols), [&](int first, int end) {
+        const int64_t band_top = int64_t(first) * step_y;
+        const int64_t band_end = std::min(int64_t(end) * step_y, int64_t(height));
+        for (const Stroke& s : strokes) {
+            if (graphics::workCancelled()) return;
+            const Copy& copy = *s.copy;
+            const int64_t left = s.x - (copy.width >> 1), top = s.y - (copy.height >> 1);
+            const int64_t j0 = steps_from(std::max({top, band_top, int64_t(0)}), step_y);
+            const int64_t j1 = steps_from(std::min(top + copy.height, band_end), step_y);
+            const int64_t i0 = steps_from(std::max(left, int64_t(0)), step_x);
+            const int64_t i1 = steps_from(std::min(left + copy.width, int64_t(width)), step_x);
+            if (j0 >= j1 || i0 >= i1) continue;
+            const uint8_t* c = src + ptrdiff_t(s.y) * src_row_bytes + ptrdiff_t(s.x) * 4;
+            const int colour[3] = {c[1], c[2], c[3]};
+            for (int64_t j = j0; j < j1; ++j) {
+                const uint8_t* b = copy.pixels.data() + (j * step_y - top) * copy.width * 4 + 1;
+                uint8_t* d = dst + j * dst_row_bytes + 1;
+                for (int64_t i = i0; i < i1; ++i)
+                    draw_image_pixel(d + i * 4, b[(i * step_x - left) * 4], colour);
+            }
+        }
+    });
+}
 
-    BrushTable table;
+// fast_blur_argb at the grid's pixels alone (grid pixel (i, j) is pixel (i x step_x, j x step_y)):
+// the same sum over the clamped box, divided and truncated the same way. Each sampled row's column
+// sums come from the last row's when that costs fewer rows than summing the box afresh.
+bool blur_sampled(const uint8_t* src, uint8_t* dst, int width, int height, int src_row_bytes,
+                  int dst_row_bytes, int radius, int step_x, int step_y) {
+    const int rows = int(steps_from(height, step_y));
+    const int cols = int(steps_from(width, step_x));
+    const int64_t r = radius;
+    const uint64_t count = uint64_t(2 * r + 1) * uint64_t(2 * r + 1);
+    const bool slide = 2 * int64_t(step_y) < 2 * r + 1;
+    const size_t n = size_t(width) * 4;
+    std::atomic<bool> whole{true};
+    graphics::parallelRows(
+        rows, n * size_t(std::min<int64_t>(2 * r + 1, 2 * int64_t(step_y))), [&](int first, int end) {
+            std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n]);
+            std::unique_ptr<uint64_t[]> prefix(new (std::nothrow) uint64_t[size_t(width + 1) * 3]);
+            if (!sums || !prefix) {
+                std::fprintf(stderr, "oil_paint_filter: cannot allocate the underpainting's sums\n");
+                whole = false;
+                return;
+            }
+            const auto row = [&](int64_t y) {
+                return src + std::clamp<int64_t>(y, 0, height - 1) * src_row_bytes;
+            };
+            const auto add = [&](int64_t y, uint32_t times = 1) {
+                const uint8_t* a = row(y);
+                for (size_t k = 0; k < n; ++k)
+                    sums[k] += times * a[k];
+            };
+            const auto subtract = [&](int64_t y) {
+                const uint8_t* a = row(y);
+                for (size_t k = 0; k < n; ++k)
+                    sums[k] -= a[k];
+            };
+            uint64_t* p[3] = {prefix.get(), prefix.get() + width + 1, prefix.get() + 2 * (width + 1)};
+            for (int j = first; j < end; ++j) {
+                if (graphics::workCancelled()) {
+                    whole = false;
+                    return;
+                }
+                const int64_t y = int64_t(j) * step_y;
+                if (j == first || !slide) {
+                    // Rows beyond the image repeat the edge rows.
+                    std::fill(sums.get(), sums.get() + n, 0u);
+                    const int64_t lo = y - r, hi = y + r;
+                    if (lo < 0) add(0, uint32_t(std::min<int64_t>(hi, -1) - lo + 1));
+                    for (int64_t k = std::max<int64_t>(lo, 0); k <= std::min<int64_t>(hi, height - 1); ++k)
+                        add(k);
+                    if (hi > height - 1) add(height - 1, uint32_t(hi - std::max<int64_t>(lo, height) + 1));
+                } else {
+                    for (int64_t k = y - step_y + r + 1; k <= y + r; ++k)
+                        add(k);
+                    for (int64_t k = y - step_y - r; k < y - r; ++k)
+                        subtract(k);
+                }
+                for (int c = 0; c < 3; ++c) {
+                    p[c][0] = 0;
+                    for (int x = 0; x < width; ++x)
+                        p[c][x + 1] = p[c][x] + sums[size_t(x) * 4 + 1 + size_t(c)];
+                }
+                uint8_t* out = dst + ptrdiff_t(j) * dst_row_bytes;
+                for (int i = 0; i < cols; ++i) {
+                    const int64_t x = int64_t(i) * step_x;
+                    // Columns left of the image repeat the first, right of it the last.
+                    const int64_t left = std::max<int64_t>(0, r - x);
+                    const int64_t right = std::max<int64_t>(0, x + r - (width - 1));
+                    const int64_t lo = std::max<int64_t>(x - r, 0), hi = std::min<int64_t>(x + r, width - 1);
+                    for (int c = 0; c < 3; ++c) {
+                        const uint64_t sum = uint64_t(left) * sums[1 + size_t(c)] +
+                                             uint64_t(right) * sums[size_t(width - 1) * 4 + 1 + size_t(c)] +
+                                             p[c][hi + 1] - p[c][lo];
+                        out[size_t(i) * 4 + 1 + size_t(c)] = uint8_t(sum / count);
+                    }
+                }
+            }
+        });
+    return whole && !graphics::workCancelled();
+}
+
+// The copies of every brush, largest first, and the strokes in the order they are painted: the
+// base layer, then the detail layer, each stroke's three draws from Random in turn. The strokes
+// point into table. False when memory ran out or the brushes are too large at that scale (reported).
+bool plan_strokes(const uint8_t* src, int width, int height, int src_row_bytes, const image_t* brushes,
+                  int brush_count, float scale, BrushTable& table, std::vector<Stroke>& strokes) {
     try {
         table.resize(size_t(brush_count));
         for (int b = 0; b < brush_count; ++b) {
@@ -143,7 +254,6 @@ bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height, i
     const int big = std::max(table[0][0].width, 4);
     const int small = std::max(1, table[0][kCopies - 1].width / 2);
     const int quarter = big >> 2, half = big >> 1;
-    std::vector<Stroke> strokes;
     const auto add = [&](const Copy& copy, int64_t x, int64_t y) {
         strokes.push_back(
             {&copy, int(std::clamp<int64_t>(x, 0, width - 1)), int(std::clamp<int64_t>(y, 0, height - 1))});
@@ -153,9 +263,11 @@ bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height, i
         // Held whole before painting: a vector left to grow would pass through twice the list and,
         // while it moves, three times.
         const auto steps = [](int64_t end, int64_t step) { return end / step + 1; };
+        const int64_t detail_rows = steps(int64_t(height) + big, big);
+        const int64_t detail_cols = steps(int64_t(width) + big, big);
         strokes.reserve(size_t(steps(int64_t(height) + 2 * int64_t(small), small) *
                                    steps(int64_t(width) + 2 * int64_t(small), small) +
-                               steps(int64_t(height) + big, big) * steps(int64_t(width) + big, big)));
+                               detail_rows * detail_cols));
         // Base layer: the smallest copies cover the canvas, past its edges so the borders get paint.
         for (int64_t y = 0; y <= int64_t(height) + 2 * int64_t(small); y += small) {
             for (int64_t x = 0; x <= int64_t(width) + 2 * int64_t(small); x += small) {
@@ -167,18 +279,34 @@ bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height, i
         }
 
         // Detail layer: the mean of byte 0 over the cell's first quarter picks the copy (higher,
-        // larger); a cell wholly outside the image keeps the previous choice.
-        int size_index = 0;
-        for (int64_t y = 0; y <= int64_t(height) + big; y += big) {
-            const int64_t y_end = std::min<int64_t>(y + half, height);
-            for (int64_t x = 0; x <= int64_t(width) + big; x += big) {
-                const int64_t x_end = std::min<int64_t>(x + half, width);
-                int64_t sum = 0;
-                for (int64_t yy = y; yy < y_end; ++yy) {
-                    const uint8_t* p = src + ptrdiff_t(yy) * src_row_bytes;
-                    for (int64_t xx = x; xx < x_end; ++xx)
-                        sum += p[xx * 4];
+        // larger); a cell wholly outside the image keeps the previous choice. The cells' sums
+        // come first, side by side: the draws alone must keep their order.
+        std::vector<int64_t> cell_sums(size_t(detail_rows * detail_cols));
+        graphics::parallelFor(int(detail_rows), 1, [&](int row0, int row1) {
+            for (int64_t row = row0; row < row1; ++row) {
+                const int64_t y = row * big;
+                const int64_t y_end = std::min<int64_t>(y + half, height);
+                for (int64_t col = 0; col < detail_cols; ++col) {
+                    const int64_t x = col * big;
+                    const int64_t x_end = std::min<int64_t>(x + half, width);
+                    int64_t sum = 0;
+                    for (int64_t yy = y; yy < y_end; ++yy) {
+                        const uint8_t* p = src + ptrdiff_t(yy) * src_row_bytes;
+                        for (int64_t xx = x; xx < x_end; ++xx)
+                            sum += p[xx * 4];
+                    }
+                    cell_sums[size_t(row * detail_cols + col)] = sum;
                 }
+            }
+        });
+        int size_index = 0;
+        for (int64_t row = 0; row < detail_rows; ++row) {
+            const int64_t y = row * big;
+            const int64_t y_end = std::min<int64_t>(y + half, height);
+            for (int64_t col = 0; col < detail_cols; ++col) {
+                const int64_t x = col * big;
+                const int64_t x_end = std::min<int64_t>(x + half, width);
+                const int64_t sum = cell_sums[size_t(row * detail_cols + col)];
                 const int64_t count = std::max<int64_t>(0, y_end - y) * std::max<int64_t>(0, x_end - x);
                 const auto& copies = table[size_t(Random::rand() % brush_count)];
                 if (count > 0)
@@ -192,6 +320,39 @@ bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height, i
         std::fprintf(stderr, "oil_paint_filter: out of memory for the strokes at scale %g\n", double(scale));
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height, int src_row_bytes,
+                      int dst_row_bytes, const image_t* brushes, int brush_count, float scale) {
+    if (!src || !dst || width <= 0 || height <= 0) return false;
+    const int radius = truncate_size(10 * scale);
+    if (!fast_blur_argb(src, dst, width, height, src_row_bytes, dst_row_bytes, radius, radius)) return false;
+    if (!brushes || brush_count <= 0) return true;
+    BrushTable table;
+    std::vector<Stroke> strokes;
+    if (!plan_strokes(src, width, height, src_row_bytes, brushes, brush_count, scale, table, strokes))
+        return false;
     paint(src, dst, width, height, src_row_bytes, dst_row_bytes, strokes);
+    return !graphics::workCancelled();
+}
+
+bool oil_paint_filter_sampled(const uint8_t* src, uint8_t* dst, int width, int height, int src_row_bytes,
+                              int dst_row_bytes, const image_t* brushes, int brush_count, float scale,
+                              int step_x, int step_y) {
+    if (!src || !dst || width <= 0 || height <= 0) return false;
+    step_x = std::max(step_x, 1);
+    step_y = std::max(step_y, 1);
+    const int radius = truncate_size(10 * scale);
+    if (!blur_sampled(src, dst, width, height, src_row_bytes, dst_row_bytes, radius, step_x, step_y))
+        return false;
+    if (!brushes || brush_count <= 0) return true;
+    BrushTable table;
+    std::vector<Stroke> strokes;
+    if (!plan_strokes(src, width, height, src_row_bytes, brushes, brush_count, scale, table, strokes))
+        return false;
+    paint_sampled(src, dst, width, height, src_row_bytes, dst_row_bytes, strokes, step_x, step_y);
     return !graphics::workCancelled();
 }

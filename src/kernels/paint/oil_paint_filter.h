@@ -22,3 +22,11 @@ struct image_t {
 [[nodiscard]] bool oil_paint_filter(const uint8_t* src, uint8_t* dst, int width, int height,
                                     int src_row_bytes, int dst_row_bytes, const image_t* brushes,
                                     int brush_count, float scale);
+
+// oil_paint_filter's painting at every step_x-th column of every step_y-th row alone, for a preview
+// that shows those pixels: dst holds ceil(width / step_x) x ceil(height / step_y) pixels with its
+// own row bytes, pixel (i, j) the bytes oil_paint_filter writes at (i x step_x, j x step_y), from
+// the same draws of Random. Steps below 1 count as 1. False as oil_paint_filter.
+[[nodiscard]] bool oil_paint_filter_sampled(const uint8_t* src, uint8_t* dst, int width, int height,
+                                            int src_row_bytes, int dst_row_bytes, const image_t* brushes,
+                                            int brush_count, float scale, int step_x, int step_y);

@@ -73,7 +73,12 @@ uint64_t PP_BrushStrokes::strokes_seed(const uint8_t* pixels, int32_t width, int
 void PP_BrushStrokes::prepare_for_process() {
     if (m_type == 0) m_contrast = float(param_2()->value());
     const float scale = painting_scale(g_width, g_height, param_1()->value());
-    const Painted painted{g_data_generation, g_width, g_height, scale};
+    // A preview paints only the pixels its run visits, every step_x-th of every step_y-th row.
+    const int32_t sx = m_preview_mode ? step_x : 1, sy = m_preview_mode ? step_y : 1;
+    const Painted painted{g_data_generation, g_width, g_height, sx, sy, scale};
+    m_painting_step_x = sx;
+    m_painting_step_y = sy;
+    m_painting_width = (g_width + sx - 1) / sx;
     if (m_preview_mode && m_in_preview && mp_tmp_buf && m_painted == painted) {
         m_painting = mp_tmp_buf.get();
         return;
@@ -105,18 +110,25 @@ void PP_BrushStrokes::prepare_for_process() {
     m_painted = {};
     uint8_t* painting = nullptr;
     if (m_preview_mode) {
-        mp_tmp_buf.reset(new (std::nothrow) uint8_t[size_t(g_width) * size_t(g_height) * 4]);
+        const size_t rows = size_t((g_height + sy - 1) / sy);
+        mp_tmp_buf.reset(new (std::nothrow) uint8_t[size_t(m_painting_width) * rows * 4]);
         painting = mp_tmp_buf.get();
     } else if (texture_t* out = m_output.take()) {
         painting = out->data;
     }
     if (!painting)
         std::fprintf(stderr, "PP_BrushStrokes: not enough memory to paint %dx%d pixels\n", g_width, g_height);
-    // Painted at full size from the photo itself, so that every render shows the same strokes.
+    // Painted from the photo itself at full size, or at a preview's pixels of the full-size painting,
+    // so that every render shows the same strokes.
     const uint8_t* photo = sharp_data();
     const Random::Scoped sequence(strokes_seed(photo, g_width, g_height, scale));
-    if (painting && oil_paint_filter(photo, painting, g_width, g_height, 4 * g_width, 4 * g_width, brushes,
-                                     count, scale)) {
+    const bool painted_whole =
+        painting &&
+        (m_preview_mode ? oil_paint_filter_sampled(photo, painting, g_width, g_height, 4 * g_width,
+                                                   4 * m_painting_width, brushes, count, scale, sx, sy)
+                        : oil_paint_filter(photo, painting, g_width, g_height, 4 * g_width, 4 * g_width,
+                                           brushes, count, scale));
+    if (painted_whole) {
         m_painting = painting;
         if (m_preview_mode) m_painted = painted;
     } else {
@@ -134,7 +146,10 @@ void PP_BrushStrokes::prepare_for_process() {
 pixel_t PP_BrushStrokes::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
     (void)pass;
     if (!m_painting) return get_source_pixel(x, y);
-    const uint8_t* b = m_painting + (size_t(y) * size_t(g_width) + size_t(x)) * 4;
+    // No division at full size, where every pixel comes here.
+    const size_t column = m_painting_step_x == 1 ? size_t(x) : size_t(x / m_painting_step_x);
+    const size_t row = m_painting_step_y == 1 ? size_t(y) : size_t(y / m_painting_step_y);
+    const uint8_t* b = m_painting + (row * size_t(m_painting_width) + column) * 4;
     constexpr double k = 1.0 / 255.0;
     const pixel_t p{float(b[1] * k), float(b[2] * k), float(b[3] * k)};
     switch (m_type) {

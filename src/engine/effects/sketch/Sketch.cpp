@@ -5,7 +5,9 @@
 #include "engine/WorkingImageCaches.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ContextRows.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/ScaledImage.h"
 #include "platform/graphics/WideVectors.h"
 #include "platform/services/KXSLocalization.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -37,6 +40,13 @@ void report_white(const std::string& name) {
 
 size_t texture_bytes(const Texels& t) {
     return size_t(t.width) * size_t(t.height) * size_t(t.channels);
+}
+
+// Texels of a whole picture; memory that runs out throws std::bad_alloc.
+uint8_t* texel_memory(size_t bytes) {
+    uint8_t* p = graphics::allocatePixels(bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
 }
 
 // The byte order of ImageEditable's textures: R, G, B, skipped.
@@ -107,11 +117,22 @@ void keep(const std::string& name, const Texture& tex) {
     }
 }
 
-// edges() of n consecutive pixels from c, every neighbour at the whole radius d inside the image:
-// each lane takes do_blur's samples and edge()'s operations in the same order, so the values are
-// the same floats. Sixteen pixels a vector; the rest are left to the caller.
-OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d, int32_t n, float* sums,
-                                         float* out) {
+// Sixteen four-byte pixels from p, step pixels apart, into words. Plain words, not a vector: a
+// vector returned would cross into the wide-vector code by another convention.
+inline void gather_pixels(const uint8_t* p, int32_t step, uint32_t* words) {
+    if (step == 1) {
+        std::memcpy(words, p, 16 * 4);
+        return;
+    }
+    for (size_t k = 0; k < 16; ++k)
+        std::memcpy(&words[k], p + k * size_t(step) * 4, 4);
+}
+
+// edges() of n pixels from c, step pixels apart, every neighbour at the whole radius d inside the
+// image: each lane takes do_blur's samples and edge()'s operations in the same order, so the
+// values are the same floats. Sixteen pixels a vector; the rest are left to the caller.
+OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d, int32_t step, int32_t n,
+                                         float* sums, float* out) {
     constexpr int lanes = 16;
     typedef float floatv __attribute__((vector_size(4 * lanes)));
     typedef int32_t intv __attribute__((vector_size(4 * lanes)));
@@ -121,19 +142,23 @@ OPALENE_WIDE_VECTORS int32_t inner_edges(const uint8_t* c, int32_t w, int32_t d,
     constexpr float k = 1.0f / 255.0f;
     int32_t i = 0;
     for (; i + lanes <= n; i += lanes) {
-        const uint8_t* p = c + size_t(i) * 4;
+        const uint8_t* p = c + size_t(i) * size_t(step) * 4;
         floatv r = {}, g = {}, b = {};
         for (const ptrdiff_t o : at) {
+            uint32_t words[lanes];
+            gather_pixels(p + o, step, words);
             wordv v;
-            std::memcpy(&v, p + o, sizeof v);
+            std::memcpy(&v, words, sizeof v);
             r += __builtin_convertvector(__builtin_convertvector((v >> 8) & 0xffu, intv), floatv) * k;
             g += __builtin_convertvector(__builtin_convertvector((v >> 16) & 0xffu, intv), floatv) * k;
             b += __builtin_convertvector(__builtin_convertvector(v >> 24, intv), floatv) * k;
         }
         constexpr float inv = 1.0f / 8.0f;
         const floatv blur = r * inv + g * inv + b * inv;
+        uint32_t words[lanes];
+        gather_pixels(p, step, words);
         wordv v;
-        std::memcpy(&v, p, sizeof v);
+        std::memcpy(&v, words, sizeof v);
         const floatv sum =
             __builtin_convertvector(__builtin_convertvector((v >> 8) & 0xffu, intv), floatv) * k +
             __builtin_convertvector(__builtin_convertvector((v >> 16) & 0xffu, intv), floatv) * k +
@@ -156,12 +181,15 @@ void edges(int32_t y, int32_t x0, int32_t step, int32_t n, float radius, float* 
     const int32_t d = int32_t(radius);
     // The pixels whose whole neighbourhood lies inside: i0 .. i1 - 1.
     int32_t i0 = 0, i1 = 0;
-    if (PostProcess::gp_data && PostProcess::g_bpp_dv == 4 && step == 1 && d > 0 && float(d) == radius &&
+    if (PostProcess::gp_data && PostProcess::g_bpp_dv == 4 && step >= 1 && d > 0 && float(d) == radius &&
         y >= d && y + d < h && w > 2 * d) {
-        i0 = std::clamp(d - x0, 0, n);
-        i1 = std::clamp(w - d - x0, i0, n);
-        const uint8_t* c = PostProcess::gp_data + (size_t(y) * size_t(w) + size_t(x0 + i0)) * 4;
-        i1 = i0 + inner_edges(c, w, d, i1 - i0, sums + i0, out + i0);
+        // Visited pixel i is column x0 + i x step.
+        const auto first_from = [step](int32_t v) { return v > 0 ? (v + step - 1) / step : 0; };
+        i0 = std::clamp(first_from(d - x0), 0, n);
+        i1 = std::clamp(first_from(w - d - x0), i0, n);
+        const uint8_t* c =
+            PostProcess::gp_data + (size_t(y) * size_t(w) + size_t(x0) + size_t(i0) * size_t(step)) * 4;
+        i1 = i0 + inner_edges(c, w, d, step, i1 - i0, sums + i0, out + i0);
     }
     for (int32_t i = 0; i < n; ++i) {
         if (i >= i0 && i < i1) continue;
@@ -172,13 +200,110 @@ void edges(int32_t y, int32_t x0, int32_t step, int32_t n, float radius, float* 
     }
 }
 
+namespace {
+
+// texels() of an 8-bit picture, whose rows drawn at its own size are its bytes: an opaque pixel's
+// colour bytes as they are, any other composited over black as drawing does. The picture is
+// looked at for grey first, so that a grey one is written at once to one byte a texel instead of
+// through three.
+Texture texels_of_bytes(graphics::ImagePtr image) {
+    const int32_t w = image->width(), h = image->height();
+    const graphics::PixelFormat& format = image->format();
+    const int r = format.indexOf(graphics::Channel::R), g = format.indexOf(graphics::Channel::G),
+              b = format.indexOf(graphics::Channel::B), a = format.indexOf(graphics::Channel::A);
+    const graphics::ContextRows drawn(texture_format());
+    // The colour the drawing gives the four bytes at p, in texture_format()'s order.
+    const auto colour = [&](const uint8_t* p, uint8_t* out) {
+        if (a < 0 || p[a] == 255) {
+            out[0] = p[r];
+            out[1] = p[g];
+            out[2] = p[b];
+            return;
+        }
+        uint8_t px[4] = {};
+        drawn.compositeBytes(p, format, 1, px);
+        out[0] = px[0];
+        out[1] = px[1];
+        out[2] = px[2];
+    };
+    // Rows all of whose pixels are opaque, the common case, go through loops without a branch.
+    const auto opaque = [&](const uint8_t* p) {
+        if (a < 0) return true;
+        uint8_t all = 255;
+        for (int32_t x = 0; x < w; ++x)
+            all &= p[size_t(x) * 4 + size_t(a)];
+        return all == 255;
+    };
+    std::atomic<bool> grey{true};
+    graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1 && grey.load(std::memory_order_relaxed); ++y) {
+            const uint8_t* p = image->row(y);
+            bool rowGrey = true;
+            if (opaque(p)) {
+                uint8_t differ = 0;
+                for (int32_t x = 0; x < w; ++x, p += 4)
+                    differ |= uint8_t((p[r] ^ p[g]) | (p[g] ^ p[b]));
+                rowGrey = differ == 0;
+            } else {
+                for (int32_t x = 0; x < w && rowGrey; ++x, p += 4) {
+                    uint8_t c[3];
+                    colour(p, c);
+                    rowGrey = c[0] == c[1] && c[1] == c[2];
+                }
+            }
+            if (!rowGrey) grey.store(false, std::memory_order_relaxed);
+        }
+    });
+    auto out = std::make_shared<Texels>();
+    out->width = w;
+    out->height = h;
+    out->channels = grey.load() ? 1 : 3;
+    const size_t stride = size_t(w) * size_t(out->channels);
+    out->data.reset(texel_memory(stride * size_t(h)));
+    graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint8_t* p = image->row(y);
+            uint8_t* to = out->data.get() + size_t(y) * stride;
+            const bool whole = opaque(p);
+            if (out->channels == 1 && whole) {
+                for (int32_t x = 0; x < w; ++x)
+                    to[x] = p[size_t(x) * 4 + size_t(r)];
+            } else if (out->channels == 1) {
+                for (int32_t x = 0; x < w; ++x, p += 4) {
+                    uint8_t c[3];
+                    colour(p, c);
+                    to[x] = c[0];
+                }
+            } else if (whole && r == 0 && g == 1 && b == 2) {
+                // Four bytes copied a pixel, the fourth overwritten by the next pixel's.
+                for (int32_t x = 0; x + 1 < w; ++x, p += 4, to += 3)
+                    std::memcpy(to, p, 4);
+                std::memcpy(to, p, 3);
+            } else if (whole) {
+                for (int32_t x = 0; x < w; ++x, p += 4, to += 3) {
+                    to[0] = p[r];
+                    to[1] = p[g];
+                    to[2] = p[b];
+                }
+            } else {
+                for (int32_t x = 0; x < w; ++x, p += 4, to += 3)
+                    colour(p, to);
+            }
+        }
+    });
+    return out;
+}
+
+} // namespace
+
 // A row at a time per thread, so that no four-byte copy is made beside the decoded picture.
 Texture texels(graphics::ImagePtr image) {
+    if (image->format().bitsPerComponent == 8) return texels_of_bytes(std::move(image));
     const int32_t w = image->width(), h = image->height();
     auto out = std::make_shared<Texels>();
     out->width = w;
     out->height = h;
-    out->data.reset(new uint8_t[size_t(w) * size_t(h) * 3]);
+    out->data.reset(texel_memory(size_t(w) * size_t(h) * 3));
     std::atomic<bool> grey{true};
     {
         const graphics::ScaledImage scaled(image, graphics::Rect(0, 0, w, h), w, h, texture_format());
@@ -204,7 +329,7 @@ Texture texels(graphics::ImagePtr image) {
     // The decoded picture goes before the grey copy is made, when the caller gave its only reference.
     image.reset();
     if (grey.load()) {
-        std::unique_ptr<uint8_t[]> one(new uint8_t[size_t(w) * size_t(h)]);
+        std::unique_ptr<uint8_t[], Texels::Free> one(texel_memory(size_t(w) * size_t(h)));
         for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
             one[i] = out->data[i * 3];
         out->data = std::move(one);
@@ -227,7 +352,7 @@ Texture load(const std::string& name) {
     report_white(name);
     auto white = std::shared_ptr<Texels>(new (std::nothrow) Texels);
     if (!white) return nullptr;
-    white->data.reset(new (std::nothrow) uint8_t[2 * 2]);
+    white->data.reset(static_cast<uint8_t*>(std::malloc(2 * 2)));
     if (!white->data) return nullptr;
     std::memset(white->data.get(), 255, 2 * 2);
     white->width = white->height = 2;
@@ -250,8 +375,12 @@ size_t cache_bytes() {
 
 bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots) {
     const std::pair<Texture*, const char*>* const list = slots.begin();
-    graphics::parallelFor(int(slots.size()), 1, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
+    const int count = int(slots.size());
+    // Each thread takes the next picture as it comes free, in the order given: pictures differ in
+    // size, and fixed shares would leave one thread decoding two while the others wait.
+    std::atomic<int> next{0};
+    graphics::parallelFor(count, 1, [&](int, int) {
+        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
             *list[i].first = load(list[i].second);
     });
     for (const auto& slot : slots)
@@ -263,10 +392,12 @@ bool load_strokes(Strokes& strokes, const StrokeNames& names, Texture* extra, co
     if (!extra)
         return load_all(
             {{&strokes.dark, names.dark}, {&strokes.mid, names.mid}, {&strokes.light, names.light}});
-    return load_all({{&strokes.dark, names.dark},
+    // The extra picture first: a paper, larger than the strokes, which other threads decode while
+    // it is.
+    return load_all({{extra, extra_name},
+                     {&strokes.dark, names.dark},
                      {&strokes.mid, names.mid},
-                     {&strokes.light, names.light},
-                     {extra, extra_name}});
+                     {&strokes.light, names.light}});
 }
 
 } // namespace sketch

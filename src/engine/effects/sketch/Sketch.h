@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -24,7 +25,12 @@ namespace sketch {
 // grey. Rows of width x channels bytes, top row first. Smaller than a four-byte texture because a
 // full-size run holds every texel of its pictures beside the working image and the output.
 struct Texels {
-    std::unique_ptr<uint8_t[]> data;
+    // Freed with std::free: a whole picture's texels are allocated as graphics::allocatePixels does,
+    // whose huge pages spare a fault per page on first touch.
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> data;
     int32_t width = 0;
     int32_t height = 0;
     int32_t channels = 3;
@@ -34,8 +40,9 @@ struct Texels {
 using Texture = std::shared_ptr<const Texels>;
 
 // The picture as ImageEditable draws it over black at its own size. Memory that runs out throws
-// std::bad_alloc. Given its only reference, the decoded picture is freed before a grey one is
-// copied to one byte a texel.
+// std::bad_alloc. An 8-bit picture is read byte for byte, a grey one straight into one byte a
+// texel; any other is drawn a row at a time and, given its only reference, freed before a grey
+// one is copied to one byte a texel.
 Texture texels(graphics::ImagePtr image);
 
 // Bilinear samples at (u, v), the picture repeated from 1 up: the bytes tex_get_pixel_bilinear_rgba

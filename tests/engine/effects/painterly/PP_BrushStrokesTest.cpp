@@ -335,4 +335,64 @@ TEST(PP_BrushStrokes, PreviewAfterAChangeShowsWhatAFreshPreviewShows) {
     }
 }
 
+// A preview paints only the pixels it shows, and shows there the full-size result's own bytes:
+// at both ends of each slider, for both looks, on odd sizes in both orientations and at steps that
+// end the grid on and off the last column and row.
+TEST(PP_BrushStrokes, PreviewShowsTheFullSizeResultAtItsPixels) {
+    struct Case {
+        int32_t type;
+        int w, h, step;
+        double scale, contrast;
+    };
+    const Case cases[] = {
+        {0, 203, 151, 3, 0.4, 1.15}, {0, 203, 151, 5, 2.5, 3.0}, {0, 151, 203, 4, 2.5, 1.15},
+        {0, 151, 203, 7, 0.4, 3.0},  {1, 203, 151, 3, 0.4, 0.0}, {1, 151, 203, 6, 2.5, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.w << "x" << c.h << " step "
+                                        << c.step << " scale " << c.scale << " contrast " << c.contrast);
+        const graphics::ImagePtr source = makeSourceImage(c.w, c.h, [](int x, int y) {
+            return Rgb{uint8_t(x * 7 % 256), uint8_t((x + 2 * y) % 256),
+                       uint8_t((x / 9 + y / 11) % 2 ? 220 : 25)};
+        });
+        const auto run = [&](int step) {
+            WorkingImageGuard guard;
+            PostProcess::global_clean();
+            PP_BrushStrokes effect;
+            effect.set_type(c.type);
+            effect.param_1()->setValue(c.scale);
+            if (effect.param_2()) effect.param_2()->setValue(c.contrast);
+            return runEffect(effect, source, step);
+        };
+        const EffectOutput full = run(0);
+        const EffectOutput preview = run(c.step);
+        ASSERT_EQ(preview.w, (c.w + c.step - 1) / c.step);
+        ASSERT_EQ(preview.h, (c.h + c.step - 1) / c.step);
+        int wrong = 0;
+        for (int j = 0; j < preview.h; ++j)
+            for (int i = 0; i < preview.w; ++i)
+                wrong += !(preview.at(i, j) == full.at(i * c.step, j * c.step));
+        EXPECT_EQ(wrong, 0) << "the preview shows other bytes than the saved result";
+    }
+}
+
+// The painting kept while the effect is the live preview holds that preview's pixels alone: a run at
+// another step (a thumbnail's) paints its own.
+TEST(PP_BrushStrokes, KeptPaintingServesOnlyItsOwnStep) {
+    const graphics::ImagePtr source = makeSourceImage(211, 163, [](int x, int y) {
+        return Rgb{uint8_t(x * 5 % 256), uint8_t(y * 3 % 256), uint8_t((x + y) % 2 ? 210 : 40)};
+    });
+    WorkingImageGuard guard;
+    PostProcess::global_clean();
+    PP_BrushStrokes effect;
+    effect.on_preview_entered();
+    runEffect(effect, source, 2);
+    const EffectOutput again = runEffect(effect, source, 5);
+    PP_BrushStrokes fresh;
+    const EffectOutput expected = runEffect(fresh, source, 5);
+    ASSERT_EQ(again.bytes.size(), expected.bytes.size());
+    EXPECT_TRUE(again.bytes == expected.bytes) << "the run read a painting of another step";
+    effect.on_preview_exit();
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "engine/ImageEditable.h"
 #include "engine/PostProcessParameter.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Drawing.h"
 #include "platform/graphics/ParallelRows.h"
 #include "support/PixelEffectRun.h"
 #include "support/TestBundle.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -400,6 +403,7 @@ TEST(Sketch, RowRunsStoreTheHookValuesOverVariedTexturesAndPictures) {
         {"colour strokes, radius 5 to 6", true, 1700, 19, 1},
         {"radius 10 to 12, odd width", true, 3333, 27, 1},
         {"preview", false, 1701, 19, 3},
+        {"preview at step 7, radius 10 to 12, odd width", true, 3333, 61, 7},
         {"shorter than twice the radius", true, 3333, 15, 1},
         {"radius 1", false, 300, 9, 1},
     };
@@ -575,6 +579,90 @@ TEST(Sketch, KeptTexelsSampleAsTheFourByteTexture) {
             tex_free(four);
         }
     sketch::release_cache();
+}
+
+// The texels of a picture are what drawing it over black at its own size stores: opaque and
+// translucent pixels, straight and premultiplied alpha, a layout without alpha, grey and colour,
+// 8 and 16 bits a component, on one thread and on three.
+TEST(Sketch, TexelsAreThePictureDrawnOverBlack) {
+    using graphics::Channel;
+    struct Case {
+        const char* what;
+        graphics::PixelFormat format;
+        bool grey;
+        bool translucent;
+    };
+    const graphics::PixelFormat straight{},
+        premultiplied{8, {Channel::A, Channel::R, Channel::G, Channel::B}, true};
+    const graphics::PixelFormat noAlpha{8, {Channel::B, Channel::G, Channel::R, Channel::X}, false};
+    const graphics::PixelFormat wide{16, {Channel::R, Channel::G, Channel::B, Channel::A}, false};
+    const Case cases[] = {
+        {"opaque colour", straight, false, false},
+        {"opaque grey", straight, true, false},
+        {"translucent colour", straight, false, true},
+        {"translucent grey", straight, true, true},
+        {"premultiplied", premultiplied, false, true},
+        {"premultiplied grey", premultiplied, true, true},
+        {"without alpha", noAlpha, false, false},
+        {"grey without alpha", noAlpha, true, false},
+        {"16 bits", wide, false, true},
+    };
+    constexpr int w = 301, h = 97;
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            const int bytes = c.format.bytesPerPixel();
+            std::vector<uint8_t> pixels(size_t(w) * h * size_t(bytes));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t alpha = c.translucent && (x + y) % 3 ? uint8_t(x * 7 + y) : 255;
+                    const uint8_t r = uint8_t(x * 5 + y * 11);
+                    uint8_t rgb[3] = {r, c.grey ? r : uint8_t(x ^ y), c.grey ? r : uint8_t(y * 3)};
+                    if (c.format.premultiplied)
+                        for (uint8_t& v : rgb)
+                            v = uint8_t(v * alpha / 255);
+                    const uint8_t values[4] = {rgb[0], rgb[1], rgb[2], alpha};
+                    for (int k = 0; k < 4; ++k) {
+                        const Channel ch = c.format.order[size_t(k)];
+                        const uint8_t v = ch == Channel::X ? 0 : values[ch == Channel::A ? 3 : int(ch)];
+                        uint8_t* at = pixels.data() + (size_t(y) * w + size_t(x)) * size_t(bytes) +
+                                      size_t(k) * size_t(bytes / 4);
+                        if (bytes == 8) {
+                            const uint16_t wideValue = uint16_t(v * 257 + (x % 7 ? 0 : 100) * (v < 255));
+                            std::memcpy(at, &wideValue, 2);
+                        } else {
+                            *at = v;
+                        }
+                    }
+                }
+            const graphics::ImagePtr image =
+                graphics::Image::copy(pixels.data(), w, h, size_t(w) * size_t(bytes), c.format);
+            ASSERT_NE(image, nullptr);
+            std::vector<uint8_t> drawn(size_t(w) * h * 4, 0);
+            {
+                auto ctx = graphics::BitmapContext::create(drawn.data(), w, h, 8, size_t(w) * 4,
+                                                           graphics::kBitmapInfoBigEndianSkipLast);
+                ASSERT_NE(ctx, nullptr);
+                ASSERT_TRUE(graphics::drawImage(*ctx, graphics::Rect(0, 0, w, h), image));
+            }
+            graphics::setParallelThreads(threads);
+            const sketch::Texture kept = sketch::texels(image);
+            graphics::setParallelThreads(0);
+            ASSERT_NE(kept, nullptr);
+            bool greyDrawn = true;
+            int wrong = 0;
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                const uint8_t* d = &drawn[i * 4];
+                greyDrawn &= d[0] == d[1] && d[1] == d[2];
+                for (int k = 0; k < 3; ++k)
+                    wrong +=
+                        kept->data[i * size_t(kept->channels) + size_t(kept->channels == 1 ? 0 : k)] != d[k];
+            }
+            EXPECT_EQ(kept->channels, greyDrawn ? 1 : 3);
+            EXPECT_EQ(kept->width, w);
+            EXPECT_EQ(kept->height, h);
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 // One-texel strokes would be read as black ink and a 128-pixel gradient would be read past its end.
