@@ -1,7 +1,7 @@
 #include "kernels/paint/smart_posterize.h"
 
 #include "kernels/blur/fast_blur.h"
-#include "kernels/regions/flood_fill.h"
+#include "kernels/regions/average_areas.h"
 #include "platform/graphics/ParallelRows.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ bool smart_posterize(const uint8_t* src, uint8_t* dst, int width, int height, in
     const int radius = std::max(0, blur - 1);
     if (!fast_blur_argb(src, dst, width, height, row_bytes, row_bytes, radius, radius)) return false;
 
-    // Alpha 0 marks the pixels no area has claimed yet.
+    // Alpha 0 everywhere: the areas are told apart by their quantised colour alone.
     // Every byte maps through one table.
     uint8_t quantised[256];
     for (int b = 0; b < 256; ++b) {
@@ -34,13 +34,6 @@ bool smart_posterize(const uint8_t* src, uint8_t* dst, int width, int height, in
         }
     });
 
-    // Scan order decides where each area is seeded; the fills paint it with alpha 2.
-    for (int y = 0; y < height; ++y) {
-        if (graphics::workCancelled()) return false;
-        for (int x = 0; x < width; ++x)
-            if (dst[(size_t(y) * size_t(width) + size_t(x)) * 4] == 0 &&
-                !flood_fill_average(src, dst, width, height, row_bytes, row_bytes, x, y))
-                return false;
-    }
-    return true;
+    // Every area of one quantised colour takes the mean of the source colours under it.
+    return average_areas(src, dst, width, height);
 }
