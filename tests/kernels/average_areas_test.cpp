@@ -96,19 +96,29 @@ TEST(AverageAreas, BandsGiveTheOneThreadAreas) {
     // Rows per band, 0 for the threads' own bands; band heights that do not divide the pictures.
     const int band_rows[] = {0, 1, 2, 3, 5, 7, 64};
     const unsigned threads[] = {1, 3};
-    for (const AreaPicture& p : pictures) {
-        const std::vector<uint8_t> src = noise(p.width, p.height, uint32_t(p.width * 131 + p.height));
-        const std::vector<uint8_t> areas = areas_of(p);
-        const std::vector<uint8_t> expected = filled_one_by_one(src, areas, p.width, p.height);
-        for (const unsigned t : threads)
-            for (const int rows : band_rows) {
-                graphics::setParallelThreads(t);
-                std::vector<uint8_t> dst = areas;
-                EXPECT_TRUE(average_areas(src.data(), dst.data(), p.width, p.height, rows));
-                graphics::setParallelThreads(0);
-                EXPECT_EQ(dst, expected) << p.name << ", " << t << " threads, bands of " << rows << " rows";
-            }
-    }
+    // A colour map that joins the colours of values 0 and 1 and keeps 2 apart.
+    uint8_t map[256];
+    for (int b = 0; b < 256; ++b)
+        map[b] = b < 100 ? 0 : 200;
+    for (const AreaPicture& p : pictures)
+        for (const bool mapped : {false, true}) {
+            const std::vector<uint8_t> src = noise(p.width, p.height, uint32_t(p.width * 131 + p.height));
+            const std::vector<uint8_t> areas = areas_of(p);
+            std::vector<uint8_t> seen = areas;
+            for (size_t i = 0; mapped && i < seen.size(); ++i)
+                seen[i] = i % 4 ? map[seen[i]] : 0;
+            const std::vector<uint8_t> expected = filled_one_by_one(src, seen, p.width, p.height);
+            for (const unsigned t : threads)
+                for (const int rows : band_rows) {
+                    graphics::setParallelThreads(t);
+                    std::vector<uint8_t> dst = areas;
+                    EXPECT_TRUE(average_areas(src.data(), dst.data(), p.width, p.height, rows,
+                                              mapped ? map : nullptr));
+                    graphics::setParallelThreads(0);
+                    EXPECT_EQ(dst, expected) << p.name << (mapped ? " mapped, " : ", ") << t
+                                             << " threads, bands of " << rows << " rows";
+                }
+        }
 }
 
 TEST(AverageAreas, NoPictureIsRefused) {

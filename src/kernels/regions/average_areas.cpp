@@ -50,10 +50,9 @@ struct BandEdges {
 // Labels the areas of rows y0..y1-1 of pixels as if no other row existed, in place: each pixel
 // becomes its area's number within the band, the areas numbered in the scan order of their first
 // pixels; sums gets one entry per area, edges the band's first and last rows.
-bool label_band(uint8_t* pixels, const uint8_t* src, int width, int y0, int y1, std::vector<AreaSum>& sums,
-                BandEdges& edges) {
+bool label_band(uint8_t* pixels, const uint8_t* src, const uint8_t* colour_map, int width, int y0, int y1,
+                std::vector<AreaSum>& sums, BandEdges& edges) {
     const size_t w = size_t(width), row_bytes = w * 4;
-    edges.first.assign(pixels + size_t(y0) * row_bytes, pixels + size_t(y0 + 1) * row_bytes);
     edges.last.resize(row_bytes);
     std::vector<uint8_t> above(row_bytes), here(row_bytes);
     // The band's pixels hold parent indices, counted from the band's first pixel, until numbered.
@@ -71,7 +70,17 @@ bool label_band(uint8_t* pixels, const uint8_t* src, int width, int y0, int y1, 
     for (int y = y0; y < y1; ++y) {
         if (graphics::workCancelled()) return false;
         uint8_t* row = pixels + size_t(y) * row_bytes;
-        std::memcpy(here.data(), row, row_bytes);
+        if (colour_map) {
+            for (size_t i = 0; i < row_bytes; i += 4) {
+                here[i] = 0;
+                here[i + 1] = colour_map[row[i + 1]];
+                here[i + 2] = colour_map[row[i + 2]];
+                here[i + 3] = colour_map[row[i + 3]];
+            }
+        } else {
+            std::memcpy(here.data(), row, row_bytes);
+        }
+        if (y == y0) edges.first = here;
         const uint32_t base = uint32_t(size_t(y - y0) * w);
         size_t x = 0;
         while (x < w) {
@@ -96,9 +105,21 @@ bool label_band(uint8_t* pixels, const uint8_t* src, int width, int y0, int y1, 
         above.swap(here);
     }
     edges.last.swap(above);
-    // In scan order every parent is already numbered, with its root's number.
+    // In scan order every parent is already numbered, with its root's number. A run of one area's
+    // pixels is summed before its area's totals are touched.
     const size_t n = size_t(y1 - y0) * w;
     const uint8_t* s = src + size_t(y0) * row_bytes;
+    AreaSum run;
+    uint32_t area = 0;
+    const auto add_run = [&] {
+        if (run.count == 0) return;
+        AreaSum& sum = sums[area];
+        sum.red += run.red;
+        sum.green += run.green;
+        sum.blue += run.blue;
+        sum.count += run.count;
+        run = AreaSum();
+    };
     for (size_t i = 0; i < n; ++i, s += 4) {
         const uint32_t p = get(i);
         uint32_t id;
@@ -109,18 +130,23 @@ bool label_band(uint8_t* pixels, const uint8_t* src, int width, int y0, int y1, 
             id = get(p);
         }
         set(i, id);
-        AreaSum& sum = sums[id];
-        sum.red += s[1];
-        sum.green += s[2];
-        sum.blue += s[3];
-        ++sum.count;
+        if (id != area) {
+            add_run();
+            area = id;
+        }
+        run.red += s[1];
+        run.green += s[2];
+        run.blue += s[3];
+        ++run.count;
     }
+    add_run();
     return true;
 }
 
 } // namespace
 
-bool average_areas(const uint8_t* src, uint8_t* dst, int width, int height, int band_rows) {
+bool average_areas(const uint8_t* src, uint8_t* dst, int width, int height, int band_rows,
+                   const uint8_t* colour_map) {
     if (!src || !dst || width <= 0 || height <= 0) return false;
     const size_t w = size_t(width), pixels = w * size_t(height);
     if (pixels > UINT32_MAX) {
@@ -139,7 +165,8 @@ bool average_areas(const uint8_t* src, uint8_t* dst, int width, int height, int 
         graphics::parallelFor(bands, 1, [&](int b0, int b1) {
             for (int b = b0; b < b1 && whole; ++b) {
                 const int y0 = b * band_rows, y1 = std::min(height, y0 + band_rows);
-                if (!label_band(dst, src, width, y0, y1, sums[size_t(b)], edges[size_t(b)])) whole = false;
+                if (!label_band(dst, src, colour_map, width, y0, y1, sums[size_t(b)], edges[size_t(b)]))
+                    whole = false;
             }
         });
         if (!whole) return false;
