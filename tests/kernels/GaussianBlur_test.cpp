@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,15 @@ void expectBothPassesGiveThePerTexelColours(const std::vector<uint8_t>& data, in
                     << x << "," << y;
                 ASSERT_EQ(t[0], 0xAB);
             }
+        // The grid kept together: the same four bytes as the whole texture's grid texels.
+        const int gw = (w - 1) / step + 1, gh = (h - 1) / step + 1;
+        Texture grid(gw, gh, 0xAB);
+        ASSERT_TRUE(blur->gaussianBlurGrid(data.data(), w, h, r, step, step, grid.t));
+        for (int j = 0; j < gh; ++j)
+            for (int i = 0; i < gw; ++i)
+                ASSERT_EQ(0, std::memcmp(grid.t->data + (j * gw + i) * 4,
+                                         whole.t->data + (j * step * w + i * step) * 4, 4))
+                    << "grid texel " << i << "," << j;
     }
     graphics::setParallelThreads(0);
 }
@@ -249,6 +259,32 @@ TEST(GaussianBlurBothPassesValues, WindowsOfOneLevelGiveThePerTexelColoursAtEver
                     data[(size_t(y) * w + x) * 4 + ch] =
                         uint8_t((c.levelByColumn ? x : y) / c.step + 85 * ch);
         expectBothPassesGiveThePerTexelColours(data, w, h, c.radius, c.step);
+    }
+}
+
+// Columns and rows visited at different steps: the grid kept together holds what the whole
+// texture's grid texels hold.
+TEST(GaussianBlurBothPassesValues, GridOfUnequalStepsHoldsTheWholeTexturesGridTexels) {
+    struct Case {
+        int width, height, radius, stepX, stepY;
+    };
+    for (const Case c : {Case{37, 29, 3, 2, 3}, Case{64, 20, 1, 3, 1}, Case{21, 50, 6, 1, 4},
+                         Case{1, 1, 2, 1, 1}, Case{45, 46, 100, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r" << c.radius << " steps "
+                                        << c.stepX << "," << c.stepY);
+        const std::vector<uint8_t> data = random_bytes(size_t(c.width) * c.height * 4, 55);
+        GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
+        Texture whole(c.width, c.height, 0xAB);
+        ASSERT_TRUE(blur->gaussianBlurBothPasses(data.data(), whole.t, c.radius, c.stepX, c.stepY));
+        const int gw = (c.width - 1) / c.stepX + 1, gh = (c.height - 1) / c.stepY + 1;
+        Texture grid(gw, gh, 0xAB);
+        ASSERT_TRUE(
+            blur->gaussianBlurGrid(data.data(), c.width, c.height, c.radius, c.stepX, c.stepY, grid.t));
+        for (int j = 0; j < gh; ++j)
+            for (int i = 0; i < gw; ++i)
+                ASSERT_EQ(0, std::memcmp(grid.t->data + (j * gw + i) * 4,
+                                         whole.t->data + (j * c.stepY * c.width + i * c.stepX) * 4, 4))
+                    << "grid texel " << i << "," << j;
     }
 }
 

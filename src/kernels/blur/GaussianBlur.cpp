@@ -113,19 +113,24 @@ OPALENE_WIDE_VECTORS void addShifted(const float* __restrict values, int64_t n, 
 
 namespace {
 
+// Where the grid texels of both passes go: grid row gy starts at data + gy x rowBytes, its texels
+// texelBytes apart.
+struct GridTexels {
+    uint8_t* data;
+    int64_t rowBytes, texelBytes;
+};
+
 // Row by row: the second pass reads only its own row of first-pass texels, and those depend only on
 // the source, so one row's first pass is kept in scratch and its second pass follows at once. Every
 // sum adds the same products in the same order as the per-texel passes, one array element per grid
 // column, so the loops vectorise without changing a byte.
-bool bothPassesRowByRow(const uint8_t* data, texture_t* texture, const float* k, int32_t r, int32_t stepX,
-                        int32_t stepY) {
-    const int64_t w = texture->width, h = texture->height;
+bool bothPassesRowByRow(const uint8_t* data, int64_t w, int64_t h, const GridTexels& out, const float* k,
+                        int32_t r, int32_t stepX, int32_t stepY) {
     const int64_t sx = std::max(stepX, 1), sy = std::max(stepY, 1);
     const int64_t below_end = std::max<int64_t>(h - stepX, 0);
     const int64_t n = (w - 1) / sx + 1; // grid columns; the last is the last visited one
     const int64_t taps = 2 * int64_t(r) + 1;
     const int rows = int((h - 1) / sy + 1);
-    uint8_t* const out = texture->data;
 
     std::atomic<bool> whole{true};
     graphics::parallelRows(rows, size_t(n * taps), [&](int firstRow, int endRow) {
@@ -167,10 +172,10 @@ bool bothPassesRowByRow(const uint8_t* data, texture_t* texture, const float* k,
             for (int c = 0; c < 3; ++c)
                 for (int64_t j = 0; j < taps; ++j)
                     addShifted(padded[c] + j, n, k[j], sum[c]);
-            uint8_t* texel = out + Y * w * 4;
+            uint8_t* texel = out.data + gy * out.rowBytes;
             for (int64_t i = 0; i < n; ++i)
                 for (int c = 0; c < 3; ++c)
-                    texel[i * sx * 4 + 1 + c] = uint8_t(int(sum[c][i]) & 0xFF);
+                    texel[i * out.texelBytes + 1 + c] = uint8_t(int(sum[c][i]) & 0xFF);
         }
     });
     return whole && !graphics::workCancelled();
@@ -350,7 +355,7 @@ struct FormulaBlocks {
 // as the formula clamps them. A strip's floats of one channel stay in the first-level cache while
 // all its rows are summed; the bytes are laid into the texels a row at a time once all three are.
 // window holds 3 (kPassItemRows + 2r) x kPassStrip floats, made 3 kPassItemRows x kPassStrip bytes.
-OPALENE_WIDE_VECTORS bool verticalPassRows(const uint8_t* data, uint8_t* out, int64_t w, int64_t h,
+OPALENE_WIDE_VECTORS bool verticalPassRows(const uint8_t* data, const GridTexels& out, int64_t w, int64_t h,
                                            int64_t step, int64_t n, const PassWeights& pw, int g0, int g1,
                                            float* window, uint8_t* made) {
     typedef uint32_t wordv __attribute__((vector_size(4 * kPassLanes)));
@@ -397,11 +402,11 @@ OPALENE_WIDE_VECTORS bool verticalPassRows(const uint8_t* data, uint8_t* out, in
             }
         undecided.flush(pw);
         for (int gy = g0; gy < g1; ++gy) {
-            uint8_t* line = out + (int64_t(gy) * step * w + c0 * step) * 4;
+            uint8_t* line = out.data + int64_t(gy) * out.rowBytes + c0 * out.texelBytes;
             for (int c = 0; c < 3; ++c) {
                 const uint8_t* m = made + (size_t(c) * kPassItemRows + size_t(gy - g0)) * kPassStrip;
                 for (int x = 0; x < columns; ++x)
-                    line[int64_t(x) * step * 4 + 1 + c] = m[x];
+                    line[int64_t(x) * out.texelBytes + 1 + c] = m[x];
             }
         }
     }
@@ -410,11 +415,12 @@ OPALENE_WIDE_VECTORS bool verticalPassRows(const uint8_t* data, uint8_t* out, in
 
 // The horizontal pass over grid row gy's first-pass bytes, in place; padded holds 3 lines of
 // n + 2r + kPassLanes floats.
-OPALENE_WIDE_VECTORS void horizontalPassRow(uint8_t* out, int64_t w, int64_t step, int64_t n,
-                                            const PassWeights& pw, int gy, float* padded) {
+OPALENE_WIDE_VECTORS void horizontalPassRow(const GridTexels& out, int64_t n, const PassWeights& pw, int gy,
+                                            float* padded) {
     const int r = pw.r;
     const size_t span = size_t(n + 2 * r + kPassLanes);
-    uint8_t* line = out + int64_t(gy) * step * w * 4;
+    const int64_t step = out.texelBytes / 4;
+    uint8_t* line = out.data + int64_t(gy) * out.rowBytes;
     int64_t x = 0;
     if (step == 1) {
         // Sixteen texels at a time into the three channels' lines.
@@ -454,14 +460,13 @@ OPALENE_WIDE_VECTORS void horizontalPassRow(uint8_t* out, int64_t w, int64_t ste
 
 // Items of kPassItemRows grid rows go to whichever thread is free: the vertical pass of all the
 // item's rows into their texels, then their horizontal pass, which reads only its own row.
-bool bothPassesFast(const uint8_t* data, texture_t* texture, const float* k, int32_t r, int32_t step) {
-    const int64_t w = texture->width, h = texture->height;
+bool bothPassesFast(const uint8_t* data, int64_t w, int64_t h, const GridTexels& out, const float* k,
+                    int32_t r, int32_t step) {
     const int64_t n = (w - 1) / step + 1;
     const int rows = int((h - 1) / step + 1);
     uint8_t flat[256];
     makeFlatBytes(k, r, flat);
     const PassWeights pw{k, r, passSlack(k, r), flat};
-    uint8_t* const out = texture->data;
     const int items = (rows + kPassItemRows - 1) / kPassItemRows;
     const int tasks = int(std::min<unsigned>(graphics::parallelThreads(), unsigned(items)));
     std::atomic<int> next{0};
@@ -489,11 +494,19 @@ bool bothPassesFast(const uint8_t* data, texture_t* texture, const float* k, int
                     whole = false;
                     return;
                 }
-                horizontalPassRow(out, w, step, n, pw, gy, scratch.get() + window);
+                horizontalPassRow(out, n, pw, gy, scratch.get() + window);
             }
         }
     });
     return whole && !graphics::workCancelled();
+}
+
+bool bothPasses(const uint8_t* data, int64_t w, int64_t h, const GridTexels& out, const float* k, int32_t r,
+                int32_t stepX, int32_t stepY) {
+    if (w <= 0 || h <= 0) return true;
+    if (stepX >= 1 && stepX == stepY && fastPassesFit(k, r))
+        return bothPassesFast(data, w, h, out, k, r, stepX);
+    return bothPassesRowByRow(data, w, h, out, k, r, stepX, stepY);
 }
 
 } // namespace
@@ -503,8 +516,16 @@ bool GaussianBlur::gaussianBlurBothPasses(const uint8_t* data, texture_t* textur
     const int32_t r = std::clamp(radius, 1, kMaxRadius);
     const float* k = gaussianMatrixForRadius(size_t(r));
     if (!k) return false;
-    if (texture->width <= 0 || texture->height <= 0) return true;
-    if (stepX >= 1 && stepX == stepY && fastPassesFit(k, r))
-        return bothPassesFast(data, texture, k, r, stepX);
-    return bothPassesRowByRow(data, texture, k, r, stepX, stepY);
+    const int64_t w = texture->width;
+    const GridTexels out{texture->data, w * std::max(stepY, 1) * 4, int64_t(std::max(stepX, 1)) * 4};
+    return bothPasses(data, texture->width, texture->height, out, k, r, stepX, stepY);
+}
+
+bool GaussianBlur::gaussianBlurGrid(const uint8_t* data, int32_t width, int32_t height, int32_t radius,
+                                    int32_t stepX, int32_t stepY, texture_t* grid) {
+    const int32_t r = std::clamp(radius, 1, kMaxRadius);
+    const float* k = gaussianMatrixForRadius(size_t(r));
+    if (!k) return false;
+    const GridTexels out{grid->data, int64_t(grid->width) * 4, 4};
+    return bothPasses(data, width, height, out, k, r, stepX, stepY);
 }

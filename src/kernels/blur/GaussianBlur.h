@@ -49,6 +49,11 @@ class GaussianBlur {
     // then incomplete.
     [[nodiscard]] bool gaussianBlurBothPasses(const uint8_t* data, texture_t* texture, int32_t radius,
                                               int32_t stepX, int32_t stepY);
+    // The same over a width x height image data, the grid's texels kept together: grid texel
+    // (i, j) of grid, which holds (width - 1) / stepX + 1 x (height - 1) / stepY + 1 texels, gets
+    // the bytes texel (i x stepX, j x stepY) would get.
+    [[nodiscard]] bool gaussianBlurGrid(const uint8_t* data, int32_t width, int32_t height, int32_t radius,
+                                        int32_t stepX, int32_t stepY, texture_t* grid);
     // A colour channel of the second pass from the byte gaussianBlurBothPasses stored.
     static float secondPassChannel(uint8_t byte) { return float(byte / 255.0); }
 

@@ -10,6 +10,6 @@
 // counts as 1), blur the box blur size (radius blur - 1, at least 0), contrast a gain in
 // 1/256 (256 leaves colours as they are). dst is overwritten: every pixel gets its area's
 // truncated mean colour and alpha 2. False, dst incomplete, for no picture, when the blur or a
-// fill ran out of memory or the work was cancelled.
+// labelling ran out of memory or the work was cancelled.
 [[nodiscard]] bool smart_posterize(const uint8_t* src, uint8_t* dst, int width, int height, int levels,
                                    int blur, int contrast);

@@ -63,7 +63,15 @@ void PP_Bloom1::prepare_for_process() {
     if (PostProcessParameter* p = param_1()) m_float_param1 = p->value();
     if (PostProcessParameter* p = param_2()) m_float_param2 = p->value();
     m_output.release(mp_tex);
-    mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
+    // A preview's blur needs only the texels of the grid the run visits, kept together: a texture
+    // of the preview's size. The edge mask is made over the whole image.
+    const bool grid = m_preview_mode && m_type != 2;
+    m_texel_step_x = grid ? step_x : 1;
+    m_texel_step_y = grid ? step_y : 1;
+    if (grid)
+        mp_tex = tex_create_empty((m_width - 1) / step_x + 1, (m_height - 1) / step_y + 1, 4);
+    else
+        mp_tex = m_preview_mode ? tex_create_empty(m_width, m_height, 4) : m_output.take();
     // The drawn texture becomes the run's output buffer, read through the passes.
     const OutputTexture::HandBackOnExit handBack(m_output);
     if (!mp_tex) {
@@ -83,8 +91,11 @@ void PP_Bloom1::prepare_for_process() {
     _currentRadius = uint64_t(std::clamp<int64_t>(w / 100, 1, 100));
     if (variant(m_type)) make_tables();
     // The vertical and horizontal passes the two runs of the pixel loop would make, made at once.
-    if (variant(m_type) && !GaussianBlur::sharedGaussianBlur()->gaussianBlurBothPasses(
-                               gp_data, mp_tex, int32_t(_currentRadius), step_x, step_y))
+    if (!variant(m_type)) return;
+    GaussianBlur* blur = GaussianBlur::sharedGaussianBlur();
+    if (!(grid ? blur->gaussianBlurGrid(gp_data, m_width, m_height, int32_t(_currentRadius), step_x, step_y,
+                                        mp_tex)
+               : blur->gaussianBlurBothPasses(gp_data, mp_tex, int32_t(_currentRadius), step_x, step_y)))
         preparation_failed();
 }
 
@@ -93,7 +104,8 @@ void PP_Bloom1::prepare_for_process() {
 // buffer is written back unchanged by pass 0, so that pass 1 still finds it.
 pixel_t PP_Bloom1::process_pixel_x(int32_t x, int32_t y, int32_t pass) {
     if (!mp_tex || !variant(m_type)) return {0.0f, 0.0f, 0.0f};
-    const uint8_t* texel = mp_tex->data + (size_t(y) * size_t(mp_tex->width) + size_t(x)) * 4;
+    const uint8_t* texel =
+        mp_tex->data + (size_t(y / m_texel_step_y) * size_t(mp_tex->width) + size_t(x / m_texel_step_x)) * 4;
     if (pass == 0 && m_type != 2) {
         return mp_tex == m_output.get() ? OutputTexture::unchanged(texel) : pixel_t{0.0f, 0.0f, 0.0f};
     }
@@ -181,16 +193,19 @@ bool PP_Bloom1::glow_row(const foundation::Thread& thread, int32_t y, uint8_t* d
     const GlowTables& t = *m_tables;
     const size_t bpp = size_t(g_bpp_dv);
     const uint8_t* const src = gp_data + size_t(y) * size_t(g_width) * bpp;
-    const uint8_t* const tex = mp_tex->data + size_t(y) * size_t(mp_tex->width) * 4;
+    const uint8_t* const tex = mp_tex->data + size_t(y / m_texel_step_y) * size_t(mp_tex->width) * 4;
     const double P1 = m_float_param1, P2 = m_float_param2;
     const int32_t w = g_width, sx = step_x;
+    // Texels of consecutive visited pixels lie this far apart.
+    const size_t texel_bytes = size_t(sx / m_texel_step_x) * 4;
+    const uint8_t* next_texel = tex;
     float r[kRowChunk], g[kRowChunk], b[kRowChunk];
     for (int32_t x = 0; x < w;) {
         const int32_t first = x;
         int32_t n = 0;
-        for (; n < kRowChunk && x < w; ++n, x += sx) {
+        for (; n < kRowChunk && x < w; ++n, x += sx, next_texel += texel_bytes) {
             const uint8_t* s = src + size_t(x) * bpp;
-            const uint8_t* texel = tex + size_t(x) * 4;
+            const uint8_t* texel = next_texel;
             if (m_type == 0) {
                 const float c1r = t.contrast[s[1]], c1g = t.contrast[s[2]], c1b = t.contrast[s[3]];
                 const float l = float(0.33 * double(c1r) + 0.59 * double(c1g) + 0.11 * double(c1b));

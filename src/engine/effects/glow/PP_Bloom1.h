@@ -37,8 +37,10 @@ class PP_Bloom1 : public PixelRows<PP_Bloom1> {
 
   private:
     // The blurred photo (bytes as the gaussian second pass leaves them) or, for "Glowing Edges",
-    // the soft edge mask; working-image size, at full size in the run's output buffer.
+    // the soft edge mask; working-image size, at full size in the run's output buffer. A preview's
+    // blur keeps only the run's grid: pixel (x, y) reads texel (x / m_texel_step_x, y / m_texel_step_y).
     texture_t* mp_tex = nullptr;
+    int32_t m_texel_step_x = 1, m_texel_step_y = 1;
     OutputTexture m_output;
     double m_float_param1 = 0.0;
     double m_float_param2 = 0.0;

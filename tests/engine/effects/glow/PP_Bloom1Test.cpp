@@ -4,6 +4,7 @@
 
 #include "engine/PostProcessParameter.h"
 #include "platform/graphics/ParallelRows.h"
+#include "support/Checksum.h"
 #include "support/EffectRun.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,36 @@ TEST(Glow, RowsGiveTheHooksBytes) {
                     ASSERT_FALSE(bytes[0].empty());
                     EXPECT_EQ(bytes[0], bytes[1]);
                 }
+}
+
+// Previews of every look over a picture with detail at several preview steps, pinned: a preview's
+// blur kept at the preview's own size gives the bytes it gave in a full-size texture.
+TEST(Glow, PreviewsKeepTheirBytes) {
+    struct Case {
+        int type, step;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {0, 2, 0x89e78e2fd545db7full}, {1, 2, 0x94e060ba7141ff00ull}, {2, 2, 0x7c2b6cfe7d5664efull},
+        {3, 2, 0x0530294bbdb94f4cull}, {4, 3, 0xee7ae41b4329c51full}, {5, 3, 0xa2354572a83832a0ull},
+        {0, 5, 0xa895431556b61026ull}, {3, 7, 0xbd9bc82f877a178bull}, {3, 1, 0xf91bdb5a59efc4efull},
+    };
+    const graphics::ImagePtr image = makeSourceImage(1203, 805, [](int x, int y) {
+        const int grain = int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27);
+        return Rgb{uint8_t(x / 5 + grain), uint8_t((x / 40 + y / 40) % 2 ? 230 : 20 + grain),
+                   uint8_t(y / 4 + (x * y) % 13)};
+    });
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "type " << c.type << ", step " << c.step << ", " << threads << " threads");
+            WorkingImageGuard guard;
+            graphics::setParallelThreads(threads);
+            const std::unique_ptr<PP_Bloom1> glow = makeGlow(c.type);
+            const uint64_t hash = checksum(runEffect(*glow, image, c.step).bytes);
+            graphics::setParallelThreads(0);
+            EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+        }
 }
 
 TEST(Glow, OtherTypesGiveBlack) {
