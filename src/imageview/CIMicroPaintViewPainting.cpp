@@ -2,6 +2,7 @@
 #include "imageview/CIFilterRadialBrush.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/CIMicroPaintViewOwner.h"
+#include "imageview/DabStamp.h"
 #include "imageview/DabWalk.h"
 #include "imageview/MaskCompositing.h"
 #include "platform/coreimage/Context.h"
@@ -69,6 +70,16 @@ void CIMicroPaintView::stampDab(graphics::Point at, double outerRadius) {
     const coreimage::FilterPtr& combine = _strokeErases ? _compositeEraseFilter : _compositeFilter;
     if (!stroke || !combine) return;
     _brushFilter->setValue("inputCenter", coreimage::Vector(at.x, at.y));
+    // The brush written into the buffer directly; the filters below give the same bytes, slower.
+    const std::optional<graphics::Color> colour0 = coreimage::asColor(_brushFilter->value("inputColor0"));
+    const std::optional<graphics::Color> colour1 = coreimage::asColor(_brushFilter->value("inputColor1"));
+    const std::optional<double> radius0 = coreimage::asNumber(_brushFilter->value("inputRadius0"));
+    const std::optional<double> radius1 = coreimage::asNumber(_brushFilter->value("inputRadius1"));
+    const std::optional<double> opacity = coreimage::asNumber(_brushFilter->value("inputOpacity"));
+    if (colour0 && colour1 && radius0 && radius1 && opacity &&
+        DabStamp{at, *colour0, *colour1, *radius0, *radius1, *opacity}.stamp(*stroke, _strokeErases,
+                                                                             outerRadius))
+        return;
     combine->setValue("inputImage", _brushFilter->outputImage());
     combine->setValue("inputImageSecond", stroke->image());
     // Only the pixels the combined image covers (centres inside the dab's square): a pixel of the
