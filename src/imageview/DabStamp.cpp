@@ -1,10 +1,10 @@
 #include "imageview/DabStamp.h"
 
 #include "imageview/CustomFilterKernels.h"
+#include "imageview/MaskCompositing.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/PixelRect.h"
 #include "platform/graphics/Clamp.h"
-#include "imageview/MaskCompositing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,9 @@ void ramps(int x0, int n, float cx, float py, float r0, float r1, float* out) {
         const __m128 x = _mm_cvtepi32_ps(_mm_setr_epi32(x0 + i, x0 + i + 1, x0 + i + 2, x0 + i + 3));
         const __m128 px = _mm_sub_ps(_mm_add_ps(x, half), centre);
         const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(px, px), pyy));
-        const __m128 t = soft ? _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_sub_ps(distance, inner), width), zero), one)
-                              : _mm_andnot_ps(_mm_cmple_ps(distance, inner), one);
+        const __m128 t =
+            soft ? _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_sub_ps(distance, inner), width), zero), one)
+                 : _mm_andnot_ps(_mm_cmple_ps(distance, inner), one);
         _mm_storeu_ps(out + i, _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(three, _mm_mul_ps(two, t))));
     }
 #endif
@@ -64,8 +65,8 @@ constexpr int kChunk = 64;
 bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double outerRadius) const {
     const graphics::PixelFormat& format = buffer.format();
     if (!(format == (erase ? MaskCompositing::kRGBA16 : coreimage::kRGBA8Premultiplied))) return false;
-    const coreimage::PixelRect area = coreimage::pixelsInside(graphics::Rect(
-        centre.x - outerRadius, centre.y - outerRadius, 2 * outerRadius, 2 * outerRadius));
+    const coreimage::PixelRect area = coreimage::pixelsInside(
+        graphics::Rect(centre.x - outerRadius, centre.y - outerRadius, 2 * outerRadius, 2 * outerRadius));
     // The brush is defined over the square of its outer radius in single precision.
     const double r = double(float(radius1));
     const coreimage::PixelRect brush =
@@ -93,27 +94,30 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
                 ramps(x0, n, cx, py, r0, r1, ramp);
                 if (!erase) {
                     uint8_t* p = row + size_t(x0 - piece.x) * 4;
+                    int i = 0;
 #if defined(__SSE2__)
-                    // One pixel's four channels at a time, as writePixels stores them.
-                    const __m128 base = _mm_loadu_ps(from), step = _mm_loadu_ps(towards), scale = _mm_set1_ps(o),
-                                 byte = _mm_set1_ps(kByteScale), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f),
+                    // Four pixels at a time. Storing a byte is non-decreasing in the value and gives a
+                    // stored byte back unchanged, so the byte of the larger value is the larger of the
+                    // dab's byte and the stroke's.
+                    const __m128 scale = _mm_set1_ps(o), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f),
                                  full = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-                    const __m128i none = _mm_setzero_si128();
-                    for (int i = 0; i < n; ++i, p += 4) {
-                        const __m128 dab = _mm_mul_ps(_mm_add_ps(base, _mm_mul_ps(step, _mm_set1_ps(ramp[i]))), scale);
-                        int32_t word;
-                        std::memcpy(&word, p, 4);
-                        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), none), none);
-                        const __m128 stroke = _mm_mul_ps(_mm_cvtepi32_ps(wide), byte);
-                        // std::max(dab, stroke) keeps the dab unless the stroke is larger.
-                        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_max_ps(stroke, dab), zero), one);
-                        const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, full), half));
-                        word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), none));
-                        word = int32_t((uint32_t(word) & 0x00ffffffu) | 0xff000000u);
-                        std::memcpy(p, &word, 4);
+                    const __m128i opaque = _mm_set1_epi32(int32_t(0xff000000u));
+                    for (; i + 4 <= n; i += 4, p += 16) {
+                        const __m128 t = _mm_loadu_ps(ramp + i);
+                        __m128i dab = opaque;
+                        for (int k = 0; k < 3; ++k) {
+                            const __m128 v = _mm_mul_ps(
+                                _mm_add_ps(_mm_set1_ps(from[k]), _mm_mul_ps(_mm_set1_ps(towards[k]), t)),
+                                scale);
+                            const __m128 c = _mm_min_ps(_mm_max_ps(v, zero), one);
+                            const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, full), half));
+                            dab = _mm_or_si128(dab, _mm_slli_epi32(q, 8 * k));
+                        }
+                        const __m128i stroke = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(dab, stroke));
                     }
-#else
-                    for (int i = 0; i < n; ++i, p += 4) {
+#endif
+                    for (; i < n; ++i, p += 4) {
                         for (int k = 0; k < 3; ++k) {
                             const float dab = (from[k] + towards[k] * ramp[i]) * o;
                             const float v = std::max(dab, float(p[k]) * kByteScale);
@@ -121,7 +125,6 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
                         }
                         p[3] = 255;
                     }
-#endif
                 } else {
                     uint8_t* p = row + size_t(x0 - piece.x) * 8;
                     for (int i = 0; i < n; ++i, p += 8) {
@@ -129,7 +132,8 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
                         for (int k = 0; k < 3; ++k) {
                             uint16_t s;
                             std::memcpy(&s, p + 2 * k, 2);
-                            const uint16_t v = uint16_t(clamp01(float(s) / 65535.0f * keep) * 65535.0f + 0.5f);
+                            const uint16_t v =
+                                uint16_t(clamp01(float(s) / 65535.0f * keep) * 65535.0f + 0.5f);
                             std::memcpy(p + 2 * k, &v, 2);
                         }
                         const uint16_t opaque = 65535;

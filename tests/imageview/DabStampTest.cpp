@@ -1,6 +1,6 @@
+#include "imageview/DabStamp.h"
 #include "imageview/CICustomFilterTwoImages.h"
 #include "imageview/CIFilterRadialBrush.h"
-#include "imageview/DabStamp.h"
 #include "imageview/MaskCompositing.h"
 #include "platform/coreimage/Context.h"
 
@@ -72,12 +72,13 @@ TEST(DabStamp, WritesTheBytesOfTheBrushFilterCombinedWithTheBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const graphics::PixelFormat format = c.erase ? MaskCompositing::kRGBA16 : coreimage::kRGBA8Premultiplied;
+        const graphics::PixelFormat format =
+            c.erase ? MaskCompositing::kRGBA16 : coreimage::kRGBA8Premultiplied;
         auto direct = patterned(format), filtered = patterned(format);
         const graphics::Color colour0{1, 1, 1, 1}, colour1{1, 1, 1, 0};
 
-        ASSERT_TRUE((DabStamp{{c.x, c.y}, colour0, colour1, c.inner, c.outer, c.opacity}.stamp(*direct, c.erase,
-                                                                                              c.outer)));
+        ASSERT_TRUE((DabStamp{{c.x, c.y}, colour0, colour1, c.inner, c.outer, c.opacity}.stamp(
+            *direct, c.erase, c.outer)));
 
         auto brush = CIFilterRadialBrush::filterWithName("CIFilterRadialBrush");
         brush->setValue("inputCenter", coreimage::Vector(c.x, c.y));
@@ -91,8 +92,8 @@ TEST(DabStamp, WritesTheBytesOfTheBrushFilterCombinedWithTheBuffer) {
         ASSERT_TRUE(combine);
         combine->setValue("inputImage", brush->outputImage());
         combine->setValue("inputImageSecond", filtered->image());
-        const coreimage::PixelRect covered = coreimage::pixelsInside(
-            graphics::Rect(c.x - c.outer, c.y - c.outer, 2 * c.outer, 2 * c.outer));
+        const coreimage::PixelRect covered =
+            coreimage::pixelsInside(graphics::Rect(c.x - c.outer, c.y - c.outer, 2 * c.outer, 2 * c.outer));
         ASSERT_TRUE(filtered->setImage(combine->outputImage(),
                                        graphics::Rect(covered.x, covered.y, covered.width, covered.height)));
 
