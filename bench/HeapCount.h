@@ -23,9 +23,12 @@ namespace bench {
 
 // Bytes live on the heap now, and the most since the last store to heapPeak.
 inline std::atomic<int64_t> heapLive{0}, heapPeak{0};
+// Blocks handed out so far.
+inline std::atomic<int64_t> heapBlocks{0};
 
 inline void* counted(void* p) {
     if (!p) return p;
+    heapBlocks.fetch_add(1, std::memory_order_relaxed);
     const int64_t now = heapLive.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed) +
                         int64_t(malloc_usable_size(p));
     int64_t peak = heapPeak.load(std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 // they cause on the canvas shown in a window (goal: median under 4 ms, maximum under 8 ms).
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
+#include "HeapCount.h"
 #include "ZigzagStroke.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/DabWalk.h"
@@ -134,7 +135,10 @@ void BM_DabToRedraw(benchmark::State& state) {
         canvas->scale() * 1.05;
     double load = 0;
     std::ifstream("/proc/loadavg") >> load;
-    std::vector<double> times;
+    std::vector<double> times, heapBlocksTaken, heapBytesHeld;
+    // Room for every event first, so that the lists' own growth is not counted.
+    for (std::vector<double>* list : {&times, &heapBlocksTaken, &heapBytesHeld})
+        list->reserve(size_t(state.max_iterations) * 60);
     for (auto _ : state) {
         bench::ZigzagStroke stroke(canvas->width(), canvas->height(), step);
         canvas->mouseDown(stroke.start(), 1);
@@ -142,11 +146,15 @@ void BM_DabToRedraw(benchmark::State& state) {
         for (int i = 1; i <= 60; ++i) {
             const graphics::Point at = stroke.next();
             const int before = painted.paints;
+            const int64_t blocks = bench::heapBlocks.load(), live = bench::heapLive.load();
+            bench::heapPeak.store(live);
             const auto start = std::chrono::steady_clock::now();
             canvas->mouseDragged(at, 1);
             if (!bench::pumpUntil([&] { return painted.paints > before; }, 5.0))
                 return state.SkipWithError("no repaint after a dab");
             times.push_back(bench::msSince(start));
+            heapBlocksTaken.push_back(double(bench::heapBlocks.load() - blocks));
+            heapBytesHeld.push_back(double(bench::heapPeak.load() - live) / 1024);
         }
         canvas->mouseUp();
         bench::pumpUntil([] { return false; }, 0.05);
@@ -155,6 +163,10 @@ void BM_DabToRedraw(benchmark::State& state) {
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["max_ms"] = times.back();
     state.counters["load1"] = load;
+    std::sort(heapBlocksTaken.begin(), heapBlocksTaken.end());
+    std::sort(heapBytesHeld.begin(), heapBytesHeld.end());
+    state.counters["blocks"] = heapBlocksTaken[heapBlocksTaken.size() / 2];
+    state.counters["kb"] = heapBytesHeld[heapBytesHeld.size() / 2];
 }
 BENCHMARK(BM_DabToRedraw)->Arg(1600)->Arg(560)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 

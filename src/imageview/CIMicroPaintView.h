@@ -175,6 +175,8 @@ class CIMicroPaintView : public SampleCIView {
 
     // The first drawable bounds install the committed mask and the first mask.
     void viewBoundsDidChange(const graphics::Rect& bounds) override;
+    // The picture of a paint stroke, made row by row from its inputs.
+    bool fillCachePixels(const coreimage::PixelRect& pixels, uint8_t* top, size_t rowBytes) override;
 
   private:
     // The brush and the two mask-combining filters, once per process.
@@ -239,6 +241,17 @@ class CIMicroPaintView : public SampleCIView {
     QRect ringRect() const;
     void movePointer(std::optional<QPointF> at);
     foundation::MainQueue::DelayedTask _needUndoAgainLater;
+    // The picture a paint stroke showed last (mask overlay off) and what it is made of: the front
+    // and the background blended through the larger of the stroke's first mask and the stroke
+    // buffer in the stroke's alpha. The view's cache is filled from their rows for each dab,
+    // without evaluating the filter chain; the bytes are the chain's.
+    struct StrokePicture {
+        coreimage::ImagePtr shown, front, back, previous, stroke;
+        float alpha = 0;
+    };
+    StrokePicture _strokePicture;
+    // True when the pixellate stage hands each pixel of the area its own value.
+    bool pixellatesInPlace(const coreimage::PixelRect& pixels) const;
 
     graphics::Rect _realFrame;
     bool _showMask = false;

@@ -2,16 +2,21 @@
 #include "imageview/CIFilterRadialBrush.h"
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/CIMicroPaintViewOwner.h"
+#include "imageview/DabStamp.h"
 #include "imageview/DabWalk.h"
 #include "imageview/MaskCompositing.h"
 #include "platform/coreimage/Context.h"
+#include "platform/coreimage/PixelIO.h"
 #include "platform/coreimage/PixelRect.h"
+#include "platform/coreimage/ScratchBuffer.h"
+#include "platform/graphics/ParallelRows.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTabletEvent>
 #include <algorithm>
+#include <cmath>
 
 using namespace MaskCompositing;
 
@@ -69,6 +74,16 @@ void CIMicroPaintView::stampDab(graphics::Point at, double outerRadius) {
     const coreimage::FilterPtr& combine = _strokeErases ? _compositeEraseFilter : _compositeFilter;
     if (!stroke || !combine) return;
     _brushFilter->setValue("inputCenter", coreimage::Vector(at.x, at.y));
+    // The brush written into the buffer directly; the filters below give the same bytes, slower.
+    const std::optional<graphics::Color> colour0 = coreimage::asColor(_brushFilter->value("inputColor0"));
+    const std::optional<graphics::Color> colour1 = coreimage::asColor(_brushFilter->value("inputColor1"));
+    const std::optional<double> radius0 = coreimage::asNumber(_brushFilter->value("inputRadius0"));
+    const std::optional<double> radius1 = coreimage::asNumber(_brushFilter->value("inputRadius1"));
+    const std::optional<double> opacity = coreimage::asNumber(_brushFilter->value("inputOpacity"));
+    if (colour0 && colour1 && radius0 && radius1 && opacity &&
+        DabStamp{at, *colour0, *colour1, *radius0, *radius1, *opacity}.stamp(*stroke, _strokeErases,
+                                                                             outerRadius))
+        return;
     combine->setValue("inputImage", _brushFilter->outputImage());
     combine->setValue("inputImageSecond", stroke->image());
     // Only the pixels the combined image covers (centres inside the dab's square): a pixel of the
@@ -112,10 +127,11 @@ void CIMicroPaintView::mouseDragged(graphics::Point location, double pressure) {
         stampDab(dab, radii.outer);
     _neeUpdateAccumulator = true;
 
+    const double alpha = 1 - (1 - _brushOpacity) * (1 - _brushOpacity);
+    const coreimage::ImagePtr strokeBuffer = _imageAccumulatorDrawing->image();
     const coreimage::ImagePtr strokeImage =
-        _strokeErases ? _imageAccumulatorDrawing->image()
-                      : composite("CISourceInCompositing", _imageAccumulatorDrawing->image(),
-                                  constant(1, 1, 1, 1 - (1 - _brushOpacity) * (1 - _brushOpacity)));
+        _strokeErases ? strokeBuffer
+                      : composite("CISourceInCompositing", strokeBuffer, constant(1, 1, 1, alpha));
     if (_previousMask && !_strokeErases) {
         _compositeFilter->setValue("inputImage", _previousMask);
         _compositeFilter->setValue("inputImageSecond", strokeImage);
@@ -129,8 +145,74 @@ void CIMicroPaintView::mouseDragged(graphics::Point location, double pressure) {
     const graphics::Rect inView(area.minX() * toView - (own.minX() - real.minX()),
                                 area.minY() * toView - (own.minY() - real.minY()), area.width() * toView,
                                 area.height() * toView);
-    if (const coreimage::ImagePtr picture = composedImage()) setImage(picture, inView);
+    _strokePicture = {};
+    if (const coreimage::ImagePtr picture = composedImage()) {
+        setImage(picture, inView);
+        if (_previousMask && !_strokeErases && !_showMask)
+            _strokePicture = {image(), _imageB, _imageA, _previousMask, strokeBuffer, float(alpha)};
+    }
     _isMaskCleared = false;
+}
+
+bool CIMicroPaintView::pixellatesInPlace(const coreimage::PixelRect& pixels) const {
+    const std::optional<double> scale = coreimage::asNumber(_pixelizeFilter->value("inputScale"));
+    const std::optional<coreimage::Vector> centre =
+        coreimage::asVector(_pixelizeFilter->value("inputCenter"));
+    if (!scale || !centre || !(*scale > 0)) return false;
+    // The pixellate stage's choice of source pixel along an axis.
+    const auto source = [s = *scale](int i, double c) {
+        const double cell = std::floor((i + 0.5 - c) / s);
+        return std::floor(c + (cell + 0.5) * s);
+    };
+    for (int x = pixels.x; x < pixels.maxX(); ++x)
+        if (source(x, centre->x()) != x) return false;
+    for (int y = pixels.y; y < pixels.maxY(); ++y)
+        if (source(y, centre->y()) != y) return false;
+    return true;
+}
+
+bool CIMicroPaintView::fillCachePixels(const coreimage::PixelRect& pixels, uint8_t* top, size_t rowBytes) {
+    const StrokePicture& p = _strokePicture;
+    if (!p.shown || image() != p.shown || pixels.isEmpty()) return false;
+    // Outside either mask's extent the chain's masks are transparent, which the rows below do not
+    // reproduce; the canvas never draws there, but the renderer would.
+    const coreimage::PixelRect masks = coreimage::pixelsInside(p.previous->extent())
+                                           .intersection(coreimage::pixelsInside(p.stroke->extent()));
+    if (masks.intersection(pixels) != pixels || !pixellatesInPlace(pixels)) return false;
+    // Bands of rows on the row threads, as the renderer would split them.
+    struct Band {
+        const StrokePicture& picture;
+        const coreimage::PixelRect& pixels;
+        uint8_t* top;
+        size_t rowBytes;
+    } band{p, pixels, top, rowBytes};
+    graphics::parallelRows(pixels.height, size_t(pixels.width), [b = &band](int first, int end) {
+        const size_t floats = size_t(b->pixels.width) * 4;
+        coreimage::ScratchBuffer rows(floats * 5);
+        float* front = rows.get();
+        float* back = front + floats;
+        float* previous = back + floats;
+        float* stroke = previous + floats;
+        float* out = stroke + floats;
+        for (int r = first; r < end; ++r) {
+            const coreimage::PixelRect row{b->pixels.x, b->pixels.maxY() - 1 - r, b->pixels.width, 1};
+            b->picture.front->render(row, front);
+            b->picture.back->render(row, back);
+            b->picture.previous->render(row, previous);
+            b->picture.stroke->render(row, stroke);
+            const float alpha = b->picture.alpha;
+            for (size_t i = 0; i < floats; i += 4) {
+                // "ComposeTwoMasks" of the first mask and the stroke in its alpha
+                // ("CISourceInCompositing"); "CIBlendWithMask" reads its green.
+                const float w = std::max(previous[i + 1], stroke[i + 1] * alpha), rest = 1.0f - w;
+                for (size_t k = 0; k < 4; ++k)
+                    out[i + k] = front[i + k] * w + back[i + k] * rest;
+            }
+            coreimage::writePixels(out, b->pixels.width, b->top + size_t(r) * b->rowBytes,
+                                   coreimage::kRGBA8Premultiplied);
+        }
+    });
+    return true;
 }
 
 void CIMicroPaintView::mouseUp() {

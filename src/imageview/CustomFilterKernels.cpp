@@ -25,13 +25,7 @@ void radialBrushRow(const coreimage::KernelRow& row) {
     float* d = row.out;
     for (int i = 0; i < row.count; ++i, d += 4) {
         const float px = float(row.x + i) + 0.5f - centre.x;
-        const float distance = std::sqrt(px * px + py * py);
-        float t;
-        if (r1 > r0)
-            t = std::clamp((distance - r0) / (r1 - r0), 0.0f, 1.0f);
-        else
-            t = distance <= r0 ? 0.0f : 1.0f;
-        t = t * t * (3.0f - 2.0f * t);
+        const float t = radialBrushRamp(std::sqrt(px * px + py * py), r0, r1);
         d[0] = (c0.x + (c1.x - c0.x) * t) * opacity;
         d[1] = (c0.y + (c1.y - c0.y) * t) * opacity;
         d[2] = (c0.z + (c1.z - c0.z) * t) * opacity;

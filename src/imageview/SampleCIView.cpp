@@ -143,6 +143,9 @@ void SampleCIView::fillCache(const QRect& needed) {
         uchar* at = _cache.bits() + size_t(r.y()) * rowBytes + size_t(r.x()) * 4;
         const graphics::Rect bounds(pixels.x + r.x(), pixels.maxY() - (r.y() + r.height()), r.width(),
                                     r.height());
+        const coreimage::PixelRect area{pixels.x + r.x(), pixels.maxY() - (r.y() + r.height()), r.width(),
+                                        r.height()};
+        if (fillCachePixels(area, at, rowBytes)) continue;
         if (!context.render(_image, at, rowBytes, bounds, coreimage::kRGBA8Premultiplied)) return;
     }
     _cacheValid += missing;

@@ -51,6 +51,13 @@ class SampleCIView : public QWidget {
   protected:
     // Called when the drawable bounds (device pixels) change.
     virtual void viewBoundsDidChange(const graphics::Rect& bounds) { (void)bounds; }
+    // May write the image's pixels (y-up) into the cache, top row at `top`, rows rowBytes apart, as
+    // premultiplied 8-bit RGBA, with the bytes a render would give, and answer true; false leaves
+    // them to the renderer. A subclass that knows how its picture is made answers faster.
+    virtual bool fillCachePixels(const coreimage::PixelRect& pixels, uint8_t* top, size_t rowBytes) {
+        (void)pixels, (void)top, (void)rowBytes;
+        return false;
+    }
 
     // Between the y-up model and Qt's rows, within this view.
     graphics::Rect toModel(const QRect& rect) const;

@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -269,4 +270,75 @@ TEST_F(Painting, ADabRepaintsOnlyTheSquareItTouched) {
     EXPECT_TRUE(QRect(78, 58, 54, 44).contains(bounds))
         << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x" << bounds.height();
     EXPECT_EQ(at(110, 80), 255);
+}
+
+namespace {
+
+// Opaque pixels whose channels vary across and up, differently for each seed.
+graphics::ImagePtr patternPhoto(int w, int h, int seed) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t((x * 3 + seed * 40) % 256);
+            p[1] = uint8_t((y * 5 + seed * 90) % 256);
+            p[2] = uint8_t((x + y + seed * 17) % 256);
+            p[3] = 255;
+        }
+    return graphics::Image::copy(px.data(), w, h, size_t(w) * 4, kPremultipliedRGBA8);
+}
+
+} // namespace
+
+// While a stroke is painted the widget shows, pixel for pixel, the picture the canvas composed
+// (front and photo through the mask) as the renderer makes it: for a first stroke, a second one
+// over it at another opacity and softness, and one running off the view's edges.
+TEST(PaintingShown, AStrokesPictureOnScreenIsTheComposedPictureByteForByte) {
+    QApplication& app = uiApplication();
+    (void)app;
+    CIMicroPaintView canvas(Rect(0, 0, 200, 160), patternPhoto(200, 160, 1), patternPhoto(200, 160, 2));
+    canvas.updateMatrices();
+    canvas.show();
+    QApplication::processEvents();
+    struct Stroke {
+        double softness, opacity;
+        std::vector<Point> points;
+    };
+    const Stroke strokes[] = {
+        {100, 1, {{30, 40}, {60, 52}, {95, 61}, {130, 90}}},
+        {40, 0.6, {{120, 20}, {100, 60}, {70, 110}, {40, 125}}},
+        {0, 0.3, {{-15, 150}, {60, 175}, {150, 140}, {215, 100}, {230, -10}}},
+    };
+    for (const Stroke& s : strokes) {
+        canvas.setBrushSize(36);
+        canvas.setBrushSoftness(s.softness);
+        canvas.setBrushOpacity(s.opacity);
+        PaintedRects spy(&canvas);
+        canvas.mouseDown(s.points.front(), 1);
+        QApplication::processEvents();
+        for (size_t i = 1; i < s.points.size(); ++i) {
+            canvas.mouseDragged(s.points[i], 1);
+            QApplication::processEvents();
+        }
+        const QRegion repainted = spy.painted;
+        const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        std::vector<uint8_t> want(200 * 160 * 4);
+        ASSERT_TRUE(coreimage::Context().render(canvas.image(), want.data(), 200 * 4, Rect(0, 0, 200, 160),
+                                                kPremultipliedRGBA8));
+        ASSERT_EQ(shown.size(), QSize(200, 160));
+        // Only what this stroke repainted: elsewhere the screen keeps the last stroke's picture,
+        // whose mask its commit then stored at 16 bits.
+        int differing = 0, compared = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (repainted.contains(QPoint(x, y))) {
+                    ++compared;
+                    differing += std::memcmp(shown.constScanLine(y) + x * 4,
+                                             want.data() + (size_t(y) * 200 + x) * 4, 4) != 0;
+                }
+        EXPECT_GT(compared, 2000);
+        EXPECT_EQ(differing, 0) << "pixels differ after the stroke at opacity " << s.opacity;
+        canvas.mouseUp();
+        QApplication::processEvents();
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/coreimage/BitmapImage.h"
 #include "platform/coreimage/Tiling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -98,6 +99,28 @@ uint8_t* ImageAccumulator::writableTile(size_t index) {
         tile = std::move(own);
     }
     return tile.get();
+}
+
+void ImageAccumulator::updatePixels(const PixelRect& area, PieceWriter fn, void* state) {
+    const PixelRect inside = area.intersection(pixels_);
+    if (inside.isEmpty()) return;
+    snapshot_.reset();
+    const int top = pixels_.maxY();
+    const size_t pixelBytes = size_t(format_.bytesPerPixel());
+    for (int fromTop = top - inside.maxY(); fromTop < top - inside.y;) {
+        const int tileRow = fromTop / kTileSize;
+        const int rows = std::min((tileRow + 1) * kTileSize, top - inside.y) - fromTop;
+        for (int column = inside.x - pixels_.x; column < inside.maxX() - pixels_.x;) {
+            const int tileColumn = column / kTileSize;
+            const int count = std::min((tileColumn + 1) * kTileSize, inside.maxX() - pixels_.x) - column;
+            uint8_t* tile = writableTile(size_t(tileRow) * size_t(tilesAcross_) + size_t(tileColumn));
+            uint8_t* row =
+                tile + size_t(fromTop % kTileSize) * tileRowBytes_ + size_t(column % kTileSize) * pixelBytes;
+            fn(state, PixelRect{pixels_.x + column, top - fromTop - rows, count, rows}, row, tileRowBytes_);
+            column += count;
+        }
+        fromTop += rows;
+    }
 }
 
 void ImageAccumulator::clear() {

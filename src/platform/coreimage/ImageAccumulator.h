@@ -33,6 +33,20 @@ class ImageAccumulator {
     bool setImage(const ImagePtr& image, const graphics::Rect& dirtyRect);
     // Every pixel transparent.
     void clear();
+    // The stored pixels of area (clipped to the extent) handed to fn in place, one piece per
+    // block, on the calling thread: piece in y-up pixels, row its top row, rows rowBytes apart
+    // downwards, in format(). What fn writes is the new contents there; snapshots keep theirs.
+    // For brushes that change a few pixels many times a second without rendering an image.
+    using PieceWriter = void (*)(void* state, const PixelRect& piece, uint8_t* row, size_t rowBytes);
+    void updatePixels(const PixelRect& area, PieceWriter fn, void* state);
+    template <typename F> void updatePixels(const PixelRect& area, F&& fn) {
+        updatePixels(
+            area,
+            [](void* f, const PixelRect& piece, uint8_t* row, size_t rowBytes) {
+                (*static_cast<F*>(f))(piece, row, rowBytes);
+            },
+            &fn);
+    }
 
   private:
     ImageAccumulator(const graphics::Rect& extent, const graphics::PixelFormat& format,

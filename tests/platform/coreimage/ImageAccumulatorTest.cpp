@@ -112,3 +112,35 @@ TEST(CoreImageAccumulator, RefusesExtentsAndFormatsItCannotHold) {
     EXPECT_EQ(acc->extent(), Rect(0, 0, 5, 5)) << "whole pixels, outward";
     EXPECT_FALSE(acc->setImage(nullptr));
 }
+
+// Writing in place hands out every pixel of the area inside the extent once, across blocks, with
+// rows running down from each piece's top; what is written is read back at those pixels, the
+// rest stays, and a snapshot taken before keeps its pixels.
+TEST(CoreImageAccumulator, UpdatingPixelsInPlaceWritesExactlyTheAreaAndSparesSnapshots) {
+    const Rect extent(10, 20, 150, 100);
+    auto acc = ImageAccumulator::imageAccumulatorWithExtent(extent, kRGBA8Premultiplied);
+    ASSERT_NE(acc, nullptr);
+    ASSERT_TRUE(acc->setImage(grey(0)));
+    const ImagePtr before = acc->image();
+    const auto value = [](int x, int y) { return uint8_t((x * 3 + y * 5) % 251); };
+    // Over the left edge and up to the top, across blocks.
+    const PixelRect area{-5, 50, 100, 90};
+    std::vector<int> visits(size_t(extent.width() * extent.height()), 0);
+    acc->updatePixels(area, [&](const PixelRect& piece, uint8_t* row, size_t rowBytes) {
+        for (int y = piece.maxY() - 1; y >= piece.y; --y, row += rowBytes)
+            for (int x = piece.x; x < piece.maxX(); ++x) {
+                ++visits[size_t((y - 20) * 150 + (x - 10))];
+                uint8_t* p = row + size_t(x - piece.x) * 4;
+                p[0] = p[1] = p[2] = value(x, y);
+                p[3] = 255;
+            }
+    });
+    for (int y = 20; y < 120; ++y)
+        for (int x = 10; x < 160; ++x) {
+            const bool inside = x < 95 && y >= 50;
+            ASSERT_EQ(visits[size_t((y - 20) * 150 + (x - 10))], inside ? 1 : 0) << x << ", " << y;
+            const uint8_t v = inside ? value(x, y) : 0;
+            ASSERT_EQ(pixelAt(acc->image(), x, y), (Bytes{v, v, v, 255})) << x << ", " << y;
+        }
+    EXPECT_EQ(pixels(before, extent), filled(150 * 100, {0, 0, 0, 255}));
+}
