@@ -405,36 +405,37 @@ class PostProcess {
     // the colour from process_pixel_x where X is not 0. False when the run was cancelled: the flag
     // is looked at after every pixel. Overridden only through PixelRows, which keeps this loop.
     virtual bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst);
+    // One pixel's colour as the row loop keeps it: red, green and blue in lanes 1, 2 and 3, where
+    // its bytes go in the pixel; lane 0 is never read.
+    typedef float ChannelQuad __attribute__((vector_size(16)));
     // The loop of process_row; pixel(x, y, pass) gives the colour. The hook runs pixel by pixel
-    // (the cancel flag is looked at after each); the bytes are made a chunk of pixels at a time,
-    // in one loop without branches that the compiler vectorises.
+    // (the cancel flag is looked at after each); its colours are kept as they come, one vector a
+    // pixel, and made bytes a chunk of pixels at a time, in one loop without branches that the
+    // compiler vectorises.
     template <class Pixel>
     bool write_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst, Pixel&& pixel) {
         const size_t bpp = size_t(g_bpp_dv);
         const int32_t sx = step_x;
-        const int32_t count = (g_width + sx - 1) / sx;
         const uint8_t* alpha = gp_data + size_t(y) * size_t(g_width) * bpp;
         const size_t alphaStride = size_t(sx) * bpp;
-        float r[kRowChunk], g[kRowChunk], b[kRowChunk];
+        const int64_t chunkSpan = int64_t(kRowChunk) * sx;
+        ChannelQuad colours[kRowChunk];
         const std::atomic<bool>& flag = thread.cancelledFlag();
-        for (int32_t first = 0; first < count; first += kRowChunk) {
-            const int32_t end = std::min(kRowChunk, count - first);
-            int32_t x = first * sx;
-            int32_t n = 0;
+        for (int64_t x0 = 0; x0 < g_width; x0 += chunkSpan) {
+            const int32_t end = int32_t(std::min<int64_t>(g_width, x0 + chunkSpan));
+            ChannelQuad* out = colours;
             bool cancelled = false;
-            while (n < end) {
+            for (int32_t x = int32_t(x0); x < end; x += sx) {
                 const pixel_t p = pixel(x, y, pass);
-                r[n] = p.r;
-                g[n] = p.g;
-                b[n] = p.b;
-                ++n;
-                x += sx;
+                // Lane 0 is never read; red is copied there, one shuffle with the other lanes.
+                *out++ = ChannelQuad{p.r, p.r, p.g, p.b};
                 if (cancel_seen(flag)) {
                     cancelled = true;
                     break;
                 }
             }
-            store_pixels(r, g, b, n, alpha + size_t(first) * alphaStride, alphaStride, dst);
+            const int32_t n = int32_t(out - colours);
+            store_colours(colours, n, alpha + size_t(x0) * bpp, alphaStride, dst);
             dst += size_t(n) * bpp;
             if (cancelled) return false;
         }
@@ -447,8 +448,10 @@ class PostProcess {
     // elsewhere, and where the thread sanitizer must see the read, the atomic load.
     static bool cancel_seen(const std::atomic<bool>& flag) {
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-        uint8_t seen;
-        asm volatile("movb %1, %0" : "=r"(seen) : "m"(flag));
+        // Widened as it is read: a byte register written alone would wait for the previous
+        // pixel's value of the whole register.
+        uint32_t seen;
+        asm volatile("movzbl %1, %0" : "=r"(seen) : "m"(flag));
         return seen != 0;
 #else
         return flag.load(std::memory_order_relaxed);
@@ -460,6 +463,9 @@ class PostProcess {
     // arrays hold kRowChunk entries; those from n on are overwritten.
     static void store_pixels(float* r, float* g, float* b, int32_t n, const uint8_t* alpha,
                              size_t alpha_stride, uint8_t* dst);
+    // store_pixels for colours kept one vector a pixel: the same bytes for the same colours.
+    static void store_colours(const ChannelQuad* colours, int32_t n, const uint8_t* alpha,
+                              size_t alpha_stride, uint8_t* dst);
 
   private:
     graphics::ImagePtr process_whole_image(const foundation::Thread& thread);

@@ -33,6 +33,18 @@ void postHere(const char* name) {
     foundation::NotificationCenter::defaultCenter().postNotificationName(name);
 }
 
+// The byte of each channel in v: 0 below 0 and for NaN, 255 above 1, else trunc(v x 255) in single
+// precision. Written with selects, which stay selects in vectors; as a plain loop the clamping
+// stays branches and nothing is vectorised.
+// Always inlined, so that each clone of its callers has it in its own instructions.
+template <class Floats, class Ints>
+[[gnu::always_inline]] inline void channel_bytes(const Floats& v, Ints& bytes) {
+    const Floats zero = {}, one = zero + 1.0f;
+    const Floats low = zero < v ? v : zero; // NaN fails the test
+    const Floats clamped = low < one ? low : one;
+    bytes = __builtin_convertvector(clamped * 255.0f, Ints);
+}
+
 } // namespace
 
 void PostProcess::post_on_main_thread(const char* name, foundation::Value userInfo) {
@@ -315,8 +327,7 @@ bool PostProcess::process_row(const foundation::Thread& thread, int32_t y, int32
                      [this](int32_t x, int32_t y, int32_t pass) { return process_pixel_x(x, y, pass); });
 }
 
-// Sixteen pixels at a time in compiler vector types, built for the processor's widest registers:
-// written as a plain loop, the clamping selects stay branches and nothing is vectorised.
+// Sixteen pixels at a time in compiler vector types, built for the processor's widest registers.
 OPALENE_WIDE_VECTORS void PostProcess::store_pixels(float* r, float* g, float* b, int32_t n,
                                                     const uint8_t* alpha, size_t alpha_stride, uint8_t* dst) {
     constexpr int lanes = 16;
@@ -354,11 +365,9 @@ OPALENE_WIDE_VECTORS void PostProcess::store_pixels(float* r, float* g, float* b
         for (int c = 0; c < 3; ++c) {
             floatv v;
             std::memcpy(&v, channels[c], sizeof v);
-            const floatv zero = {}, one = zero + 1.0f;
-            const floatv low = zero < v ? v : zero; // NaN fails the test
-            const floatv clamped = low < one ? low : one;
-            const wordv byte =
-                __builtin_convertvector(__builtin_convertvector(clamped * 255.0f, intv), wordv);
+            intv level;
+            channel_bytes(v, level);
+            const wordv byte = __builtin_convertvector(level, wordv);
             pixel |= (byte & keep) << (8 * (c + 1));
         }
         // Whole vectors go straight out; only the tail of a short chunk goes through words.
@@ -369,6 +378,52 @@ OPALENE_WIDE_VECTORS void PostProcess::store_pixels(float* r, float* g, float* b
     }
     const int32_t whole = n / lanes * lanes;
     if (whole != n) std::memcpy(dst + size_t(whole) * 4, words + whole, size_t(n - whole) * 4);
+}
+
+// Four pixels at a time: their sixteen lanes are made bytes together, which then lie in the order
+// of the pixels' own bytes, and byte 0 of each is put back from the source. Nothing passes through
+// memory between the two steps, so no load waits for narrower stores just made.
+OPALENE_WIDE_VECTORS void PostProcess::store_colours(const ChannelQuad* colours, int32_t n,
+                                                     const uint8_t* alpha, size_t alpha_stride,
+                                                     uint8_t* dst) {
+    typedef float floatv __attribute__((vector_size(64)));
+    typedef int32_t intv __attribute__((vector_size(64)));
+    typedef uint8_t bytev __attribute__((vector_size(16)));
+    typedef uint32_t wordv __attribute__((vector_size(16)));
+    static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
+    constexpr uint32_t kColour = 0xffffff00u;
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        floatv v;
+        std::memcpy(&v, colours + i, sizeof v);
+        intv level;
+        channel_bytes(v, level);
+        const bytev bytes = __builtin_convertvector(level, bytev);
+        wordv colour;
+        std::memcpy(&colour, &bytes, sizeof colour);
+        wordv a;
+        if (alpha_stride == 4) {
+            std::memcpy(&a, alpha + size_t(i) * 4, sizeof a);
+            a &= 0xffu;
+        } else {
+            for (int k = 0; k < 4; ++k)
+                a[k] = alpha[size_t(i + k) * alpha_stride];
+        }
+        const wordv none = {};
+        const wordv keep = a != none ? ~none : none;
+        const wordv pixel = a | (colour & keep & kColour);
+        std::memcpy(dst + size_t(i) * 4, &pixel, sizeof pixel);
+    }
+    // A short chunk's last pixels, one at a time: nothing past them is read or written.
+    for (; i < n; ++i) {
+        typedef int32_t int4 __attribute__((vector_size(16)));
+        int4 b;
+        channel_bytes(colours[i], b);
+        const uint32_t a = alpha[size_t(i) * alpha_stride];
+        const uint32_t colour = uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        const uint32_t pixel = a | (a != 0 ? colour : 0u);
+        std::memcpy(dst + size_t(i) * 4, &pixel, 4);
+    }
 }
 
 // What a full-size pass visiting column by column reports at the pixels (x, y) of columns x0 .. x1

@@ -191,6 +191,122 @@ TEST(PostProcessRun, RowsOfEveryLengthAroundTheChunksComeOutWhole) {
     }
 }
 
+// A copy whose row loop calls its own hook directly, cancelling its run when it reaches one pixel.
+class SelfCancellingCopy final : public PixelRows<SelfCancellingCopy> {
+  public:
+    int32_t cancelX = -1, cancelY = -1;
+    int calls = 0;
+    pixel_t process_pixel_x(int32_t x, int32_t y, int32_t) override {
+        ++calls;
+        if (x == cancelX && y == cancelY) Thread::current().cancel();
+        return get_source_pixel(x, y);
+    }
+};
+
+// A cancel seen after a pixel stops the row there, through the direct hook as through the virtual
+// one: every pixel up to it is visited once and written, in a preview as at full size, and none
+// after it, wherever it falls against the row loop's chunks and their groups of four; unmarked
+// pixels come out black.
+TEST(PostProcessRun, CancelStopsRowsAtTheNextPixelThroughEitherHook) {
+    const int widths[] = {1, 3, 4, 5, 63, 64, 65, 130};
+    const int cancelColumns[] = {0, 1, 2, 3, 4, 5, 62, 63, 64, 65, 66, 127, 129};
+    constexpr int h = 3, cancelRow = 1;
+    for (const int w : widths)
+        for (const int cancelX : cancelColumns) {
+            if (cancelX >= w) continue;
+            for (const bool preview : {true, false})
+                for (const bool direct : {false, true}) {
+                    SCOPED_TRACE(std::to_string(w) + " pixels, cancel at column " + std::to_string(cancelX) +
+                                 (preview ? ", preview" : ", full size") +
+                                 (direct ? ", direct hook" : ", virtual hook"));
+                    WorkingImageGuard guard;
+                    StubPixelEffect stub;
+                    SelfCancellingCopy copy;
+                    PostProcess& effect = direct ? static_cast<PostProcess&>(copy) : stub;
+                    const graphics::ImagePtr source = makeSourceImage(w, h, patternColour);
+                    effect.prepare(source);
+                    ASSERT_TRUE(PostProcess::global_pre_init(source));
+                    ASSERT_EQ(PostProcess::g_preview_step_x, 1);
+                    for (int i = 3; i < w * h; i += 7)
+                        PostProcess::gp_data[size_t(i) * 4] = 0;
+                    std::memset(PostProcess::gp_preview_buf, 0xEE, size_t(w) * h * 4);
+                    const std::vector<uint8_t> before = workingBytes();
+                    copy.cancelX = cancelX;
+                    copy.cancelY = cancelRow;
+                    int stubCalls = 0;
+                    stub.pixel = [&](int32_t x, int32_t y, int32_t) {
+                        ++stubCalls;
+                        if (x == cancelX && y == cancelRow) Thread::current().cancel();
+                        return PostProcess::get_source_pixel(x, y);
+                    };
+                    effect.set_preview_mode(preview);
+                    effect.set_silent_mode(true);
+                    RunRecorder recorder;
+                    {
+                        Thread worker([&] { effect.process(); });
+                    }
+                    EXPECT_EQ(recorder.named("ProcessCancelled").size(), 1u);
+                    const int last = cancelRow * w + cancelX; // the last pixel visited
+                    EXPECT_EQ(direct ? copy.calls : stubCalls, last + 1);
+                    EXPECT_TRUE(workingBytes() == before);
+                    if (!preview) continue;
+                    int wrong = 0;
+                    for (int i = 0; i < w * h; ++i) {
+                        const uint8_t* p = PostProcess::gp_preview_buf + size_t(i) * 4;
+                        const uint8_t* s = before.data() + size_t(i) * 4;
+                        for (int c = 0; c < 4; ++c) {
+                            const int expected = i > last ? 0xEE : (s[0] != 0 || c == 0 ? s[c] : 0);
+                            wrong += p[c] != expected;
+                        }
+                    }
+                    EXPECT_EQ(wrong, 0);
+                }
+        }
+}
+
+// Previews and thumbnails sample every few pixels, so their colours come from pixels apart: the
+// direct hook writes the bytes the virtual one does, unmarked pixels among them.
+TEST(PostProcessRun, DirectHooksWriteTheBytesOfTheVirtualOnesInPreviews) {
+    constexpr int kW = 1700, kH = 1700;
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "small preview" : "preview");
+        std::vector<uint8_t> written[2];
+        int step = 0;
+        for (const bool direct : {false, true}) {
+            WorkingImageGuard guard;
+            const ScopedValue<int32_t> quality(PostProcess::g_preview_quality, 1);
+            StubPixelEffect stub;
+            DirectCopy copy;
+            PostProcess& effect = direct ? static_cast<PostProcess&>(copy) : stub;
+            const graphics::ImagePtr source = makeSourceImage(kW, kH, patternColour);
+            effect.prepare(source);
+            ASSERT_TRUE(PostProcess::global_pre_init(source));
+            for (int i = 0; i < kW * kH; i += 5)
+                PostProcess::gp_data[size_t(i) * 4] = 0;
+            step = small ? PostProcess::g_small_preview_step_x : PostProcess::g_preview_step_x;
+            const int w = small ? PostProcess::g_small_preview_w : PostProcess::g_preview_w;
+            const int h = small ? PostProcess::g_small_preview_h : PostProcess::g_preview_h;
+            uint8_t* target = small ? PostProcess::gp_small_preview_buf : PostProcess::gp_preview_buf;
+            std::memset(target, 0xEE, size_t(w) * h * 4);
+            stub.pixel = [](int32_t x, int32_t y, int32_t) { return PostProcess::get_source_pixel(x, y); };
+            effect.set_preview_mode(true);
+            effect.setIsSmallPreview(small);
+            effect.set_silent_mode(true);
+            RunRecorder recorder;
+            effect.process();
+            ASSERT_EQ(recorder.named("EndProcess").size(), 1u);
+            written[direct].assign(target, target + size_t(w) * h * 4);
+            int marked = 0, unmarked = 0;
+            for (size_t i = 0; i < written[direct].size(); i += 4)
+                (written[direct][i] != 0 ? marked : unmarked) += 1;
+            EXPECT_GT(marked, 0);
+            EXPECT_GT(unmarked, 0);
+        }
+        EXPECT_GT(step, 1);
+        EXPECT_TRUE(written[0] == written[1]);
+    }
+}
+
 // A full-size run writes into the working image the run before replaced, and rewrites all of it.
 TEST(PostProcessRun, FullSizeRunsWriteIntoTheImageTheRunBeforeReplaced) {
     WorkingImageGuard guard;
