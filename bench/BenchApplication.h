@@ -24,8 +24,10 @@ inline QApplication& application() {
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit its input devices would go after Qt's list of devices, made when a
+    // window first took an event and so gone before it, and their destructors crash on that list.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Turns the event loop until done() answers true; false when `seconds` passed first.

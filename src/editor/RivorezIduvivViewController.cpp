@@ -102,7 +102,12 @@ bool RivorezIduvivViewController::isValidTool(int32_t tool) {
 
 RivorezIduvivViewController::RivorezIduvivViewController(foundation::UndoManager* undoManager) {
     _document = std::make_unique<EditorDocument>(undoManager, _undoPictures);
-    _document->restoreImage = [this](graphics::ImagePtr image, bool animated) { _setImage(image, animated); };
+    _document->restoreImage = [this](graphics::ImagePtr image, const QImage& reduced, bool animated) {
+        setImageShown(image, animated, reduced);
+    };
+    _document->reducedCopyOf = [this](const graphics::ImagePtr& image) {
+        return _imageView && image == _imageView->image() ? _imageView->reducedCopy() : QImage();
+    };
     _document->frameDidChange = [this] {
         if (_selectPostProcessViewController)
             _selectPostProcessViewController->validateFrameButton(_document->currentFrameEffect() != nullptr,
@@ -338,13 +343,18 @@ void RivorezIduvivViewController::setImage(graphics::ImagePtr image) {
 }
 
 void RivorezIduvivViewController::_setImage(graphics::ImagePtr image, bool animated) {
+    setImageShown(std::move(image), animated, QImage());
+}
+
+void RivorezIduvivViewController::setImageShown(graphics::ImagePtr image, bool animated,
+                                                const QImage& reduced) {
     if (image == _document->image()) return;
     if (!_document->registerImageChange(animated)) animated = false;
     setImage(std::move(image));
     if (tool() == kCrop)
         _imageView->setImage(savedImageWithoutFrame(), animated);
     else
-        _imageView->setImage(_document->image(), animated);
+        _imageView->setImage(_document->image(), animated, reduced);
     updateHistogram();
 }
 
@@ -562,8 +572,13 @@ void RivorezIduvivViewController::openImageURL(const std::string& given) {
 }
 
 void RivorezIduvivViewController::holdThumbnailsWhileReading() {
-    PostProcessesManager::sharedPostProcessesManager().setThumbnailsHeld(_photoOpener->isOpening() ||
-                                                                         _paste->opener().isOpening());
+    PostProcessesManager::sharedPostProcessesManager().setThumbnailsHeld(
+        _photoOpener->isOpening() || _paste->opener().isOpening() ||
+        (_imageView && _imageView->isPreparingImage()));
+}
+
+void RivorezIduvivViewController::imagePreparationDidChange(KXImageView*) {
+    holdThumbnailsWhileReading();
 }
 
 void RivorezIduvivViewController::continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened) {

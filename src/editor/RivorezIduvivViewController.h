@@ -40,6 +40,7 @@
 
 #include <QBrush>
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -148,6 +149,8 @@ class RivorezIduvivViewController : public QObject,
     graphics::ImagePtr image() const override { return _document->image(); }
     void setImage(graphics::ImagePtr image);
     void _setImage(graphics::ImagePtr image, bool animated) override;
+    // The same, where a reduced copy of `image` may stand in for it on screen until it is ready.
+    void setImageShown(graphics::ImagePtr image, bool animated, const QImage& reduced);
     const graphics::ImagePtr& originalImage() const { return _document->originalImage(); }
     void setOriginalImage(graphics::ImagePtr image) { _document->setOriginalImage(std::move(image)); }
     const foundation::Dictionary& imageProperties() const { return _document->imageProperties(); }
@@ -400,6 +403,7 @@ class RivorezIduvivViewController : public QObject,
     void fakeCompareButtonClick();
     void quickCompareButtonClick();
     void compareModeIsReady(bool ready) override;
+    void imagePreparationDidChange(KXImageView* view) override;
     void validateSpinnerCenter();
     void spinnerAnimation();
 
@@ -794,7 +798,8 @@ class RivorezIduvivViewController : public QObject,
     std::unique_ptr<PhotoOpener> _photoOpener = std::make_unique<PhotoOpener>();
     // Pasted data read off the main thread, and whether the clipboard holds a picture.
     void continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened);
-    // The open photo's thumbnails wait while another photo or a pasted picture is read.
+    // The open photo's thumbnails wait while another photo or a pasted picture is read, and while
+    // the image view prepares a photo for the screen (an undo's, a redo's, an apply's).
     void holdThumbnailsWhileReading();
     std::unique_ptr<PasteReader> _paste;
 };

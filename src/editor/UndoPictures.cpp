@@ -35,11 +35,11 @@ int unnamedFile(const std::string& folder) {
     return named;
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t size) {
+bool writeAll(int fd, const uint8_t* bytes, size_t size, size_t offset = 0) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n =
-            ::pwrite(fd, bytes + done, std::min<size_t>(size - done, size_t(8) << 20), off_t(done));
+            ::pwrite(fd, bytes + done, std::min<size_t>(size - done, size_t(8) << 20), off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -47,11 +47,11 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
-bool readAll(int fd, uint8_t* bytes, size_t size) {
+bool readAll(int fd, uint8_t* bytes, size_t size, size_t offset = 0) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n =
-            ::pread(fd, bytes + done, std::min<size_t>(size - done, size_t(8) << 20), off_t(done));
+            ::pread(fd, bytes + done, std::min<size_t>(size - done, size_t(8) << 20), off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -70,6 +70,16 @@ class UndoPictures::Kept {
         if (fd >= 0) ::close(fd);
     }
     size_t bytes() const { return rowBytes * size_t(height); }
+    // Rows of the reduced copy without padding, as the file holds them after the picture.
+    size_t reducedRowBytes() const { return size_t(reducedWidth) * 4; }
+    size_t reducedBytes() const { return reducedRowBytes() * size_t(reducedHeight); }
+    void setReduced(QImage copy) {
+        if (copy.isNull() || copy.depth() != 32) return;
+        reduced = std::move(copy);
+        reducedWidth = reduced.width();
+        reducedHeight = reduced.height();
+        reducedFormat = reduced.format();
+    }
 
     graphics::ImagePtr live;                   // held in memory by the store
     std::weak_ptr<const graphics::Image> same; // the object while anyone holds it
@@ -80,6 +90,10 @@ class UndoPictures::Kept {
     int fd = -1;
     std::atomic<int> write{kNotWritten};
     uint64_t used = 0;
+    QImage reduced; // in memory while the store holds it
+    int reducedWidth = 0, reducedHeight = 0;
+    QImage::Format reducedFormat = QImage::Format_Invalid;
+    bool reducedInFile = false; // set by the write before it says it is written
 };
 
 struct UndoPictures::State : std::enable_shared_from_this<State> {
@@ -107,17 +121,24 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
         std::erase_if(entries, [](const std::weak_ptr<Kept>& e) { return e.expired(); });
         std::vector<std::shared_ptr<Kept>> held;
         for (const auto& e : entries)
-            if (auto kept = e.lock(); kept && kept->live) held.push_back(std::move(kept));
+            if (auto kept = e.lock(); kept && (kept->live || !kept->reduced.isNull()))
+                held.push_back(std::move(kept));
         std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->used > b->used; });
         size_t bytes = 0;
         for (const auto& kept : held) {
-            bytes += kept->bytes();
+            bytes += inMemory(*kept);
             if (bytes <= budget) continue;
-            if (kept->write == kWritten)
+            if (kept->write == kWritten) {
                 kept->live.reset();
-            else if (kept->write == kNotWritten)
+                if (kept->reducedInFile) kept->reduced = QImage();
+            } else if (kept->write == kNotWritten && kept->live) {
                 startWrite(kept);
+            }
         }
+    }
+
+    static size_t inMemory(const Kept& kept) {
+        return (kept.live ? kept.bytes() : 0) + (kept.reduced.isNull() ? 0 : kept.reducedBytes());
     }
 
     void startWrite(const std::shared_ptr<Kept>& kept) {
@@ -133,14 +154,29 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
             std::lock_guard lock(mutex);
             ++writes;
         }
-        QThreadPool::globalInstance()->start(foundation::HandOver(
-            [state = shared_from_this(), kept = std::shared_ptr<Kept>(kept), image = kept->live]() mutable {
-                const bool ok = writeAll(kept->fd, image->data(), kept->bytes());
+        QThreadPool::globalInstance()->start(
+            foundation::HandOver([state = shared_from_this(), kept = std::shared_ptr<Kept>(kept),
+                                  image = kept->live, reduced = kept->reduced]() mutable {
+                bool ok = writeAll(kept->fd, image->data(), kept->bytes());
+                // The reduced copy after the picture; a step whose copy could not be written still
+                // gives its picture back.
+                if (ok && !reduced.isNull()) {
+                    const size_t row = kept->reducedRowBytes();
+                    bool whole = true;
+                    if (size_t(reduced.bytesPerLine()) == row)
+                        whole = writeAll(kept->fd, reduced.constBits(), kept->reducedBytes(), kept->bytes());
+                    else
+                        for (int y = 0; whole && y < kept->reducedHeight; ++y)
+                            whole = writeAll(kept->fd, reduced.constScanLine(y), row,
+                                             kept->bytes() + size_t(y) * row);
+                    kept->reducedInFile = whole;
+                }
                 if (!ok) ::ftruncate(kept->fd, 0);
                 kept->write = ok ? kWritten : kFailed;
                 // Let go before the end is told, so that a step dropped meanwhile leaves no file behind.
                 kept.reset();
                 image.reset();
+                reduced = QImage();
                 foundation::MainQueue::async([weak = std::weak_ptr<State>(state)] {
                     if (auto s = weak.lock()) s->trim();
                 });
@@ -195,14 +231,19 @@ std::string UndoPictures::folder() {
     return tmp && *tmp ? tmp : "/var/tmp";
 }
 
-std::shared_ptr<UndoPictures::Kept> UndoPictures::keep(graphics::ImagePtr image) {
+std::shared_ptr<UndoPictures::Kept> UndoPictures::keep(graphics::ImagePtr image, QImage reduced) {
     if (!image) return nullptr;
     for (const auto& e : _state->entries)
         if (auto kept = e.lock(); kept && kept->same.lock() == image) {
             kept->used = ++_state->clock;
+            if (kept->reducedWidth == 0 && kept->write == kNotWritten) {
+                kept->setReduced(std::move(reduced));
+                trimSoon();
+            }
             return kept;
         }
     auto kept = std::make_shared<Kept>(std::move(image));
+    kept->setReduced(std::move(reduced));
     kept->used = ++_state->clock;
     _state->entries.push_back(kept);
     trimSoon();
@@ -227,10 +268,32 @@ graphics::ImagePtr UndoPictures::picture(const std::shared_ptr<Kept>& kept) {
     return image;
 }
 
+QImage UndoPictures::reduced(const std::shared_ptr<Kept>& kept) {
+    if (!kept || kept->reducedWidth == 0) return {};
+    if (!kept->reduced.isNull()) return kept->reduced;
+    if (kept->write != kWritten || !kept->reducedInFile) return {};
+    QImage copy(kept->reducedWidth, kept->reducedHeight, kept->reducedFormat);
+    if (copy.isNull()) return {};
+    const size_t row = kept->reducedRowBytes();
+    bool whole = true;
+    if (size_t(copy.bytesPerLine()) == row)
+        whole = readAll(kept->fd, copy.bits(), kept->reducedBytes(), kept->bytes());
+    else
+        for (int y = 0; whole && y < copy.height(); ++y)
+            whole = readAll(kept->fd, copy.scanLine(y), row, kept->bytes() + size_t(y) * row);
+    if (!whole) {
+        qCWarning(lcUndoPictures) << "A reduced undo picture could not be read back:" << strerror(errno);
+        return {};
+    }
+    kept->reduced = copy;
+    trimSoon();
+    return copy;
+}
+
 size_t UndoPictures::bytesInMemory() const {
     size_t bytes = 0;
     for (const auto& e : _state->entries)
-        if (auto kept = e.lock(); kept && kept->live) bytes += kept->bytes();
+        if (auto kept = e.lock()) bytes += State::inMemory(*kept);
     return bytes;
 }
 

@@ -7,8 +7,13 @@
 // is left for a later start to clean. A picture that cannot be written stays in memory.
 //
 // A picture still held elsewhere comes back as the same object (pictures are compared by identity).
+// A step may keep a reduced copy of its picture as the screen showed it, which comes back at once
+// with the picture, long before the picture is ready for the screen again; it is counted in the
+// budget and written to the picture's file after the picture.
 // Main thread only.
 #include "platform/graphics/Image.h"
+
+#include <QImage>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +33,13 @@ class UndoPictures {
     UndoPictures& operator=(const UndoPictures&) = delete;
 
     // A handle for an undo step to hold instead of the picture; the same handle for the same picture.
-    std::shared_ptr<Kept> keep(graphics::ImagePtr image);
+    // `reduced`, a smaller copy of 32 bits a pixel, goes with it when it has none yet and is not
+    // written.
+    std::shared_ptr<Kept> keep(graphics::ImagePtr image, QImage reduced = QImage());
     // The picture back in memory; null only when it could be neither kept nor read back.
     graphics::ImagePtr picture(const std::shared_ptr<Kept>& kept);
+    // The reduced copy kept with it, read back when need be; null when there is none.
+    QImage reduced(const std::shared_ptr<Kept>& kept);
 
     // A smaller budget writes more pictures to files at once.
     void setBudget(size_t bytes);

@@ -241,49 +241,101 @@ void KXImageView::setImage(graphics::ImagePtr image) {
 }
 
 void KXImageView::replaceImage(graphics::ImagePtr image) {
+    const bool wasPreparing = isPreparingImage();
     ++_displayGeneration;
+    _showsReducedCopy = false;
     _image = std::move(image);
     _imageRef = displayBitmap(_image);
     _correctedSize = sizeOf(_imageRef);
     const float w = float(_correctedSize.width), h = float(_correctedSize.height);
     _maxCropWidthHeight = double(std::round(std::sqrt(w * w + h * h)));
+    preparationMayHaveChanged(wasPreparing);
 }
 
-bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image) {
+void KXImageView::preparationMayHaveChanged(bool wasPreparing) {
+    if (wasPreparing != isPreparingImage() && _delegate) _delegate->imagePreparationDidChange(this);
+}
+
+QImage KXImageView::reducedCopy() const {
+    if (!_image || !_imageRef || !_imageLayer) return {};
+    if (_showsReducedCopy) return *_imageRef;
+    if (isPreparingImage()) return {}; // the previous photo is still the one shown
+    const double pixels = _imageLayer->bounds().width() * devicePixelRatioF();
+    if (pixels <= 0) return {};
+    QImage level = quartz::LayerRenderer::keptLevel(*_imageLayer, _imageRef, pixels / _imageRef->width());
+    if (level.isNull() || level.format() == QImage::Format_RGBX8888 || level.format() == QImage::Format_RGB32)
+        return level;
+    // The photo is opaque, so its premultiplied halves are too: the same bytes, said opaque, cast
+    // the shadow of the bounds as the photo does.
+    auto kept = std::make_unique<QImage>(level);
+    QImage opaque(
+        kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
+        [](void* p) { delete static_cast<QImage*>(p); }, kept.get());
+    if (opaque.isNull()) return {};
+    kept.release();
+    return opaque;
+}
+
+bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, const QImage& reduced) {
     if (!image || !_image || !_imageRef || !_imageLayer || image->width() != _image->width() ||
         image->height() != _image->height() || hasPendingTransform() ||
         !_imageLayer->transform().isIdentity() ||
         int64_t(image->width()) * image->height() < kPreparedApartPixels)
         return false;
+    const bool wasPreparing = isPreparingImage();
     _image = image;
     const uint64_t generation = ++_displayGeneration;
+    _preparingGeneration = generation;
+    // A reduced copy of the photo's own proportions stands in for it until it is ready; without
+    // one the previous picture stays.
+    _showsReducedCopy = !reduced.isNull() && reduced.width() < image->width() &&
+                        reduced.height() < image->height() && !reduced.hasAlphaChannel() &&
+                        std::abs(double(reduced.width()) / reduced.height() -
+                                 double(image->width()) / image->height()) < 0.01;
+    if (_showsReducedCopy) {
+        _imageRef = std::make_shared<const QImage>(reduced);
+        _imageLayer->setNeedsDisplay();
+    }
+    preparationMayHaveChanged(wasPreparing);
     // The halved copies the photo's frame on this screen draws from; the paint makes any other.
     const double pixels = _imageLayer->bounds().width() * devicePixelRatioF();
     const double needed = pixels > 0 ? std::min(1.0, pixels / image->width()) : 1.0;
     std::weak_ptr<bool> alive = _alive;
-    QThreadPool::globalInstance()->start(foundation::HandOver([this, alive, generation, image, needed] {
-        quartz::Contents bitmap = displayBitmap(image);
-        std::vector<QImage> levels =
-            bitmap ? quartz::LayerRenderer::levelsFor(*bitmap, needed) : std::vector<QImage>();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            foundation::HandOver([this, alive, generation, image, bitmap = std::move(bitmap),
-                                  levels = std::move(levels)]() mutable {
-                // The view went, or another photo was set meanwhile.
-                if (alive.expired() || generation != _displayGeneration) return;
-                // Out of memory on the worker: tried once more here, as a plain set would.
-                _imageRef = bitmap ? std::move(bitmap) : displayBitmap(image);
-                if (_imageRef) quartz::LayerRenderer::adoptLevels(imageLayer(), _imageRef, std::move(levels));
-                imageLayer().setNeedsDisplay();
-            }),
-            Qt::QueuedConnection);
-    }));
+    // Ahead of the work queued before it (the browser's placeholders, the history's writes): the
+    // photo on screen is what the user waits for.
+    QThreadPool::globalInstance()->start(
+        foundation::HandOver([this, alive, generation, image, needed] {
+            quartz::Contents bitmap = displayBitmap(image);
+            std::vector<QImage> levels =
+                bitmap ? quartz::LayerRenderer::levelsFor(*bitmap, needed) : std::vector<QImage>();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                foundation::HandOver([this, alive, generation, image, bitmap = std::move(bitmap),
+                                      levels = std::move(levels)]() mutable {
+                    // The view went, or another photo was set meanwhile.
+                    if (alive.expired() || generation != _displayGeneration) return;
+                    // Out of memory on the worker: tried once more here, as a plain set would.
+                    _imageRef = bitmap ? std::move(bitmap) : displayBitmap(image);
+                    _showsReducedCopy = false;
+                    if (_imageRef)
+                        quartz::LayerRenderer::adoptLevels(imageLayer(), _imageRef, std::move(levels));
+                    imageLayer().setNeedsDisplay();
+                    _preparingGeneration = 0;
+                    preparationMayHaveChanged(true);
+                }),
+                Qt::QueuedConnection);
+        }),
+        1);
     return true;
 }
 
-void KXImageView::setImage(graphics::ImagePtr image, bool) {
+void KXImageView::setImage(graphics::ImagePtr image, bool animated) {
+    setImage(std::move(image), animated, QImage());
+}
+
+void KXImageView::setImage(graphics::ImagePtr image, bool, const QImage& reduced) {
     if (image == _image) return;
-    if (!replaceImageWhenPrepared(image)) setImage(std::move(image));
+    if (!replaceImageWhenPrepared(image, reduced)) setImage(std::move(image));
     zoomToFitAnimated(false);
     validateCropButton();
 }

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,17 @@ class KXImageView : public quartz::LayerHostWidget,
     // Pictures.
     void setImage(graphics::ImagePtr image);
     void setImage(graphics::ImagePtr image, bool animated);
+    // The same with a reduced copy of `image` as `reducedCopy` answered for it: where the photo is
+    // prepared apart, the copy is shown at once, until the photo itself is ready.
+    void setImage(graphics::ImagePtr image, bool animated, const QImage& reduced);
+    // The halved copy of the photo that its paint at the present size draws from, opaque, its
+    // pixels shared; null when none smaller than the photo is made yet. Shown again through
+    // setImage, it is painted as the photo itself would be.
+    QImage reducedCopy() const;
+    // Whether a photo set is still being prepared for the screen apart.
+    bool isPreparingImage() const {
+        return _preparingGeneration != 0 && _preparingGeneration == _displayGeneration;
+    }
     void setPreviewImage(graphics::ImagePtr image);
     void setPreviewImage(graphics::ImagePtr image, bool animated);
     const graphics::ImagePtr& image() const { return _image; }
@@ -269,8 +281,10 @@ class KXImageView : public quartz::LayerHostWidget,
     // bitmap and halved copies are made on a worker and swapped in when ready, the shown picture
     // staying meanwhile. False, changing nothing, where it must be shown at once: no picture yet,
     // another size, a pending turn or flip, or one small enough to convert within a frame.
-    bool replaceImageWhenPrepared(const graphics::ImagePtr& image);
+    bool replaceImageWhenPrepared(const graphics::ImagePtr& image, const QImage& reduced);
     static constexpr int64_t kPreparedApartPixels = int64_t(1) << 20;
+    // Tells the delegate when the photo being prepared apart changed from what `wasPreparing` says.
+    void preparationMayHaveChanged(bool wasPreparing);
     std::shared_ptr<quartz::Layer> makeLayer(const char* name, const graphics::Rect& frame, unsigned mask);
     void insertBelow(const std::shared_ptr<quartz::Layer>& layer, const quartz::Layer* sibling);
     std::shared_ptr<quartz::Layer> snapshotOf(const quartz::Layer& layer, double opacity);
@@ -340,6 +354,10 @@ class KXImageView : public quartz::LayerHostWidget,
     uint64_t _previewGeneration = 0;
     // Each photo set makes a display bitmap still being prepared for an earlier one stale.
     uint64_t _displayGeneration = 0;
+    // The generation whose photo is being prepared apart; none (0) when nothing is.
+    uint64_t _preparingGeneration = 0;
+    // Whether the photo layer shows a reduced copy given with the photo, not the photo.
+    bool _showsReducedCopy = false;
     // Completion blocks run on later ticks; they check this before touching the view.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 

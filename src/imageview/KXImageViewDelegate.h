@@ -38,4 +38,6 @@ class KXImageViewDelegate {
         (void)point, (void)view;
     }
     virtual void compareModeIsReady(bool ready) { (void)ready; }
+    // A photo began or ended being prepared for the screen apart (`isPreparingImage`).
+    virtual void imagePreparationDidChange(KXImageView* view) { (void)view; }
 };

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ struct DocumentHost {
     int unframedReplays = 0;
 
     DocumentHost() {
-        document.restoreImage = [this](graphics::ImagePtr image, bool animated) { change(image, animated); };
+        document.restoreImage = [this](graphics::ImagePtr image, const QImage&, bool animated) {
+            change(image, animated);
+        };
         document.editedDidChange = [this](bool edited) { editedStates.push_back(edited); };
         document.frameDidChange = [this] { ++frameChanges; };
         document.unframedImageReplayed = [this] { ++unframedReplays; };
@@ -117,7 +121,7 @@ TEST(EditorDocument, SavingCleansAndUndoPastTheSaveMarksAgain) {
 TEST(EditorDocument, RestoringPassesTheAnimationOfTheChange) {
     DocumentHost host;
     std::vector<bool> animations;
-    host.document.restoreImage = [&](graphics::ImagePtr image, bool animated) {
+    host.document.restoreImage = [&](graphics::ImagePtr image, const QImage&, bool animated) {
         animations.push_back(animated);
         host.change(image, animated);
     };
@@ -127,6 +131,49 @@ TEST(EditorDocument, RestoringPassesTheAnimationOfTheChange) {
     host.undo.undo();
     host.undo.redo();
     EXPECT_EQ(animations, (std::vector<bool>{false, false}));
+}
+
+// The reduced copy the screen gives of the picture a change replaces comes back with that picture,
+// by undo and, for the picture the undo replaced, by redo; a picture without one comes back alone.
+TEST(EditorDocument, RestoringGivesBackTheReducedCopyKeptWithThePicture) {
+    DocumentHost host;
+    const graphics::ImagePtr black = solidPicture(Qt::black), white = solidPicture(Qt::white);
+    const auto copyOf = [](QRgb colour) {
+        QImage copy(4, 2, QImage::Format_RGB32);
+        copy.fill(colour);
+        return copy;
+    };
+    std::map<const graphics::Image*, QImage> shown{{black.get(), copyOf(qRgb(1, 2, 3))}};
+    host.document.reducedCopyOf = [&](const graphics::ImagePtr& image) {
+        const auto it = shown.find(image.get());
+        return it == shown.end() ? QImage() : it->second;
+    };
+    std::vector<std::pair<graphics::ImagePtr, QImage>> restored;
+    host.document.restoreImage = [&](graphics::ImagePtr image, const QImage& reduced, bool animated) {
+        restored.emplace_back(image, reduced);
+        host.change(image, animated);
+    };
+    host.document.setImage(black);
+    host.change(white);
+    DocumentHost::endPass();
+    shown[white.get()] = copyOf(qRgb(4, 5, 6));
+    host.undo.undo();
+    host.undo.redo();
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].first, black);
+    EXPECT_EQ(restored[0].second, copyOf(qRgb(1, 2, 3)));
+    EXPECT_EQ(restored[1].first, white);
+    EXPECT_EQ(restored[1].second, copyOf(qRgb(4, 5, 6)));
+
+    host.document.reducedCopyOf = nullptr;
+    const graphics::ImagePtr grey = solidPicture(Qt::gray);
+    host.document.setImage(grey);
+    host.change(black);
+    DocumentHost::endPass();
+    host.undo.undo();
+    ASSERT_EQ(restored.size(), 3u);
+    EXPECT_EQ(restored[2].first, grey);
+    EXPECT_TRUE(restored[2].second.isNull());
 }
 
 // Hiding a frame as the editor does: one group of the picture and the four frame values; undo

@@ -1,5 +1,6 @@
 // The undo history of the running editor: pictures given back exactly wherever they were kept,
 // their files gone with the editor, and the sliders an apply was made with.
+#include "controls/ImageAdditional.h"
 #include "controls/KXJRVSlider.h"
 #include "controls/KXSlider.h"
 #include "editor/FilterToolbarViewController.h"
@@ -155,6 +156,123 @@ TEST_F(UndoHistory, AnUndoWhileThumbnailsAreMadeEndsWithThoseOfThePictureGivenBa
     endPass();
     ASSERT_TRUE(runEventLoopUntil(thumbnailsDone, 30));
     for (const auto& [look, bytes] : opened) {
+        SCOPED_TRACE(look->get_name());
+        ASSERT_NE(look->previewImage(), nullptr);
+        EXPECT_EQ(imageBytes(look->previewImage()), bytes);
+    }
+}
+
+namespace {
+
+// What the photo layer paints from: its contents once drawn, as opaque pixels.
+QImage shownPixels(KXImageView& view) {
+    view.grab();
+    const quartz::Contents shown = view.imageLayer().contents();
+    return shown ? shown->convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+} // namespace
+
+// An undo or a redo shows at once the reduced copy the screen showed of its picture (kept in
+// memory or in its file), then the picture itself once it is ready for the screen.
+TEST_F(UndoHistory, AStepShowsItsReducedCopyAtOnceThenItsPicture) {
+    struct Case {
+        const char* name;
+        size_t budget;
+        bool redo;
+    };
+    const Case cases[] = {
+        {"undo, in memory", UndoPictures::kDefaultBudget, false},
+        {"redo, in memory", UndoPictures::kDefaultBudget, true},
+        {"undo, in files", 0, false},
+        {"redo, in files", 0, true},
+    };
+    const auto settled = [&] {
+        return runEventLoopUntil([&] { return !editor.imageView()->isPreparingImage(); }, 20);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo.removeAllActions();
+        editor.undoPictures().setBudget(c.budget);
+        // Shown at less than half its size, so that the screen draws it from a halved copy.
+        openPhoto(gradientPhoto(2400, 1600));
+        KXImageView& view = *editor.imageView();
+        ASSERT_TRUE(settled()); // a photo of the last one's size is prepared apart too
+        shownPixels(view);
+        QImage reduced = view.reducedCopy();
+        ASSERT_FALSE(reduced.isNull());
+        const graphics::ImagePtr opened = editor.image();
+        chooseLook("Cool Blue");
+        apply();
+        ASSERT_TRUE(settled());
+        shownPixels(view);
+        if (c.redo) {
+            reduced = view.reducedCopy();
+            ASSERT_FALSE(reduced.isNull());
+        }
+        const graphics::ImagePtr applied = editor.image();
+        editor.undoPictures().waitForWrites();
+        if (c.budget == 0) EXPECT_GE(editor.undoPictures().picturesInFiles(), 1u);
+        editor.buttonUndoClick();
+        if (c.redo) {
+            ASSERT_TRUE(settled());
+            endPass();
+            editor.undoPictures().waitForWrites();
+            editor.buttonRedoClick();
+        }
+        const graphics::ImagePtr expected = c.redo ? applied : opened;
+        EXPECT_EQ(imageBytes(editor.image()), imageBytes(expected));
+        EXPECT_EQ(imageBytes(view.image()), imageBytes(expected));
+        EXPECT_TRUE(view.isPreparingImage());
+        EXPECT_EQ(shownPixels(view), reduced.convertToFormat(QImage::Format_RGB32));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(shownPixels(view),
+                  ImageAdditional::toQImage(expected).convertToFormat(QImage::Format_RGB32));
+        endPass();
+    }
+}
+
+// Undos and redos in quick succession, each before the last one's picture is ready: the view ends
+// on the last one's picture, and the strip on its thumbnails, the same as before the run.
+TEST_F(UndoHistory, AQuickRunOfUndosAndRedosEndsOnTheRightPictureAndThumbnails) {
+    auto& manager = PostProcessesManager::sharedPostProcessesManager();
+    const auto thumbnailsDone = [&] {
+        return manager.stackEffects().empty() && !manager.hasSupersededRun() &&
+               manager.runState() != RenderRunState::State::Thumbnail &&
+               !editor.imageView()->isPreparingImage();
+    };
+    const auto deterministic = [](PostProcess& look) {
+        const LookClass* c = LookRegistry::find(look.class_name());
+        return c && c->randomTypes.empty() && (c->flags & kLookDeterministic);
+    };
+    openPhoto(gradientPhoto(2400, 1600));
+    for (const char* name : {"Cool Blue", "Old TV", "Cool Blue"}) {
+        chooseLook(name);
+        apply();
+    }
+    ASSERT_TRUE(runEventLoopUntil(thumbnailsDone, 60));
+    const std::vector<uint8_t> last = imageBytes(editor.image());
+    std::map<PostProcess*, std::vector<uint8_t>> thumbnails;
+    for (const auto& look : manager.nonFrameProcesses())
+        if (look->previewImage() && !look->has_custom_preview_file() && deterministic(*look))
+            thumbnails[look] = imageBytes(look->previewImage());
+    ASSERT_FALSE(thumbnails.empty());
+
+    for (int i = 0; i < 3; ++i) {
+        editor.buttonUndoClick();
+        endPass();
+    }
+    for (int i = 0; i < 3; ++i) {
+        editor.buttonRedoClick();
+        endPass();
+    }
+    ASSERT_TRUE(runEventLoopUntil(thumbnailsDone, 60));
+    EXPECT_FALSE(manager.thumbnailsHeld());
+    EXPECT_EQ(imageBytes(editor.image()), last);
+    EXPECT_EQ(editor.imageView()->image(), editor.image());
+    EXPECT_EQ(shownPixels(*editor.imageView()),
+              ImageAdditional::toQImage(editor.image()).convertToFormat(QImage::Format_RGB32));
+    for (const auto& [look, bytes] : thumbnails) {
         SCOPED_TRACE(look->get_name());
         ASSERT_NE(look->previewImage(), nullptr);
         EXPECT_EQ(imageBytes(look->previewImage()), bytes);

@@ -23,6 +23,15 @@ graphics::ImagePtr noisePicture(int seed, int width = 37, int height = 23) {
     return graphics::Image::copy(bytes.data(), width, height, rowBytes, graphics::PixelFormat{});
 }
 
+// A reduced copy as the image view gives one: opaque, 32 bits a pixel, every pixel its own.
+QImage reducedCopy(int seed, int width = 9, int height = 5) {
+    QImage copy(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            copy.setPixel(x, y, qRgb(seed * 40 + x, y * 30, 255 - seed));
+    return copy;
+}
+
 struct UndoPicturesFiles : ::testing::Test {
     QApplication& app = uiApplication();
     appkit::MainQueuePump mainQueue;
@@ -88,6 +97,57 @@ TEST_F(UndoPicturesFiles, AFolderThatCannotTakeFilesKeepsThePicturesInMemory) {
     EXPECT_EQ(store.picturesInFiles(), 0u);
     EXPECT_GT(store.bytesInMemory(), 0u);
     EXPECT_EQ(imageBytes(store.picture(kept)), expected);
+}
+
+// The reduced copy kept with a picture comes back with it, in memory or from the picture's file,
+// and counts in the budget; a picture kept without one has none.
+TEST_F(UndoPicturesFiles, AReducedCopyComesBackWithItsPicture) {
+    const size_t pictureBytes = noisePicture(0)->rowBytes() * 23;
+    const size_t reducedBytes = size_t(9) * 5 * 4;
+    struct Case {
+        const char* name;
+        size_t budget;
+        size_t inFiles;
+    };
+    for (const Case& c : {Case{"in memory", 10 * (pictureBytes + reducedBytes), 0}, Case{"in files", 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        UndoPictures store(c.budget);
+        std::vector<std::shared_ptr<UndoPictures::Kept>> kept;
+        for (int i = 0; i < 3; ++i)
+            kept.push_back(store.keep(noisePicture(i), reducedCopy(i)));
+        const auto without = store.keep(noisePicture(7));
+        store.waitForWrites();
+        EXPECT_EQ(store.picturesInFiles(), c.inFiles + (c.inFiles ? 1 : 0));
+        EXPECT_EQ(store.bytesInMemory(), c.inFiles ? 0 : 3 * (pictureBytes + reducedBytes) + pictureBytes);
+        for (int i = 0; i < 3; ++i) {
+            const QImage back = store.reduced(kept[size_t(i)]);
+            ASSERT_FALSE(back.isNull()) << i;
+            EXPECT_EQ(back.format(), QImage::Format_RGB32);
+            EXPECT_EQ(back, reducedCopy(i)) << i;
+            EXPECT_EQ(imageBytes(store.picture(kept[size_t(i)])), imageBytes(noisePicture(i))) << i;
+        }
+        EXPECT_TRUE(store.reduced(without).isNull());
+        EXPECT_TRUE(store.reduced(nullptr).isNull());
+    }
+}
+
+// A step that keeps a picture already kept gives it the reduced copy it lacked, until its file is
+// written: a copy that came later is not in the file, so it is not taken then.
+TEST_F(UndoPicturesFiles, AReducedCopyJoinsAPictureKeptBeforeItsWrite) {
+    UndoPictures store(0);
+    const graphics::ImagePtr picture = noisePicture(3);
+    const auto kept = store.keep(picture);
+    EXPECT_EQ(store.keep(picture, reducedCopy(3)), kept);
+    EXPECT_EQ(store.reduced(kept), reducedCopy(3));
+    store.waitForWrites();
+    EXPECT_EQ(store.keep(picture, reducedCopy(4)), kept);
+    EXPECT_EQ(store.reduced(kept), reducedCopy(3));
+
+    const graphics::ImagePtr written = noisePicture(4);
+    const auto late = store.keep(written);
+    store.waitForWrites();
+    EXPECT_EQ(store.keep(written, reducedCopy(5)), late);
+    EXPECT_TRUE(store.reduced(late).isNull());
 }
 
 } // namespace

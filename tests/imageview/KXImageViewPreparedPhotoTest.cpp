@@ -117,6 +117,135 @@ TEST_F(PreparedPhotoFixture, PhotosShownAtOnce) {
     settle();
 }
 
+namespace {
+
+// Tells how often the view said its preparation began or ended.
+struct PreparationCount : KXImageViewDelegate {
+    int changes = 0;
+    void showCropErrorWithMessage(const std::string&, const std::string&) override {}
+    void setStateForCropButton(bool) override {}
+    void imagePreparationDidChange(KXImageView*) override { ++changes; }
+};
+
+QImage solid(int w, int h, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(w, h, format);
+    image.fill(colour);
+    return image;
+}
+
+// Opaque X,R,G,B bytes whose every pixel differs from its neighbours.
+graphics::ImagePtr gradientPhoto(int w, int h) {
+    const graphics::PixelFormat xrgb{
+        8, {graphics::Channel::X, graphics::Channel::R, graphics::Channel::G, graphics::Channel::B}, false};
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[1] = uint8_t(x * 7 + y);
+            p[2] = uint8_t(y * 5);
+            p[3] = uint8_t(x ^ y);
+        }
+    return graphics::Image::copy(pixels.data(), w, h, size_t(w) * 4, xrgb);
+}
+
+} // namespace
+
+// A reduced copy given with a photo shows at once, until the photo itself is ready; one that
+// cannot stand for it (another shape, not smaller, not opaque) leaves the previous picture.
+TEST_F(PreparedPhotoFixture, AReducedCopyShowsUntilThePhotoIsReady) {
+    struct Case {
+        const char* name;
+        QImage reduced;
+        QRgb shownMeanwhile;
+        QSize shownSize;
+    };
+    const Case cases[] = {
+        {"a reduced copy", solid(kSide / 4, kSide / 4, kBlue), kBlue, QSize(kSide / 4, kSide / 4)},
+        {"none", QImage(), kRed, QSize(kSide, kSide)},
+        {"another shape", solid(kSide / 4, kSide / 8, kBlue), kRed, QSize(kSide, kSide)},
+        {"not smaller", solid(kSide, kSide, kBlue), kRed, QSize(kSide, kSide)},
+        {"with alpha", solid(kSide / 4, kSide / 4, kBlue, QImage::Format_ARGB32_Premultiplied), kRed,
+         QSize(kSide, kSide)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXImageView fresh;
+        PreparationCount told;
+        fresh.setDelegate(&told);
+        fresh.resize(800, 600);
+        fresh.setImage(opaquePhoto(kSide, kSide, kRed), false);
+        fresh.grab();
+        EXPECT_FALSE(fresh.isPreparingImage());
+        const graphics::ImagePtr next = opaquePhoto(kSide, kSide, kGreen);
+        fresh.setImage(next, false, c.reduced);
+        EXPECT_TRUE(fresh.isPreparingImage());
+        EXPECT_EQ(told.changes, 1);
+        EXPECT_EQ(fresh.image(), next);
+        fresh.grab();
+        quartz::Contents shown = fresh.imageLayer().contents();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->size(), c.shownSize);
+        EXPECT_EQ(shown->pixel(shown->width() / 2, shown->height() / 2), c.shownMeanwhile);
+        settle();
+        EXPECT_FALSE(fresh.isPreparingImage());
+        EXPECT_EQ(told.changes, 2);
+        fresh.grab();
+        shown = fresh.imageLayer().contents();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->size(), QSize(kSide, kSide));
+        EXPECT_EQ(shown->pixel(shown->width() / 2, shown->height() / 2), kGreen);
+    }
+}
+
+// The view's reduced copy is the halved picture its paint draws from, opaque; shown again, it
+// paints what the photo itself paints.
+TEST_F(PreparedPhotoFixture, TheReducedCopyPaintsAsThePhotoDoes) {
+    view.resize(400, 300); // the photo drawn at a quarter of its size or less
+    const graphics::ImagePtr photo = gradientPhoto(kSide, kSide);
+    EXPECT_TRUE(view.reducedCopy().isNull()); // nothing shown yet
+    view.setImage(photo, false);
+    view.grab();
+    const QImage reduced = view.reducedCopy();
+    ASSERT_FALSE(reduced.isNull());
+    EXPECT_FALSE(reduced.hasAlphaChannel());
+    ASSERT_LT(reduced.width(), kSide);
+    const int step = kSide / reduced.width();
+    EXPECT_EQ(reduced.height(), kSide / step);
+    // Each pixel the rounded mean of the block it covers, level by level, as the paint halves.
+    QImage expected(kSide, kSide, QImage::Format_RGB32);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            expected.setPixel(x, y, qRgb(uint8_t(x * 7 + y), uint8_t(y * 5), uint8_t(x ^ y)));
+    for (int size = kSide; size > reduced.width(); size /= 2) {
+        QImage half(size / 2, size / 2, QImage::Format_RGB32);
+        for (int y = 0; y < size / 2; ++y)
+            for (int x = 0; x < size / 2; ++x) {
+                const QRgb a = expected.pixel(2 * x, 2 * y), b = expected.pixel(2 * x + 1, 2 * y),
+                           c = expected.pixel(2 * x, 2 * y + 1), d = expected.pixel(2 * x + 1, 2 * y + 1);
+                const auto mean = [](int p, int q, int r, int s) { return (p + q + r + s + 2) >> 2; };
+                half.setPixel(x, y,
+                              qRgb(mean(qRed(a), qRed(b), qRed(c), qRed(d)),
+                                   mean(qGreen(a), qGreen(b), qGreen(c), qGreen(d)),
+                                   mean(qBlue(a), qBlue(b), qBlue(c), qBlue(d))));
+            }
+        expected = half;
+    }
+    EXPECT_EQ(reduced.convertToFormat(QImage::Format_RGB32), expected);
+
+    const QImage paintedPhoto = view.grab().toImage();
+    view.setImage(opaquePhoto(kSide, kSide, kGreen), false);
+    settle();
+    view.grab();
+    view.setImage(photo, false, reduced);
+    const QImage paintedCopy = view.grab().toImage();
+    ASSERT_EQ(view.imageLayer().contents()->size(), reduced.size());
+    EXPECT_EQ(paintedCopy, paintedPhoto);
+    settle();
+    const QImage paintedAfter = view.grab().toImage();
+    EXPECT_EQ(view.imageLayer().contents()->size(), QSize(kSide, kSide));
+    EXPECT_EQ(paintedAfter, paintedPhoto);
+}
+
 // A view closed while its photo is being prepared takes nothing from the late result.
 TEST_F(PreparedPhotoFixture, AViewGoneBeforeItsPictureIsReadyIsLeftAlone) {
     auto gone = std::make_unique<KXImageView>();

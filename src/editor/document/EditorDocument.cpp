@@ -17,10 +17,12 @@ bool EditorDocument::isReplaying() const {
 bool EditorDocument::registerImageChange(bool animated) {
     if (!_image) return false;
     if (_undo)
-        _undo->registerUndo(this, [this, old = _pictures.keep(_image), animated] {
-            graphics::ImagePtr image = _pictures.picture(old);
-            if (image && restoreImage) restoreImage(image, animated);
-        });
+        _undo->registerUndo(
+            this,
+            [this, old = _pictures.keep(_image, reducedCopyOf ? reducedCopyOf(_image) : QImage()), animated] {
+                graphics::ImagePtr image = _pictures.picture(old);
+                if (image && restoreImage) restoreImage(image, _pictures.reduced(old), animated);
+            });
     counted(_undo && _undo->isUndoing() ? -1 : 1);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <QImage>
 #include <functional>
 #include <string>
 
@@ -35,8 +36,11 @@ class EditorDocument {
     // counts the change (-1 while undoing). False when there is no picture yet, so nothing was
     // registered and nothing counted.
     bool registerImageChange(bool animated);
-    // Undo and redo of a picture change: the editor puts `image` on screen as its undoable change.
-    std::function<void(graphics::ImagePtr image, bool animated)> restoreImage;
+    // Undo and redo of a picture change: the editor puts `image` on screen as its undoable change,
+    // with the reduced copy kept for it (null when none was).
+    std::function<void(graphics::ImagePtr image, const QImage& reduced, bool animated)> restoreImage;
+    // A reduced copy of the picture as the screen shows it, kept with the step that gives it back.
+    std::function<QImage(const graphics::ImagePtr& image)> reducedCopyOf;
 
     const graphics::ImagePtr& originalImage() const { return _originalImage; }
     void setOriginalImage(graphics::ImagePtr image) { _originalImage = std::move(image); }

@@ -295,6 +295,20 @@ void LayerRenderer::adoptLevels(Layer& layer, const Contents& contents, std::vec
     cache.levels = std::move(levels);
 }
 
+QImage LayerRenderer::keptLevel(Layer& layer, const Contents& contents, double needed) {
+    const LayerRenderCache& cache = layer.renderCache();
+    if (!contents || !sameContents(cache.mipContents, contents) || needed <= 0) return {};
+    double scale = 1;
+    size_t index = 0;
+    while (scale / 2 >= needed && index + 1 < cache.levels.size()) {
+        ++index;
+        scale /= 2;
+    }
+    // A level short of the one the paint needs would be drawn enlarged.
+    if (index == 0 || scale / 2 >= needed) return {};
+    return cache.levels[index];
+}
+
 void LayerRenderer::render(QPainter& painter, Layer& root, double height, double time) {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -23,6 +23,10 @@ class LayerRenderer {
     // Hands such copies to `layer` for `contents`, which its next paint shows; the layer makes
     // any smaller copy it needs from them. Copies of other pixels than the contents' are refused.
     static void adoptLevels(Layer& layer, const Contents& contents, std::vector<QImage> levels);
+    // The halved copy `layer` keeps for `contents` that a paint at `needed` of its pixels draws
+    // from, when one smaller than the contents is already made; null otherwise. Shares the
+    // copy's pixels.
+    static QImage keptLevel(Layer& layer, const Contents& contents, double needed);
 };
 
 } // namespace quartz
