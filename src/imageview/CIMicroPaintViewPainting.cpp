@@ -123,6 +123,14 @@ void CIMicroPaintView::mouseDragged(graphics::Point location, double pressure) {
         return;
     }
     if (walk.dabs.empty()) return;
+    // The last event's picture, mask and filters hold the stroke buffer's snapshot, so each dab
+    // would copy every block it touches. They are made again below: let go of them, and the dabs
+    // write in place. A snapshot held elsewhere (an undo step) still keeps its bytes.
+    if (_strokePicture.shown && image() == _strokePicture.shown) releaseImage();
+    _strokePicture = {};
+    _mask.reset();
+    if (_compositeFilter) _compositeFilter->setValue("inputImageSecond", coreimage::FilterValue{});
+    _pixelizeFilter->setValue("inputImage", coreimage::FilterValue{});
     for (const graphics::Point& dab : walk.dabs)
         stampDab(dab, radii.outer);
     _neeUpdateAccumulator = true;
