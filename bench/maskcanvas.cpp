@@ -7,8 +7,10 @@
 #include "HeapCount.h"
 #include "ZigzagStroke.h"
 #include "imageview/CIMicroPaintView.h"
+#include "imageview/DabStamp.h"
 #include "imageview/DabWalk.h"
 #include "imageview/MaskCompositing.h"
+#include "platform/coreimage/Context.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -96,6 +98,24 @@ void BM_Stroke200Dabs(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * 200, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Stroke200Dabs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The editor's softest brush as the offscreen editor window's scale makes it (outer radius 175
+// working pixels), stamped along a row of a 2-megapixel stroke buffer, one dab an iteration.
+void BM_StampSoftDab(benchmark::State& state) {
+    auto buffer = coreimage::ImageAccumulator::imageAccumulatorWithExtent(graphics::Rect(0, 0, 1632, 1224),
+                                                                          coreimage::kRGBA8Premultiplied);
+    buffer->setImage(MaskCompositing::constant(0, 0, 0, 1));
+    int i = 0;
+    for (auto _ : state) {
+        const DabStamp dab{{200.5 + (i++ % 30) * 35, 600.25}, {1, 1, 1, 1}, {1, 1, 1, 0}, 0, 175, 1};
+        benchmark::DoNotOptimize(dab.stamp(*buffer, false, 175));
+    }
+}
+BENCHMARK(BM_StampSoftDab)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
