@@ -1,7 +1,8 @@
 // The mask canvas over a 16-megapixel photo in a 1600 x 1000 view: repainting the square one dab
 // dirties, repainting the whole view after the picture changed everywhere, a brush stroke of
-// 200 drag events (goal: well above 60 events per second), and drag events timed to the repaint
-// they cause on the canvas shown in a window (goal: median under 4 ms, maximum under 8 ms).
+// 200 drag events (goal: well above 60 events per second), one soft dab stamped into the stroke
+// buffer, and drag events timed to the repaint they cause on the canvas shown in a window (goal:
+// median under 4 ms, maximum under 8 ms).
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "HeapCount.h"
