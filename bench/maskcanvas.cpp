@@ -1,14 +1,17 @@
 // The mask canvas over a 16-megapixel photo in a 1600 x 1000 view: repainting the square one dab
 // dirties, repainting the whole view after the picture changed everywhere, a brush stroke of
-// 200 drag events (goal: well above 60 events per second), and drag events timed to the repaint
-// they cause on the canvas shown in a window (goal: median under 4 ms, maximum under 8 ms).
+// 200 drag events (goal: well above 60 events per second), one soft dab stamped into the stroke
+// buffer, and drag events timed to the repaint they cause on the canvas shown in a window (goal:
+// median under 4 ms, maximum under 8 ms).
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "HeapCount.h"
 #include "ZigzagStroke.h"
 #include "imageview/CIMicroPaintView.h"
+#include "imageview/DabStamp.h"
 #include "imageview/DabWalk.h"
 #include "imageview/MaskCompositing.h"
+#include "platform/coreimage/Context.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -96,6 +99,24 @@ void BM_Stroke200Dabs(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * 200, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Stroke200Dabs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The editor's softest brush as the offscreen editor window's scale makes it (outer radius 175
+// working pixels), stamped along a row of a 2-megapixel stroke buffer, one dab an iteration.
+void BM_StampSoftDab(benchmark::State& state) {
+    auto buffer = coreimage::ImageAccumulator::imageAccumulatorWithExtent(graphics::Rect(0, 0, 1632, 1224),
+                                                                          coreimage::kRGBA8Premultiplied);
+    buffer->setImage(MaskCompositing::constant(0, 0, 0, 1));
+    int i = 0;
+    for (auto _ : state) {
+        const DabStamp dab{{200.5 + (i++ % 30) * 35, 600.25}, {1, 1, 1, 1}, {1, 1, 1, 0}, 0, 175, 1};
+        benchmark::DoNotOptimize(dab.stamp(*buffer, false, 175));
+    }
+}
+BENCHMARK(BM_StampSoftDab)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "imageview/DabStamp.h"
 #include "imageview/DabWalk.h"
 #include "imageview/MaskCompositing.h"
+#include "platform/coreimage/BitmapImage.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/PixelIO.h"
 #include "platform/coreimage/PixelRect.h"
@@ -17,8 +18,75 @@
 #include <QTabletEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace MaskCompositing;
+
+namespace {
+
+// The green of a row of a mask as the renderer reads it (8-bit levels times 1/255, 16-bit ones
+// divided by 65535), straight from its stored bytes; false when the mask is not stored pixels of
+// such a layout.
+bool storedGreens(const coreimage::ImagePtr& mask, const coreimage::PixelRect& row, float* level) {
+    const auto* bitmap = dynamic_cast<const coreimage::BitmapImage*>(mask.get());
+    if (!bitmap) return false;
+    const graphics::PixelFormat& f = bitmap->format();
+    const int g = f.indexOf(graphics::Channel::G);
+    if (g < 0 || (f.hasAlpha() && !f.premultiplied) || !(f.bitsPerComponent == 8 || f.bitsPerComponent == 16))
+        return false;
+    const size_t step = size_t(f.bytesPerPixel());
+    for (int x = row.x; x < row.maxX();) {
+        int run = 0;
+        const uint8_t* p = bitmap->storedPixels(x, row.y, run);
+        if (!p) return false;
+        run = std::min(run, row.maxX() - x);
+        float* o = level + (x - row.x);
+        int i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time where the green is the second component, as in the canvas's masks.
+        if (g == 1 && f.bitsPerComponent == 8) {
+            const __m128i byte = _mm_set1_epi32(0xff);
+            const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+            for (; i + 4 <= run; i += 4) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * 4));
+                const __m128i green = _mm_and_si128(_mm_srli_epi32(four, 8), byte);
+                _mm_storeu_ps(o + i, _mm_mul_ps(_mm_cvtepi32_ps(green), scale));
+            }
+        } else if (g == 1) {
+            const __m128i word = _mm_set_epi32(0, 0xffff, 0, 0xffff);
+            const __m128 full = _mm_set1_ps(65535.0f);
+            for (; i + 4 <= run; i += 4) {
+                const uint8_t* q = p + size_t(i) * 8;
+                const __m128i two = _mm_and_si128(
+                    _mm_srli_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 16), word);
+                const __m128i next = _mm_and_si128(
+                    _mm_srli_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), 16), word);
+                const __m128i green = _mm_unpacklo_epi64(_mm_shuffle_epi32(two, _MM_SHUFFLE(3, 1, 2, 0)),
+                                                         _mm_shuffle_epi32(next, _MM_SHUFFLE(3, 1, 2, 0)));
+                _mm_storeu_ps(o + i, _mm_div_ps(_mm_cvtepi32_ps(green), full));
+            }
+        }
+#endif
+        if (f.bitsPerComponent == 8) {
+            for (; i < run; ++i)
+                o[i] = float(p[size_t(i) * step + size_t(g)]) * (1.0f / 255.0f);
+        } else {
+            for (; i < run; ++i) {
+                uint16_t v;
+                std::memcpy(&v, p + size_t(i) * step + 2 * size_t(g), 2);
+                o[i] = float(v) / 65535.0f;
+            }
+        }
+        x += run;
+    }
+    return true;
+}
+
+} // namespace
 
 coreimage::ImageAccumulator* CIMicroPaintView::imageAccumulatorDrawing() {
     if (!_imageAccumulator) return nullptr;
@@ -123,6 +191,14 @@ void CIMicroPaintView::mouseDragged(graphics::Point location, double pressure) {
         return;
     }
     if (walk.dabs.empty()) return;
+    // The last event's picture, mask and filters hold the stroke buffer's snapshot, so each dab
+    // would copy every block it touches. They are made again below: let go of them, and the dabs
+    // write in place. A snapshot held elsewhere (an undo step) still keeps its bytes.
+    if (_strokePicture.shown && image() == _strokePicture.shown) releaseImage();
+    _strokePicture = {};
+    _mask.reset();
+    if (_compositeFilter) _compositeFilter->setValue("inputImageSecond", coreimage::FilterValue{});
+    _pixelizeFilter->setValue("inputImage", coreimage::FilterValue{});
     for (const graphics::Point& dab : walk.dabs)
         stampDab(dab, radii.outer);
     _neeUpdateAccumulator = true;
@@ -187,26 +263,35 @@ bool CIMicroPaintView::fillCachePixels(const coreimage::PixelRect& pixels, uint8
         size_t rowBytes;
     } band{p, pixels, top, rowBytes};
     graphics::parallelRows(pixels.height, size_t(pixels.width), [b = &band](int first, int end) {
-        const size_t floats = size_t(b->pixels.width) * 4;
-        coreimage::ScratchBuffer rows(floats * 5);
+        const size_t width = size_t(b->pixels.width), floats = width * 4;
+        coreimage::ScratchBuffer rows(floats * 3 + width * 2);
         float* front = rows.get();
         float* back = front + floats;
-        float* previous = back + floats;
-        float* stroke = previous + floats;
-        float* out = stroke + floats;
+        float* out = back + floats;
+        float* previous = out + floats;
+        float* stroke = previous + width;
+        // Of the masks only the green counts: read from their bytes, or rendered (into `out`,
+        // written only later) when they are not stored pixels.
+        const auto greens = [&](const coreimage::ImagePtr& mask, const coreimage::PixelRect& row,
+                                float* level) {
+            if (storedGreens(mask, row, level)) return;
+            mask->render(row, out);
+            for (size_t i = 0; i < width; ++i)
+                level[i] = out[4 * i + 1];
+        };
         for (int r = first; r < end; ++r) {
             const coreimage::PixelRect row{b->pixels.x, b->pixels.maxY() - 1 - r, b->pixels.width, 1};
             b->picture.front->render(row, front);
             b->picture.back->render(row, back);
-            b->picture.previous->render(row, previous);
-            b->picture.stroke->render(row, stroke);
+            greens(b->picture.previous, row, previous);
+            greens(b->picture.stroke, row, stroke);
             const float alpha = b->picture.alpha;
-            for (size_t i = 0; i < floats; i += 4) {
+            for (size_t i = 0; i < width; ++i) {
                 // "ComposeTwoMasks" of the first mask and the stroke in its alpha
                 // ("CISourceInCompositing"); "CIBlendWithMask" reads its green.
-                const float w = std::max(previous[i + 1], stroke[i + 1] * alpha), rest = 1.0f - w;
+                const float w = std::max(previous[i], stroke[i] * alpha), rest = 1.0f - w;
                 for (size_t k = 0; k < 4; ++k)
-                    out[i + k] = front[i + k] * w + back[i + k] * rest;
+                    out[4 * i + k] = front[4 * i + k] * w + back[4 * i + k] * rest;
             }
             coreimage::writePixels(out, b->pixels.width, b->top + size_t(r) * b->rowBytes,
                                    coreimage::kRGBA8Premultiplied);

@@ -79,6 +79,23 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
     const float towards[4] = {c1.c[0] - c0.c[0], c1.c[1] - c0.c[1], c1.c[2] - c0.c[2], c1.c[3] - c0.c[3]};
     const size_t pixelBytes = size_t(format.bytesPerPixel());
 
+    // Every pixel farther than the outer radius from the centre gets the ramp's end, 1: its dab is
+    // one value, worked out once. Only the chord of each row that may come nearer is computed
+    // pixel by pixel; a margin of a pixel covers the single-precision distances.
+    float outside[4];
+    for (int k = 0; k < 4; ++k)
+        outside[k] = (from[k] + towards[k]) * o;
+    uint8_t outsideBytes[4] = {0, 0, 0, 255};
+    for (int k = 0; k < 3; ++k)
+        outsideBytes[k] = uint8_t(clamp01(outside[k]) * 255.0f + 0.5f);
+    // Erasing keeps every channel where the dab's alpha is 0; otherwise the whole square is
+    // computed.
+    const bool skipsOutside = !erase || 1.0f - outside[3] == 1.0f;
+    const double reach = double(r1) + 1.0;
+    // The dab's three colour bytes are one when the brush is grey, as the canvas's always is.
+    const bool grey =
+        from[0] == from[1] && from[1] == from[2] && towards[0] == towards[1] && towards[1] == towards[2];
+
     buffer.updatePixels(area, [&](const coreimage::PixelRect& piece, uint8_t* row, size_t rowBytes) {
         for (int y = piece.maxY() - 1; y >= piece.y; --y, row += rowBytes) {
             const bool across = y >= brush.y && y < brush.maxY();
@@ -88,8 +105,33 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
             std::memset(row, 0, size_t(lo - piece.x) * pixelBytes);
             std::memset(row + size_t(hi - piece.x) * pixelBytes, 0, size_t(piece.maxX() - hi) * pixelBytes);
             const float py = float(y) + 0.5f - cy;
-            for (int x0 = lo; x0 < hi; x0 += kChunk) {
-                const int n = std::min(kChunk, hi - x0);
+            int near = lo, far = hi;
+            if (skipsOutside) {
+                const double dy = double(py), squared = reach * reach - dy * dy;
+                if (squared <= 0) {
+                    near = far = lo;
+                } else {
+                    const double half = std::sqrt(squared);
+                    near = int(std::clamp(std::floor(double(cx) - half - 1.0), double(lo), double(hi)));
+                    far = int(std::clamp(std::ceil(double(cx) + half + 1.0), double(near), double(hi)));
+                }
+                const auto outsideSpan = [&](int first, int end) {
+                    uint8_t* p = row + size_t(first - piece.x) * pixelBytes;
+                    if (erase) {
+                        const uint16_t opaque = 65535;
+                        for (int x = first; x < end; ++x, p += 8)
+                            std::memcpy(p + 6, &opaque, 2);
+                    } else {
+                        for (int x = first; x < end; ++x, p += 4)
+                            for (int k = 0; k < 4; ++k)
+                                p[k] = std::max(p[k], outsideBytes[k]);
+                    }
+                };
+                outsideSpan(lo, near);
+                outsideSpan(far, hi);
+            }
+            for (int x0 = near; x0 < far; x0 += kChunk) {
+                const int n = std::min(kChunk, far - x0);
                 float ramp[kChunk];
                 ramps(x0, n, cx, py, r0, r1, ramp);
                 if (!erase) {
@@ -105,7 +147,7 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
                     for (; i + 4 <= n; i += 4, p += 16) {
                         const __m128 t = _mm_loadu_ps(ramp + i);
                         __m128i dab = opaque;
-                        for (int k = 0; k < 3; ++k) {
+                        for (int k = 0; k < (grey ? 1 : 3); ++k) {
                             const __m128 v = _mm_mul_ps(
                                 _mm_add_ps(_mm_set1_ps(from[k]), _mm_mul_ps(_mm_set1_ps(towards[k]), t)),
                                 scale);
@@ -113,6 +155,9 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
                             const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, full), half));
                             dab = _mm_or_si128(dab, _mm_slli_epi32(q, 8 * k));
                         }
+                        if (grey)
+                            dab = _mm_or_si128(dab,
+                                               _mm_or_si128(_mm_slli_epi32(dab, 8), _mm_slli_epi32(dab, 16)));
                         const __m128i stroke = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(dab, stroke));
                     }

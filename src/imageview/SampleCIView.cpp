@@ -24,9 +24,16 @@ void SampleCIView::setImage(coreimage::ImagePtr image) {
     setImage(std::move(image), graphics::Rect::infinite());
 }
 
+void SampleCIView::releaseImage() {
+    if (!_image) return;
+    _releasedPixels = cachePixels(_image);
+    _image.reset();
+}
+
 void SampleCIView::setImage(coreimage::ImagePtr image, const graphics::Rect& dirtyRect) {
-    if (image == _image) return;
-    const coreimage::PixelRect before = cachePixels(_image);
+    if (image == _image && !_releasedPixels) return;
+    const coreimage::PixelRect before = _releasedPixels ? *_releasedPixels : cachePixels(_image);
+    _releasedPixels.reset();
     _image = std::move(image);
     const coreimage::PixelRect now = cachePixels(_image);
     // A picture of other pixels is new everywhere, whatever rectangle came with it.

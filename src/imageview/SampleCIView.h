@@ -59,6 +59,10 @@ class SampleCIView : public QWidget {
         return false;
     }
 
+    // Lets go of the image while a subclass changes what it is made of in place, keeping the
+    // pixels already shown: the next setImage repaints as if this image were still there.
+    void releaseImage();
+
     // Between the y-up model and Qt's rows, within this view.
     graphics::Rect toModel(const QRect& rect) const;
     QRectF toWidget(const graphics::Rect& rect) const;
@@ -71,6 +75,8 @@ class SampleCIView : public QWidget {
     void fillCache(const QRect& needed);
 
     coreimage::ImagePtr _image;
+    // The pixels of the image let go of, while released.
+    std::optional<coreimage::PixelRect> _releasedPixels;
     graphics::Rect _lastBounds = graphics::Rect::null();
     double _scale = 1.0;
     // The image's pixels over its extent, top row first, and which of them are current.

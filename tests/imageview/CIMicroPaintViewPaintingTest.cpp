@@ -1,5 +1,6 @@
 #include "imageview/CIMicroPaintView.h"
 #include "imageview/CIMicroPaintViewOwner.h"
+#include "platform/coreimage/BitmapImage.h"
 #include "platform/coreimage/Context.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -270,6 +271,39 @@ TEST_F(Painting, ADabRepaintsOnlyTheSquareItTouched) {
     EXPECT_TRUE(QRect(78, 58, 54, 44).contains(bounds))
         << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x" << bounds.height();
     EXPECT_EQ(at(110, 80), 255);
+}
+
+// Each drag's dabs write the stroke buffer's blocks in place: the canvas keeps no snapshot of the
+// buffer from one event to the next (the picture shown, the mask and the filters are made again).
+// A snapshot held elsewhere, as an undo step holds one, has the blocks copied and keeps its bytes.
+TEST_F(Painting, LaterDabsWriteTheStrokeInPlaceAndSpareHeldSnapshots) {
+    canvas->show();
+    QApplication::processEvents();
+    // Where pixel (110, 80) of the stroke buffer is stored now.
+    const auto storedAt = [&] {
+        const coreimage::ImagePtr buffer = canvas->imageAccumulatorDrawing()->image();
+        const auto* bitmap = dynamic_cast<const coreimage::BitmapImage*>(buffer.get());
+        int run = 0;
+        return bitmap ? bitmap->storedPixels(110, 80, run) : nullptr;
+    };
+    canvas->mouseDown({100, 80}, 1);
+    QApplication::processEvents();
+    const uint8_t* first = storedAt();
+    ASSERT_NE(first, nullptr);
+    // Hard brush of radius 20: a step of 4.
+    canvas->mouseDragged({104, 80}, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(storedAt(), first) << "the block was copied";
+
+    const coreimage::ImagePtr held = canvas->imageAccumulatorDrawing()->image();
+    const std::vector<uint8_t> heldBytes = bytes(held);
+    canvas->mouseDragged({108, 80}, 1);
+    QApplication::processEvents();
+    EXPECT_NE(storedAt(), first) << "a held snapshot's block was written";
+    EXPECT_EQ(bytes(held), heldBytes);
+    EXPECT_NE(bytes(canvas->imageAccumulatorDrawing()->image()), heldBytes);
+    canvas->mouseUp();
+    EXPECT_EQ(at(126, 80), 255);
 }
 
 namespace {

@@ -44,6 +44,7 @@ struct Case {
     const char* name;
     bool erase;
     double x, y, inner, outer, opacity;
+    graphics::Color colour0{1, 1, 1, 1}, colour1{1, 1, 1, 0};
 };
 
 } // namespace
@@ -69,13 +70,23 @@ TEST(DabStamp, WritesTheBytesOfTheBrushFilterCombinedWithTheBuffer) {
         {"erase half soft", true, 75.5, 55.5, 9.25, 27.75, 1},
         {"erase over the corner", true, 148.6, 1.4, 0, 30, 0.5},
         {"erase float square", true, 50.5, 50.5, 0, 10.000000001, 0.36},
+        // Larger than the buffer: rows whose every pixel lies beyond the outer radius, and rows
+        // crossing the circle near its edge.
+        {"paint wide soft", false, 60.25, 50.75, 0, 140.4, 1},
+        {"paint wide hard", false, 90.5, 20.2, 70.3, 70.3, 1},
+        {"erase wide soft", true, 60.25, 50.75, 0, 140.4, 0.49},
+        // Brushes of other colours: channels apart, and an outer colour that is not transparent,
+        // so the pixels beyond the radius change too.
+        {"paint coloured", false, 70.3, 40.8, 4, 36.2, 0.8, {0.9, 0.4, 0.1, 1}, {0.2, 0.6, 1, 0.5}},
+        {"paint coloured edge", false, 5.5, 5.5, 0, 30, 1, {1, 1, 1, 1}, {0.7, 0.7, 0.7, 0.9}},
+        {"erase coloured", true, 70.3, 40.8, 4, 36.2, 0.8, {0.9, 0.4, 0.1, 1}, {0.2, 0.6, 1, 0.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const graphics::PixelFormat format =
             c.erase ? MaskCompositing::kRGBA16 : coreimage::kRGBA8Premultiplied;
         auto direct = patterned(format), filtered = patterned(format);
-        const graphics::Color colour0{1, 1, 1, 1}, colour1{1, 1, 1, 0};
+        const graphics::Color colour0 = c.colour0, colour1 = c.colour1;
 
         ASSERT_TRUE((DabStamp{{c.x, c.y}, colour0, colour1, c.inner, c.outer, c.opacity}.stamp(
             *direct, c.erase, c.outer)));

@@ -151,6 +151,40 @@ TEST_F(SampleCIViewWidget, ADirtyRectangleRenewsOnlyThosePixels) {
     EXPECT_EQ(view.grab().toImage().pixelColor(35, 2), QColor(Qt::green));
 }
 
+// A released image is no longer held, and what was shown stays: the next picture of the same
+// size renews only its dirty rectangle, as if the released one were still there. Releasing and
+// then showing nothing clears the view.
+TEST_F(SampleCIViewWidget, AReleasedImageIsLetGoAndItsPixelsStayShown) {
+    struct Releasing : SpyView {
+        using SampleCIView::releaseImage;
+    } view;
+    view.resize(40, 20);
+    view.show();
+    coreimage::ImagePtr red = bands(8, 4, {Qt::red});
+    const std::weak_ptr<const coreimage::Image> watch = red;
+    view.setImage(std::move(red));
+    QApplication::processEvents();
+    view.releaseImage();
+    EXPECT_EQ(view.image(), nullptr);
+    EXPECT_TRUE(watch.expired());
+    view.painted.clear();
+    view.setImage(bands(8, 4, {Qt::blue}), Rect(0, 0, 20, 10));
+    QApplication::processEvents();
+    ASSERT_EQ(view.painted.size(), 1u);
+    EXPECT_EQ(view.painted[0], QRect(0, 10, 20, 10));
+    QImage shown = view.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 18), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(35, 2), QColor(Qt::red));
+
+    view.releaseImage();
+    view.setImage(nullptr, Rect(0, 0, 10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(view.image(), nullptr);
+    shown = view.grab().toImage();
+    EXPECT_NE(shown.pixelColor(2, 18), QColor(Qt::blue));
+    EXPECT_NE(shown.pixelColor(35, 2), QColor(Qt::red));
+}
+
 TEST_F(SampleCIViewWidget, ABoundsChangeCallsTheHookOnce) {
     SpyView view;
     view.resize(30, 20);

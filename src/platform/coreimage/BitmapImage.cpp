@@ -37,4 +37,17 @@ void BitmapImage::render(const PixelRect& rect, float* out) const {
     }
 }
 
+const uint8_t* BitmapImage::storedPixels(int x, int y, int& run) const {
+    run = 0;
+    if (x < bounds_.x || x >= bounds_.maxX() || y < bounds_.y || y >= bounds_.maxY()) return nullptr;
+    const TiledPixels& p = pixels_;
+    const int tilesAcross = (p.width + p.tileWidth - 1) / p.tileWidth;
+    const int fromTop = bounds_.maxY() - 1 - y, column = x - bounds_.x;
+    const int tileColumn = column / p.tileWidth;
+    run = std::min(p.width, (tileColumn + 1) * p.tileWidth) - column;
+    const uint8_t* tile = p.tiles[size_t((fromTop / p.tileHeight) * tilesAcross + tileColumn)].get();
+    return tile + size_t(fromTop % p.tileHeight) * p.rowBytes +
+           size_t(column % p.tileWidth) * size_t(p.format.bytesPerPixel());
+}
+
 } // namespace coreimage

@@ -26,6 +26,12 @@ class BitmapImage final : public Image {
 
     void render(const PixelRect& rect, float* out) const override;
 
+    // What is stored, for callers that read the bytes themselves: the format, and the bytes of
+    // pixel (x, y) (y-up) with `run` set to how many pixels from it on lie in the same block's
+    // row. Null, with run 0, outside the image.
+    const graphics::PixelFormat& format() const { return pixels_.format; }
+    const uint8_t* storedPixels(int x, int y, int& run) const;
+
   private:
     TiledPixels pixels_;
     PixelRect bounds_;

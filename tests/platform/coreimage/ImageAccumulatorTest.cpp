@@ -1,9 +1,13 @@
 #include "Pixels.h"
 
+#include "platform/coreimage/BitmapImage.h"
 #include "platform/coreimage/ImageAccumulator.h"
 #include "platform/coreimage/Kernel.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 using namespace coreimage;
 using namespace coreimage::test;
@@ -143,4 +147,48 @@ TEST(CoreImageAccumulator, UpdatingPixelsInPlaceWritesExactlyTheAreaAndSparesSna
             ASSERT_EQ(pixelAt(acc->image(), x, y), (Bytes{v, v, v, 255})) << x << ", " << y;
         }
     EXPECT_EQ(pixels(before, extent), filled(150 * 100, {0, 0, 0, 255}));
+}
+
+// A snapshot hands out its stored bytes: each pixel's own (y up) with the pixels left in its
+// block's row, and nothing outside.
+TEST(CoreImageAccumulator, ASnapshotsStoredPixelsAreItsBytesBlockByBlock) {
+    const Rect extent(-3, 5, 150, 70);
+    auto acc = ImageAccumulator::imageAccumulatorWithExtent(extent, kRGBA16);
+    ASSERT_NE(acc, nullptr);
+    ASSERT_TRUE(acc->setImage(grey(0)));
+    acc->updatePixels(PixelRect{-3, 5, 150, 70}, [](const PixelRect& piece, uint8_t* row, size_t rowBytes) {
+        for (int y = piece.maxY() - 1; y >= piece.y; --y, row += rowBytes)
+            for (int x = piece.x; x < piece.maxX(); ++x) {
+                const uint16_t v[4] = {uint16_t((x + 3) * 400), uint16_t(y * 900), 7, 65535};
+                std::memcpy(row + size_t(x - piece.x) * 8, v, 8);
+            }
+    });
+    const ImagePtr snapshot = acc->image();
+    const auto* bitmap = dynamic_cast<const BitmapImage*>(snapshot.get());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->format(), kRGBA16);
+    struct Case {
+        int x, y, run;
+    };
+    // Blocks are 64 pixels wide from the left edge: runs end at x = 61 and 125, and at the right edge.
+    const Case cases[] = {{-3, 5, 64}, {60, 74, 1}, {61, 40, 64}, {100, 20, 25}, {146, 74, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        int run = -1;
+        const uint8_t* p = bitmap->storedPixels(c.x, c.y, run);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(run, c.run);
+        uint16_t v[4];
+        std::memcpy(v, p, 8);
+        EXPECT_EQ(v[0], uint16_t((c.x + 3) * 400));
+        EXPECT_EQ(v[1], uint16_t(c.y * 900));
+        // The last pixel of the run is still this row's.
+        std::memcpy(v, p + size_t(c.run - 1) * 8, 8);
+        EXPECT_EQ(v[0], uint16_t((c.x + c.run - 1 + 3) * 400));
+    }
+    for (const Case& outside : {Case{-4, 10, 0}, Case{147, 10, 0}, Case{0, 4, 0}, Case{0, 75, 0}}) {
+        int run = -1;
+        EXPECT_EQ(bitmap->storedPixels(outside.x, outside.y, run), nullptr);
+        EXPECT_EQ(run, 0);
+    }
 }
