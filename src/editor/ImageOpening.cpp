@@ -15,6 +15,28 @@
 
 namespace ImageOpening {
 
+namespace {
+
+// The layout the image reader gives a photo without alpha.
+const graphics::PixelFormat kReadRgbx{
+    8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::X}, false};
+
+// A scaled picture as premultiplied B,G,R,A bytes, the layout the editor's pictures from Qt have,
+// turned in place and kept in the QImage's own memory rather than copied out of it.
+graphics::ImagePtr adopted(QImage scaled) {
+    if (scaled.isNull()) return nullptr;
+    scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (scaled.format() != QImage::Format_ARGB32_Premultiplied) return nullptr;
+    const graphics::PixelFormat premultipliedBgra{
+        8, {graphics::Channel::B, graphics::Channel::G, graphics::Channel::R, graphics::Channel::A}, true};
+    auto kept = std::make_shared<QImage>(std::move(scaled));
+    return graphics::Image::adopt(const_cast<uchar*>(kept->constBits()), kept->width(), kept->height(),
+                                  size_t(kept->bytesPerLine()), premultipliedBgra,
+                                  [kept](void*) mutable { kept.reset(); });
+}
+
+} // namespace
+
 std::vector<std::string> readableFileTypes() {
     return imageio::readableExtensions();
 }
@@ -97,7 +119,20 @@ graphics::ImagePtr resizeImage(const graphics::ImagePtr& image, double width, do
                      std::max(1, int(std::lround(fitted.height()))));
     // Qt's smooth scaling averages the source over each target pixel and shares the rows out
     // among threads: much sooner than a smooth draw through a painter at camera sizes.
-    return ImageAdditional::fromQImage(
+    if (image->format() == kReadRgbx) {
+        // A photo as read is scaled over its own bytes, unconverted: Qt's opaque scaling gives
+        // each colour what the premultiplied one gives it, and turning the result into that
+        // layout where it lies makes the same picture with neither the source nor the result
+        // copied.
+        auto kept = std::make_unique<graphics::ImagePtr>(image);
+        const QImage read(
+            image->data(), image->width(), image->height(), qsizetype(image->rowBytes()),
+            QImage::Format_RGBX8888, [](void* p) { delete static_cast<graphics::ImagePtr*>(p); }, kept.get());
+        if (read.isNull()) return nullptr;
+        kept.release();
+        return adopted(read.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return adopted(
         ImageAdditional::toQImage(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 

@@ -43,16 +43,22 @@ bool differs(double a, double b) {
 }
 
 // The display form of a picture: premultiplied 8-bit, made once per picture. Opaque R,G,B,X
-// bytes (a photo as read) are a layout the painter takes as it is: shared, not copied.
+// bytes (a photo as read) and premultiplied B,G,R,A bytes (a photo reduced under the cap) are
+// layouts the painter takes as they are: shared, not copied.
 quartz::Contents displayBitmap(const graphics::ImagePtr& image) {
     if (!image) return nullptr;
     const graphics::PixelFormat rgbx{
         8, {graphics::Channel::R, graphics::Channel::G, graphics::Channel::B, graphics::Channel::X}, false};
-    if (image->format() == rgbx) {
+    const graphics::PixelFormat premultipliedBgra{
+        8, {graphics::Channel::B, graphics::Channel::G, graphics::Channel::R, graphics::Channel::A}, true};
+    const bool asRead = image->format() == rgbx;
+    const bool aligned = image->rowBytes() % 4 == 0 && reinterpret_cast<uintptr_t>(image->data()) % 4 == 0;
+    if (aligned && (asRead || image->format() == premultipliedBgra)) {
         auto kept = std::make_unique<graphics::ImagePtr>(image); // the pixels live as long as the bitmap
         QImage shared(
             image->data(), image->width(), image->height(), qsizetype(image->rowBytes()),
-            QImage::Format_RGBX8888, [](void* p) { delete static_cast<graphics::ImagePtr*>(p); }, kept.get());
+            asRead ? QImage::Format_RGBX8888 : QImage::Format_ARGB32_Premultiplied,
+            [](void* p) { delete static_cast<graphics::ImagePtr*>(p); }, kept.get());
         if (!shared.isNull()) {
             kept.release();
             return std::make_shared<const QImage>(std::move(shared));

@@ -3,11 +3,13 @@
 #include "editor/WaitDialog.h"
 
 #include "controls/AMIndeterminateProgressIndicatorCell.h"
+#include "controls/ImageAdditional.h"
 #include "controls/VQDialog.h"
 #include "editor/RecentDocuments.h"
 #include "platform/services/KXSLocalization.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
+#include "support/PhotoFile.h"
 #include "support/TemporaryDirectory.h"
 #include "support/WidgetPixels.h"
 
@@ -16,6 +18,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -103,6 +108,41 @@ TEST_F(EditorOpening, APhotoUnderTheCapIsReadElsewhereWithoutTheWaitAndKeepsItsS
     ASSERT_NE(editor.image(), nullptr);
     EXPECT_EQ(editor.image()->width(), 200);
     EXPECT_EQ(editor.image()->height(), 100);
+}
+
+// A photo reduced under the cap is, byte for byte, the photo as read drawn into Qt's premultiplied
+// layout and scaled smoothly there, whether it came as a JPEG or a PNG; the view shows that picture.
+TEST_F(EditorOpening, AReducedPhotoHoldsTheBytesOfTheConvertedScaling) {
+    const auto noise = [](int x, int y) {
+        const unsigned v = unsigned(x * 73 + y * 151) * 2654435761u;
+        return std::array<unsigned char, 3>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8)};
+    };
+    for (const char* name : {"noise.jpg", "noise.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = writePhoto((window.dir.path() / name).string(), 310, 97, noise);
+        const ImageOpening::OpenedPhoto read = ImageOpening::readPhoto(path);
+        ASSERT_NE(read.image, nullptr) << read.failure;
+        int width = 0, height = 0;
+        ImageOpening::cappedSize(read.image->width(), read.image->height(), &width, &height, kTestCap);
+        const QSizeF fitted = ImageAdditional::scaledSizeToFit(
+            QSizeF(read.image->width(), read.image->height()), QSizeF(width, height));
+        const QSize size(int(std::lround(fitted.width())), int(std::lround(fitted.height())));
+        const graphics::ImagePtr expected =
+            ImageAdditional::fromQImage(ImageAdditional::toQImage(read.image)
+                                            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+        editor.openImageURL(path);
+        ASSERT_TRUE(waitForOpen(editor));
+        const graphics::ImagePtr opened = editor.image();
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->width(), expected->width());
+        ASSERT_EQ(opened->height(), expected->height());
+        EXPECT_EQ(opened->format(), expected->format());
+        for (int y = 0; y < opened->height(); ++y)
+            ASSERT_EQ(std::memcmp(opened->row(y), expected->row(y), size_t(opened->width()) * 4), 0)
+                << "row " << y;
+        EXPECT_EQ(editor.imageView()->image(), opened);
+    }
 }
 
 // Whatever comes second is what the window ends with: the first open's picture, its wait and its

@@ -1,11 +1,17 @@
 #include "editor/ImageOpening.h"
 
+#include "controls/ImageAdditional.h"
 #include "support/PhotoFile.h"
 #include "support/TemporaryDirectory.h"
 
 #include <OpenImageIO/imageio.h>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -44,6 +50,78 @@ TEST(ImageOpening, PixelCapAndScaledSizes) {
         EXPECT_EQ(w, c.outWidth) << c.width << "x" << c.height;
         EXPECT_EQ(h, c.outHeight) << c.width << "x" << c.height;
         EXPECT_LE(double(w) * h, ImageOpening::RivorezIduvivViewControllerMaxPixels);
+    }
+}
+
+// A picture of noise in the given layout, its padding byte (X) noise too: what the scaling must
+// not read.
+graphics::ImagePtr noisePicture(int width, int height, const graphics::PixelFormat& format) {
+    std::mt19937 noise(uint32_t(width * 7919 + height));
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(noise());
+    if (format.premultiplied) // no colour above its alpha
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                bytes[i + size_t(c)] = std::min(bytes[i + size_t(c)], bytes[i + 3]);
+    return graphics::Image::copy(bytes.data(), width, height, size_t(width) * 4, format);
+}
+
+// The reduction under the cap as the editor has always made it: the picture drawn into Qt's
+// premultiplied layout, scaled smoothly, and taken back.
+graphics::ImagePtr convertedThenScaled(const graphics::ImagePtr& image, double maxPixels) {
+    int width = 0, height = 0;
+    ImageOpening::cappedSize(image->width(), image->height(), &width, &height, maxPixels);
+    // Fitted once more into that size, as the editor's resizing of any picture does.
+    const QSizeF fitted =
+        ImageAdditional::scaledSizeToFit(QSizeF(image->width(), image->height()), QSizeF(width, height));
+    const QSize size(std::max(1, int(std::lround(fitted.width()))),
+                     std::max(1, int(std::lround(fitted.height()))));
+    return ImageAdditional::fromQImage(
+        ImageAdditional::toQImage(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void expectSameBytes(const graphics::ImagePtr& made, const graphics::ImagePtr& expected) {
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(made->width(), expected->width());
+    ASSERT_EQ(made->height(), expected->height());
+    EXPECT_EQ(made->format(), expected->format());
+    const size_t rowLength = size_t(made->width()) * size_t(made->format().bytesPerPixel());
+    int differing = 0;
+    for (int y = 0; y < made->height(); ++y)
+        differing += std::memcmp(made->row(y), expected->row(y), rowLength) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ";
+}
+
+// A photo reduced under the cap holds the very bytes it always had, whatever its layout: a photo
+// as read (R,G,B and a padding byte), one with alpha, one already in Qt's premultiplied layout.
+TEST(ImageOpening, ReductionUnderTheCapKeepsTheBytesOfTheConvertedScaling) {
+    using graphics::Channel;
+    const graphics::PixelFormat asRead{8, {Channel::R, Channel::G, Channel::B, Channel::X}, false};
+    const graphics::PixelFormat withAlpha{8, {Channel::R, Channel::G, Channel::B, Channel::A}, false};
+    const graphics::PixelFormat qtPremultiplied{8, {Channel::B, Channel::G, Channel::R, Channel::A}, true};
+    struct Case {
+        const char* name;
+        int width, height;
+        double maxPixels;
+        graphics::PixelFormat format;
+    };
+    const Case cases[] = {
+        {"wide photo as read", 300, 100, 20000, asRead},
+        {"tall photo as read, odd sides", 101, 203, 15000, asRead},
+        {"square photo as read", 150, 150, 20000, asRead},
+        {"a sliver as read", 1000, 7, 6000, asRead},
+        {"photo with alpha", 211, 97, 15000, withAlpha},
+        {"photo in Qt's layout", 97, 211, 15000, qtPremultiplied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const graphics::ImagePtr picture = noisePicture(c.width, c.height, c.format);
+        ASSERT_TRUE(ImageOpening::needsResize(c.width, c.height, c.maxPixels));
+        const graphics::ImagePtr reduced = ImageOpening::resizeInBackgroundImage(picture, c.maxPixels);
+        expectSameBytes(reduced, convertedThenScaled(picture, c.maxPixels));
+        EXPECT_LE(double(reduced->width()) * reduced->height(), c.maxPixels);
     }
 }
 

@@ -202,6 +202,32 @@ TEST_F(Browser, ALargePhotosPlaceholderComesFromAWorkerAndOnlyForTheCurrentPhoto
     EXPECT_EQ(cell->originalImageView()->image().cacheKey(), browser->placeholderImage().cacheKey());
 }
 
+// After an open the cells have no placeholder (the photo before was taken away first): a large
+// photo's is still made on a worker, and reaches them when it comes.
+TEST_F(Browser, ALargePhotoWithNoPlaceholderBeforeGetsItsOwnFromAWorker) {
+    QImage picture(1200, 900, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkCyan);
+    const graphics::ImagePtr large = ImageAdditional::fromQImage(picture);
+    manager().setOriginalImage(nullptr);
+    browser->reloadEffectsTableView();
+    ASSERT_TRUE(browser->placeholderImage().isNull());
+
+    manager().setOriginalImage(large);
+    manager().setGeneratingOn(false);
+    browser->reloadEffectsTableView();
+    EXPECT_TRUE(browser->placeholderImage().isNull()) << "reduced on the main thread";
+    for (int64_t i = 0; i < browser->numberOfColumns(); ++i)
+        browser->cellForColumnAtIndex(i);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    const QImage made = browser->placeholderImage();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made.pixelColor(made.width() / 2, made.height() / 2), QColor(Qt::darkCyan));
+    auto* cell = static_cast<KXTableViewCell*>(browser->cellForColumnAtIndex(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->originalImageView()->image().cacheKey(), made.cacheKey());
+}
+
 TEST_F(Browser, ColumnsFollowTheTabsListOnlyWhileThereIsAPhoto) {
     SelectPostProcessListModel lists;
     const size_t effects = lists.currentEffects(0).size();

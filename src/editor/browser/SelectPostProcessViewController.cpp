@@ -332,18 +332,21 @@ int64_t SelectPostProcessViewController::widthForColumnAtIndex(int64_t) {
 
 void SelectPostProcessViewController::validatePlaceholder() {
     const graphics::ImagePtr source = manager().originalImage();
-    if (source == _placeholderSource.lock() && (!source || !_placeholderImage.isNull())) return;
+    if (source == _placeholderSource.lock() && (!source || !_placeholderImage.isNull() || _placeholderComing))
+        return;
     _placeholderSource = source;
+    _placeholderComing = false;
     std::erase_if(_recentPlaceholders, [](const auto& recent) { return recent.first.expired(); });
     const auto recent = std::find_if(_recentPlaceholders.begin(), _recentPlaceholders.end(),
                                      [&](const auto& r) { return source && r.first.lock() == source; });
     if (recent != _recentPlaceholders.end()) {
         _placeholderImage = recent->second;
         std::rotate(_recentPlaceholders.begin(), recent, recent + 1);
-    } else if (source && !_placeholderImage.isNull() &&
-               int64_t(source->width()) * source->height() >= kPlaceholderApartPixels) {
+    } else if (source && int64_t(source->width()) * source->height() >= kPlaceholderApartPixels) {
         // Reducing a whole photo takes longer than a frame: the main thread stays free for the
-        // photo itself (an undo's, an apply's), and the cells take the new one when it comes.
+        // photo itself (an open's, an undo's, an apply's), and the cells take the new one when it
+        // comes.
+        _placeholderComing = true;
         QThreadPool::globalInstance()->start(
             foundation::HandOver([guard = QPointer<SelectPostProcessViewController>(this), source] {
                 QImage made = placeholderFor(source);
@@ -366,6 +369,7 @@ void SelectPostProcessViewController::validatePlaceholder() {
 void SelectPostProcessViewController::takePlaceholder(const graphics::ImagePtr& source, QImage placeholder) {
     // A photo that changed again meanwhile has a placeholder of its own coming.
     if (source != _placeholderSource.lock()) return;
+    _placeholderComing = false;
     _placeholderImage = std::move(placeholder);
     if (source && !_placeholderImage.isNull()) {
         _recentPlaceholders.insert(_recentPlaceholders.begin(), {source, _placeholderImage});

@@ -254,12 +254,14 @@ class SelectPostProcessViewController : public QWidget,
     bool _categoriesPopupActive = false;
     bool _bottomContentViewHidden = false;
     // Made again when the thumbnails' source photo changes, and handed to every cell. A photo of a
-    // megapixel or more is reduced on a worker, the cells keeping the previous photo meanwhile.
+    // megapixel or more is reduced on a worker, the cells keeping the previous photo (none after
+    // an open) meanwhile.
     void validatePlaceholder();
     void takePlaceholder(const graphics::ImagePtr& source, QImage placeholder);
     static constexpr int64_t kPlaceholderApartPixels = int64_t(1) << 20;
     QImage _placeholderImage;
     std::weak_ptr<const graphics::Image> _placeholderSource;
+    bool _placeholderComing = false; // the source's placeholder is being made on a worker
     // The placeholders of the last photos, most recent first: undo and redo bring recent photos
     // back, whose reduced copies are then taken from here instead of drawn from the whole photo.
     static constexpr size_t kRecentPlaceholders = 8;
