@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -80,6 +81,43 @@ void comix_edge_factors(const uint8_t* src, int32_t w, int32_t h, int32_t y, int
     }
     for (; x < x1; ++x)
         out[x - x0] = PreparedTextureEffect::edge_factor(src, w, h, x, y, float(d), gain);
+}
+
+// Bytes 1, 2, 3 of n pixels of out overlaid by the same bytes of their dots, each scaled by its
+// pixel's factor and truncated: the layer bytes of four pixels at a time in SSE2 lanes (one
+// product each, the same floats), the blend from the table.
+void overlay_dots(uint8_t* out, const uint8_t* dots, const float* factors, int32_t n,
+                  const uint8_t* overlay) {
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + size_t(x) * 4));
+        const __m128 f = _mm_loadu_ps(factors + x);
+        const __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+        const auto scaled = [](__m128i bytes, __m128 factor) {
+            return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(bytes), factor));
+        };
+        const __m128i a = scaled(_mm_unpacklo_epi16(lo, zero), _mm_shuffle_ps(f, f, 0x00));
+        const __m128i b = scaled(_mm_unpackhi_epi16(lo, zero), _mm_shuffle_ps(f, f, 0x55));
+        const __m128i c = scaled(_mm_unpacklo_epi16(hi, zero), _mm_shuffle_ps(f, f, 0xaa));
+        const __m128i e = scaled(_mm_unpackhi_epi16(hi, zero), _mm_shuffle_ps(f, f, 0xff));
+        alignas(16) uint8_t layer[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(layer),
+                        _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)));
+        uint8_t px[16];
+        std::memcpy(px, out + size_t(x) * 4, 16);
+        for (size_t i = 0; i < 16; i += 4)
+            for (size_t k = 1; k <= 3; ++k)
+                px[i + k] = overlay[size_t(px[i + k]) * 256 + layer[i + k]];
+        std::memcpy(out + size_t(x) * 4, px, 16);
+    }
+    for (; x < n; ++x) {
+        const float f = factors[x];
+        const uint8_t* d = dots + size_t(x) * 4;
+        uint8_t* p = out + size_t(x) * 4;
+        for (int c = 1; c <= 3; ++c)
+            p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
+    }
 }
 
 } // namespace
@@ -165,13 +203,8 @@ bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* o
                 }
                 for (int32_t x = 0; x < w; ++x)
                     if (x < x0 || x >= x1) factors[size_t(x)] = edge_factor(edges, w, h, x, y, radius, 4.0f);
-                for (int32_t x = 0; x < w; ++x) {
-                    const float f = factors[size_t(x)];
-                    const uint8_t* d = dots.get() + (size_t(y - b0) * size_t(w) + size_t(x)) * 4;
-                    uint8_t* p = out + (size_t(y) * size_t(w) + size_t(x)) * 4;
-                    for (int c = 1; c <= 3; ++c)
-                        p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
-                }
+                overlay_dots(out + size_t(y) * size_t(w) * 4, dots.get() + size_t(y - b0) * size_t(w) * 4,
+                             factors.get(), w, overlay);
             }
         }
     });
