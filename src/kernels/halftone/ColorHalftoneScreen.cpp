@@ -231,11 +231,18 @@ bool ColorHalftoneScreen::measure(const uint8_t* src) {
     }
     const int64_t stripes = (int64_t(high) - low) / kMeasureRows + 1;
     std::atomic<bool> cancelled{false};
+    // Stripes are taken in turn by whichever thread is free: on a busy machine a thread that is
+    // held up delays the screen by a stripe at most.
+    std::atomic<int64_t> next{0};
+    const int workers =
+        int(std::clamp<int64_t>(int64_t(_width) * (int64_t(high) - low + 1) / kMinPixelsPerWorker, 1,
+                                int64_t(std::max(1u, graphics::parallelThreads()))));
     try {
-        graphics::parallelRows(int(stripes), size_t(_width) * kMeasureRows, [&](int first, int end) {
-            if (!measure_rows(src, int(low + int64_t(first) * kMeasureRows),
-                              int(low + int64_t(end) * kMeasureRows)))
-                cancelled = true;
+        graphics::parallelFor(int(std::min<int64_t>(workers, stripes)), 1, [&](int, int) {
+            for (int64_t taken = next++; taken < stripes && !cancelled; taken = next++)
+                if (!measure_rows(src, int(low + taken * kMeasureRows),
+                                  int(low + (taken + 1) * kMeasureRows)))
+                    cancelled = true;
         });
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "color halftone: out of memory for a dot window\n");

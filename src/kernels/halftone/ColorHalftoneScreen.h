@@ -43,6 +43,8 @@ class ColorHalftoneScreen {
     // threads' shares of rows cost alike (a lattice running down the picture touches a new row
     // at every dot).
     static constexpr int kMeasureRows = 16;
+    // Pixels below which a further thread is not worth starting for the measuring.
+    static constexpr int64_t kMinPixelsPerWorker = 1 << 16;
 
     // The means of the dots whose centre row lies in first .. end - 1; false when the work was
     // cancelled. Throws bad_alloc.

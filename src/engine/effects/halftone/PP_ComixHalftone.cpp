@@ -213,8 +213,14 @@ bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* o
     // screen has measured out already, so no full-size sheet of dots is needed.
     const int32_t band = std::max<int32_t>(1, kDotBandPixels / w);
     std::atomic<bool> whole{true};
-    graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
-        const int32_t rows = std::min(band, y1 - y0);
+    // Bands are taken in turn by whichever thread is free, not split in equal shares beforehand:
+    // on a busy machine a thread that is held up then delays the picture by a band at most.
+    const int32_t bands = (h + band - 1) / band;
+    std::atomic<int32_t> next{0};
+    const int32_t workers = int32_t(std::clamp<size_t>(size_t(w) * size_t(h) / kMinPixelsPerWorker, 1,
+                                                       std::max(1u, graphics::parallelThreads())));
+    graphics::parallelFor(std::min(workers, bands), 1, [&](int32_t, int32_t) {
+        const int32_t rows = std::min(band, h);
         const std::unique_ptr<uint8_t[]> dots(new (std::nothrow) uint8_t[size_t(rows) * size_t(w) * 4]);
         const std::unique_ptr<float[]> factors(new (std::nothrow) float[size_t(w)]);
         ScaledRows scaled(w, whole_radius ? reach : 0);
@@ -223,8 +229,8 @@ bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* o
             whole = false;
             return;
         }
-        for (int32_t b0 = y0; b0 < y1; b0 += rows) {
-            const int32_t b1 = std::min(y1, b0 + rows);
+        for (int32_t taken = next++; taken < bands && whole; taken = next++) {
+            const int32_t b0 = taken * band, b1 = std::min(h, b0 + band);
             if (tones) {
                 if (graphics::workCancelled()) {
                     whole = false;
