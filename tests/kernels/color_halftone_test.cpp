@@ -232,8 +232,10 @@ TEST(ColorHalftone, BandsOfTheMeasuredScreenMakeThePlainSheet) {
         float size, rim;
     };
     // The large sheet is cut into bands across threads; small ones run on one.
-    const Case cases[] = {{61, 47, 1.0f, 2.0f}, {61, 47, 2.5f, 2.0f}, {40, 33, 3.5f, 0.7f},
-                          {37, 52, 7.0f, 2.0f}, {9, 5, 4.0f, 2.0f},   {520, 400, 2.5f, 2.0f}};
+    const Case cases[] = {{61, 47, 1.0f, 2.0f},  {61, 47, 2.5f, 2.0f}, {40, 33, 3.5f, 0.7f},
+                          {37, 52, 7.0f, 2.0f},  {9, 5, 4.0f, 2.0f},   {520, 400, 2.5f, 2.0f},
+                          {1, 300, 3.5f, 2.0f},  {300, 1, 3.5f, 2.0f}, {157, 1203, 3.5f, 2.0f},
+                          {611, 97, 3.3f, 2.0f}, {83, 71, 17.0f, 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " size " << c.size << " rim " << c.rim);
         const auto src = noise(c.w, c.h, unsigned(c.w * 31 + c.h));
@@ -244,23 +246,27 @@ TEST(ColorHalftone, BandsOfTheMeasuredScreenMakeThePlainSheet) {
             EXPECT_TRUE(color_halftone(src.data(), dst.data(), c.w, c.h, c.size, c.rim));
             EXPECT_TRUE(dst == plain) << threads << " threads";
         }
-        graphics::setParallelThreads(0);
-
-        ColorHalftoneScreen screen;
-        ASSERT_TRUE(screen.lay_out(c.w, c.h, c.size, c.rim));
-        ASSERT_TRUE(screen.measure(src.data()));
-        const size_t row_bytes = size_t(c.w) * 4;
-        for (const int band : {1, 4, 13}) {
-            std::vector<uint8_t> sheet(src.size(), 77);
-            for (int first = 0; first < c.h; first += band) {
-                const int end = std::min(c.h, first + band);
-                std::vector<uint8_t> rows(size_t(end - first) * row_bytes, 77);
-                ASSERT_TRUE(screen.print(rows.data(), first, end));
-                std::copy(rows.begin(), rows.end(),
-                          sheet.begin() + std::ptrdiff_t(size_t(first) * row_bytes));
+        // Measured on one thread and split across several (stripes of centre rows).
+        for (const unsigned threads : {1u, 3u}) {
+            graphics::setParallelThreads(threads);
+            ColorHalftoneScreen screen;
+            ASSERT_TRUE(screen.lay_out(c.w, c.h, c.size, c.rim));
+            ASSERT_TRUE(screen.measure(src.data()));
+            const size_t row_bytes = size_t(c.w) * 4;
+            for (const int band : {1, 4, 13}) {
+                std::vector<uint8_t> sheet(src.size(), 77);
+                for (int first = 0; first < c.h; first += band) {
+                    const int end = std::min(c.h, first + band);
+                    std::vector<uint8_t> rows(size_t(end - first) * row_bytes, 77);
+                    ASSERT_TRUE(screen.print(rows.data(), first, end));
+                    std::copy(rows.begin(), rows.end(),
+                              sheet.begin() + std::ptrdiff_t(size_t(first) * row_bytes));
+                }
+                EXPECT_TRUE(sheet == plain)
+                    << "bands of " << band << ", measured on " << threads << " threads";
             }
-            EXPECT_TRUE(sheet == plain) << "bands of " << band;
         }
+        graphics::setParallelThreads(0);
     }
 }
 

@@ -46,6 +46,17 @@ struct WindowAxis {
     }
 };
 
+// A placed window axis: n pixels, their squared distances and three infinite ones after them.
+struct Axis {
+    const int* pixel;
+    const float* sq;
+    int n;
+};
+
+Axis view(const WindowAxis& a) {
+    return {a.pixel.data(), a.sq.data(), a.n};
+}
+
 // A dot centre of lattice row v, rounded down, not toward zero: lattice points on both sides of 0
 // would otherwise share the first column or row, which then gets twice the dots.
 struct Lattice {
@@ -58,8 +69,7 @@ struct Lattice {
 // A window's columns are consecutive pixels (the samples are a pixel apart), so each of its rows
 // is summed four pixels at a time: the channel's byte of each masked out of 16 loaded bytes
 // and added by a sum of absolute differences from zero. Sums of whole bytes: the same mean.
-uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxis& rows,
-                    const WindowAxis& cols) {
+uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const Axis& rows, const Axis& cols) {
     const __m128i mask = _mm_set1_epi32(int32_t(0xffu << (8 * c)));
     const __m128i zero = _mm_setzero_si128();
     const int n = cols.n;
@@ -99,7 +109,7 @@ uint8_t window_mean(const uint8_t* src, int c, size_t row_bytes, const WindowAxi
 // onward, room of them to the row's end), four at a time: each lane takes print's steps for its sample in the
 // same order (the root and the division are exact operations), and only channel byte c of the lanes inside
 // the dot changes. Answers how many samples it did; the rest are print's own.
-int print_fours(uint8_t* row, int c, const WindowAxis& cols, int room, float ey2, float beyond, float r,
+int print_fours(uint8_t* row, int c, const Axis& cols, int room, float ey2, float beyond, float r,
                 float radius, float rim, float inv_rim) {
     const __m128i shift = _mm_cvtsi32_si128(8 * c);
     const __m128i byte = _mm_set1_epi32(0xff);
@@ -174,11 +184,34 @@ bool ColorHalftoneScreen::lay_out(int width, int height, float size, float rim) 
                 _dots += size_t(end - begin);
             }
         }
+        _col_axes = AxisTable();
+        _row_axes = AxisTable();
+        if (_cells <= kMaxTableCells) {
+            lay_out_axes(_col_axes, width);
+            lay_out_axes(_row_axes, height);
+        }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "color halftone: out of memory for the dot lattices\n");
         return false;
     }
     return true;
+}
+
+void ColorHalftoneScreen::lay_out_axes(AxisTable& table, int size) const {
+    // A dot's centre lies within r of the sheet; a coordinate to spare on each side.
+    table.low = int(std::floor(-_r)) - 1;
+    table.count = size + int(std::ceil(_r)) + 2 - table.low;
+    const size_t cells = size_t(_cells), count = size_t(table.count);
+    table.pixel.resize(count * cells);
+    table.sq.resize(count * (cells + 3));
+    table.n.resize(count);
+    WindowAxis axis(_cells);
+    for (size_t i = 0; i < count; ++i) {
+        axis.place(table.low + int(i), _r, _cells, size);
+        std::copy(axis.pixel.begin(), axis.pixel.end(), table.pixel.begin() + std::ptrdiff_t(i * cells));
+        std::copy(axis.sq.begin(), axis.sq.end(), table.sq.begin() + std::ptrdiff_t(i * (cells + 3)));
+        table.n[i] = axis.n;
+    }
 }
 
 bool ColorHalftoneScreen::measure(const uint8_t* src) {
@@ -188,17 +221,29 @@ bool ColorHalftoneScreen::measure(const uint8_t* src) {
         std::fprintf(stderr, "color halftone: out of memory for %zu dot means\n", _dots);
         return false;
     }
-    // Each dot's mean depends on the source alone, so the dots are measured in blocks of any
-    // grouping; blocks of dots, not runs, as runs differ widely in length.
+    if (_runs.empty()) return true;
+    // Each dot's mean depends on the source alone, so the dots are measured in any grouping: by
+    // stripes of centre rows, every thread a share of the stripes.
+    int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+    for (const Run& run : _runs) {
+        low = std::min(low, run.first_cy);
+        high = std::max(high, run.last_cy);
+    }
+    const int64_t stripes = (int64_t(high) - low) / kMeasureRows + 1;
     std::atomic<bool> cancelled{false};
-    const size_t blocks = (_dots + kMeasureBlock - 1) / kMeasureBlock;
+    // Stripes are taken in turn by whichever thread is free: on a busy machine a thread that is
+    // held up delays the screen by a stripe at most.
+    std::atomic<int64_t> next{0};
+    const int workers =
+        int(std::clamp<int64_t>(int64_t(_width) * (int64_t(high) - low + 1) / kMinPixelsPerWorker, 1,
+                                int64_t(std::max(1u, graphics::parallelThreads()))));
     try {
-        graphics::parallelRows(int(blocks), size_t(_cells) * size_t(_cells) * kMeasureBlock,
-                               [&](int first, int end) {
-                                   if (!measure_dots(src, size_t(first) * kMeasureBlock,
-                                                     std::min(_dots, size_t(end) * kMeasureBlock)))
-                                       cancelled = true;
-                               });
+        graphics::parallelFor(int(std::min<int64_t>(workers, stripes)), 1, [&](int, int) {
+            for (int64_t taken = next++; taken < stripes && !cancelled; taken = next++)
+                if (!measure_rows(src, int(low + taken * kMeasureRows),
+                                  int(low + (taken + 1) * kMeasureRows)))
+                    cancelled = true;
+        });
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "color halftone: out of memory for a dot window\n");
         _means.reset();
@@ -208,22 +253,37 @@ bool ColorHalftoneScreen::measure(const uint8_t* src) {
     return !cancelled;
 }
 
-bool ColorHalftoneScreen::measure_dots(const uint8_t* src, size_t first, size_t end) {
+bool ColorHalftoneScreen::measure_rows(const uint8_t* src, int first, int end) {
     const size_t row_bytes = size_t(_width) * 4;
-    WindowAxis cols(_cells), rows(_cells);
-    // The run holding dot first: the last that starts at or before it.
-    auto run = std::upper_bound(_runs.begin(), _runs.end(), first,
-                                [](size_t dot, const Run& r) { return dot < r.offset; }) -
-               1;
-    for (size_t dot = first; dot < end; ++run) {
+    WindowAxis col_scratch(_cells), row_scratch(_cells);
+    const auto axis = [&](const AxisTable& table, WindowAxis& scratch, int c, int size) {
+        const int i = c - table.low;
+        if (i >= 0 && i < table.count)
+            return Axis{&table.pixel[size_t(i) * size_t(_cells)], &table.sq[size_t(i) * size_t(_cells + 3)],
+                        table.n[size_t(i)]};
+        scratch.place(c, _r, _cells, size);
+        return view(scratch);
+    };
+    for (int top = first; top < end; top += kMeasureRows) {
         if (graphics::workCancelled()) return false;
-        const Lattice at{_cos[run->channel], _sin[run->channel], run->v};
-        for (size_t k = dot - run->offset; k < size_t(run->count) && dot < end; ++k, ++dot) {
-            const float u = _steps[size_t(run->begin) + k];
-            rows.place(at.cy(u), _r, _cells, _height);
-            cols.place(at.cx(u), _r, _cells, _width);
-            if (rows.n == 0 || cols.n == 0) continue; // never printed
-            _means[dot] = window_mean(src, run->channel + 1, row_bytes, rows, cols);
+        const int bottom = std::min(end, top + kMeasureRows);
+        for (const Run& run : _runs) {
+            if (run.last_cy < top || run.first_cy >= bottom) continue;
+            const Lattice at{_cos[run.channel], _sin[run.channel], run.v};
+            const auto all = _steps.begin() + run.begin;
+            // cy does not decrease along a run: its dots centred in these rows are one stretch.
+            const auto begin =
+                std::partition_point(all, all + run.count, [&](float u) { return at.cy(u) < top; });
+            const auto stop =
+                std::partition_point(begin, all + run.count, [&](float u) { return at.cy(u) < bottom; });
+            for (auto it = begin; it != stop; ++it) {
+                const float u = *it;
+                const Axis rows = axis(_row_axes, row_scratch, at.cy(u), _height);
+                const Axis cols = axis(_col_axes, col_scratch, at.cx(u), _width);
+                if (rows.n == 0 || cols.n == 0) continue; // never printed
+                _means[run.offset + size_t(it - all)] =
+                    window_mean(src, run.channel + 1, row_bytes, rows, cols);
+            }
         }
     }
     return true;
@@ -245,7 +305,15 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
     const float low_y = float(first) - float(cells) + r - 1.0f;
     const float high_y = float(end) + r + 1.0f;
     try {
-        WindowAxis cols(cells), rows(cells);
+        WindowAxis col_scratch(cells), row_scratch(cells);
+        const auto axis = [&](const AxisTable& table, WindowAxis& scratch, int c, int size) {
+            const int i = c - table.low;
+            if (i >= 0 && i < table.count)
+                return Axis{&table.pixel[size_t(i) * size_t(cells)], &table.sq[size_t(i) * size_t(cells + 3)],
+                            table.n[size_t(i)]};
+            scratch.place(c, r, cells, size);
+            return view(scratch);
+        };
         for (const Run& run : _runs) {
             if (graphics::workCancelled()) return false;
             // A run lying wholly above or below the band has no dot centre near it.
@@ -258,12 +326,12 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
                                                    [&](float u) { return float(at.cy(u)) < high_y; });
             for (auto it = begin; it != stop; ++it) {
                 const float u = *it;
-                rows.place(at.cy(u), r, cells, _height);
+                const Axis rows = axis(_row_axes, row_scratch, at.cy(u), _height);
                 bool reaches = false;
                 for (int j = 0; j < rows.n; ++j)
                     reaches |= rows.pixel[size_t(j)] >= first && rows.pixel[size_t(j)] < end;
                 if (!reaches) continue;
-                cols.place(at.cx(u), r, cells, _width);
+                const Axis cols = axis(_col_axes, col_scratch, at.cx(u), _width);
                 if (cols.n == 0) continue;
 
                 const float mean = float(source ? window_mean(source, run.channel + 1, row_bytes, rows, cols)

@@ -38,18 +38,38 @@ class ColorHalftoneScreen {
         size_t offset;
         int first_cy, last_cy; // the rows of its first and last dot centres (cy does not decrease)
     };
-    // Dots measured a block at a time across threads.
-    static constexpr size_t kMeasureBlock = 256;
+    // Dots are measured by the rows of their centres, this many rows at a time, every channel's
+    // dots of those rows together: their windows then read rows still in the cache, and the
+    // threads' shares of rows cost alike (a lattice running down the picture touches a new row
+    // at every dot).
+    static constexpr int kMeasureRows = 16;
+    // Pixels below which a further thread is not worth starting for the measuring.
+    static constexpr int64_t kMinPixelsPerWorker = 1 << 16;
 
-    // The means of dots first .. end - 1; false when the work was cancelled. Throws bad_alloc.
-    bool measure_dots(const uint8_t* src, size_t first, size_t end);
+    // The means of the dots whose centre row lies in first .. end - 1; false when the work was
+    // cancelled. Throws bad_alloc.
+    bool measure_rows(const uint8_t* src, int first, int end);
+
+    // The window axis of every centre coordinate a dot of the sheet may have, laid out once: each
+    // is WindowAxis::place of that coordinate. Only for windows of up to kMaxTableCells samples a
+    // side; larger dots are few, and place their windows as they go.
+    struct AxisTable {
+        int low = 0, count = 0; // coordinates low .. low + count - 1
+        std::vector<int> pixel; // cells a coordinate
+        std::vector<float> sq;  // cells + 3 a coordinate
+        std::vector<int> n;
+    };
+    static constexpr int kMaxTableCells = 32;
+    // Throws bad_alloc.
+    void lay_out_axes(AxisTable& table, int size) const;
 
     int _width = 0, _height = 0;
     float _r = 1.0f, _rim = 2.0f;
     int _cells = 0; // window samples per axis
     float _cos[3] = {}, _sin[3] = {};
-    std::vector<float> _steps; // lattice positions along either axis
-    std::vector<Run> _runs;    // channel by channel, each in lattice order
+    AxisTable _col_axes, _row_axes; // empty when the windows are too large
+    std::vector<float> _steps;      // lattice positions along either axis
+    std::vector<Run> _runs;         // channel by channel, each in lattice order
     size_t _dots = 0;
     // Only the entries of dots whose window holds a pixel are written.
     std::unique_ptr<uint8_t[]> _means;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -44,28 +45,71 @@ constexpr int kTonePatch = 96;
 // size follows its byte linearly.
 constexpr int kToneStep = 8;
 
+// The colour bytes of the rows the outline factors read, each times 1/255 as the formula takes
+// it, red, green and blue rows of floats apart: kept for the 2 d + 1 rows around the current
+// one, so that a row is scaled once, not once for each of the eight neighbours that read it.
+class ScaledRows {
+  public:
+    ScaledRows(int32_t w, int32_t d)
+        : _w(w), _slots(2 * d + 1), _rows(new (std::nothrow) float[size_t(_slots) * 3 * size_t(w)]),
+          _tags(size_t(_slots), -1) {}
+    bool made() const { return _rows != nullptr; }
+
+    // Row y of src (w pixels a row): red at [0, w), green at [w, 2 w), blue at [2 w, 3 w).
+    const float* row(const uint8_t* src, int32_t y) {
+        const size_t slot = size_t(y % _slots), n = size_t(_w);
+        float* out = _rows.get() + slot * 3 * n;
+        if (_tags[slot] == y) return out;
+        _tags[slot] = y;
+        const uint8_t* p = src + size_t(y) * n * 4;
+        const __m128i byte = _mm_set1_epi32(0xff);
+        const __m128 k = _mm_set1_ps(1.0f / 255.0f);
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x * 4));
+            _mm_storeu_ps(out + x, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q, 8), byte)), k));
+            _mm_storeu_ps(out + n + x,
+                          _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q, 16), byte)), k));
+            _mm_storeu_ps(out + 2 * n + x, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(q, 24)), k));
+        }
+        for (; x < n; ++x)
+            for (size_t c = 0; c < 3; ++c)
+                out[c * n + x] = float(p[x * 4 + 1 + c]) * (1.0f / 255.0f);
+        return out;
+    }
+
+  private:
+    int32_t _w, _slots;
+    std::unique_ptr<float[]> _rows;
+    std::vector<int32_t> _tags; // the row each slot holds, -1 for none
+};
+
 // PreparedTextureEffect::edge_factor of pixels x0 .. x1 - 1 of row y, four at a time: each lane
 // takes the same samples and operations in the same order as the formula, so the factors are
 // the same floats. Only for a whole radius d with every neighbour inside (d <= y < h - d, the
-// columns d <= x < w - d).
+// columns d <= x < w - d); scaled holds rows of d.
 void comix_edge_factors(const uint8_t* src, int32_t w, int32_t h, int32_t y, int32_t d, float gain,
-                        int32_t x0, int32_t x1, float* out) {
-    const ptrdiff_t dx = ptrdiff_t(d) * 4, dy = ptrdiff_t(d) * ptrdiff_t(w) * 4;
-    const ptrdiff_t at[8] = {-dy - dx, -dy, -dy + dx, -dx, dx, dy - dx, dy, dy + dx};
+                        int32_t x0, int32_t x1, float* out, ScaledRows& scaled) {
     const __m128i byte = _mm_set1_epi32(0xff);
-    const __m128 k = _mm_set1_ps(1.0f / 255.0f), inv = _mm_set1_ps(1.0f / 8.0f);
+    const __m128 inv = _mm_set1_ps(1.0f / 8.0f);
     const __m128 g = _mm_set1_ps(gain), third = _mm_set1_ps(0.33333334f), one = _mm_set1_ps(1.0f);
     const __m128 flat = _mm_set1_ps(-1e-5f), zero = _mm_setzero_ps(), full = _mm_set1_ps(255.0f);
+    const float* up = scaled.row(src, y - d);
+    const float* mid = scaled.row(src, y);
+    const float* down = scaled.row(src, y + d);
+    const size_t n = size_t(w);
+    // The neighbours in the formula's order: up left, up, up right, left, right, down left, down,
+    // down right.
+    const float* at[8] = {up - d, up, up + d, mid - d, mid + d, down - d, down, down + d};
     int32_t x = x0;
     for (; x + 4 <= x1; x += 4) {
-        const uint8_t* c = src + (size_t(y) * size_t(w) + size_t(x)) * 4;
         __m128 r = zero, gr = zero, b = zero;
-        for (const ptrdiff_t o : at) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + o));
-            r = _mm_add_ps(r, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), byte)), k));
-            gr = _mm_add_ps(gr, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), byte)), k));
-            b = _mm_add_ps(b, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 24)), k));
+        for (const float* o : at) {
+            r = _mm_add_ps(r, _mm_loadu_ps(o + x));
+            gr = _mm_add_ps(gr, _mm_loadu_ps(o + n + x));
+            b = _mm_add_ps(b, _mm_loadu_ps(o + 2 * n + x));
         }
+        const uint8_t* c = src + (size_t(y) * n + size_t(x)) * 4;
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
         const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(p, 8), byte),
                                                         _mm_and_si128(_mm_srli_epi32(p, 16), byte)),
@@ -80,6 +124,43 @@ void comix_edge_factors(const uint8_t* src, int32_t w, int32_t h, int32_t y, int
     }
     for (; x < x1; ++x)
         out[x - x0] = PreparedTextureEffect::edge_factor(src, w, h, x, y, float(d), gain);
+}
+
+// Bytes 1, 2, 3 of n pixels of out overlaid by the same bytes of their dots, each scaled by its
+// pixel's factor and truncated: the layer bytes of four pixels at a time in SSE2 lanes (one
+// product each, the same floats), the blend from the table.
+void overlay_dots(uint8_t* out, const uint8_t* dots, const float* factors, int32_t n,
+                  const uint8_t* overlay) {
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + size_t(x) * 4));
+        const __m128 f = _mm_loadu_ps(factors + x);
+        const __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+        const auto scaled = [](__m128i bytes, __m128 factor) {
+            return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(bytes), factor));
+        };
+        const __m128i a = scaled(_mm_unpacklo_epi16(lo, zero), _mm_shuffle_ps(f, f, 0x00));
+        const __m128i b = scaled(_mm_unpackhi_epi16(lo, zero), _mm_shuffle_ps(f, f, 0x55));
+        const __m128i c = scaled(_mm_unpacklo_epi16(hi, zero), _mm_shuffle_ps(f, f, 0xaa));
+        const __m128i e = scaled(_mm_unpackhi_epi16(hi, zero), _mm_shuffle_ps(f, f, 0xff));
+        alignas(16) uint8_t layer[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(layer),
+                        _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)));
+        uint8_t px[16];
+        std::memcpy(px, out + size_t(x) * 4, 16);
+        for (size_t i = 0; i < 16; i += 4)
+            for (size_t k = 1; k <= 3; ++k)
+                px[i + k] = overlay[size_t(px[i + k]) * 256 + layer[i + k]];
+        std::memcpy(out + size_t(x) * 4, px, 16);
+    }
+    for (; x < n; ++x) {
+        const float f = factors[x];
+        const uint8_t* d = dots + size_t(x) * 4;
+        uint8_t* p = out + size_t(x) * 4;
+        for (int c = 1; c <= 3; ++c)
+            p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
+    }
 }
 
 } // namespace
@@ -132,17 +213,24 @@ bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* o
     // screen has measured out already, so no full-size sheet of dots is needed.
     const int32_t band = std::max<int32_t>(1, kDotBandPixels / w);
     std::atomic<bool> whole{true};
-    graphics::parallelRows(h, size_t(w), [&](int32_t y0, int32_t y1) {
-        const int32_t rows = std::min(band, y1 - y0);
+    // Bands are taken in turn by whichever thread is free, not split in equal shares beforehand:
+    // on a busy machine a thread that is held up then delays the picture by a band at most.
+    const int32_t bands = (h + band - 1) / band;
+    std::atomic<int32_t> next{0};
+    const int32_t workers = int32_t(std::clamp<size_t>(size_t(w) * size_t(h) / kMinPixelsPerWorker, 1,
+                                                       std::max(1u, graphics::parallelThreads())));
+    graphics::parallelFor(std::min(workers, bands), 1, [&](int32_t, int32_t) {
+        const int32_t rows = std::min(band, h);
         const std::unique_ptr<uint8_t[]> dots(new (std::nothrow) uint8_t[size_t(rows) * size_t(w) * 4]);
         const std::unique_ptr<float[]> factors(new (std::nothrow) float[size_t(w)]);
-        if (!dots || !factors) {
+        ScaledRows scaled(w, whole_radius ? reach : 0);
+        if (!dots || !factors || !scaled.made()) {
             std::fprintf(stderr, "%s: not enough memory for %d rows of dots\n", class_name().c_str(), rows);
             whole = false;
             return;
         }
-        for (int32_t b0 = y0; b0 < y1; b0 += rows) {
-            const int32_t b1 = std::min(y1, b0 + rows);
+        for (int32_t taken = next++; taken < bands && whole; taken = next++) {
+            const int32_t b0 = taken * band, b1 = std::min(h, b0 + band);
             if (tones) {
                 if (graphics::workCancelled()) {
                     whole = false;
@@ -161,17 +249,12 @@ bool PP_ComixHalftone::draw(const uint8_t* src, const uint8_t* edges, uint8_t* o
                 if (whole_radius && y >= reach && y + reach < h && w > 2 * reach) {
                     x0 = reach;
                     x1 = w - reach;
-                    comix_edge_factors(edges, w, h, y, reach, 4.0f, x0, x1, factors.get() + x0);
+                    comix_edge_factors(edges, w, h, y, reach, 4.0f, x0, x1, factors.get() + x0, scaled);
                 }
                 for (int32_t x = 0; x < w; ++x)
                     if (x < x0 || x >= x1) factors[size_t(x)] = edge_factor(edges, w, h, x, y, radius, 4.0f);
-                for (int32_t x = 0; x < w; ++x) {
-                    const float f = factors[size_t(x)];
-                    const uint8_t* d = dots.get() + (size_t(y - b0) * size_t(w) + size_t(x)) * 4;
-                    uint8_t* p = out + (size_t(y) * size_t(w) + size_t(x)) * 4;
-                    for (int c = 1; c <= 3; ++c)
-                        p[c] = overlay[size_t(p[c]) * 256 + uint8_t(float(d[c]) * f)];
-                }
+                overlay_dots(out + size_t(y) * size_t(w) * 4, dots.get() + size_t(y - b0) * size_t(w) * 4,
+                             factors.get(), w, overlay);
             }
         }
     });

@@ -3,6 +3,7 @@
 #include "engine/effects/texture/PreparedTextureEffect.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class PP_ComixHalftone : public PreparedTextureEffect {
   private:
     // Pixels of dots a thread prints ahead of its overlay, rounded down to whole rows (at least one).
     static constexpr int32_t kDotBandPixels = 1 << 17;
+    // Pixels below which a further thread is not worth starting for the dots.
+    static constexpr size_t kMinPixelsPerWorker = 1 << 16;
 
     bool draw(const uint8_t* src, const uint8_t* edges, uint8_t* out, int32_t w, int32_t h, float k,
               const DotTones* tones);

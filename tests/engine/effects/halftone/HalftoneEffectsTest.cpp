@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -333,21 +334,24 @@ TEST(HalftoneEffects, LooksFollowTheirFormulas) {
 
 // Comix Halftone prints its dots a few rows at a time over the posterised rows, in bands on every
 // thread: the same bytes as the whole sheet made first and then laid over them, on a picture cut
-// into several thread bands, at the default dot size and at the smallest.
+// into several thread bands, at the default dot size and at the smallest; rows of a whole number
+// of four-pixel groups and rows ending inside one.
 TEST(HalftoneEffects, ComixDotsPrintedInBandsMakeTheWholeSheetLook) {
-    for (const LookSettings& set :
-         {LookSettings{double(0.81f), double(0.7f), 24, 256}, LookSettings{double(0.81f), 0.1, 24, 256}})
-        for (const unsigned threads : {1u, 3u}) {
-            SCOPED_TRACE(testing::Message() << "size " << set.p2 << ", " << threads << " threads");
-            WorkingImageGuard guard;
-            graphics::setParallelThreads(threads);
-            PP_ComixHalftone fx;
-            apply(fx, set);
-            const EffectRun run = runEffect(
-                fx, makeSourceImage(520, 400, [](int x, int y) { return scene(x % 80, y % 74); }), false);
-            graphics::setParallelThreads(0);
-            EXPECT_TRUE(sameColours(run.out, comixLook(run.source, 1.0f, set)));
-        }
+    for (const auto [w, h] : {std::pair{520, 400}, std::pair{517, 403}})
+        for (const LookSettings& set :
+             {LookSettings{double(0.81f), double(0.7f), 24, 256}, LookSettings{double(0.81f), 0.1, 24, 256}})
+            for (const unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE(testing::Message()
+                             << w << "x" << h << ", size " << set.p2 << ", " << threads << " threads");
+                WorkingImageGuard guard;
+                graphics::setParallelThreads(threads);
+                PP_ComixHalftone fx;
+                apply(fx, set);
+                const EffectRun run = runEffect(
+                    fx, makeSourceImage(w, h, [](int x, int y) { return scene(x % 80, y % 74); }), false);
+                graphics::setParallelThreads(0);
+                EXPECT_TRUE(sameColours(run.out, comixLook(run.source, 1.0f, set)));
+            }
 }
 
 // Comix Halftone with its rows written through the pixel hook, pixel by pixel, as the run loop's own
