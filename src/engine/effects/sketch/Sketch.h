@@ -45,6 +45,12 @@ using Texture = std::shared_ptr<const Texels>;
 // one is copied to one byte a texel.
 Texture texels(graphics::ImagePtr image);
 
+// texels() of the decoded JPEG at path, the bytes texels(imageio::imageWithContentsOfFile(path))
+// gives, decoded straight into texels a band of rows at a time. Null when the file is missing, not a
+// colour or grey JPEG that imageio::decodeJpegBands takes, damaged, smaller than 2 x 2 or larger than
+// 16 megapixels: the general decode decides about those. Memory that runs out throws std::bad_alloc.
+Texture jpeg_texels(const std::string& path);
+
 // Bilinear samples at (u, v), the picture repeated from 1 up: the bytes tex_get_pixel_bilinear_rgba
 // gives on the picture's four-byte texture, red in bits 0-7, green 8-15, blue 16-23.
 inline uint32_t sample(const Texels& t, float u, float v) {
