@@ -19,7 +19,9 @@ void BM_SketchTextureCold(benchmark::State& state, const char* name) {
     }
     sketch::release_cache();
 }
-BENCHMARK_CAPTURE(BM_SketchTextureCold, paper, "pf_old_paper.jpg")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SketchTextureCold, paper, "pf_old_paper.jpg")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SketchTextureCold, charcoal, "Scetch_black.jpg")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -44,7 +44,7 @@ JpegBandsOutcome decodeBands(std::FILE* file, jpeg_decompress_struct* info, Band
     errors->base.emit_message = bandWarning;
     if (setjmp(errors->jump))
         return errors->base.msg_code == JERR_OUT_OF_MEMORY ? JpegBandsOutcome::NoMemory
-                                                            : JpegBandsOutcome::Damaged;
+                                                           : JpegBandsOutcome::Damaged;
     jpeg_create_decompress(info);
     jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_stdio_src(info, file);
@@ -75,7 +75,7 @@ JpegBandsOutcome decodeBands(std::FILE* file, jpeg_decompress_struct* info, Band
     }
     if (!wanted) return JpegBandsOutcome::NotHandled;
     JSAMPARRAY rows = info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                               JDIMENSION(size_t(info->output_width) * 3), kBandRows);
+                                              JDIMENSION(size_t(info->output_width) * 3), kBandRows);
     while (info->output_scanline < info->output_height) {
         const int y = int(info->output_scanline);
         JDIMENSION left = info->output_height - info->output_scanline;

@@ -19,7 +19,8 @@ enum class JpegBandsOutcome {
 // Calls `size` once with the picture's width and height (false from it stops the decode, answered
 // as NotHandled), then `band` for each band in order: its first row, its row count and its rows,
 // `width` x 3 bytes each. Anything either throws is passed on once the decoder is released.
-JpegBandsOutcome decodeJpegBands(const std::string& path, const std::function<bool(int width, int height)>& size,
-                                 const std::function<void(int y, int rows, const uint8_t* const* data)>& band);
+JpegBandsOutcome
+decodeJpegBands(const std::string& path, const std::function<bool(int width, int height)>& size,
+                const std::function<void(int y, int rows, const uint8_t* const* data)>& band);
 
 } // namespace imageio
