@@ -108,6 +108,8 @@ struct Session {
 
     Session() {
         jpegPath();
+        // As the program sets it up.
+        manager().setLoadsAhead(true);
         editor.window()->resize(1600, 1000);
         editor.window()->show();
         pumpUntil([] { return false; }, 1.0);

@@ -441,6 +441,13 @@ size_t cache_bytes() {
     return c.bytes;
 }
 
+void load_ahead(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (graphics::workCancelled()) return;
+        load(name);
+    }
+}
+
 bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots) {
     const std::pair<Texture*, const char*>* const list = slots.begin();
     const int count = int(slots.size());

@@ -119,6 +119,8 @@ inline constexpr size_t kCacheBytes = size_t(64) << 20;
 void release_cache();
 // Bytes the kept pictures take.
 size_t cache_bytes();
+// load() of each name, one after the other on the calling thread: what a look's load_ahead keeps.
+void load_ahead(std::initializer_list<const char*> names);
 // load() into each slot, the pictures decoded side by side. False when a slot stayed null: the
 // look's preparation then fails.
 [[nodiscard]] bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots);
