@@ -3,8 +3,16 @@
 #include "engine/PostProcess.h"
 #include "platform/foundation/Thread.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <new>
 #include <utility>
+
+namespace {
+constexpr int kNiceness = 10;
+}
 
 LoadAhead::LoadAhead() : thread_(std::make_unique<foundation::Thread>([this] { serve(); })) {}
 
@@ -33,6 +41,9 @@ void LoadAhead::wait() {
 }
 
 void LoadAhead::serve() {
+    // Below the open, the thumbnails and the previews it works for: none of them waits for it, and
+    // a look chosen before its pictures are kept decodes them itself.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kNiceness);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return asked_ != done_ || stopping_; });
