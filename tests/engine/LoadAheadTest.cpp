@@ -67,8 +67,8 @@ struct Pictures : TestBundle {
 };
 
 std::unique_ptr<PostProcessesManager> sketchCatalogue() {
-    return std::make_unique<PostProcessesManager>(
-        std::vector<PostProcessesManager::CatalogueEntry>{entry<PlainLook>(), entry<PP_SketchE>(), entry<PP_SketchF>()});
+    return std::make_unique<PostProcessesManager>(std::vector<PostProcessesManager::CatalogueEntry>{
+        entry<PlainLook>(), entry<PP_SketchE>(), entry<PP_SketchF>()});
 }
 
 graphics::ImagePtr photo(int shade) {
