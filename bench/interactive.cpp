@@ -108,6 +108,8 @@ struct Session {
 
     Session() {
         jpegPath();
+        // As the program sets it up.
+        manager().setLoadsAhead(true);
         editor.window()->resize(1600, 1000);
         editor.window()->show();
         pumpUntil([] { return false; }, 1.0);
@@ -312,6 +314,8 @@ void BM_SliderToPreview(benchmark::State& state) {
                 if (ms < 0)
                     return state.SkipWithError(("no preview after a move on " + look->get_name()).c_str());
                 times.push_back(ms);
+                if (std::getenv("OPALENE_BENCH_EACH"))
+                    std::fprintf(stderr, "%8.1f ms  %s, move %d\n", ms, look->get_name().c_str(), move + 1);
             }
         }
     }

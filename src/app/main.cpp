@@ -8,6 +8,7 @@
 #include "app/TerminationSignal.h"
 #include "app/VQDocumentController.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "engine/PostProcessesManager.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UsableProcessors.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());
+    // A look's first preview finds its bundle pictures decoded once a photo is open.
+    PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(true);
 
     VQDocumentController controller;
     controller.applicationWillFinishLaunching();

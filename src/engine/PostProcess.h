@@ -235,6 +235,11 @@ class PostProcess {
     virtual void after_pass(int32_t pass) { (void)pass; }
     // Per-pixel runs only, also when cancelled: free per-run buffers.
     virtual void process_ended() {}
+    // Decodes and keeps, on the calling thread, the bundle pictures prepare_for_process loads and
+    // keeps between runs, so that the look's first run finds them (PostProcessesManager::
+    // setLoadsAhead). Reads nothing of a run; any thread, also while the look runs. Memory that runs
+    // out throws std::bad_alloc.
+    virtual void load_ahead() const {}
     virtual bool isFrame() { return false; }
     // Asked before every pass; every pass reads the untouched source and rewrites the output.
     virtual uint64_t passes() { return 1; }

@@ -1,5 +1,6 @@
 #include "engine/PostProcessesManager.h"
 
+#include "engine/LoadAhead.h"
 #include "engine/LookRegistry.h"
 #include "engine/PostProcess.h"
 #include "kernels/blur/GaussianBlur.h"

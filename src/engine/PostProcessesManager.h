@@ -35,6 +35,7 @@
 
 class CustomPreset;
 class PostProcess;
+class LoadAhead;
 class PostProcessesManagerDelegate;
 namespace foundation {
 class Thread;
@@ -189,6 +190,14 @@ class PostProcessesManager {
     // Not owned: the editor's.
     foundation::UndoManager* undoManager() const { return _undoManager; }
     void setUndoManager(foundation::UndoManager* undoManager) { _undoManager = undoManager; }
+    // While on, each time the working image is cleaned for a source picture (a new photo or picture,
+    // cleanWorkingImage), the catalogue's looks load ahead, on a thread of the manager's own, the
+    // bundle pictures they keep between runs (PostProcess::load_ahead), so that a look's first
+    // preview does not wait for their decoding. Off at first: the program turns it on. Turning it
+    // off waits for the picture being decoded.
+    void setLoadsAhead(bool on);
+    // Returns once everything asked to load ahead so far is kept (at once when off).
+    void waitForLoadsAhead();
 
   private:
     // A preset record whose effect the catalogue has.
@@ -251,6 +260,7 @@ class PostProcessesManager {
     graphics::ImagePtr blendWithMask(const graphics::ImagePtr& result);
     PostProcess* currentFrameEffect() const;
     bool isInCatalogue(const PostProcess* effect) const;
+    void loadAheadForSource();
 
     std::vector<std::unique_ptr<PostProcess>> _postProcesses;
     PostProcessesManagerDelegate* _delegate = nullptr;
@@ -297,4 +307,6 @@ class PostProcessesManager {
     foundation::UndoManager* _undoManager = nullptr;
     std::vector<QueueEntry> _stackEffects;
     std::set<std::string> _reportedUnknownEffects;
+    // Last: its thread, which reads the catalogue's looks, ends before they go.
+    std::unique_ptr<LoadAhead> _loadAhead;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/CustomPreset.h"
 #include "engine/CustomPresetsManager.h"
+#include "engine/LoadAhead.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManagerDelegate.h"
@@ -89,7 +90,10 @@ bool PostProcessesManager::settleSuperseded(bool wait) {
     _superseded.reset();
     if (_supersededEffect) _supersededEffect->freeMemory();
     _supersededEffect = nullptr;
-    if (std::exchange(_cleanWhenSettled, false)) PostProcess::global_clean();
+    if (std::exchange(_cleanWhenSettled, false)) {
+        PostProcess::global_clean();
+        loadAheadForSource();
+    }
     return true;
 }
 
@@ -321,7 +325,28 @@ void PostProcessesManager::setOriginalImage(graphics::ImagePtr image) {
     cleanWhenFree();
     _originalImage = std::move(image);
     _maskCashedProperties.clear();
+    // A clean put off for a thumbnail still running asks when it is done.
+    if (!_cleanWhenSettled) loadAheadForSource();
     setGeneratingOn(true);
+}
+
+void PostProcessesManager::setLoadsAhead(bool on) {
+    assertMainThread();
+    if (on == bool(_loadAhead)) return;
+    _loadAhead = on ? std::make_unique<LoadAhead>() : nullptr;
+    loadAheadForSource();
+}
+
+void PostProcessesManager::waitForLoadsAhead() {
+    if (_loadAhead) _loadAhead->wait();
+}
+
+void PostProcessesManager::loadAheadForSource() {
+    if (!_loadAhead || !_originalImage) return;
+    std::vector<PostProcess*> looks;
+    for (const auto& look : _postProcesses)
+        looks.push_back(look.get());
+    _loadAhead->request(std::move(looks));
 }
 
 // ---- Renders ----
@@ -415,6 +440,7 @@ void PostProcessesManager::cleanWorkingImage() {
     // the picture the clean is about to free.
     stopEveryRun();
     cleanWhenFree();
+    if (!_cleanWhenSettled) loadAheadForSource();
     setGeneratingOn(true);
 }
 

@@ -5,6 +5,7 @@
 // would land on the photo itself is refused. Exit status: 0 saved, 1 the photo's type was refused,
 // 2 bad arguments (the output landing on the photo among them), 3 cancelled, 4 the edit could not
 // be saved.
+#include "engine/PostProcessesManager.h"
 #include "extension/PhotosHostWindow.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/UsableProcessors.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
                   << " is not installed; the photo is read in this process\n";
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());
+    // A look's first preview finds its bundle pictures decoded once a photo is open.
+    PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(true);
 
     std::optional<std::string> adjustmentData;
     if (arguments.size() == 4) adjustmentData = arguments.at(3).toStdString();

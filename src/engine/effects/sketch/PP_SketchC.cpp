@@ -56,6 +56,11 @@ void PP_SketchC::prepare_for_process() {
                                        [this](int32_t x) { return float(x) * 3.0f / float(m_width); });
 }
 
+void PP_SketchC::load_ahead() const {
+    sketch::load_ahead(
+        {sketch::kPencilStrokes.dark, sketch::kPencilStrokes.mid, sketch::kPencilStrokes.light});
+}
+
 void PP_SketchC::process_ended() {
     m_strokes.reset();
     for (auto& c : m_columns)

@@ -14,6 +14,7 @@ class PP_SketchC : public ColourLook<PP_SketchC, SketchRows<PP_SketchC>> {
                                     localizedSlider("Brightness", double(-0.3f), double(0.3f), 0.0)};
     void prepare_for_process() override;
     void process_ended() override;
+    void load_ahead() const override;
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
 
   private:

@@ -23,6 +23,10 @@ void PP_SketchE::prepare_for_process() {
                                 [this](int32_t x) { return float(x) / float(m_width); });
 }
 
+void PP_SketchE::load_ahead() const {
+    sketch::load_ahead({"Scetch_black.jpg"});
+}
+
 void PP_SketchE::process_ended() {
     m_tex.reset();
     m_charcoal = {};

@@ -19,6 +19,11 @@ void PP_SketchF::prepare_for_process() {
         m_hatch[byte] = sketch::hatch(byte, m_contrast);
 }
 
+void PP_SketchF::load_ahead() const {
+    sketch::load_ahead({"pf_old_paper.jpg", sketch::kPencilStrokes.dark, sketch::kPencilStrokes.mid,
+                        sketch::kPencilStrokes.light});
+}
+
 void PP_SketchF::process_ended() {
     m_strokes.reset();
     m_tex.reset();

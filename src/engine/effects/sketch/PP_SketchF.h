@@ -14,6 +14,7 @@ class PP_SketchF : public ColourLook<PP_SketchF, SketchRows<PP_SketchF>> {
                                     localizedSlider("Contrast", 1.0, 3.0, 2.2)};
     void prepare_for_process() override;
     void process_ended() override;
+    void load_ahead() const override;
     pixel_t process_pixel_x(int32_t x, int32_t y, int32_t pass) override;
 
   private:

@@ -10,6 +10,7 @@
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/ScaledImage.h"
 #include "platform/graphics/WideVectors.h"
+#include "platform/imageio/JpegBands.h"
 #include "platform/services/KXSLocalization.h"
 
 #include <algorithm>
@@ -338,10 +339,77 @@ Texture texels(graphics::ImagePtr image) {
     return out;
 }
 
+namespace {
+// Beyond this many texels the general decode, with its checks of what a file may claim, decides.
+constexpr size_t kMaxBandTexels = size_t(16) << 20;
+} // namespace
+
+// Rows go to one byte a texel while every row so far is grey, and are widened to three the first
+// time one is not: no four-byte picture is made, faulted in and read again.
+Texture jpeg_texels(const std::string& path) {
+    auto out = std::make_shared<Texels>();
+    std::unique_ptr<uint8_t[], Texels::Free> grey;
+    int32_t w = 0, h = 0;
+    const auto size = [&](int width, int height) {
+        if (width < 2 || height < 2 || size_t(width) * size_t(height) > kMaxBandTexels) return false;
+        w = width;
+        h = height;
+        grey.reset(texel_memory(size_t(w) * size_t(h)));
+        return true;
+    };
+    const auto band = [&](int y, int n, const uint8_t* const* rows) {
+        for (int j = 0; j < n; ++j) {
+            const uint8_t* p = rows[j];
+            const size_t row = size_t(y + j);
+            if (grey) {
+                uint8_t differ = 0;
+                for (int32_t x = 0; x < w; ++x)
+                    differ |= uint8_t((p[3 * x] ^ p[3 * x + 1]) | (p[3 * x + 1] ^ p[3 * x + 2]));
+                if (differ == 0) {
+                    uint8_t* to = grey.get() + row * size_t(w);
+                    for (int32_t x = 0; x < w; ++x)
+                        to[x] = p[3 * x];
+                    continue;
+                }
+                // The first row in colour: the grey rows above it widened to three bytes.
+                out->data.reset(texel_memory(size_t(w) * size_t(h) * 3));
+                for (size_t i = 0; i < row * size_t(w); ++i)
+                    std::memset(out->data.get() + i * 3, grey[i], 3);
+                grey.reset();
+            }
+            std::memcpy(out->data.get() + row * size_t(w) * 3, p, size_t(w) * 3);
+        }
+    };
+    const imageio::JpegBandsOutcome outcome = imageio::decodeJpegBands(path, size, band);
+    if (outcome == imageio::JpegBandsOutcome::NoMemory) throw std::bad_alloc();
+    if (outcome != imageio::JpegBandsOutcome::Decoded) return nullptr;
+    out->width = w;
+    out->height = h;
+    out->channels = grey ? 1 : 3;
+    if (grey) out->data = std::move(grey);
+    return out;
+}
+
+namespace {
+
+// The file imageio::imageNamedAdditional decodes first for the name.
+std::string first_path(const std::string& name) {
+    const std::string main = foundation::Bundle::mainBundle().pathForResourceOfType(name, "");
+    return main.empty() ? foundation::Bundle::sharedBundle().pathForResourceOfType(name, "") : main;
+}
+
+} // namespace
+
 Texture load(const std::string& name) {
     register_with_working_image();
     const std::string stamp = key(name);
     if (Texture hit = cached(stamp)) return hit;
+    // The bundle's pictures are JPEGs: decoded straight into texels, the general decode deciding
+    // about any file that way does not take.
+    if (Texture tex = jpeg_texels(first_path(name))) {
+        keep(stamp, tex);
+        return tex;
+    }
     graphics::ImagePtr image = ImageEditable::named_picture(name);
     if (image && image->width() >= 2 && image->height() >= 2) {
         Texture tex = texels(std::move(image));
@@ -371,6 +439,13 @@ size_t cache_bytes() {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
     return c.bytes;
+}
+
+void load_ahead(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (graphics::workCancelled()) return;
+        load(name);
+    }
 }
 
 bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots) {

@@ -45,6 +45,12 @@ using Texture = std::shared_ptr<const Texels>;
 // one is copied to one byte a texel.
 Texture texels(graphics::ImagePtr image);
 
+// texels() of the decoded JPEG at path, the bytes texels(imageio::imageWithContentsOfFile(path))
+// gives, decoded straight into texels a band of rows at a time. Null when the file is missing, not a
+// colour or grey JPEG that imageio::decodeJpegBands takes, damaged, smaller than 2 x 2 or larger than
+// 16 megapixels: the general decode decides about those. Memory that runs out throws std::bad_alloc.
+Texture jpeg_texels(const std::string& path);
+
 // Bilinear samples at (u, v), the picture repeated from 1 up: the bytes tex_get_pixel_bilinear_rgba
 // gives on the picture's four-byte texture, red in bits 0-7, green 8-15, blue 16-23.
 inline uint32_t sample(const Texels& t, float u, float v) {
@@ -113,6 +119,8 @@ inline constexpr size_t kCacheBytes = size_t(64) << 20;
 void release_cache();
 // Bytes the kept pictures take.
 size_t cache_bytes();
+// load() of each name, one after the other on the calling thread: what a look's load_ahead keeps.
+void load_ahead(std::initializer_list<const char*> names);
 // load() into each slot, the pictures decoded side by side. False when a slot stayed null: the
 // look's preparation then fails.
 [[nodiscard]] bool load_all(std::initializer_list<std::pair<Texture*, const char*>> slots);

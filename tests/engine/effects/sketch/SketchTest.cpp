@@ -11,17 +11,21 @@
 
 #include "engine/ImageEditable.h"
 #include "engine/PostProcessParameter.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Drawing.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/imageio/NamedImage.h"
 #include "support/PixelEffectRun.h"
 #include "support/TestBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -579,6 +583,106 @@ TEST(Sketch, KeptTexelsSampleAsTheFourByteTexture) {
             tex_free(four);
         }
     sketch::release_cache();
+}
+
+namespace {
+
+// Width, height, channels and every byte of two textures the same.
+void expectSameTexels(const sketch::Texture& got, const sketch::Texture& expected) {
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(got->width, expected->width);
+    EXPECT_EQ(got->height, expected->height);
+    ASSERT_EQ(got->channels, expected->channels);
+    const size_t bytes = size_t(expected->width) * size_t(expected->height) * size_t(expected->channels);
+    if (got->width == expected->width && got->height == expected->height)
+        EXPECT_EQ(std::memcmp(got->data.get(), expected->data.get(), bytes), 0);
+}
+
+// What the general way makes of the file: decoded whole, then made texels.
+sketch::Texture wholeDecodeTexels(const std::filesystem::path& file) {
+    graphics::ImagePtr image = imageio::imageWithContentsOfFile(file.string());
+    return image ? sketch::texels(std::move(image)) : nullptr;
+}
+
+} // namespace
+
+// JPEGs decoded straight into texels a band of rows at a time hold what the whole decode made into
+// texels holds: colour, grey at one byte a texel, grey rows widened when colour starts late, odd
+// sizes and the smallest texture. Files that way does not take are left to the general decode: a
+// PNG under a JPEG's name, a cut-off JPEG (which stays white paper, as before), a missing one.
+TEST(Sketch, JpegTexturesDecodedInBandsHoldTheWholeDecodesTexels) {
+    TestBundle bundle;
+    using Colour = std::array<uint8_t, 3>;
+    const auto grey = [](int x, int y) {
+        const uint8_t g = uint8_t(x * 5 + y * 11);
+        return Colour{g, g, g};
+    };
+    struct Case {
+        const char* what;
+        int w, h;
+        std::function<Colour(int, int)> colour;
+        int channels;
+    };
+    const Case cases[] = {
+        {"colour", 301, 67,
+         [](int x, int y) {
+             return Colour{uint8_t(x * 7 + y), uint8_t(x ^ y), uint8_t(y * 3)};
+         },
+         3},
+        {"grey", 64, 48, grey, 1},
+        {"grey, then colour from row 50", 40, 70,
+         [&](int x, int y) {
+             return y < 50 ? grey(x, y) : Colour{200, 30, uint8_t(x * 6)};
+         },
+         3},
+        {"odd size", 37, 21, grey, 1},
+        {"smallest", 2, 2,
+         [](int, int) {
+             return Colour{255, 255, 255};
+         },
+         1},
+    };
+    const auto file = bundle.shared() / "Scpaper-crs_2x.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBundle::writePicture(file, c.w, c.h, c.colour);
+        const sketch::Texture banded = sketch::jpeg_texels(file.string());
+        ASSERT_NE(banded, nullptr) << "decoded the general way";
+        EXPECT_EQ(banded->channels, c.channels);
+        expectSameTexels(banded, wholeDecodeTexels(file));
+        sketch::release_cache();
+        expectSameTexels(sketch::load("Scpaper-crs_2x.jpg"), banded);
+    }
+
+    // Left to the general decode.
+    writeTexture(file, 5, 4, std::vector<Rgb>(20, Rgb{10, 20, 30}));
+    EXPECT_EQ(sketch::jpeg_texels(file.string()), nullptr) << "a PNG";
+    TestBundle::writePicture(file, 64, 48, grey);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    EXPECT_EQ(sketch::jpeg_texels(file.string()), nullptr) << "a cut-off JPEG";
+    sketch::release_cache();
+    const sketch::Texture cut = sketch::load("Scpaper-crs_2x.jpg");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->width, 2);
+    EXPECT_EQ(cut->data[0], 255) << "a damaged picture is white paper";
+    EXPECT_EQ(sketch::cache_bytes(), 0u);
+    EXPECT_EQ(sketch::jpeg_texels((bundle.shared() / "no-such-paper.jpg").string()), nullptr);
+    sketch::release_cache();
+}
+
+// The bundle's own sketch pictures, as the looks of the catalogue load them: the band decode's
+// texels are the whole decode's, byte for byte.
+TEST(Sketch, BundlePicturesDecodedInBandsHoldTheWholeDecodesTexels) {
+    for (const char* name : {"Scpaper-crs_2x.jpg", "Scpaper-obl_2x.jpg", "Scpaper-vert2_2x.jpg",
+                             "pf_old_paper.jpg", "Scetch_black.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = foundation::Bundle::sharedBundle().pathForResourceOfType(name, "");
+        ASSERT_FALSE(path.empty());
+        const sketch::Texture banded = sketch::jpeg_texels(path);
+        ASSERT_NE(banded, nullptr);
+        expectSameTexels(banded, wholeDecodeTexels(path));
+    }
 }
 
 // The texels of a picture are what drawing it over black at its own size stores: opaque and
