@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue's looks' load_ahead() run on a thread of its own, so that a look's first preview
 // finds the bundle pictures it keeps between runs already decoded. Asked again, it walks the looks
-// again once the walk under way has ended (a clean may have dropped what it kept); asks that come
-// during a walk make one walk more, not one each. Never blocks the asker; a look that runs out of
+// again once the walk under way has ended (what it kept may have been dropped since); asks that
+// come during a walk make one walk more, not one each. Never blocks the asker; a look that runs out of
 // memory loading ahead is left to its own preparation, which reports it. The thread runs at a lower
 // priority than the program's others.
 #include <condition_variable>

@@ -1,6 +1,7 @@
 // The manager's loading ahead on a catalogue of the sketch looks and a look without pictures: off
 // at first; once on, every clean of the working image for a source picture has the looks' bundle
-// pictures kept, the same bytes a look loads on demand; a damaged picture is left to the look.
+// pictures kept, the same bytes a look loads on demand, and those kept stay through later cleans;
+// a damaged picture is left to the look.
 #include "engine/PostProcessesManager.h"
 
 #include "engine/PostProcess.h"
@@ -109,6 +110,20 @@ TEST(LoadAhead, KeepsTheLooksPicturesAfterEachCleanOnceTurnedOn) {
         manager->waitForLoadsAhead();
         EXPECT_EQ(sketch::cache_bytes(), all) << "after a clean of the working image";
     }
+
+    // Through cleans and a new photo the very pictures stay: none is decoded again.
+    std::vector<sketch::Texture> kept;
+    for (const char* name : kPictures)
+        kept.push_back(sketch::load(name));
+    // Each with a working image to release, as after a render.
+    ASSERT_TRUE(PostProcess::global_pre_init(photo(40)));
+    manager->cleanWorkingImage();
+    manager->waitForLoadsAhead();
+    ASSERT_TRUE(PostProcess::global_pre_init(photo(45)));
+    manager->setOriginalImage(photo(50));
+    manager->waitForLoadsAhead();
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(sketch::load(kPictures[i]), kept[i]) << kPictures[i] << " decoded again after a clean";
 
     struct Step {
         const char* what;

@@ -62,6 +62,9 @@ struct Cache {
     std::mutex mutex;
     std::list<std::pair<std::string, Texture>> entries;
     size_t bytes = 0;
+    // Pictures loaded ahead: the bundle's, the same for every photo, so a clean of the working
+    // image leaves them (loading ahead would only decode them again after each apply and undo).
+    std::set<std::string> ahead;
 };
 
 Cache& cache() {
@@ -69,10 +72,23 @@ Cache& cache() {
     return c;
 }
 
-// The cache lives as long as the working image: released with it from the first load on.
+// Released with the working image from the first load on, but for what was loaded ahead.
+void release_on_clean() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    for (auto it = c.entries.begin(); it != c.entries.end();) {
+        if (c.ahead.count(it->first)) {
+            ++it;
+            continue;
+        }
+        c.bytes -= texture_bytes(*it->second);
+        it = c.entries.erase(it);
+    }
+}
+
 void register_with_working_image() {
     static std::once_flag once;
-    std::call_once(once, [] { WorkingImageCaches::add(&release_cache); });
+    std::call_once(once, [] { WorkingImageCaches::add(&release_on_clean); });
 }
 
 // The name with where each bundle would find it, its size and time: a bundle or file changed
@@ -433,6 +449,7 @@ void release_cache() {
     std::lock_guard lock(c.mutex);
     c.entries.clear();
     c.bytes = 0;
+    c.ahead.clear();
 }
 
 size_t cache_bytes() {
@@ -445,6 +462,10 @@ void load_ahead(std::initializer_list<const char*> names) {
     for (const char* name : names) {
         if (graphics::workCancelled()) return;
         load(name);
+        const std::string stamp = key(name);
+        Cache& c = cache();
+        std::lock_guard lock(c.mutex);
+        c.ahead.insert(stamp);
     }
 }
 

@@ -120,6 +120,7 @@ void release_cache();
 // Bytes the kept pictures take.
 size_t cache_bytes();
 // load() of each name, one after the other on the calling thread: what a look's load_ahead keeps.
+// Pictures loaded so stay through cleans of the working image, until release_cache().
 void load_ahead(std::initializer_list<const char*> names);
 // load() into each slot, the pictures decoded side by side. False when a slot stayed null: the
 // look's preparation then fails.
