@@ -114,6 +114,7 @@ struct Session {
         editor.window()->show();
         pumpUntil([] { return false; }, 1.0);
     }
+    ~Session() { manager().setLoadsAhead(false); }
     static Session& shared() {
         application();
         if (!held()) held() = std::make_unique<Session>();

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QThreadPool>
 #include <cstdio>
@@ -111,8 +112,11 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());
-    // A look's first preview finds its bundle pictures decoded once a photo is open.
+    // A look's first preview finds its bundle pictures decoded once a photo is open. Turned off
+    // (its thread joined) before main returns: the caches it fills end with the program's statics.
     PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(true);
+    const auto stopLoadingAhead =
+        qScopeGuard([] { PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(false); });
 
     VQDocumentController controller;
     controller.applicationWillFinishLaunching();

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <filesystem>
 #include <iostream>
@@ -59,8 +60,11 @@ int main(int argc, char** argv) {
                   << " is not installed; the photo is read in this process\n";
     appkit::MainQueuePump mainQueue;
     services::KXServiceUtils::setBackingScaleFactor(app.devicePixelRatio());
-    // A look's first preview finds its bundle pictures decoded once a photo is open.
+    // A look's first preview finds its bundle pictures decoded once a photo is open. Turned off
+    // (its thread joined) before main returns: the caches it fills end with the program's statics.
     PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(true);
+    const auto stopLoadingAhead =
+        qScopeGuard([] { PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(false); });
 
     std::optional<std::string> adjustmentData;
     if (arguments.size() == 4) adjustmentData = arguments.at(3).toStdString();
