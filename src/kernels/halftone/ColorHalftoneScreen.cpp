@@ -57,6 +57,18 @@ Axis view(const WindowAxis& a) {
     return {a.pixel.data(), a.sq.data(), a.n};
 }
 
+// The window axis of centre coordinate c: from the table laid out once where it holds c, else
+// placed in scratch.
+template <class Table>
+Axis axis_at(const Table& table, WindowAxis& scratch, int c, float r, int cells, int size) {
+    const int i = c - table.low;
+    if (i >= 0 && i < table.count)
+        return Axis{&table.pixel[size_t(i) * size_t(cells)], &table.sq[size_t(i) * size_t(cells + 3)],
+                    table.n[size_t(i)]};
+    scratch.place(c, r, cells, size);
+    return view(scratch);
+}
+
 // A dot centre of lattice row v, rounded down, not toward zero: lattice points on both sides of 0
 // would otherwise share the first column or row, which then gets twice the dots.
 struct Lattice {
@@ -257,12 +269,7 @@ bool ColorHalftoneScreen::measure_rows(const uint8_t* src, int first, int end) {
     const size_t row_bytes = size_t(_width) * 4;
     WindowAxis col_scratch(_cells), row_scratch(_cells);
     const auto axis = [&](const AxisTable& table, WindowAxis& scratch, int c, int size) {
-        const int i = c - table.low;
-        if (i >= 0 && i < table.count)
-            return Axis{&table.pixel[size_t(i) * size_t(_cells)], &table.sq[size_t(i) * size_t(_cells + 3)],
-                        table.n[size_t(i)]};
-        scratch.place(c, _r, _cells, size);
-        return view(scratch);
+        return axis_at(table, scratch, c, _r, _cells, size);
     };
     for (int top = first; top < end; top += kMeasureRows) {
         if (graphics::workCancelled()) return false;
@@ -307,12 +314,7 @@ bool ColorHalftoneScreen::print(uint8_t* rows_out, int first, int end, const uin
     try {
         WindowAxis col_scratch(cells), row_scratch(cells);
         const auto axis = [&](const AxisTable& table, WindowAxis& scratch, int c, int size) {
-            const int i = c - table.low;
-            if (i >= 0 && i < table.count)
-                return Axis{&table.pixel[size_t(i) * size_t(cells)], &table.sq[size_t(i) * size_t(cells + 3)],
-                            table.n[size_t(i)]};
-            scratch.place(c, r, cells, size);
-            return view(scratch);
+            return axis_at(table, scratch, c, r, cells, size);
         };
         for (const Run& run : _runs) {
             if (graphics::workCancelled()) return false;
