@@ -56,6 +56,17 @@ bool waitFor(const std::function<bool()>& pred) {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// The effect prepared over a w x h pattern as the working image, with every `every`-th pixel from
+// `first` on unmarked (alpha 0). False when the working image could not be made.
+bool prepareWithUnmarked(PostProcess& effect, int w, int h, int first, int every) {
+    const graphics::ImagePtr source = makeSourceImage(w, h, patternColour);
+    effect.prepare(source);
+    if (!PostProcess::global_pre_init(source)) return false;
+    for (int i = first; i < w * h; i += every)
+        PostProcess::gp_data[size_t(i) * 4] = 0;
+    return true;
+}
+
 TEST(PostProcessRun, ChannelsBecomeBytesAndUnmarkedPixelsStayBlack) {
     struct Case {
         pixel_t value;
@@ -167,11 +178,7 @@ TEST(PostProcessRun, RowsOfEveryLengthAroundTheChunksComeOutWhole) {
             StubPixelEffect stub;
             DirectCopy copy;
             PostProcess& effect = direct ? static_cast<PostProcess&>(copy) : stub;
-            const graphics::ImagePtr source = makeSourceImage(w, h, patternColour);
-            effect.prepare(source);
-            ASSERT_TRUE(PostProcess::global_pre_init(source));
-            for (int i = 0; i < w * h; i += 7)
-                PostProcess::gp_data[size_t(i) * 4] = 0;
+            ASSERT_TRUE(prepareWithUnmarked(effect, w, h, 0, 7));
             const std::vector<uint8_t> before = workingBytes();
             effect.set_silent_mode(true);
             stub.pixel = [](int32_t x, int32_t y, int32_t) { return PostProcess::get_source_pixel(x, y); };
@@ -223,12 +230,8 @@ TEST(PostProcessRun, CancelStopsRowsAtTheNextPixelThroughEitherHook) {
                     StubPixelEffect stub;
                     SelfCancellingCopy copy;
                     PostProcess& effect = direct ? static_cast<PostProcess&>(copy) : stub;
-                    const graphics::ImagePtr source = makeSourceImage(w, h, patternColour);
-                    effect.prepare(source);
-                    ASSERT_TRUE(PostProcess::global_pre_init(source));
+                    ASSERT_TRUE(prepareWithUnmarked(effect, w, h, 3, 7));
                     ASSERT_EQ(PostProcess::g_preview_step_x, 1);
-                    for (int i = 3; i < w * h; i += 7)
-                        PostProcess::gp_data[size_t(i) * 4] = 0;
                     std::memset(PostProcess::gp_preview_buf, 0xEE, size_t(w) * h * 4);
                     const std::vector<uint8_t> before = workingBytes();
                     copy.cancelX = cancelX;
@@ -278,11 +281,7 @@ TEST(PostProcessRun, DirectHooksWriteTheBytesOfTheVirtualOnesInPreviews) {
             StubPixelEffect stub;
             DirectCopy copy;
             PostProcess& effect = direct ? static_cast<PostProcess&>(copy) : stub;
-            const graphics::ImagePtr source = makeSourceImage(kW, kH, patternColour);
-            effect.prepare(source);
-            ASSERT_TRUE(PostProcess::global_pre_init(source));
-            for (int i = 0; i < kW * kH; i += 5)
-                PostProcess::gp_data[size_t(i) * 4] = 0;
+            ASSERT_TRUE(prepareWithUnmarked(effect, kW, kH, 0, 5));
             step = small ? PostProcess::g_small_preview_step_x : PostProcess::g_preview_step_x;
             const int w = small ? PostProcess::g_small_preview_w : PostProcess::g_preview_w;
             const int h = small ? PostProcess::g_small_preview_h : PostProcess::g_preview_h;

@@ -414,11 +414,9 @@ std::string first_path(const std::string& name) {
     return main.empty() ? foundation::Bundle::sharedBundle().pathForResourceOfType(name, "") : main;
 }
 
-} // namespace
-
-Texture load(const std::string& name) {
+// load() of the name whose key is stamp.
+Texture load_stamped(const std::string& name, const std::string& stamp) {
     register_with_working_image();
-    const std::string stamp = key(name);
     if (Texture hit = cached(stamp)) return hit;
     // The bundle's pictures are JPEGs: decoded straight into texels, the general decode deciding
     // about any file that way does not take.
@@ -444,6 +442,12 @@ Texture load(const std::string& name) {
     return white;
 }
 
+} // namespace
+
+Texture load(const std::string& name) {
+    return load_stamped(name, key(name));
+}
+
 void release_cache() {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
@@ -461,8 +465,8 @@ size_t cache_bytes() {
 void load_ahead(std::initializer_list<const char*> names) {
     for (const char* name : names) {
         if (graphics::workCancelled()) return;
-        load(name);
         const std::string stamp = key(name);
+        load_stamped(name, stamp);
         Cache& c = cache();
         std::lock_guard lock(c.mutex);
         c.ahead.insert(stamp);
