@@ -430,15 +430,24 @@ class PostProcess {
             const int32_t end = int32_t(std::min<int64_t>(g_width, x0 + chunkSpan));
             ChannelQuad* out = colours;
             bool cancelled = false;
-            for (int32_t x = int32_t(x0); x < end; x += sx) {
+            // The pixel is inside the working image: told to the compiler, a hook reading it through
+            // get_source_pixel keeps no bounds test.
+            const auto visit = [&](int32_t x) {
+                if (uint32_t(x) >= uint32_t(g_width) || uint32_t(y) >= uint32_t(g_height))
+                    __builtin_unreachable();
                 const pixel_t p = pixel(x, y, pass);
                 // Lane 0 is never read; red is copied there, one shuffle with the other lanes.
                 *out++ = ChannelQuad{p.r, p.r, p.g, p.b};
-                if (cancel_seen(flag)) {
+                return cancel_seen(flag);
+            };
+            // Two pixels a turn, the flag still looked at after each: half the loop's own steps.
+            int32_t x = int32_t(x0);
+            for (; x + sx < end; x += 2 * sx)
+                if (visit(x) || visit(x + sx)) {
                     cancelled = true;
                     break;
                 }
-            }
+            if (!cancelled && x < end) cancelled = visit(x);
             const int32_t n = int32_t(out - colours);
             store_colours(colours, n, alpha + size_t(x0) * bpp, alphaStride, dst);
             dst += size_t(n) * bpp;

@@ -612,55 +612,60 @@ TEST_P(ThreadCount, PassesVisitEveryPixelOnce) {
 }
 
 TEST_P(ThreadCount, CancelDuringPassesKeepsTheWorkingImage) {
-    WorkingImageGuard guard;
-    StubPixelEffect effect;
-    effect.independent = GetParam();
-    constexpr int kW = 600, kH = 200;
-    effect.prepare(makeSourceImage(kW, kH, patternColour));
-    ASSERT_TRUE(PostProcess::global_pre_init(effect.source()));
-    const std::vector<uint8_t> before = workingBytes();
-    uint8_t* const working = PostProcess::gp_data;
+    // The row loop takes pixels in pairs: the cancel comes at the first of a pair, at the second,
+    // and at the lone last pixel of a chunk of odd length (601 = 9 x 64 + 25).
+    constexpr int kW = 601, kH = 200;
+    for (const int stopX : {50, 51, kW - 1}) {
+        SCOPED_TRACE("cancelled at column " + std::to_string(stopX));
+        WorkingImageGuard guard;
+        StubPixelEffect effect;
+        effect.independent = GetParam();
+        effect.prepare(makeSourceImage(kW, kH, patternColour));
+        ASSERT_TRUE(PostProcess::global_pre_init(effect.source()));
+        const std::vector<uint8_t> before = workingBytes();
+        uint8_t* const working = PostProcess::gp_data;
 
-    std::atomic<bool> reached{false}, cancelled{false}, resumed{false};
-    std::atomic<int> calls{0}, late{0}, ended{0};
-    effect.pixel = [&](int32_t x, int32_t y, int32_t) {
-        ++calls;
-        late += resumed.load();
-        if (x == 50 && y == 10) {
-            reached = true;
-            waitFor([&] { return cancelled.load(); });
-            resumed = true;
-        }
-        return pixel_t{1, 0, 0};
-    };
-    effect.onEnded = [&] { ++ended; };
-    RunRecorder recorder;
-    Thread worker([&] { effect.process(); });
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
-    worker.cancel();
-    cancelled = true;
-    // How the one who starts runs waits for a cancelled one to leave.
-    effect.lock().lock();
-    effect.lock().unlock();
+        std::atomic<bool> reached{false}, cancelled{false}, resumed{false};
+        std::atomic<int> calls{0}, late{0}, ended{0};
+        effect.pixel = [&](int32_t x, int32_t y, int32_t) {
+            ++calls;
+            late += resumed.load();
+            if (x == stopX && y == 10) {
+                reached = true;
+                waitFor([&] { return cancelled.load(); });
+                resumed = true;
+            }
+            return pixel_t{1, 0, 0};
+        };
+        effect.onEnded = [&] { ++ended; };
+        RunRecorder recorder;
+        Thread worker([&] { effect.process(); });
+        ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+        worker.cancel();
+        cancelled = true;
+        // How the one who starts runs waits for a cancelled one to leave.
+        effect.lock().lock();
+        effect.lock().unlock();
 
-    const std::vector<RunRecorder::Entry> cancelledRuns = recorder.named("ProcessCancelled");
-    ASSERT_EQ(cancelledRuns.size(), 1u);
-    EXPECT_FALSE(cancelledRuns[0].onMainThread);
-    EXPECT_EQ(cancelledRuns[0].thread, &worker);
-    EXPECT_TRUE(cancelledRuns[0].object.isNull());
-    // The flag is looked at after every pixel: a thread busy with a pixel when the cancel comes
-    // starts no other.
-    EXPECT_LE(late.load(), GetParam() ? 3 : 0);
-    EXPECT_LT(calls.load(), kW * kH);
-    EXPECT_EQ(ended.load(), 1);
-    EXPECT_EQ(PostProcess::gp_data, working);
-    EXPECT_TRUE(workingBytes() == before);
-    EXPECT_EQ(effect.source(), nullptr);
+        const std::vector<RunRecorder::Entry> cancelledRuns = recorder.named("ProcessCancelled");
+        ASSERT_EQ(cancelledRuns.size(), 1u);
+        EXPECT_FALSE(cancelledRuns[0].onMainThread);
+        EXPECT_EQ(cancelledRuns[0].thread, &worker);
+        EXPECT_TRUE(cancelledRuns[0].object.isNull());
+        // The flag is looked at after every pixel: a thread busy with a pixel when the cancel comes
+        // starts no other.
+        EXPECT_LE(late.load(), GetParam() ? 3 : 0);
+        EXPECT_LT(calls.load(), kW * kH);
+        EXPECT_EQ(ended.load(), 1);
+        EXPECT_EQ(PostProcess::gp_data, working);
+        EXPECT_TRUE(workingBytes() == before);
+        EXPECT_EQ(effect.source(), nullptr);
 
-    worker.join();
-    RunLoop::runOnce();
-    EXPECT_EQ(recorder.ends(), 1u);
-    EXPECT_TRUE(recorder.progress().size() < columnByColumnProgress(kW, kH, 1).size());
+        worker.join();
+        RunLoop::runOnce();
+        EXPECT_EQ(recorder.ends(), 1u);
+        EXPECT_TRUE(recorder.progress().size() < columnByColumnProgress(kW, kH, 1).size());
+    }
 }
 
 // A copy written through levels; onLevels runs once the pass has begun and its levels are made.
