@@ -6,6 +6,7 @@
 #include "controls/VQDropView.h"
 #include "editor/RecentDocuments.h"
 #include "imageview/KXImageView.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/foundation/HandOver.h"
 #include "platform/imageio/IsolatedRead.h"
 #include "platform/services/DesktopFeatures.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QThreadPool>
 #include <QTimer>
 
 #ifndef OPALENE_VERSION
@@ -202,7 +202,7 @@ void SplashScreen::loadRecentThumbnail(const std::string& path) {
         };
         QMetaObject::invokeMethod(qApp, foundation::HandOver(std::move(show)), Qt::QueuedConnection);
     };
-    QThreadPool::globalInstance()->start(foundation::HandOver(std::move(read)), QThread::LowestPriority);
+    appkit::backgroundPool().start(foundation::HandOver(std::move(read)), QThread::LowestPriority);
 }
 
 void SplashScreen::build() {

@@ -10,6 +10,7 @@
 #include "editor/SuperFilterToolbarViewControllerDelegate.h"
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/foundation/HandOver.h"
 #include "platform/services/KXSLocalization.h"
 #include "platform/services/KXStatistics.h"
@@ -18,7 +19,6 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPromise>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 #include <cmath>
@@ -293,7 +293,7 @@ void SuperFilterToolbarViewController::reloadHistogram() {
     promise->start();
     // Watching the new future drops the delivery of any older one.
     _histogramWatcher.setFuture(promise->future());
-    QThreadPool::globalInstance()->start(foundation::HandOver([promise, image = std::move(image)] {
+    appkit::backgroundPool().start(foundation::HandOver([promise, image = std::move(image)] {
         HistogramTables counted;
         counted.build(image);
         promise->addResult(std::move(counted));

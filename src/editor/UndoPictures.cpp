@@ -1,11 +1,11 @@
 #include "editor/UndoPictures.h"
 
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/foundation/HandOver.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/PixelMemory.h"
 
 #include <QLoggingCategory>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -154,7 +154,7 @@ struct UndoPictures::State : std::enable_shared_from_this<State> {
             std::lock_guard lock(mutex);
             ++writes;
         }
-        QThreadPool::globalInstance()->start(
+        appkit::backgroundPool().start(
             foundation::HandOver([state = shared_from_this(), kept = std::shared_ptr<Kept>(kept),
                                   image = kept->live, reduced = kept->reduced]() mutable {
                 bool ok = writeAll(kept->fd, image->data(), kept->bytes());

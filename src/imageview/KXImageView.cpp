@@ -5,6 +5,7 @@
 #include "controls/ViewAlpha.h"
 #include "imageview/CIFilterSetAlpha.h"
 #include "imageview/LayerScopes.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/appkit/CursorRects.h"
 #include "platform/appkit/DeferredCall.h"
 #include "platform/foundation/HandOver.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -309,7 +309,7 @@ bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, cons
     std::weak_ptr<bool> alive = _alive;
     // Ahead of the work queued before it (the browser's placeholders, the history's writes): the
     // photo on screen is what the user waits for.
-    QThreadPool::globalInstance()->start(
+    appkit::backgroundPool().start(
         foundation::HandOver([this, alive, generation, image, needed] {
             quartz::Contents bitmap = displayBitmap(image);
             std::vector<QImage> levels =

@@ -2,6 +2,7 @@
 
 #include "editor/RecentDocuments.h"
 #include "imageview/KXImageView.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/UndoManager.h"
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
-#include <QThreadPool>
 #include <QUrl>
 #include <chrono>
 #include <filesystem>
@@ -178,7 +178,7 @@ TEST_F(EditorSplash, ARecentFileThatFailsIsMarkedAndNotReadAgainAtStart) {
     }
     EXPECT_NE(stored.find("RecentDocumentsFailedToOpen"), std::string::npos) << "written before the read";
     EXPECT_NE(stored.find(photo), std::string::npos);
-    QThreadPool::globalInstance()->waitForDone();
+    appkit::backgroundPool().waitForDone();
     runEventLoopFor(0.05);
     EXPECT_TRUE(RecentDocuments::isMarked(photo)) << "the read failed";
 
@@ -192,7 +192,7 @@ TEST_F(EditorSplash, ARecentFileThatFailsIsMarkedAndNotReadAgainAtStart) {
     EXPECT_FALSE(recent->isHidden()) << "still listed";
     auto* thumbnail = editor->splashView()->findChild<QLabel*>("recentsButtonImageView");
     EXPECT_TRUE(thumbnail->isHidden());
-    QThreadPool::globalInstance()->waitForDone();
+    appkit::backgroundPool().waitForDone();
     runEventLoopFor(0.05);
     EXPECT_TRUE(thumbnail->pixmap().isNull()) << "not read";
 

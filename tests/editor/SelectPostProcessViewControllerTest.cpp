@@ -9,6 +9,7 @@
 #include "engine/CustomPresetsManager.h"
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
@@ -31,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <variant>
@@ -176,7 +176,7 @@ TEST_F(Browser, ALargePhotosPlaceholderComesFromAWorkerAndOnlyForTheCurrentPhoto
         browser->reloadEffectsTableView();
     };
     const auto settle = [] {
-        QThreadPool::globalInstance()->waitForDone();
+        appkit::backgroundPool().waitForDone();
         QCoreApplication::sendPostedEvents();
     };
     const auto centre = [](const QImage& image) {
@@ -218,7 +218,7 @@ TEST_F(Browser, ALargePhotoWithNoPlaceholderBeforeGetsItsOwnFromAWorker) {
     EXPECT_TRUE(browser->placeholderImage().isNull()) << "reduced on the main thread";
     for (int64_t i = 0; i < browser->numberOfColumns(); ++i)
         browser->cellForColumnAtIndex(i);
-    QThreadPool::globalInstance()->waitForDone();
+    appkit::backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     const QImage made = browser->placeholderImage();
     ASSERT_FALSE(made.isNull());

@@ -1,6 +1,7 @@
 #include "editor/UndoPictures.h"
 
 #include "platform/appkit/MainQueuePump.h"
+#include "support/BusyQtPool.h"
 #include "support/EventLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
@@ -85,6 +86,18 @@ TEST_F(UndoPicturesFiles, APictureHeldElsewhereComesBackAsTheSameObject) {
     EXPECT_EQ(store.picture(kept), shown);
     EXPECT_EQ(store.keep(nullptr), nullptr);
     EXPECT_EQ(store.picture(nullptr), nullptr);
+}
+
+// Qt's pool busy with someone else's work: the picture still goes to its file.
+TEST_F(UndoPicturesFiles, APictureIsWrittenWhileQtsPoolIsBusy) {
+    UndoPictures store(0);
+    BusyQtPool busy; // let go of before the store, which waits for its writes
+    graphics::ImagePtr picture = noisePicture(3);
+    const std::vector<uint8_t> expected = imageBytes(picture);
+    const auto kept = store.keep(std::move(picture));
+    EXPECT_TRUE(runEventLoopUntil([&] { return store.picturesInFiles() == 1; }, 10))
+        << "written behind the work on Qt's pool";
+    EXPECT_EQ(imageBytes(store.picture(kept)), expected);
 }
 
 TEST_F(UndoPicturesFiles, AFolderThatCannotTakeFilesKeepsThePicturesInMemory) {

@@ -2,14 +2,17 @@
 // a worker: the view shows the previous picture until it is ready, then the new one, and never a
 // picture prepared for a photo it no longer holds.
 #include "imageview/KXImageView.h"
+#include "platform/appkit/BackgroundPool.h"
+#include "support/BusyQtPool.h"
 #include "support/UiApplication.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
-#include <QThreadPool>
+#include <QThread>
 #include <vector>
 
 namespace {
@@ -44,7 +47,7 @@ struct PreparedPhotoFixture : ::testing::Test {
     }
     // Lets every preparation under way end and hands its result to the view.
     void settle() {
-        QThreadPool::globalInstance()->waitForDone();
+        appkit::backgroundPool().waitForDone();
         QCoreApplication::sendPostedEvents();
     }
 };
@@ -52,6 +55,26 @@ struct PreparedPhotoFixture : ::testing::Test {
 const QRgb kRed = qRgb(200, 10, 10), kGreen = qRgb(10, 200, 10), kBlue = qRgb(10, 10, 200);
 
 } // namespace
+
+// Qt's pool busy with someone else's work: the photo is still prepared, on the program's own pool.
+TEST_F(PreparedPhotoFixture, APhotoIsPreparedWhileQtsPoolIsBusy) {
+    view.setImage(opaquePhoto(kSide, kSide, kRed), false);
+    ASSERT_EQ(shownColour(), kRed);
+    {
+        BusyQtPool busy;
+        view.setImage(opaquePhoto(kSide, kSide, kGreen), false);
+        ASSERT_TRUE(view.isPreparingImage());
+        QElapsedTimer waited;
+        waited.start();
+        while (view.isPreparingImage() && waited.elapsed() < 10000) {
+            QCoreApplication::sendPostedEvents();
+            QThread::msleep(1);
+        }
+        EXPECT_FALSE(view.isPreparingImage()) << "prepared behind the work on Qt's pool";
+    }
+    settle();
+    EXPECT_EQ(shownColour(), kGreen);
+}
 
 TEST_F(PreparedPhotoFixture, ThePreviousPictureShowsUntilTheNewOneIsReady) {
     view.setImage(opaquePhoto(kSide, kSide, kRed), false);

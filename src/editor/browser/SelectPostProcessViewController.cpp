@@ -17,6 +17,7 @@
 #include "engine/PostProcess.h"
 #include "engine/PostProcessesManager.h"
 #include "kernels/drawing/ARGBBitmapContext.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/foundation/HandOver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -347,7 +347,7 @@ void SelectPostProcessViewController::validatePlaceholder() {
         // photo itself (an open's, an undo's, an apply's), and the cells take the new one when it
         // comes.
         _placeholderComing = true;
-        QThreadPool::globalInstance()->start(
+        appkit::backgroundPool().start(
             foundation::HandOver([guard = QPointer<SelectPostProcessViewController>(this), source] {
                 QImage made = placeholderFor(source);
                 QMetaObject::invokeMethod(
