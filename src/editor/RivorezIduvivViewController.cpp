@@ -581,6 +581,12 @@ void RivorezIduvivViewController::imagePreparationDidChange(KXImageView*) {
     holdThumbnailsWhileReading();
 }
 
+void RivorezIduvivViewController::reducedCopyPrepared(KXImageView*, const graphics::ImagePtr& image,
+                                                      const QImage& reduced) {
+    // An undo came before the picture it leaves was ready for the screen: its redo shows this.
+    undoPictures().addReducedCopy(image, reduced);
+}
+
 void RivorezIduvivViewController::continuePaste(const std::string& path, ImageOpening::OpenedPhoto opened) {
     _paste->readEnded();
     if (!opened.image) {

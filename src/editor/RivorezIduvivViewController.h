@@ -404,6 +404,8 @@ class RivorezIduvivViewController : public QObject,
     void quickCompareButtonClick();
     void compareModeIsReady(bool ready) override;
     void imagePreparationDidChange(KXImageView* view) override;
+    void reducedCopyPrepared(KXImageView* view, const graphics::ImagePtr& image,
+                             const QImage& reduced) override;
     void validateSpinnerCenter();
     void spinnerAnimation();
 

@@ -233,21 +233,34 @@ std::string UndoPictures::folder() {
 
 std::shared_ptr<UndoPictures::Kept> UndoPictures::keep(graphics::ImagePtr image, QImage reduced) {
     if (!image) return nullptr;
-    for (const auto& e : _state->entries)
-        if (auto kept = e.lock(); kept && kept->same.lock() == image) {
-            kept->used = ++_state->clock;
-            if (kept->reducedWidth == 0 && kept->write == kNotWritten) {
-                kept->setReduced(std::move(reduced));
-                trimSoon();
-            }
-            return kept;
-        }
+    if (auto kept = keptFor(image)) {
+        kept->used = ++_state->clock;
+        addReducedCopy(*kept, std::move(reduced));
+        return kept;
+    }
     auto kept = std::make_shared<Kept>(std::move(image));
     kept->setReduced(std::move(reduced));
     kept->used = ++_state->clock;
     _state->entries.push_back(kept);
     trimSoon();
     return kept;
+}
+
+void UndoPictures::addReducedCopy(const graphics::ImagePtr& image, QImage reduced) {
+    if (!image) return;
+    if (auto kept = keptFor(image)) addReducedCopy(*kept, std::move(reduced));
+}
+
+std::shared_ptr<UndoPictures::Kept> UndoPictures::keptFor(const graphics::ImagePtr& image) const {
+    for (const auto& e : _state->entries)
+        if (auto kept = e.lock(); kept && kept->same.lock() == image) return kept;
+    return nullptr;
+}
+
+void UndoPictures::addReducedCopy(Kept& kept, QImage reduced) {
+    if (reduced.isNull() || kept.reducedWidth != 0 || kept.write != kNotWritten) return;
+    kept.setReduced(std::move(reduced));
+    trimSoon();
 }
 
 graphics::ImagePtr UndoPictures::picture(const std::shared_ptr<Kept>& kept) {

@@ -40,6 +40,8 @@ class UndoPictures {
     graphics::ImagePtr picture(const std::shared_ptr<Kept>& kept);
     // The reduced copy kept with it, read back when need be; null when there is none.
     QImage reduced(const std::shared_ptr<Kept>& kept);
+    // `reduced` goes with `image` where a step keeps it without one and has not written it yet.
+    void addReducedCopy(const graphics::ImagePtr& image, QImage reduced);
 
     // A smaller budget writes more pictures to files at once.
     void setBudget(size_t bytes);
@@ -54,5 +56,7 @@ class UndoPictures {
   private:
     struct State;
     void trimSoon();
+    std::shared_ptr<Kept> keptFor(const graphics::ImagePtr& image) const;
+    void addReducedCopy(Kept& kept, QImage reduced);
     std::shared_ptr<State> _state;
 };

@@ -262,17 +262,13 @@ void KXImageView::preparationMayHaveChanged(bool wasPreparing) {
     if (wasPreparing != isPreparingImage() && _delegate) _delegate->imagePreparationDidChange(this);
 }
 
-QImage KXImageView::reducedCopy() const {
-    if (!_image || !_imageRef || !_imageLayer) return {};
-    if (_showsReducedCopy) return *_imageRef;
-    if (isPreparingImage()) return {}; // the previous photo is still the one shown
-    const double pixels = _imageLayer->bounds().width() * devicePixelRatioF();
-    if (pixels <= 0) return {};
-    QImage level = quartz::LayerRenderer::keptLevel(*_imageLayer, _imageRef, pixels / _imageRef->width());
+namespace {
+
+// A halved copy of the photo as a reduced copy: the photo is opaque, so its premultiplied halves
+// are too, and the same bytes said opaque cast the shadow of the bounds as the photo does.
+QImage opaqueLevel(const QImage& level) {
     if (level.isNull() || level.format() == QImage::Format_RGBX8888 || level.format() == QImage::Format_RGB32)
         return level;
-    // The photo is opaque, so its premultiplied halves are too: the same bytes, said opaque, cast
-    // the shadow of the bounds as the photo does.
     auto kept = std::make_unique<QImage>(level);
     QImage opaque(
         kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
@@ -280,6 +276,18 @@ QImage KXImageView::reducedCopy() const {
     if (opaque.isNull()) return {};
     kept.release();
     return opaque;
+}
+
+} // namespace
+
+QImage KXImageView::reducedCopy() const {
+    if (!_image || !_imageRef || !_imageLayer) return {};
+    if (_showsReducedCopy) return *_imageRef;
+    if (isPreparingImage()) return {}; // the previous photo is still the one shown
+    const double pixels = _imageLayer->bounds().width() * devicePixelRatioF();
+    if (pixels <= 0) return {};
+    return opaqueLevel(
+        quartz::LayerRenderer::keptLevel(*_imageLayer, _imageRef, pixels / _imageRef->width()));
 }
 
 bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, const QImage& reduced) {
@@ -316,10 +324,17 @@ bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, cons
                 bitmap ? quartz::LayerRenderer::levelsFor(*bitmap, needed) : std::vector<QImage>();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                foundation::HandOver([this, alive, generation, image, bitmap = std::move(bitmap),
+                foundation::HandOver([this, alive, generation, image, needed, bitmap = std::move(bitmap),
                                       levels = std::move(levels)]() mutable {
-                    // The view went, or another photo was set meanwhile.
-                    if (alive.expired() || generation != _displayGeneration) return;
+                    if (alive.expired()) return;
+                    // Another photo was set meanwhile (an undo right after an apply): this one's
+                    // reduced copy still serves the step that keeps it.
+                    if (generation != _displayGeneration) {
+                        QImage reduced = opaqueLevel(quartz::LayerRenderer::levelAt(levels, needed));
+                        if (_delegate && !reduced.isNull())
+                            _delegate->reducedCopyPrepared(this, image, reduced);
+                        return;
+                    }
                     // Out of memory on the worker: tried once more here, as a plain set would.
                     _imageRef = bitmap ? std::move(bitmap) : displayBitmap(image);
                     _showsReducedCopy = false;

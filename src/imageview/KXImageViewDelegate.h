@@ -1,8 +1,10 @@
 #pragma once
 // What the image view tells its owner (the editor window controller). Optional methods have
 // empty defaults; the view sends every one of them unconditionally.
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Point.h"
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 
@@ -40,4 +42,10 @@ class KXImageViewDelegate {
     virtual void compareModeIsReady(bool ready) { (void)ready; }
     // A photo began or ended being prepared for the screen apart (`isPreparingImage`).
     virtual void imagePreparationDidChange(KXImageView* view) { (void)view; }
+    // A photo replaced before it was ready for the screen was prepared all the same: `reduced` is
+    // what `reducedCopy` would have answered for it (an undo step taken meanwhile wants it).
+    virtual void reducedCopyPrepared(KXImageView* view, const graphics::ImagePtr& image,
+                                     const QImage& reduced) {
+        (void)view, (void)image, (void)reduced;
+    }
 };

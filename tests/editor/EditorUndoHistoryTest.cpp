@@ -12,7 +12,9 @@
 #include "engine/PostProcessParameter.h"
 #include "engine/PostProcessesManager.h"
 #include "imageview/KXImageView.h"
+#include "platform/appkit/BackgroundPool.h"
 #include "platform/coreimage/Image.h"
+#include "support/BusyPool.h"
 #include "support/EditorWindow.h"
 #include "support/EventLoop.h"
 #include "support/UndoPictureFiles.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -174,18 +177,22 @@ QImage shownPixels(KXImageView& view) {
 } // namespace
 
 // An undo or a redo shows at once the reduced copy the screen showed of its picture (kept in
-// memory or in its file), then the picture itself once it is ready for the screen.
+// memory or in its file), then the picture itself once it is ready for the screen. An undo that
+// comes before the applied picture is ready for the screen leaves its redo the reduced copy made
+// for it all the same.
 TEST_F(UndoHistory, AStepShowsItsReducedCopyAtOnceThenItsPicture) {
     struct Case {
         const char* name;
         size_t budget;
         bool redo;
+        bool undoBeforeReady = false;
     };
     const Case cases[] = {
         {"undo, in memory", UndoPictures::kDefaultBudget, false},
         {"redo, in memory", UndoPictures::kDefaultBudget, true},
         {"undo, in files", 0, false},
         {"redo, in files", 0, true},
+        {"redo, the undo before the picture was ready", UndoPictures::kDefaultBudget, true, true},
     };
     const auto settled = [&] {
         return runEventLoopUntil([&] { return !editor.imageView()->isPreparingImage(); }, 20);
@@ -203,17 +210,23 @@ TEST_F(UndoHistory, AStepShowsItsReducedCopyAtOnceThenItsPicture) {
         ASSERT_FALSE(reduced.isNull());
         const graphics::ImagePtr opened = editor.image();
         chooseLook("Cool Blue");
+        // Held until after the undo, the applied picture's preparation ends after it.
+        std::optional<BusyPool> busy;
+        if (c.undoBeforeReady) busy.emplace(appkit::backgroundPool());
         apply();
-        ASSERT_TRUE(settled());
-        shownPixels(view);
-        if (c.redo) {
-            reduced = view.reducedCopy();
-            ASSERT_FALSE(reduced.isNull());
+        if (!c.undoBeforeReady) {
+            ASSERT_TRUE(settled());
+            shownPixels(view);
+            if (c.redo) {
+                reduced = view.reducedCopy();
+                ASSERT_FALSE(reduced.isNull());
+            }
         }
         const graphics::ImagePtr applied = editor.image();
-        editor.undoPictures().waitForWrites();
+        if (!busy) editor.undoPictures().waitForWrites();
         if (c.budget == 0) EXPECT_GE(editor.undoPictures().picturesInFiles(), 1u);
         editor.buttonUndoClick();
+        busy.reset();
         if (c.redo) {
             ASSERT_TRUE(settled());
             endPass();
@@ -224,8 +237,11 @@ TEST_F(UndoHistory, AStepShowsItsReducedCopyAtOnceThenItsPicture) {
         EXPECT_EQ(imageBytes(editor.image()), imageBytes(expected));
         EXPECT_EQ(imageBytes(view.image()), imageBytes(expected));
         EXPECT_TRUE(view.isPreparingImage());
-        EXPECT_EQ(shownPixels(view), reduced.convertToFormat(QImage::Format_RGB32));
+        const QImage shownAtOnce = shownPixels(view);
         ASSERT_TRUE(settled());
+        // What the screen draws the applied picture from, now that it is shown.
+        if (c.undoBeforeReady) reduced = view.reducedCopy();
+        EXPECT_EQ(shownAtOnce, reduced.convertToFormat(QImage::Format_RGB32));
         EXPECT_EQ(shownPixels(view),
                   ImageAdditional::toQImage(expected).convertToFormat(QImage::Format_RGB32));
         endPass();

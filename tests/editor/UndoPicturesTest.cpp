@@ -1,7 +1,7 @@
 #include "editor/UndoPictures.h"
 
 #include "platform/appkit/MainQueuePump.h"
-#include "support/BusyQtPool.h"
+#include "support/BusyPool.h"
 #include "support/EventLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
@@ -9,6 +9,9 @@
 #include "support/UndoPictureFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -91,7 +94,7 @@ TEST_F(UndoPicturesFiles, APictureHeldElsewhereComesBackAsTheSameObject) {
 // Qt's pool busy with someone else's work: the picture still goes to its file.
 TEST_F(UndoPicturesFiles, APictureIsWrittenWhileQtsPoolIsBusy) {
     UndoPictures store(0);
-    BusyQtPool busy; // let go of before the store, which waits for its writes
+    BusyPool busy(*QThreadPool::globalInstance()); // let go of before the store, which waits for its writes
     graphics::ImagePtr picture = noisePicture(3);
     const std::vector<uint8_t> expected = imageBytes(picture);
     const auto kept = store.keep(std::move(picture));
@@ -144,23 +147,45 @@ TEST_F(UndoPicturesFiles, AReducedCopyComesBackWithItsPicture) {
     }
 }
 
-// A step that keeps a picture already kept gives it the reduced copy it lacked, until its file is
-// written: a copy that came later is not in the file, so it is not taken then.
+// A picture kept without a reduced copy takes one later, from a step that keeps it again or from
+// the view once it has made it, until its file is written: a copy that came later is not in the
+// file, so it is not taken then.
 TEST_F(UndoPicturesFiles, AReducedCopyJoinsAPictureKeptBeforeItsWrite) {
-    UndoPictures store(0);
-    const graphics::ImagePtr picture = noisePicture(3);
-    const auto kept = store.keep(picture);
-    EXPECT_EQ(store.keep(picture, reducedCopy(3)), kept);
-    EXPECT_EQ(store.reduced(kept), reducedCopy(3));
-    store.waitForWrites();
-    EXPECT_EQ(store.keep(picture, reducedCopy(4)), kept);
-    EXPECT_EQ(store.reduced(kept), reducedCopy(3));
+    using Join = std::function<void(UndoPictures&, const graphics::ImagePtr&, QImage)>;
+    const std::pair<const char*, Join> joins[] = {
+        {"kept again",
+         [](UndoPictures& s, const graphics::ImagePtr& p, QImage c) { s.keep(p, std::move(c)); }},
+        {"added",
+         [](UndoPictures& s, const graphics::ImagePtr& p, QImage c) { s.addReducedCopy(p, std::move(c)); }},
+    };
+    for (const auto& [name, join] : joins) {
+        SCOPED_TRACE(name);
+        UndoPictures store(0);
+        const graphics::ImagePtr picture = noisePicture(3);
+        const auto kept = store.keep(picture);
+        join(store, picture, reducedCopy(3));
+        EXPECT_EQ(store.keep(picture), kept);
+        EXPECT_EQ(store.reduced(kept), reducedCopy(3));
+        store.waitForWrites();
+        join(store, picture, reducedCopy(4));
+        EXPECT_EQ(store.reduced(kept), reducedCopy(3));
 
-    const graphics::ImagePtr written = noisePicture(4);
-    const auto late = store.keep(written);
-    store.waitForWrites();
-    EXPECT_EQ(store.keep(written, reducedCopy(5)), late);
-    EXPECT_TRUE(store.reduced(late).isNull());
+        const graphics::ImagePtr written = noisePicture(4);
+        const auto late = store.keep(written);
+        store.waitForWrites();
+        join(store, written, reducedCopy(5));
+        EXPECT_TRUE(store.reduced(late).isNull());
+    }
+}
+
+TEST_F(UndoPicturesFiles, AReducedCopyOfAPictureNoStepKeepsIsNotTaken) {
+    UndoPictures store;
+    const auto kept = store.keep(noisePicture(1));
+    const size_t before = store.bytesInMemory();
+    store.addReducedCopy(noisePicture(2), reducedCopy(2));
+    store.addReducedCopy(nullptr, reducedCopy(2));
+    EXPECT_EQ(store.bytesInMemory(), before);
+    EXPECT_TRUE(store.reduced(kept).isNull());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // picture prepared for a photo it no longer holds.
 #include "imageview/KXImageView.h"
 #include "platform/appkit/BackgroundPool.h"
-#include "support/BusyQtPool.h"
+#include "support/BusyPool.h"
 #include "support/UiApplication.h"
 #include "support/VirtualClock.h"
 
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(PreparedPhotoFixture, APhotoIsPreparedWhileQtsPoolIsBusy) {
     view.setImage(opaquePhoto(kSide, kSide, kRed), false);
     ASSERT_EQ(shownColour(), kRed);
     {
-        BusyQtPool busy;
+        BusyPool busy(*QThreadPool::globalInstance());
         view.setImage(opaquePhoto(kSide, kSide, kGreen), false);
         ASSERT_TRUE(view.isPreparingImage());
         QElapsedTimer waited;
@@ -172,6 +173,45 @@ graphics::ImagePtr gradientPhoto(int w, int h) {
 }
 
 } // namespace
+
+// Tells which photos were prepared after another took their place, with their reduced copies.
+struct ReducedCopies : KXImageViewDelegate {
+    std::vector<std::pair<graphics::ImagePtr, QImage>> prepared;
+    void showCropErrorWithMessage(const std::string&, const std::string&) override {}
+    void setStateForCropButton(bool) override {}
+    void reducedCopyPrepared(KXImageView*, const graphics::ImagePtr& image, const QImage& reduced) override {
+        prepared.emplace_back(image, reduced);
+    }
+};
+
+// A photo replaced while it was being prepared (an undo right after an apply) still gives its
+// reduced copy: the one the view answers for it once it is shown.
+TEST_F(PreparedPhotoFixture, APhotoReplacedBeforeItWasReadyStillGivesItsReducedCopy) {
+    constexpr int kLarge = 2 * kSide; // shown at less than half its size: drawn from a halved copy
+    ReducedCopies told;
+    view.setDelegate(&told);
+    view.setImage(opaquePhoto(kLarge, kLarge, kRed), false);
+    ASSERT_EQ(shownColour(), kRed);
+    const graphics::ImagePtr green = opaquePhoto(kLarge, kLarge, kGreen);
+    {
+        BusyPool busy(appkit::backgroundPool());
+        view.setImage(green, false);
+        view.setImage(opaquePhoto(kLarge, kLarge, kBlue), false);
+    }
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(told.prepared.size(), 1u);
+    EXPECT_EQ(told.prepared[0].first, green);
+    const QImage reduced = told.prepared[0].second;
+    ASSERT_FALSE(reduced.isNull());
+    EXPECT_LT(reduced.width(), kLarge);
+
+    view.setImage(green, false);
+    settle();
+    EXPECT_EQ(shownColour(), kGreen);
+    EXPECT_EQ(reduced, view.reducedCopy());
+    EXPECT_EQ(told.prepared.size(), 1u) << "a photo prepared while it was shown is no replaced one";
+    view.setDelegate(nullptr);
+}
 
 // A reduced copy given with a photo shows at once, until the photo itself is ready; one that
 // cannot stand for it (another shape, not smaller, not opaque) leaves the previous picture.

@@ -297,16 +297,21 @@ void LayerRenderer::adoptLevels(Layer& layer, const Contents& contents, std::vec
 
 QImage LayerRenderer::keptLevel(Layer& layer, const Contents& contents, double needed) {
     const LayerRenderCache& cache = layer.renderCache();
-    if (!contents || !sameContents(cache.mipContents, contents) || needed <= 0) return {};
+    if (!contents || !sameContents(cache.mipContents, contents)) return {};
+    return levelAt(cache.levels, needed);
+}
+
+QImage LayerRenderer::levelAt(const std::vector<QImage>& levels, double needed) {
+    if (needed <= 0) return {};
     double scale = 1;
     size_t index = 0;
-    while (scale / 2 >= needed && index + 1 < cache.levels.size()) {
+    while (scale / 2 >= needed && index + 1 < levels.size()) {
         ++index;
         scale /= 2;
     }
     // A level short of the one the paint needs would be drawn enlarged.
     if (index == 0 || scale / 2 >= needed) return {};
-    return cache.levels[index];
+    return levels[index];
 }
 
 void LayerRenderer::render(QPainter& painter, Layer& root, double height, double time) {

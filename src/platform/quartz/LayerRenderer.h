@@ -27,6 +27,8 @@ class LayerRenderer {
     // from, when one smaller than the contents is already made; null otherwise. Shares the
     // copy's pixels.
     static QImage keptLevel(Layer& layer, const Contents& contents, double needed);
+    // The same choice among `levels` as levelsFor made them.
+    static QImage levelAt(const std::vector<QImage>& levels, double needed);
 };
 
 } // namespace quartz

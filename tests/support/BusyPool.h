@@ -1,17 +1,15 @@
 #pragma once
-// Keeps every thread of Qt's global pool busy until destroyed, as long work someone queued there
-// would: Qt's own conversions wait for that pool, so the program's work must not need it. Header
-// only.
+// Keeps every thread of a pool busy until destroyed, as long work queued there before would: work
+// queued meanwhile waits. Header only.
 #include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-class BusyQtPool {
+class BusyPool {
   public:
-    BusyQtPool() {
-        QThreadPool& pool = *QThreadPool::globalInstance();
+    explicit BusyPool(QThreadPool& pool) : _pool(pool) {
         _threads = pool.maxThreadCount();
         for (int i = 0; i < _threads; ++i)
             pool.start([this] {
@@ -22,14 +20,18 @@ class BusyQtPool {
         while (_running < _threads)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~BusyQtPool() {
+    ~BusyPool() { release(); }
+    BusyPool(const BusyPool&) = delete;
+    BusyPool& operator=(const BusyPool&) = delete;
+
+    // Lets the pool go on, and waits until it has run what was queued meanwhile too.
+    void release() {
         _released = true;
-        QThreadPool::globalInstance()->waitForDone();
+        _pool.waitForDone();
     }
-    BusyQtPool(const BusyQtPool&) = delete;
-    BusyQtPool& operator=(const BusyQtPool&) = delete;
 
   private:
+    QThreadPool& _pool;
     int _threads = 0;
     std::atomic<int> _running{0};
     std::atomic<bool> _released{false};
