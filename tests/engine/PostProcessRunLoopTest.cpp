@@ -54,6 +54,19 @@ bool waitFor(const std::function<bool()>& pred) {
     return true;
 }
 
+// Cancels the run on `worker` once it has reached the point where it waits for `cancelled`, then
+// waits, as the one who starts runs does, for the cancelled run to leave. False when it never got
+// there.
+bool cancelOnceReached(Thread& worker, const std::atomic<bool>& reached, std::atomic<bool>& cancelled,
+                       PostProcess& effect) {
+    if (!waitFor([&] { return reached.load(); })) return false;
+    worker.cancel();
+    cancelled = true;
+    effect.lock().lock();
+    effect.lock().unlock();
+    return true;
+}
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The effect prepared over a w x h pattern as the working image, with every `every`-th pixel from
@@ -640,12 +653,7 @@ TEST_P(ThreadCount, CancelDuringPassesKeepsTheWorkingImage) {
         effect.onEnded = [&] { ++ended; };
         RunRecorder recorder;
         Thread worker([&] { effect.process(); });
-        ASSERT_TRUE(waitFor([&] { return reached.load(); }));
-        worker.cancel();
-        cancelled = true;
-        // How the one who starts runs waits for a cancelled one to leave.
-        effect.lock().lock();
-        effect.lock().unlock();
+        ASSERT_TRUE(cancelOnceReached(worker, reached, cancelled, effect));
 
         const std::vector<RunRecorder::Entry> cancelledRuns = recorder.named("ProcessCancelled");
         ASSERT_EQ(cancelledRuns.size(), 1u);
@@ -707,11 +715,7 @@ TEST_P(ThreadCount, CancelStopsAPassWrittenThroughLevels) {
         };
         RunRecorder recorder;
         Thread worker([&] { effect.process(); });
-        ASSERT_TRUE(waitFor([&] { return reached.load(); }));
-        worker.cancel();
-        cancelled = true;
-        effect.lock().lock();
-        effect.lock().unlock();
+        ASSERT_TRUE(cancelOnceReached(worker, reached, cancelled, effect));
 
         EXPECT_EQ(recorder.named("ProcessCancelled").size(), 1u);
         EXPECT_EQ(PostProcess::gp_data, working);
