@@ -2,12 +2,17 @@
 
 #include "platform/foundation/UsableProcessors.h"
 
+#include <QCoreApplication>
+
 namespace appkit {
 
 namespace {
 
 struct SizedPool : QThreadPool {
-    SizedPool() { setMaxThreadCount(int(foundation::usableProcessorCount())); }
+    SizedPool() {
+        setMaxThreadCount(int(foundation::usableProcessorCount()));
+        qAddPostRoutine([] { backgroundPool().waitForDone(); });
+    }
 };
 
 } // namespace
