@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -77,6 +78,7 @@ inline uint8_t nearest(double sum) {
 constexpr int kLanes = 16;
 typedef float floatv __attribute__((vector_size(4 * kLanes)));
 typedef int32_t intv __attribute__((vector_size(4 * kLanes)));
+typedef uint32_t uintv __attribute__((vector_size(4 * kLanes)));
 typedef double half_doublev __attribute__((vector_size(4 * kLanes)));
 typedef uint8_t bytev __attribute__((vector_size(kLanes)));
 
@@ -172,11 +174,12 @@ struct MirroredLine {
     const float* line;
     int i, n, half;
     ALWAYS_INLINE floatv operator()(int j) const {
+        // One unsigned test for both ends: the compiler made two signed ones lane by lane, and a
+        // line's four end blocks then cost a third of the line.
+        const uintv lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         const int d = j - half;
-        intv index;
-        for (int l = 0; l < kLanes; ++l)
-            index[l] = i + l + d;
-        return (index < 0) | (index >= n) ? load(line + i - d) : load(line + i + d);
+        const uintv index = lanes + unsigned(i + d);
+        return index >= unsigned(n) ? load(line + i - d) : load(line + i + d);
     }
 };
 
@@ -360,37 +363,55 @@ OPALENE_WIDE_VECTORS FUSED void blur_line(const float* line, int n, const Weight
     blocks<MirroredLine>(inner_end, n, w, out, 1, mirrored);
 }
 
-// One output row of the vertical pass: n columns from the rows the taps point at, written every
-// pitch bytes.
-OPALENE_WIDE_VECTORS FUSED void blur_columns(const float* const* taps, int n, const Weights& w, uint8_t* out,
-                                             int64_t pitch) {
-    blocks<TapRows>(0, n, w, out, pitch, [&](int i) { return TapRows{taps, i}; });
+// One output row of a strip's plane in the vertical pass: n columns from the rows the taps point
+// at.
+OPALENE_WIDE_VECTORS FUSED void blur_columns(const float* const* taps, int n, const Weights& w,
+                                             uint8_t* out) {
+    blocks<TapRows>(0, n, w, out, 1, [&](int i) { return TapRows{taps, i}; });
 }
 
 // The same where the taps are consecutive rows of a strip, the first at first.
 OPALENE_WIDE_VECTORS FUSED void blur_strip_rows(const float* first, size_t strip, int n, const Weights& w,
-                                                uint8_t* out, int64_t pitch) {
+                                                uint8_t* out) {
     if (n == 4 * kLanes) {
-        uint8_t bytes[4 * kLanes];
-        four_blocks(first, strip, w, pitch == 1 ? out : bytes);
-        if (pitch != 1)
-            for (int l = 0; l < n; ++l, out += pitch)
-                *out = bytes[l];
+        four_blocks(first, strip, w, out);
         return;
     }
-    blocks<Along>(0, n, w, out, pitch, [&](int i) { return Along{first + i, strip}; });
+    blocks<Along>(0, n, w, out, 1, [&](int i) { return Along{first + i, strip}; });
 }
 
-// Two neighbouring output rows of a whole strip (row_pitch bytes apart in out), the taps of the
-// first from first on, for fast paired sums.
+// Two neighbouring output rows of a whole strip's plane, the taps of the first from first on, for
+// fast paired sums.
 OPALENE_WIDE_VECTORS FUSED void blur_strip_two_rows(const float* first, size_t strip, const Weights& w,
-                                                    uint8_t* out, int64_t pitch, int64_t row_pitch) {
-    uint8_t bytes[2][4 * kLanes];
-    four_blocks_two_rows(first, strip, w, bytes[0], bytes[1]);
-    for (int row = 0; row < 2; ++row) {
-        uint8_t* o = out + row * row_pitch;
-        for (int l = 0; l < 4 * kLanes; ++l, o += pitch)
-            *o = bytes[row][l];
+                                                    uint8_t* out0, uint8_t* out1) {
+    four_blocks_two_rows(first, strip, w, out0, out1);
+}
+
+// n pixels of one output row from the bytes of each channel's plane: channel c of pixel l to
+// out[l x pitch + c]. Three channels in 4-byte pixels (bytes 1 to 3) go a whole pixel at a time,
+// its first byte kept, so that each line of the picture is fetched and written once, not once a
+// channel a byte at a time.
+OPALENE_WIDE_VECTORS void put_pixels(const uint8_t (*bytes)[kStrip], int channels, int n, uint8_t* out,
+                                     int64_t pitch) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (channels == 3 && pitch == 4) {
+            uint8_t* __restrict pixels = out - 1;
+            const uint8_t* __restrict b0 = bytes[0];
+            const uint8_t* __restrict b1 = bytes[1];
+            const uint8_t* __restrict b2 = bytes[2];
+            for (int l = 0; l < n; ++l) {
+                uint32_t p;
+                std::memcpy(&p, pixels + 4 * l, 4);
+                p = (p & 0xffu) | uint32_t(b0[l]) << 8 | uint32_t(b1[l]) << 16 | uint32_t(b2[l]) << 24;
+                std::memcpy(pixels + 4 * l, &p, 4);
+            }
+            return;
+        }
+    }
+    for (int c = 0; c < channels; ++c) {
+        uint8_t* o = out + c;
+        for (int l = 0; l < n; ++l, o += pitch)
+            *o = bytes[c][l];
     }
 }
 
@@ -489,63 +510,72 @@ bool horizontal_pass(const Grid& g, const uint8_t* src, int src_stride, uint8_t*
 }
 
 // Output grid rows b0 .. b1 - 1 from the intermediate rows lo .. hi - 1 (all their taps reach)
-// into dst, in strips each first widened to floats, so that the rows a strip reads stay in cache;
-// the planes of one strip one after the other, so that its pixels in dst stay in cache too. False
-// when scratch memory ran out or the work was cancelled.
+// into dst, a strip at a time: its planes first widened to floats, so that the rows it reads stay
+// in cache, then each output row made in every plane and written as whole pixels. False when
+// scratch memory ran out or the work was cancelled.
 bool vertical_pass(const Grid& g, const uint8_t* inter, uint8_t* dst, int dst_stride, int b0, int b1, int lo,
                    int hi) {
     std::atomic<bool> whole{true};
     constexpr int strip = kStrip;
-    const int strips = g.strips;
-    const int64_t ops_per_strip = int64_t(std::min(g.nx, strip)) * (b1 - b0) * std::max(g.w.ntaps, 1);
+    const int64_t ops_per_strip =
+        int64_t(std::min(g.nx, strip)) * (b1 - b0) * g.channels * std::max(g.w.ntaps, 1);
     const int min_items = int(std::max<int64_t>(1, (1 << 16) / ops_per_strip));
     const auto work = [&](const auto& grab) {
-        const int nx = g.nx, ny = g.ny;
+        const int nx = g.nx, ny = g.ny, channels = g.channels;
         const int64_t pitch = int64_t(g.step) * dst_stride,
                       row_pitch = int64_t(g.step) * g.width * dst_stride;
-        auto columns = scratch<float>(size_t(hi - lo) * strip);
+        const size_t plane = size_t(hi - lo) * strip;
+        // Every float is written before it is read, so none need clearing.
+        auto columns = scratch<float>(plane * size_t(channels), false);
         auto taps = scratch<const float*>(size_t(g.w.ntaps) + 1);
-        if (!columns || !taps) {
+        auto bytes = scratch<uint8_t[strip]>(size_t(2 * channels));
+        if (!columns || !taps || !bytes) {
             whole = false;
             return;
         }
-        float* col = columns.get();
         const bool pairs = g.w.fast && g.w.paired;
         // The window's rows from lo on, in two runs where they wrap round its end.
         const int wrap = std::min(hi, lo - lo % g.window + g.window);
-        const size_t first = size_t(wrap - lo) * strip, total = size_t(hi - lo) * strip;
+        const size_t first = size_t(wrap - lo) * strip;
         for (int s0, s1; grab(s0, s1);)
-            for (int item = s0; item < s1; ++item) {
-                const int s = item / g.channels, c = item % g.channels;
+            for (int s = s0; s < s1; ++s) {
                 const int c0 = s * strip, n = std::min(nx - c0, strip);
-                const uint8_t* in = inter + size_t(c) * g.plane_bytes() + size_t(s) * g.strip_bytes();
-                const uint8_t* from = in + size_t(lo % g.window) * strip;
-                for (size_t i = 0; i < first; ++i)
-                    col[i] = from[i];
-                for (size_t i = first; i < total; ++i)
-                    col[i] = in[i - first];
-                for (int r = b0; r < b1; ++r) {
+                for (int c = 0; c < channels; ++c) {
+                    const uint8_t* in = inter + size_t(c) * g.plane_bytes() + size_t(s) * g.strip_bytes();
+                    const uint8_t* from = in + size_t(lo % g.window) * strip;
+                    float* col = columns.get() + size_t(c) * plane;
+                    for (size_t i = 0; i < first; ++i)
+                        col[i] = from[i];
+                    for (size_t i = first; i < plane; ++i)
+                        col[i] = in[i - first];
+                }
+                for (int r = b0; r < b1;) {
                     if (graphics::workCancelled()) return;
-                    uint8_t* out = dst + r * row_pitch + c0 * pitch + c;
                     const bool inside = r >= g.w.half && r + g.w.ntaps - g.w.half <= ny;
-                    if (inside && pairs && n == strip && r + 1 < b1 && r + 1 + g.w.ntaps - g.w.half <= ny) {
-                        blur_strip_two_rows(col + size_t(r - g.w.half - lo) * strip, strip, g.w, out, pitch,
-                                            row_pitch);
-                        ++r;
-                        continue;
+                    const int rows =
+                        inside && pairs && n == strip && r + 1 < b1 && r + 1 + g.w.ntaps - g.w.half <= ny ? 2
+                                                                                                          : 1;
+                    for (int c = 0; c < channels; ++c) {
+                        const float* col = columns.get() + size_t(c) * plane;
+                        uint8_t* out0 = bytes[size_t(c)];
+                        if (rows == 2) {
+                            blur_strip_two_rows(col + size_t(r - g.w.half - lo) * strip, strip, g.w, out0,
+                                                bytes[size_t(channels + c)]);
+                        } else if (inside) {
+                            blur_strip_rows(col + size_t(r - g.w.half - lo) * strip, strip, n, g.w, out0);
+                        } else {
+                            for (int j = 0; j < g.w.ntaps; ++j)
+                                taps[j] = col + size_t(mirror(r, j - g.w.half, ny) - lo) * strip;
+                            blur_columns(taps.get(), n, g.w, out0);
+                        }
                     }
-                    if (inside) {
-                        blur_strip_rows(col + size_t(r - g.w.half - lo) * strip, strip, n, g.w, out, pitch);
-                        continue;
-                    }
-                    for (int j = 0; j < g.w.ntaps; ++j)
-                        taps[j] = col + size_t(mirror(r, j - g.w.half, ny) - lo) * strip;
-                    blur_columns(taps.get(), n, g.w, out, pitch);
+                    for (int k = 0; k < rows; ++k, ++r)
+                        put_pixels(&bytes[size_t(k * channels)], channels, n,
+                                   dst + r * row_pitch + c0 * pitch, pitch);
                 }
             }
     };
-    // A strip's planes go to one thread together.
-    share_items(strips * g.channels, min_items, (min_items + g.channels - 1) / g.channels * g.channels, work);
+    share_items(g.strips, min_items, min_items, work);
     return whole && !graphics::workCancelled();
 }
 
