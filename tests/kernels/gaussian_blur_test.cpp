@@ -258,6 +258,25 @@ TEST(GaussianBlurKernelValues, BandsMatchThePlainLoop) {
     graphics::setParallelThreads(0);
 }
 
+// Rows long enough for several runs of four blocks at every radius: the blocks' taps are loaded
+// once for two pairs where a pair and its neighbour's share samples, through the pair at the
+// middle and the centre, at radii where each kind of sharing starts.
+TEST(GaussianBlurKernelValues, LongRowsMatchThePlainLoop) {
+    const int w = 2 * 40 + 32 + 3 * 64 + 7, h = 5;
+    const auto src = random_bytes(size_t(w) * h * 4, 45);
+    for (const int r : {1, 2, 7, 8, 9, 14, 15, 16, 17, 20, 23, 24, 31, 32, 40})
+        for (const bool rounded : {false, true}) {
+            Table t(gaussianMatrixForRadius(unsigned(r)));
+            const int size = 2 * r + 1;
+            const float* k = t.get() + (r - 1) * size;
+            std::vector<uint8_t> got(src.size(), 0x5A), want(src.size(), 0x5A);
+            EXPECT_TRUE(gaussianBlurARGB(src.data(), got.data(), w, h, k, size, 1, rounded));
+            for (int c = 1; c <= 3; ++c)
+                gaussian(src.data() + c, want.data() + c, w, h, k, size, 4, 4, 1, rounded);
+            ASSERT_EQ(got, want) << "radius " << r << (rounded ? " rounded" : "");
+        }
+}
+
 TEST(GaussianBlurKernelValues, ThreadsGiveTheSameBytes) {
     const int w = 300, h = 211, r = 6;
     Table t(gaussianMatrixForRadius(r));

@@ -128,6 +128,7 @@ bool symmetric(const float* k, int ntaps) {
 }
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+#define ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 // The fast sums' multiply-adds fused: one rounding where there were two, so the slack above still
 // bounds them, in fewer instructions. The double sums convert each single product before adding
 // it, which no fusing can reach.
@@ -278,6 +279,63 @@ ALWAYS_INLINE void four_blocks(const float* p, size_t stride, const Weights& w, 
             exact_block(Along{p + b * kLanes, stride}, w, out + b * kLanes);
 }
 
+// four_blocks along a line (taps of block b at p + 16 b + j), for fast paired sums. A block's
+// sample sixteen along is its right-hand neighbour's own sample, so pair j of one block and pair
+// 2 half - 16 - j of the next share a load: taken together, ten loads make eight pair sums where
+// they took sixteen. Pairs without a partner, and the centre, are taken as in four_blocks.
+ALWAYS_INLINE void four_blocks_along_line(const float* p, const Weights& w, uint8_t* out) {
+    constexpr int K = 4;
+    const int h = w.half, last = w.ntaps - 1;
+    const float* k = w.k;
+    // Two sums a block, so that no addition waits on the one before.
+    floatv f[K] = {}, g[K] = {};
+    const auto load_at = [p](int offset) ALWAYS_INLINE_LAMBDA { return load(p + offset); };
+    bool centre_done = false;
+    for (int j = 0; j < h; ++j) {
+        const int partner = 2 * h - kLanes - j;
+        if (partner >= 0 && partner < h && partner > j) {
+            // x[b]: block b's left sample of pair j, block b - 1's right of the partner pair;
+            // y[b + 1]: block b's right of pair j, block b + 1's left of the partner pair.
+            floatv x[K + 1], y[K + 1];
+            for (int b = 0; b <= K; ++b) {
+                x[b] = load_at(kLanes * b + j);
+                y[b] = load_at(kLanes * (b - 1) + last - j);
+            }
+            for (int b = 0; b < K; ++b) {
+                f[b] += (x[b] + y[b + 1]) * k[j];
+                g[b] += (y[b] + x[b + 1]) * k[partner];
+            }
+        } else if (partner == j) {
+            floatv z[K + 1];
+            for (int b = 0; b <= K; ++b)
+                z[b] = load_at(kLanes * b + j);
+            for (int b = 0; b < K; ++b)
+                f[b] += (z[b] + z[b + 1]) * k[j];
+        } else if (partner >= 0 && partner < h) {
+            continue; // taken with its partner
+        } else if (j + kLanes == h) {
+            // The pair's samples are the centres of the blocks either side.
+            floatv c[K + 2];
+            for (int b = 0; b < K + 2; ++b)
+                c[b] = load_at(kLanes * (b - 1) + h);
+            for (int b = 0; b < K; ++b) {
+                f[b] += (c[b] + c[b + 2]) * k[j];
+                g[b] += c[b + 1] * k[h];
+            }
+            centre_done = true;
+        } else {
+            for (int b = 0; b < K; ++b)
+                f[b] += (load_at(kLanes * b + j) + load_at(kLanes * b + last - j)) * k[j];
+        }
+    }
+    if (!centre_done)
+        for (int b = 0; b < K; ++b)
+            g[b] += load_at(kLanes * b + h) * k[h];
+    for (int b = 0; b < K; ++b)
+        if (!settled(f[b] + g[b], w, out + b * kLanes))
+            exact_block(Along{p + b * kLanes, 1}, w, out + b * kLanes);
+}
+
 // Outputs begin .. end - 1, sixteen at a time, written every pitch bytes; the last block's extra
 // lanes are computed from whatever the samples hold past the end and dropped.
 template <class Samples, class At>
@@ -356,8 +414,12 @@ OPALENE_WIDE_VECTORS FUSED void blur_line(const float* line, int n, const Weight
     blocks<MirroredLine>(0, std::min(inner_begin, n), w, out, 1, mirrored);
     const float* const base = line - w.half;
     int i = inner_begin;
-    for (; i + 4 * kLanes <= inner_end; i += 4 * kLanes)
-        four_blocks(base + i, 1, w, out + i);
+    for (; i + 4 * kLanes <= inner_end; i += 4 * kLanes) {
+        if (w.fast && w.paired)
+            four_blocks_along_line(base + i, w, out + i);
+        else
+            four_blocks(base + i, 1, w, out + i);
+    }
     for (; i < inner_end; i += kLanes)
         block(Along{base + i, 1}, w, out + i);
     blocks<MirroredLine>(inner_end, n, w, out, 1, mirrored);
