@@ -29,8 +29,11 @@ struct LoopState {
     std::uint64_t nextOrder = 0;
 };
 
+// Never destroyed: work on other threads may post to the main queue while the process exits,
+// after statics made later than this one are gone, and a destroyed queue took that post as a
+// write to freed memory.
 LoopState& state() {
-    static LoopState s;
+    static LoopState& s = *new LoopState;
     return s;
 }
 
