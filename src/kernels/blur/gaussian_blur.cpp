@@ -282,7 +282,8 @@ ALWAYS_INLINE void four_blocks(const float* p, size_t stride, const Weights& w, 
 // four_blocks along a line (taps of block b at p + 16 b + j), for fast paired sums. A block's
 // sample sixteen along is its right-hand neighbour's own sample, so pair j of one block and pair
 // 2 half - 16 - j of the next share a load: taken together, ten loads make eight pair sums where
-// they took sixteen. Pairs without a partner, and the centre, are taken as in four_blocks.
+// they took sixteen. The middle pair shares with itself a block along, and the pair sixteen out
+// from the centre reads the neighbours' centres; pairs without a partner load as in four_blocks.
 ALWAYS_INLINE void four_blocks_along_line(const float* p, const Weights& w, uint8_t* out) {
     constexpr int K = 4;
     const int h = w.half, last = w.ntaps - 1;
