@@ -294,7 +294,8 @@ ALWAYS_INLINE void four_blocks_along_line(const float* p, const Weights& w, uint
     bool centre_done = false;
     for (int j = 0; j < h; ++j) {
         const int partner = 2 * h - kLanes - j;
-        if (partner >= 0 && partner < h && partner > j) {
+        const bool has_partner = partner >= 0 && partner < h;
+        if (has_partner && partner > j) {
             // x[b]: block b's left sample of pair j, block b - 1's right of the partner pair;
             // y[b + 1]: block b's right of pair j, block b + 1's left of the partner pair.
             floatv x[K + 1], y[K + 1];
@@ -306,13 +307,13 @@ ALWAYS_INLINE void four_blocks_along_line(const float* p, const Weights& w, uint
                 f[b] += (x[b] + y[b + 1]) * k[j];
                 g[b] += (y[b] + x[b + 1]) * k[partner];
             }
-        } else if (partner == j) {
+        } else if (has_partner && partner == j) {
             floatv z[K + 1];
             for (int b = 0; b <= K; ++b)
                 z[b] = load_at(kLanes * b + j);
             for (int b = 0; b < K; ++b)
                 f[b] += (z[b] + z[b + 1]) * k[j];
-        } else if (partner >= 0 && partner < h) {
+        } else if (has_partner) {
             continue; // taken with its partner
         } else if (j + kLanes == h) {
             // The pair's samples are the centres of the blocks either side.
@@ -615,9 +616,9 @@ bool vertical_pass(const Grid& g, const uint8_t* inter, uint8_t* dst, int dst_st
                 for (int r = b0; r < b1;) {
                     if (graphics::workCancelled()) return;
                     const bool inside = r >= g.w.half && r + g.w.ntaps - g.w.half <= ny;
-                    const int rows =
-                        inside && pairs && n == strip && r + 1 < b1 && r + 1 + g.w.ntaps - g.w.half <= ny ? 2
-                                                                                                          : 1;
+                    const bool two =
+                        inside && pairs && n == strip && r + 1 < b1 && r + 1 + g.w.ntaps - g.w.half <= ny;
+                    const int rows = two ? 2 : 1;
                     for (int c = 0; c < channels; ++c) {
                         const float* col = columns.get() + size_t(c) * plane;
                         uint8_t* out0 = bytes[size_t(c)];
