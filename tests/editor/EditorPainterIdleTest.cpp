@@ -83,6 +83,9 @@ TEST(EditorPainterIdle, ACanvasAtRestIsNotRepaintedByTheStoppedSpinnerOrTheLayer
 
     QTimer* timer = spinnerTimer(editor);
     ASSERT_NE(timer, nullptr);
+    // Only the test's ticks may count: on a loaded machine the real one can land between them.
+    timer->setInterval(24 * 3600 * 1000);
+    ASSERT_TRUE(timer->isActive());
     const int canvasBefore = canvasPaints.paints, spinnerBefore = spinnerPaints.paints;
     turnSpinner(*timer, 24); // two seconds of its ticks
     for (int i = 0; i < 10; ++i)
