@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +62,61 @@ bool readAll(int fd, uint8_t* bytes, size_t size, size_t offset = 0) {
     return true;
 }
 
+// Letting go of a picture's file can take long: with its last descriptor or mapping the kernel
+// drops the file's pages and, on a disk mounted with discard, waits for the disk to free its
+// blocks (hundreds of milliseconds under load). Steps are dropped and pictures trimmed on the main
+// thread, so the letting go is done here instead. One thread, never destroyed: a step may be
+// dropped as statics are destroyed at exit.
+class Releases {
+  public:
+    static Releases& shared() {
+        static Releases& releases = *new Releases;
+        return releases;
+    }
+    // Runs `release` on that thread, or at once when the thread or its queue cannot be had.
+    static void start(const std::function<void()>& release) noexcept {
+        try {
+            Releases& releases = shared();
+            {
+                std::lock_guard lock(releases._mutex);
+                releases._queue.push_back(release);
+            }
+            releases._queued.notify_one();
+        } catch (...) {
+            release();
+        }
+    }
+    // Blocks until everything started before has been let go of.
+    void wait() {
+        std::unique_lock lock(_mutex);
+        _ended.wait(lock, [this] { return _queue.empty() && !_busy; });
+    }
+
+  private:
+    Releases() {
+        std::thread([this] { run(); }).detach();
+    }
+    void run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _queued.wait(lock, [this] { return !_queue.empty(); });
+            std::function<void()> release = std::move(_queue.front());
+            _queue.pop_front();
+            _busy = true;
+            lock.unlock();
+            release();
+            release = nullptr;
+            lock.lock();
+            _busy = false;
+            if (_queue.empty()) _ended.notify_all();
+        }
+    }
+    std::mutex _mutex;
+    std::condition_variable _queued, _ended;
+    std::deque<std::function<void()>> _queue;
+    bool _busy = false;
+};
+
 } // namespace
 
 class UndoPictures::Kept {
@@ -67,7 +125,7 @@ class UndoPictures::Kept {
         : live(image), same(image), width(image->width()), height(image->height()),
           rowBytes(image->rowBytes()), format(image->format()), pointSize(image->pointSize()) {}
     ~Kept() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) Releases::start([fd = fd] { ::close(fd); });
     }
     size_t bytes() const { return rowBytes * size_t(height); }
     // Rows of the reduced copy without padding, as the file holds them after the picture.
@@ -195,8 +253,9 @@ graphics::ImagePtr mapped(const UndoPictures::Kept& kept) {
     const size_t bytes = kept.bytes();
     void* pixels = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, kept.fd, 0);
     if (pixels == MAP_FAILED) return nullptr;
-    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes,
-                                                      kept.format, [bytes](void* p) { ::munmap(p, bytes); });
+    graphics::ImagePtr image =
+        graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes, kept.format,
+                               [bytes](void* p) { Releases::start([p, bytes] { ::munmap(p, bytes); }); });
     if (!image) ::munmap(pixels, bytes);
     return image;
 }
@@ -207,8 +266,9 @@ graphics::ImagePtr readBack(const UndoPictures::Kept& kept) {
         std::free(pixels);
         return nullptr;
     }
-    graphics::ImagePtr image = graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes,
-                                                      kept.format, [](void* p) { std::free(p); });
+    graphics::ImagePtr image =
+        graphics::Image::adopt(pixels, kept.width, kept.height, kept.rowBytes, kept.format,
+                               [](void* p) { Releases::start([p] { std::free(p); }); });
     if (!image) std::free(pixels);
     return image;
 }
@@ -326,6 +386,7 @@ void UndoPictures::waitForWrites() {
         lock.unlock();
     }
     _state->trim();
+    Releases::shared().wait();
 }
 
 void UndoPictures::trimSoon() {

@@ -50,7 +50,8 @@ class UndoPictures {
     // Bytes of the kept pictures this store holds in memory, and how many are in files only.
     size_t bytesInMemory() const;
     size_t picturesInFiles() const;
-    // Blocks until the writes under way have ended and their pictures were let go of.
+    // Blocks until the writes under way have ended and their pictures were let go of, and the
+    // files and memory of dropped pictures, let go of off the main thread, are gone.
     void waitForWrites();
 
   private:

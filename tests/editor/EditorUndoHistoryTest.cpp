@@ -99,7 +99,8 @@ TEST_F(UndoHistory, ClosingTheEditorRemovesItsFiles) {
     editor.undoPictures().waitForWrites();
     EXPECT_GE(openUndoFiles(tmp()), 1u);
     owned.reset();
-    EXPECT_EQ(openUndoFiles(tmp()), 0u);
+    // Let go of off the main thread, so soon after rather than at once.
+    EXPECT_TRUE(runEventLoopUntil([&] { return openUndoFiles(tmp()) == 0; }, 10)) << openUndoFiles(tmp());
     EXPECT_TRUE(std::filesystem::is_empty(tmp()));
 }
 

@@ -75,6 +75,7 @@ TEST_F(UndoPicturesFiles, PicturesPastTheBudgetGoToFilesAndComeBackByteForByte) 
             store.waitForWrites();
         }
         kept.clear();
+        store.waitForWrites();
         EXPECT_EQ(openUndoFiles(dir.path().string()), 0u) << c.name << ": a dropped step leaves no file";
     }
 }
