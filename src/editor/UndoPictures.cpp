@@ -273,6 +273,36 @@ graphics::ImagePtr readBack(const UndoPictures::Kept& kept) {
     return image;
 }
 
+// The reduced copy as the file's pages too: read into fresh memory, its pages cleared and filled
+// on the main thread took tens of milliseconds of a step under load.
+QImage mappedReduced(const UndoPictures::Kept& kept) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t offset = kept.bytes();
+    const size_t start = offset / page * page;
+    const size_t length = offset - start + kept.reducedBytes();
+    void* base = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, kept.fd, off_t(start));
+    if (base == MAP_FAILED) return {};
+    struct Mapping {
+        void* base;
+        size_t length;
+    };
+    auto* mapping = new Mapping{base, length};
+    QImage image(
+        static_cast<const uchar*>(base) + (offset - start), kept.reducedWidth, kept.reducedHeight,
+        qsizetype(kept.reducedRowBytes()), kept.reducedFormat,
+        [](void* info) {
+            const Mapping* m = static_cast<const Mapping*>(info);
+            Releases::start([base = m->base, length = m->length] { ::munmap(base, length); });
+            delete m;
+        },
+        mapping);
+    if (image.isNull()) {
+        ::munmap(base, length);
+        delete mapping;
+    }
+    return image;
+}
+
 } // namespace
 
 UndoPictures::UndoPictures(size_t budgetBytes) : _state(std::make_shared<State>()) {
@@ -345,6 +375,11 @@ QImage UndoPictures::reduced(const std::shared_ptr<Kept>& kept) {
     if (!kept || kept->reducedWidth == 0) return {};
     if (!kept->reduced.isNull()) return kept->reduced;
     if (kept->write != kWritten || !kept->reducedInFile) return {};
+    if (QImage image = mappedReduced(*kept); !image.isNull()) {
+        kept->reduced = image;
+        trimSoon();
+        return image;
+    }
     QImage copy(kept->reducedWidth, kept->reducedHeight, kept->reducedFormat);
     if (copy.isNull()) return {};
     const size_t row = kept->reducedRowBytes();
