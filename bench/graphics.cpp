@@ -1,7 +1,9 @@
 // Drawing a 16-megapixel photo as the engine does when it builds its working image and its
 // preview, and the hand-over swizzle. "ms_per_MP" is wall time per megapixel of the source
-// (the console writes it with SI prefixes: 634.2m is 0.6342 ms).
+// (the console writes it with SI prefixes: 634.2m is 0.6342 ms). Also the fixed cost of a small
+// parallel pass, in microseconds.
 #include "platform/graphics/Drawing.h"
+#include "platform/graphics/ParallelRows.h"
 #include "platform/graphics/PixelConversion.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +76,17 @@ void BM_ConvertToToolkitLayout(benchmark::State& state) {
 
 } // namespace
 
+// A small pass's fixed cost: a parallel pass over a few rows (a dab's tiles, a thumbnail's band)
+// runs on the calling thread, but still asks how many threads it may use.
+void BM_SmallParallelPass(benchmark::State& state) {
+    int rows = 0;
+    for (auto _ : state) {
+        parallelFor(2, 2, [&](int begin, int end) { rows += end - begin; });
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
 BENCHMARK(BM_DrawSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawReduceToPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertToToolkitLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallParallelPass)->Unit(benchmark::kMicrosecond);

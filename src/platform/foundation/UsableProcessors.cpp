@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <mutex>
@@ -217,8 +218,23 @@ unsigned usableProcessorCount() {
         const std::optional<std::string> mounts = readWholeFile("/proc/self/mountinfo");
         if (groups && mounts) folders = cgroupCpuFolders(*groups, *mounts);
     });
-    const unsigned affinity = affinityProcessorCount().value_or(std::thread::hardware_concurrency());
-    return processorsWithinLimit(affinity, cgroupCpuLimit(folders, readWholeFile));
+    // Every parallel pass asks, so the quota's files (a dozen system calls) are read again at most
+    // once a second: a quota changes seldom, and a pass a second late on it loses nothing.
+    static std::mutex mutex;
+    static std::optional<double> limit;
+    static std::optional<std::chrono::steady_clock::time_point> readAt;
+    const auto now = std::chrono::steady_clock::now();
+    std::optional<double> current;
+    {
+        const std::lock_guard lock(mutex);
+        if (!readAt || now - *readAt >= std::chrono::seconds(1)) {
+            limit = cgroupCpuLimit(folders, readWholeFile);
+            readAt = now;
+        }
+        current = limit;
+    }
+    const std::optional<unsigned> affinity = affinityProcessorCount();
+    return processorsWithinLimit(affinity ? *affinity : std::thread::hardware_concurrency(), current);
 }
 
 } // namespace foundation

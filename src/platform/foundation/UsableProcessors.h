@@ -14,8 +14,8 @@
 
 namespace foundation {
 
-// At least 1. The affinity is asked afresh on every call, the quota read afresh from the control
-// groups the process was in when first asked.
+// At least 1. The affinity is asked afresh on every call, the quota read again at most once a
+// second from the control groups the process was in when first asked.
 unsigned usableProcessorCount();
 
 // The CPUs of the calling thread's affinity mask, or nothing when the system does not say.
