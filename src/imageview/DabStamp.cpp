@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define OPALENE_DAB_WIDE 1
+#endif
 
 namespace {
 
@@ -56,6 +60,57 @@ void ramps(int x0, int n, float cx, float py, float r0, float r1, float* out) {
     }
 }
 
+#if defined(OPALENE_DAB_WIDE)
+// GCC 12's 512-bit intrinsics start from undefined registers, which its own warning then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen pixels of a painting dab at a time where the processor has 512-bit registers: the ramp
+// and the bytes as ramps() and the four-pixel loop below make them, the same operations in the
+// same order, so the same bytes. Answers how many pixels it wrote, a multiple of 16.
+__attribute__((target("avx512f,avx512bw"))) int paintSixteens(uint8_t* p, int x0, int n, float cx, float py,
+                                                              float r0, float r1, const float* from,
+                                                              const float* towards, float o, bool grey) {
+    const __m512 centre = _mm512_set1_ps(cx), half = _mm512_set1_ps(0.5f), pyy = _mm512_set1_ps(py * py);
+    const __m512 inner = _mm512_set1_ps(r0), width = _mm512_set1_ps(r1 - r0), zero = _mm512_setzero_ps(),
+                 one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f), three = _mm512_set1_ps(3.0f),
+                 full = _mm512_set1_ps(255.0f), scale = _mm512_set1_ps(o);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i opaque = _mm512_set1_epi32(int32_t(0xff000000u));
+    const bool soft = r1 > r0;
+    int i = 0;
+    for (; i + 16 <= n; i += 16, p += 64) {
+        const __m512 x = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0 + i), lanes));
+        const __m512 px = _mm512_sub_ps(_mm512_add_ps(x, half), centre);
+        const __m512 distance = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(px, px), pyy));
+        const __m512 t =
+            soft ? _mm512_min_ps(_mm512_max_ps(_mm512_div_ps(_mm512_sub_ps(distance, inner), width), zero),
+                                 one)
+                 : _mm512_mask_blend_ps(_mm512_cmp_ps_mask(distance, inner, _CMP_LE_OS), one, zero);
+        const __m512 ramp = _mm512_mul_ps(_mm512_mul_ps(t, t), _mm512_sub_ps(three, _mm512_mul_ps(two, t)));
+        __m512i dab = opaque;
+        for (int k = 0; k < (grey ? 1 : 3); ++k) {
+            const __m512 v = _mm512_mul_ps(
+                _mm512_add_ps(_mm512_set1_ps(from[k]), _mm512_mul_ps(_mm512_set1_ps(towards[k]), ramp)),
+                scale);
+            const __m512 c = _mm512_min_ps(_mm512_max_ps(v, zero), one);
+            const __m512i q = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(c, full), half));
+            dab = _mm512_or_si512(dab, _mm512_slli_epi32(q, unsigned(8 * k)));
+        }
+        if (grey)
+            dab =
+                _mm512_or_si512(dab, _mm512_or_si512(_mm512_slli_epi32(dab, 8), _mm512_slli_epi32(dab, 16)));
+        _mm512_storeu_si512(p, _mm512_max_epu8(dab, _mm512_loadu_si512(p)));
+    }
+    return i;
+}
+#pragma GCC diagnostic pop
+
+bool hasSixteens() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+#endif
+
 constexpr float kByteScale = 1.0f / 255.0f;
 // Pixels whose distances are worked out at a time.
 constexpr int kChunk = 64;
@@ -96,6 +151,9 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
     const bool grey =
         from[0] == from[1] && from[1] == from[2] && towards[0] == towards[1] && towards[1] == towards[2];
 
+#if defined(OPALENE_DAB_WIDE)
+    const bool wide = hasSixteens();
+#endif
     buffer.updatePixels(area, [&](const coreimage::PixelRect& piece, uint8_t* row, size_t rowBytes) {
         for (int y = piece.maxY() - 1; y >= piece.y; --y, row += rowBytes) {
             const bool across = y >= brush.y && y < brush.maxY();
@@ -130,8 +188,17 @@ bool DabStamp::stamp(coreimage::ImageAccumulator& buffer, bool erase, double out
                 outsideSpan(lo, near);
                 outsideSpan(far, hi);
             }
-            for (int x0 = near; x0 < far; x0 += kChunk) {
-                const int n = std::min(kChunk, far - x0);
+            for (int chunk = near; chunk < far; chunk += kChunk) {
+                int x0 = chunk, n = std::min(kChunk, far - chunk);
+#if defined(OPALENE_DAB_WIDE)
+                if (!erase && wide) {
+                    const int done = paintSixteens(row + size_t(x0 - piece.x) * 4, x0, n, cx, py, r0, r1,
+                                                   from, towards, o, grey);
+                    x0 += done;
+                    n -= done;
+                    if (n == 0) continue;
+                }
+#endif
                 float ramp[kChunk];
                 ramps(x0, n, cx, py, r0, r1, ramp);
                 if (!erase) {
