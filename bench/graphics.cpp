@@ -74,8 +74,6 @@ void BM_ConvertToToolkitLayout(benchmark::State& state) {
     });
 }
 
-} // namespace
-
 // A small pass's fixed cost: a parallel pass over a few rows (a dab's tiles, a thumbnail's band)
 // runs on the calling thread, but still asks how many threads it may use.
 void BM_SmallParallelPass(benchmark::State& state) {
@@ -85,6 +83,8 @@ void BM_SmallParallelPass(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
 }
+
+} // namespace
 
 BENCHMARK(BM_DrawSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawReduceToPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
