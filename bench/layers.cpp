@@ -2,6 +2,8 @@
 // view while an opacity animation runs, per frame; and the first frame, which also makes the
 // reduced copies of the picture.
 #include "BenchPhoto.h"
+#include "platform/graphics/ParallelRows.h"
+#include "platform/quartz/AreaScale.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/Clock.h"
 #include "platform/quartz/Layer.h"
@@ -110,3 +112,29 @@ static void BM_LayerFrame16MPZooming(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayerFrame16MPZooming)->Unit(benchmark::kMillisecond);
+
+// The picture reduced to its size on the screen, as a steady frame's first paint does it: from the
+// halved copy just above that size, to the fitted square of a 1600x1000 view at one and at two
+// device pixels a point. Argument 2 is 0 for the renderer's area scaling, 1 for Qt's smooth scaling
+// of the same copy to the same size, its peer. Four threads for the renderer's own pool.
+static void BM_ReduceForTheScreen(benchmark::State& state) {
+    const int side = int(state.range(0));
+    const bool qt = state.range(1) != 0;
+    const QImage level = picture()->scaled(picture()->width() / 2, picture()->height() / 2);
+    graphics::setParallelThreads(4);
+    for (auto _ : state) {
+        QImage out = qt ? level.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        : quartz::areaScaled(level, QSize(side, side));
+        if (out.isNull()) return state.SkipWithError("no picture");
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    graphics::setParallelThreads(0);
+    state.SetLabel(qt ? "Qt smooth scaling" : "area scaling");
+}
+BENCHMARK(BM_ReduceForTheScreen)
+    ->Args({960, 0})
+    ->Args({960, 1})
+    ->Args({1920, 0})
+    ->Args({1920, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -3,9 +3,11 @@
 // resident peak (VmHWM) over the whole run, "rss_MB" the resident size after the 30 applies;
 // "undoN_ms" / "redoN_ms" time each step from the command to its return, "undoN_shown_ms" /
 // "redoN_shown_ms" until the image view has painted its picture (what the user waits for), and "files"
-// counts the pictures then kept in files rather than in memory. Times are wall clock. The applied
-// looks' stack has the editor's undo manager, as the program's document gives it, so each step
-// moves its entry too. A step that does not change the picture, or is not painted, fails the run.
+// counts the pictures then kept in files rather than in memory. "undoN_paint_ms" / "redoN_paint_ms" is
+// the part of the shown time that the painting paint took, and "undoN_reduced" / "redoN_reduced" is 1
+// where what it painted first was the step's reduced copy rather than its picture. Times are wall clock. The
+// applied looks' stack has the editor's undo manager, as the program's document gives it, so each step moves
+// its entry too. A step that does not change the picture, or is not painted, fails the run.
 #include "BenchEditor.h"
 #include "editor/UndoPictures.h"
 #include "engine/CustomPresetsManager.h"
@@ -36,22 +38,32 @@ using Clock = std::chrono::steady_clock;
 
 using bench::msSince;
 
-// Counts the paints of one widget.
+// Counts the paints of one widget, and when the last began.
 class PaintCount : public QObject {
   public:
     int paints = 0;
+    Clock::time_point lastBegan;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastBegan = Clock::now();
+        }
         return false;
     }
 };
 
+struct StepTimes {
+    double returned, shown, paint;
+    bool reduced;
+};
+
 // Runs `step`, then turns the event loop until the view has painted the step's picture: a paint
 // after which its photo layer holds other contents (the view may paint the previous picture
-// while it prepares the new one). Answers the time of the step alone and of the step with
-// everything until that paint has ended; none when no such paint came within ten seconds.
-std::optional<std::pair<double, double>> timeStepUntilPainted(KXImageView& view, PaintCount& count,
-                                                              const std::function<void()>& step) {
+// while it prepares the new one). Answers the time of the step alone, of the step with
+// everything until that paint has ended, and of that paint; none when no such paint came within
+// ten seconds.
+std::optional<StepTimes> timeStepUntilPainted(KXImageView& view, PaintCount& count,
+                                              const std::function<void()>& step) {
     const quartz::Contents shown = view.imageLayer().contents();
     const auto painted = [&] { return view.imageLayer().contents() != shown; };
     const auto start = Clock::now();
@@ -66,7 +78,10 @@ std::optional<std::pair<double, double>> timeStepUntilPainted(KXImageView& view,
         before = count.paints;
     }
     if (!painted()) return std::nullopt;
-    return std::pair{returned, msSince(start)};
+    const double total = msSince(start);
+    const double paint = std::chrono::duration<double, std::milli>(Clock::now() - count.lastBegan).count();
+    const quartz::Contents now = view.imageLayer().contents();
+    return StepTimes{returned, total, paint, now && view.image() && now->width() < view.image()->width()};
 }
 
 // A line of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
@@ -113,8 +128,10 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
         PaintCount paints;
         editor.imageView()->installEventFilter(&paints);
         std::vector<double> undos, redos, undosShown, redosShown;
+        std::vector<StepTimes> undoSteps, redoSteps;
         // Each step must show another picture: an undo that did nothing would time nothing.
-        const auto step = [&](bool back, std::vector<double>& returned, std::vector<double>& shown) {
+        const auto step = [&](bool back, std::vector<double>& returned, std::vector<double>& shown,
+                              std::vector<StepTimes>& steps) {
             const graphics::ImagePtr before = editor.imageView()->image();
             const auto times = timeStepUntilPainted(*editor.imageView(), paints, [&] {
                 if (back)
@@ -125,19 +142,20 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
             if (!times || editor.imageView()->image() == before ||
                 editor.image() != editor.imageView()->image())
                 return false;
-            returned.push_back(times->first);
-            shown.push_back(times->second);
+            returned.push_back(times->returned);
+            shown.push_back(times->shown);
+            steps.push_back(*times);
             pumpUntil([] { return false; }, 0.05);
             return true;
         };
         for (int i = 0; i < 10; ++i)
-            if (!step(true, undos, undosShown)) {
+            if (!step(true, undos, undosShown, undoSteps)) {
                 editor.imageView()->removeEventFilter(&paints);
                 return state.SkipWithError(
                     ("undo " + std::to_string(i + 1) + " showed no other picture").c_str());
             }
         for (int i = 0; i < 10; ++i)
-            if (!step(false, redos, redosShown)) {
+            if (!step(false, redos, redosShown, redoSteps)) {
                 editor.imageView()->removeEventFilter(&paints);
                 return state.SkipWithError(
                     ("redo " + std::to_string(i + 1) + " showed no other picture").c_str());
@@ -149,6 +167,10 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
             state.counters["redo" + n + "_ms"] = redos[i];
             state.counters["undo" + n + "_shown_ms"] = undosShown[i];
             state.counters["redo" + n + "_shown_ms"] = redosShown[i];
+            state.counters["undo" + n + "_paint_ms"] = undoSteps[i].paint;
+            state.counters["redo" + n + "_paint_ms"] = redoSteps[i].paint;
+            state.counters["undo" + n + "_reduced"] = undoSteps[i].reduced ? 1 : 0;
+            state.counters["redo" + n + "_reduced"] = redoSteps[i].reduced ? 1 : 0;
         }
         state.counters["undo_max_ms"] = *std::max_element(undos.begin(), undos.end());
         state.counters["redo_max_ms"] = *std::max_element(redos.begin(), redos.end());

@@ -264,12 +264,13 @@ void KXImageView::preparationMayHaveChanged(bool wasPreparing) {
 
 namespace {
 
-// A halved copy of the photo as a reduced copy: the photo is opaque, so its premultiplied halves
-// are too, and the same bytes said opaque cast the shadow of the bounds as the photo does.
-QImage opaqueLevel(const QImage& level) {
-    if (level.isNull() || level.format() == QImage::Format_RGBX8888 || level.format() == QImage::Format_RGB32)
-        return level;
-    auto kept = std::make_unique<QImage>(level);
+// The photo's picture on the screen said opaque: the photo is, so its premultiplied scaling is
+// too, and the same bytes said opaque cast the shadow of the bounds as the photo does.
+QImage asOpaque(const QImage& picture) {
+    if (picture.isNull() || picture.format() == QImage::Format_RGBX8888 ||
+        picture.format() == QImage::Format_RGB32)
+        return picture;
+    auto kept = std::make_unique<QImage>(picture);
     QImage opaque(
         kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
         [](void* p) { delete static_cast<QImage*>(p); }, kept.get());
@@ -278,16 +279,20 @@ QImage opaqueLevel(const QImage& level) {
     return opaque;
 }
 
+// The photo's picture as the screen shows it, as a reduced copy: none when it is not smaller.
+QImage reducedCopyOf(const graphics::ImagePtr& photo, const QImage& shown) {
+    if (shown.isNull() || !photo || shown.width() >= photo->width() || shown.height() >= photo->height())
+        return {};
+    return asOpaque(shown);
+}
+
 } // namespace
 
 QImage KXImageView::reducedCopy() const {
     if (!_image || !_imageRef || !_imageLayer) return {};
     if (_showsReducedCopy) return *_imageRef;
     if (isPreparingImage()) return {}; // the previous photo is still the one shown
-    const double pixels = _imageLayer->bounds().width() * devicePixelRatioF();
-    if (pixels <= 0) return {};
-    return opaqueLevel(
-        quartz::LayerRenderer::keptLevel(*_imageLayer, _imageRef, pixels / _imageRef->width()));
+    return reducedCopyOf(_image, quartz::LayerRenderer::keptScaled(*_imageLayer, _imageRef));
 }
 
 bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, const QImage& reduced) {
@@ -297,6 +302,9 @@ bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, cons
         int64_t(image->width()) * image->height() < kPreparedApartPixels)
         return false;
     const bool wasPreparing = isPreparingImage();
+    // The size the photo layer last drew a picture at is the new one's, which is the same size and
+    // in the same place: the worker scales it to that, so that its first paint is a plain copy.
+    const QSize onScreen = quartz::LayerRenderer::lastScaledSize(*_imageLayer);
     _image = image;
     const uint64_t generation = ++_displayGeneration;
     _preparingGeneration = generation;
@@ -318,19 +326,20 @@ bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, cons
     // Ahead of the work queued before it (the browser's placeholders, the history's writes): the
     // photo on screen is what the user waits for.
     appkit::backgroundPool().start(
-        foundation::HandOver([this, alive, generation, image, needed] {
+        foundation::HandOver([this, alive, generation, image, needed, onScreen] {
             quartz::Contents bitmap = displayBitmap(image);
             std::vector<QImage> levels =
                 bitmap ? quartz::LayerRenderer::levelsFor(*bitmap, needed) : std::vector<QImage>();
+            QImage scaled = quartz::LayerRenderer::scaledFrom(levels, onScreen);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                foundation::HandOver([this, alive, generation, image, needed, bitmap = std::move(bitmap),
-                                      levels = std::move(levels)]() mutable {
+                foundation::HandOver([this, alive, generation, image, bitmap = std::move(bitmap),
+                                      levels = std::move(levels), scaled = std::move(scaled)]() mutable {
                     if (alive.expired()) return;
                     // Another photo was set meanwhile (an undo right after an apply): this one's
                     // reduced copy still serves the step that keeps it.
                     if (generation != _displayGeneration) {
-                        QImage reduced = opaqueLevel(quartz::LayerRenderer::levelAt(levels, needed));
+                        const QImage reduced = reducedCopyOf(image, scaled);
                         if (_delegate && !reduced.isNull())
                             _delegate->reducedCopyPrepared(this, image, reduced);
                         return;
@@ -339,7 +348,8 @@ bool KXImageView::replaceImageWhenPrepared(const graphics::ImagePtr& image, cons
                     _imageRef = bitmap ? std::move(bitmap) : displayBitmap(image);
                     _showsReducedCopy = false;
                     if (_imageRef)
-                        quartz::LayerRenderer::adoptLevels(imageLayer(), _imageRef, std::move(levels));
+                        quartz::LayerRenderer::adoptLevels(imageLayer(), _imageRef, std::move(levels),
+                                                           std::move(scaled));
                     imageLayer().setNeedsDisplay();
                     _preparingGeneration = 0;
                     preparationMayHaveChanged(true);

@@ -54,9 +54,9 @@ class KXImageView : public quartz::LayerHostWidget,
     // The same with a reduced copy of `image` as `reducedCopy` answered for it: where the photo is
     // prepared apart, the copy is shown at once, until the photo itself is ready.
     void setImage(graphics::ImagePtr image, bool animated, const QImage& reduced);
-    // The halved copy of the photo that its paint at the present size draws from, opaque, its
-    // pixels shared; null when none smaller than the photo is made yet. Shown again through
-    // setImage, it is painted as the photo itself would be.
+    // The photo as its last steady paint drew it, at its size on the screen, opaque, its pixels
+    // shared; null when none smaller than the photo is drawn yet. Shown again through setImage, it
+    // is painted one pixel for one, as the photo itself is.
     QImage reducedCopy() const;
     // Whether a photo set is still being prepared for the screen apart.
     bool isPreparingImage() const {

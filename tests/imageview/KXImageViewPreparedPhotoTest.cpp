@@ -3,6 +3,7 @@
 // picture prepared for a photo it no longer holds.
 #include "imageview/KXImageView.h"
 #include "platform/appkit/BackgroundPool.h"
+#include "platform/quartz/LayerRenderCache.h"
 #include "support/BusyPool.h"
 #include "support/UiApplication.h"
 #include "support/VirtualClock.h"
@@ -260,42 +261,34 @@ TEST_F(PreparedPhotoFixture, AReducedCopyShowsUntilThePhotoIsReady) {
     }
 }
 
-// The view's reduced copy is the halved picture its paint draws from, opaque; shown again, it
-// paints what the photo itself paints.
+namespace {
+
+// Whether `picture` shows in `shot` pixel for pixel, somewhere.
+bool shows(const QImage& shot, const QImage& picture) {
+    const QImage p = picture.convertToFormat(shot.format());
+    for (int y = 0; y + p.height() <= shot.height(); ++y)
+        for (int x = 0; x + p.width() <= shot.width(); ++x)
+            if (shot.pixel(x, y) == p.pixel(0, 0) && shot.copy(x, y, p.width(), p.height()) == p) return true;
+    return false;
+}
+
+} // namespace
+
+// The view's reduced copy is the photo as its paint drew it, at its size on the screen, opaque;
+// shown again, it paints what the photo itself paints.
 TEST_F(PreparedPhotoFixture, TheReducedCopyPaintsAsThePhotoDoes) {
     view.resize(400, 300); // the photo drawn at a quarter of its size or less
     const graphics::ImagePtr photo = gradientPhoto(kSide, kSide);
     EXPECT_TRUE(view.reducedCopy().isNull()); // nothing shown yet
     view.setImage(photo, false);
-    view.grab();
+    const QImage paintedPhoto = view.grab().toImage();
     const QImage reduced = view.reducedCopy();
     ASSERT_FALSE(reduced.isNull());
     EXPECT_FALSE(reduced.hasAlphaChannel());
-    ASSERT_LT(reduced.width(), kSide);
-    const int step = kSide / reduced.width();
-    EXPECT_EQ(reduced.height(), kSide / step);
-    // Each pixel the rounded mean of the block it covers, level by level, as the paint halves.
-    QImage expected(kSide, kSide, QImage::Format_RGB32);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            expected.setPixel(x, y, qRgb(uint8_t(x * 7 + y), uint8_t(y * 5), uint8_t(x ^ y)));
-    for (int size = kSide; size > reduced.width(); size /= 2) {
-        QImage half(size / 2, size / 2, QImage::Format_RGB32);
-        for (int y = 0; y < size / 2; ++y)
-            for (int x = 0; x < size / 2; ++x) {
-                const QRgb a = expected.pixel(2 * x, 2 * y), b = expected.pixel(2 * x + 1, 2 * y),
-                           c = expected.pixel(2 * x, 2 * y + 1), d = expected.pixel(2 * x + 1, 2 * y + 1);
-                const auto mean = [](int p, int q, int r, int s) { return (p + q + r + s + 2) >> 2; };
-                half.setPixel(x, y,
-                              qRgb(mean(qRed(a), qRed(b), qRed(c), qRed(d)),
-                                   mean(qGreen(a), qGreen(b), qGreen(c), qGreen(d)),
-                                   mean(qBlue(a), qBlue(b), qBlue(c), qBlue(d))));
-            }
-        expected = half;
-    }
-    EXPECT_EQ(reduced.convertToFormat(QImage::Format_RGB32), expected);
+    ASSERT_LT(reduced.width(), kSide / 2);
+    EXPECT_EQ(reduced.height(), reduced.width());
+    EXPECT_TRUE(shows(paintedPhoto, reduced)) << "not the picture on the screen";
 
-    const QImage paintedPhoto = view.grab().toImage();
     view.setImage(opaquePhoto(kSide, kSide, kGreen), false);
     settle();
     view.grab();
@@ -304,9 +297,33 @@ TEST_F(PreparedPhotoFixture, TheReducedCopyPaintsAsThePhotoDoes) {
     ASSERT_EQ(view.imageLayer().contents()->size(), reduced.size());
     EXPECT_EQ(paintedCopy, paintedPhoto);
     settle();
+    // Scaled to the screen on the worker, with its halved copies: the paint only copies it.
+    const uchar* scaledApart = view.imageLayer().renderCache().scaled.constBits();
     const QImage paintedAfter = view.grab().toImage();
     EXPECT_EQ(view.imageLayer().contents()->size(), QSize(kSide, kSide));
     EXPECT_EQ(paintedAfter, paintedPhoto);
+    EXPECT_EQ(view.imageLayer().renderCache().scaled.constBits(), scaledApart) << "scaled again by the paint";
+}
+
+// Photos set one after another faster than the view paints (undos in a row) are each scaled to the
+// screen on the worker, at the size the view last drew: each gives its reduced copy at once, and
+// its first paint scales nothing.
+TEST_F(PreparedPhotoFixture, PhotosSetFasterThanThePaintsAreStillScaledApart) {
+    view.resize(400, 300);
+    view.setImage(gradientPhoto(kSide, kSide), false);
+    view.grab();
+    const QImage reduced = view.reducedCopy();
+    ASSERT_FALSE(reduced.isNull());
+    view.setImage(opaquePhoto(kSide, kSide, kRed), false, solid(reduced.width(), reduced.height(), kRed));
+    view.setImage(opaquePhoto(kSide, kSide, kGreen), false); // the red copy was never painted
+    settle();
+    const QImage green = view.reducedCopy();
+    ASSERT_FALSE(green.isNull()) << "no reduced copy before a paint";
+    EXPECT_EQ(green.size(), reduced.size());
+    EXPECT_EQ(green.pixel(green.width() / 2, green.height() / 2), kGreen);
+    const uchar* scaledApart = view.imageLayer().renderCache().scaled.constBits();
+    EXPECT_EQ(shownColour(), kGreen);
+    EXPECT_EQ(view.imageLayer().renderCache().scaled.constBits(), scaledApart) << "scaled again by the paint";
 }
 
 // A view closed while its photo is being prepared takes nothing from the late result.

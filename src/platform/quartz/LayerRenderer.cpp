@@ -2,6 +2,7 @@
 
 #include "platform/appkit/PictureMemory.h"
 #include "platform/graphics/ParallelRows.h"
+#include "platform/quartz/AreaScale.h"
 #include "platform/quartz/Layer.h"
 #include "platform/quartz/LayerRenderCache.h"
 
@@ -88,16 +89,38 @@ size_t extendLevels(std::vector<QImage>& levels, double needed) {
     return index;
 }
 
-const QImage& level(LayerRenderCache& cache, const Contents& contents, double needed) {
+std::vector<QImage>& levelsOf(LayerRenderCache& cache, const Contents& contents) {
     if (!sameContents(cache.mipContents, contents)) {
         cache.mipContents = contents;
         cache.levels.clear();
         cache.levels.push_back(firstLevel(*contents));
     }
-    QImage& chosen = cache.levels[extendLevels(cache.levels, needed)];
+    return cache.levels;
+}
+
+// The level a paint at `needed` of the first's pixels draws, converted in place where it is R,G,B,X.
+QImage& drawnLevel(std::vector<QImage>& levels, double needed) {
+    QImage& chosen = levels[extendLevels(levels, needed)];
     if (chosen.format() == QImage::Format_RGBX8888)
         chosen = chosen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return chosen;
+}
+
+const QImage& level(LayerRenderCache& cache, const Contents& contents, double needed) {
+    return drawnLevel(levelsOf(cache, contents), needed);
+}
+
+// The first level at `size` device pixels, as a steady paint draws it: its own pixels at that
+// size, else reduced from the level nearest above.
+QImage scaledTo(std::vector<QImage>& levels, QSize size) {
+    const QImage& first = levels.front();
+    if (size == first.size()) return drawnLevel(levels, 1);
+    const double needed =
+        std::max(double(size.width()) / first.width(), double(size.height()) / first.height());
+    const QImage& from = drawnLevel(levels, needed);
+    QImage reduced = areaScaled(from, size);
+    // Larger one way (a layer stretched along one side): Qt's scaling.
+    return reduced.isNull() ? from.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : reduced;
 }
 
 // Three box passes each way over premultiplied pixels: close to a Gaussian.
@@ -224,12 +247,14 @@ void drawContents(QPainter& painter, const Layer& layer, const QRectF& r, const 
         const QSize size(std::max(1, int(std::lround(target.width()))),
                          std::max(1, int(std::lround(target.height()))));
         const bool kept = sameContents(cache.scaledContents, contents) && cache.scaled.size() == size;
-        // A size that changes every frame is drawn from the halved copies, not scaled anew each time.
-        if ((size.width() < W * 3 / 4 || size.height() < H * 3 / 4) && (kept || !moving)) {
+        // Contents already at their size on the device (a reduced copy the view made for this
+        // frame) are drawn one pixel for one. A size that changes every frame is drawn from the
+        // halved copies, not scaled anew each time.
+        const bool atSize = size == QSize(W, H);
+        if ((atSize || size.width() < W * 3 / 4 || size.height() < H * 3 / 4) &&
+            (kept || atSize || !moving)) {
             if (!kept) {
-                const double needed = std::max(double(size.width()) / W, double(size.height()) / H);
-                cache.scaled = level(cache, contents, needed)
-                                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                cache.scaled = scaledTo(levelsOf(cache, contents), size);
                 cache.scaledContents = contents;
             }
             painter.setTransform(toPainter);
@@ -288,30 +313,32 @@ std::vector<QImage> LayerRenderer::levelsFor(const QImage& contents, double need
     return levels;
 }
 
-void LayerRenderer::adoptLevels(Layer& layer, const Contents& contents, std::vector<QImage> levels) {
+QImage LayerRenderer::scaledFrom(std::vector<QImage>& levels, QSize size) {
+    if (levels.empty() || size.isEmpty() || size.width() > levels.front().width() ||
+        size.height() > levels.front().height())
+        return {};
+    return scaledTo(levels, size);
+}
+
+void LayerRenderer::adoptLevels(Layer& layer, const Contents& contents, std::vector<QImage> levels,
+                                QImage scaled) {
     if (!contents || levels.empty() || levels.front().size() != contents->size()) return;
     LayerRenderCache& cache = layer.renderCache();
     cache.mipContents = contents;
     cache.levels = std::move(levels);
+    if (scaled.isNull()) return;
+    cache.scaledContents = contents;
+    cache.scaled = std::move(scaled);
 }
 
-QImage LayerRenderer::keptLevel(Layer& layer, const Contents& contents, double needed) {
+QImage LayerRenderer::keptScaled(Layer& layer, const Contents& contents) {
     const LayerRenderCache& cache = layer.renderCache();
-    if (!contents || !sameContents(cache.mipContents, contents)) return {};
-    return levelAt(cache.levels, needed);
+    if (!contents || !sameContents(cache.scaledContents, contents)) return {};
+    return cache.scaled;
 }
 
-QImage LayerRenderer::levelAt(const std::vector<QImage>& levels, double needed) {
-    if (needed <= 0) return {};
-    double scale = 1;
-    size_t index = 0;
-    while (scale / 2 >= needed && index + 1 < levels.size()) {
-        ++index;
-        scale /= 2;
-    }
-    // A level short of the one the paint needs would be drawn enlarged.
-    if (index == 0 || scale / 2 >= needed) return {};
-    return levels[index];
+QSize LayerRenderer::lastScaledSize(Layer& layer) {
+    return layer.renderCache().scaled.size();
 }
 
 void LayerRenderer::render(QPainter& painter, Layer& root, double height, double time) {

@@ -156,8 +156,9 @@ TEST_F(HostFixture, RGBXContentsAndThreadCountsPaintTheSamePixels) {
     EXPECT_EQ(shot(argb, 4), reference);
 }
 
-// Halved copies made apart (on a worker, before a picture is shown) are the ones its paint draws
-// from, and paint what copies made by the paint itself paint; copies of another size are refused.
+// Halved copies and the picture at its size made apart (on a worker, before a picture is shown)
+// are the ones its paint draws, and paint what the paint's own copies paint; copies of another size are
+// refused.
 TEST_F(HostFixture, HalvedCopiesMadeApartAreDrawnAsTheirOwn) {
     QImage pattern(1203, 601, QImage::Format_RGBX8888);
     for (int y = 0; y < pattern.height(); ++y)
@@ -182,6 +183,19 @@ TEST_F(HostFixture, HalvedCopiesMadeApartAreDrawnAsTheirOwn) {
     const LayerRenderCache& cache = layer->renderCache();
     ASSERT_EQ(cache.levels.size(), 4u);
     EXPECT_EQ(cache.levels[2].constBits(), between); // the paint halved these, not its own
+
+    // The picture at its size on the device, made apart too, is drawn as it is.
+    const auto third = std::make_shared<const QImage>(pattern.copy());
+    std::vector<QImage> more = LayerRenderer::levelsFor(*third, needed);
+    QImage scaled = LayerRenderer::scaledFrom(more, QSize(150, 75));
+    ASSERT_EQ(scaled.size(), QSize(150, 75));
+    const uchar* made = scaled.constBits();
+    layer->setContents(third);
+    LayerRenderer::adoptLevels(*layer, third, std::move(more), std::move(scaled));
+    EXPECT_EQ(grab(), madeByThePaint);
+    EXPECT_EQ(cache.scaled.constBits(), made);
+    EXPECT_EQ(LayerRenderer::keptScaled(*layer, third).constBits(), made);
+    EXPECT_TRUE(LayerRenderer::keptScaled(*layer, contents).isNull()) << "kept for pictures no longer shown";
 
     const auto other = std::make_shared<const QImage>(pattern.copy());
     LayerRenderer::adoptLevels(*layer, other, LayerRenderer::levelsFor(pattern.scaled(600, 300), needed));
