@@ -15,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -267,6 +270,45 @@ TEST(PostProcessWorkingImage, BuildingAndAveragingStopAtACancel) {
     const size_t last = (size_t(w) * size_t(h) - 1) * 4;
     EXPECT_EQ(averaged[last + 1], drawn[last + 1]);
     EXPECT_EQ(averaged[last + 3], drawn[last + 3]);
+}
+
+// Thumbnails cancelled again and again (a user choosing looks or moving a slider faster than a
+// whole picture is averaged) still end with the averaged copy: each goes on where the last one
+// stopped, and the copy is the same as one averaged in a single run.
+TEST(PostProcessWorkingImage, AnAveragingCutShortGoesOnWhereItStopped) {
+    WorkingImageGuard guard;
+    const int w = 900, h = 1100, step = 3;
+    const graphics::ImagePtr photo = makeSourceImage(w, h, patternColour);
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    graphics::setParallelThreads(1);
+    ASSERT_TRUE(PostProcess::global_pre_init(photo));
+    const auto start = std::chrono::steady_clock::now();
+    const uint8_t* whole = PostProcess::preview_source_data(step);
+    const auto oneRun = std::chrono::steady_clock::now() - start;
+    ASSERT_NE(whole, nullptr);
+    const std::vector<uint8_t> expected(whole, whole + bytes);
+    PostProcess::global_clean();
+    ASSERT_TRUE(PostProcess::global_pre_init(photo));
+
+    // Each run is cancelled an eighth of a whole average after it began.
+    const uint8_t* averaged = nullptr;
+    int runs = 0;
+    for (; runs < 200 && !averaged; ++runs) {
+        std::atomic<bool> began{false};
+        foundation::Thread worker([&] {
+            began = true;
+            averaged = PostProcess::preview_source_data(step);
+        });
+        while (!began)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(oneRun / 8);
+        worker.cancel();
+        worker.join();
+    }
+    graphics::setParallelThreads(0);
+    ASSERT_NE(averaged, nullptr) << "never ended in " << runs << " runs cut short";
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), averaged));
+    EXPECT_EQ(PostProcess::preview_source_data(step), averaged); // kept whole
 }
 
 TEST(PostProcessWorkingImage, BaseHookDoublesTheSource) {
