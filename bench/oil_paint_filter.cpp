@@ -59,3 +59,30 @@ void BM_oil_paint_filter(benchmark::State& state) {
 BENCHMARK(BM_oil_paint_filter)->Arg(400)->Arg(421)->Arg(2500)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The painting at a preview's pixels only (every fifth column of every fifth row), as a preview of
+// the brush strokes look paints it, at the "Scale" values its slider moves take in the interactive
+// benchmark.
+void BM_oil_paint_filter_sampled(benchmark::State& state) {
+    const std::vector<std::vector<uint8_t>> pixels = brush_pixels();
+    std::vector<image_t> brushes;
+    for (const auto& px : pixels)
+        brushes.push_back({px.data(), kBrush, kBrush, 4 * kBrush});
+    constexpr int kStep = 5;
+    const int columns = (kWidth + kStep - 1) / kStep, rows = (kHeight + kStep - 1) / kStep;
+    std::vector<uint8_t> dst(size_t(columns) * size_t(rows) * 4);
+    const float parameter = float(state.range(0)) / 1000;
+    const float scale = float(double(float(kHeight) * 0.7f / 640) * double(parameter));
+    Random::seed(1);
+    for (auto _ : state) {
+        if (!oil_paint_filter_sampled(photo().data(), dst.data(), kWidth, kHeight, 4 * kWidth, 4 * columns,
+                                      brushes.data(), int(brushes.size()), scale, kStep, kStep))
+            state.SkipWithError("painting not made");
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_oil_paint_filter_sampled)->Arg(421)->Arg(1030)->Arg(1870)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -256,16 +256,26 @@ TEST(OilPaintFilter, SeededRunsRepeatOnAnyThreadWhateverRanBefore) {
 }
 
 // Threads share the canvas out in bands of rows; strokes that straddle a band edge must land as on one
-// thread, in the same order.
+// thread, in the same order. At a large scale the brushes' enlarged copies are made in bands too.
 TEST(OilPaintFilter, BandsOfRowsPaintTheSameBytesAsOneThread) {
-    const std::vector<Brush> brushes = {soft_brush(90, 60), soft_brush(70, 80), solid_brush(50, 40)};
+    struct Case {
+        std::vector<Brush> brushes;
+        float scale;
+    };
+    const Case cases[] = {
+        {{soft_brush(90, 60), soft_brush(70, 80), solid_brush(50, 40)}, 1.3f},
+        {{soft_brush(230, 150), soft_brush(150, 220)}, 6.0f}, // copies of 600 x 400 pixels and more
+    };
     const Buffer src = patterned_source(420, 700, [](int x, int y) { return uint8_t(x + 2 * y); });
-    graphics::setParallelThreads(1);
-    const Buffer one = run(src, images(brushes), 1.3f, 11);
-    graphics::setParallelThreads(5);
-    const Buffer five = run(src, images(brushes), 1.3f, 11);
-    graphics::setParallelThreads(0);
-    EXPECT_TRUE(one.bytes == five.bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        graphics::setParallelThreads(1);
+        const Buffer one = run(src, images(c.brushes), c.scale, 11);
+        graphics::setParallelThreads(5);
+        const Buffer five = run(src, images(c.brushes), c.scale, 11);
+        graphics::setParallelThreads(0);
+        EXPECT_TRUE(one.bytes == five.bytes);
+    }
 }
 
 // A flat source stays flat: strokes only ever lay down the colour already there. Hard-edged brushes

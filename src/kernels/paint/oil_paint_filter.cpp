@@ -67,27 +67,30 @@ bool shrink(const image_t& brush, float f, float scale, Copy& copy) {
 
     constexpr float k = 0.003921569f;
     const float y_step = float(bh) / float(nh);
-    uint8_t* out = copy.pixels.data();
-    for (int r = 0; r < nh; ++r) {
-        const float t = float(r) * y_step;
-        const int sy = std::clamp(int(std::floor(t)), 0, bh - 1);
-        const int sy2 = sy < bh - 2 ? sy + 1 : sy;
-        const float ay = t - float(sy);
-        const uint8_t* row = brush.data + ptrdiff_t(sy) * brush.row_bytes;
-        const uint8_t* row2 = brush.data + ptrdiff_t(sy2) * brush.row_bytes;
-        for (const Column& col : columns) {
-            const float ax = col.a;
-            for (int ch = 1; ch <= 3; ++ch) {
-                const float p00 = row[col.offset + ch], p10 = row[col.next_offset + ch];
-                const float p01 = row2[col.offset + ch], p11 = row2[col.next_offset + ch];
-                const float v = ((p11 * k * ax + p01 * k * (1 - ax)) * ay +
-                                 (p10 * k * ax + p00 * k * (1 - ax)) * (1 - ay)) *
-                                255;
-                out[ch] = uint8_t(int(v));
+    // At large scales the copies are larger than the brushes: rows go to threads.
+    graphics::parallelRows(nh, size_t(nw), [&](int first, int end) {
+        uint8_t* out = copy.pixels.data() + size_t(first) * size_t(nw) * 4;
+        for (int r = first; r < end; ++r) {
+            const float t = float(r) * y_step;
+            const int sy = std::clamp(int(std::floor(t)), 0, bh - 1);
+            const int sy2 = sy < bh - 2 ? sy + 1 : sy;
+            const float ay = t - float(sy);
+            const uint8_t* row = brush.data + ptrdiff_t(sy) * brush.row_bytes;
+            const uint8_t* row2 = brush.data + ptrdiff_t(sy2) * brush.row_bytes;
+            for (const Column& col : columns) {
+                const float ax = col.a;
+                for (int ch = 1; ch <= 3; ++ch) {
+                    const float p00 = row[col.offset + ch], p10 = row[col.next_offset + ch];
+                    const float p01 = row2[col.offset + ch], p11 = row2[col.next_offset + ch];
+                    const float v = ((p11 * k * ax + p01 * k * (1 - ax)) * ay +
+                                     (p10 * k * ax + p00 * k * (1 - ax)) * (1 - ay)) *
+                                    255;
+                    out[ch] = uint8_t(int(v));
+                }
+                out += 4;
             }
-            out += 4;
         }
-    }
+    });
     return true;
 }
 

@@ -51,7 +51,8 @@ struct Taps {
             int64_t covered = 0;
             uint32_t given = 0;
             for (int j = j0; j < j1; ++j) {
-                covered += std::min<int64_t>(end, int64_t(j + 1) * to) - std::max<int64_t>(begin, int64_t(j) * to);
+                covered +=
+                    std::min<int64_t>(end, int64_t(j + 1) * to) - std::max<int64_t>(begin, int64_t(j) * to);
                 const auto upTo = uint32_t((covered * (1 << kWeightBits) + from / 2) / from);
                 weights[size_t(j - s)] = upTo - given;
                 given = upTo;

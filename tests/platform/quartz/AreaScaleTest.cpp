@@ -47,7 +47,8 @@ TEST(AreaScale, EachPixelIsTheMeanOfTheAreaItCovers) {
             for (int x = 0; x < size.width(); ++x)
                 for (int byte = 0; byte < 4; ++byte) {
                     const double want = areaMean(source, size, x, y, byte);
-                    worst = std::max(worst, int(std::ceil(std::fabs(out.constScanLine(y)[x * 4 + byte] - want))));
+                    worst =
+                        std::max(worst, int(std::ceil(std::fabs(out.constScanLine(y)[x * 4 + byte] - want))));
                 }
         EXPECT_LE(worst, 1);
     }
@@ -63,7 +64,8 @@ TEST(AreaScale, HalvesExactlyKeepsFlatColoursAndIgnoresThreads) {
         for (int x = 0; x < 120; ++x)
             for (int byte = 0; byte < 4; ++byte) {
                 const auto at = [&](int i, int j) { return int(source.constScanLine(j)[i * 4 + byte]); };
-                const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                const int sum =
+                    at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
                 ASSERT_EQ(half.constScanLine(y)[x * 4 + byte], (sum + 2) >> 2) << x << "," << y;
             }
 
