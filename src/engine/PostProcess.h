@@ -494,8 +494,8 @@ class PostProcess {
     foundation::Value self_reference() {
         return foundation::Value::reference(this, "PostProcess");
     }
-    // Frees the copies preview_source_data() made; with a generation, all but those made from the
-    // working image of that generation.
+    // Frees the copies preview_source_data() made; with a generation, all but those made (or cut
+    // short while made) from the working image of that generation.
     static void release_preview_sources(uint64_t keep_generation = 0);
     // The kept copies of working image `from` stand for working image `to`: the same pixels again.
     static void retag_preview_sources(uint64_t from, uint64_t to);

@@ -156,7 +156,9 @@ uint8_t* PostProcess::preview_source_data(int32_t step) {
 void PostProcess::release_preview_sources(uint64_t keep_generation) {
     std::lock_guard guard(g_copies_lock);
     for (AveragedCopy& copy : g_copies) {
-        if (keep_generation != 0 && copy.generation == keep_generation) continue;
+        if (keep_generation != 0 &&
+            (copy.generation == keep_generation || copy.partialGeneration == keep_generation))
+            continue;
         std::free(copy.data);
         copy = {};
     }

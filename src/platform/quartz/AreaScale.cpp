@@ -169,7 +169,7 @@ QImage areaScaled(const QImage& source, QSize size) {
     const size_t toStride = size_t(out.bytesPerLine());
     const size_t lanes = size_t(w) * 4;
     // Bands of rows taken in turn by whichever thread is free: threads that run slower (a busy
-    // core) take fewer. A band's first rows are reduced again by the band before it.
+    // core) take fewer. A band reduces again the source rows it shares with the band before it.
     const int bandRows = std::max(16, int(kRowsPerBandPixels / std::max<size_t>(1, size_t(w))));
     const int bands = (h + bandRows - 1) / bandRows;
     std::atomic<int> next{0};
