@@ -33,12 +33,7 @@ graphics::PixelFormat jpeg_format() {
 // What ImageEditable clears its buffer to before drawing the picture over it.
 constexpr uint8_t kUnder = 1;
 
-// ImageEditable's samplers' scales.
-pixel_t unit_texel(const uint8_t* p) {
-    constexpr float k = 1.0f / 255.0f;
-    return {float(p[0]) * k, float(p[1]) * k, float(p[2]) * k};
-}
-
+// ImageEditable's samplers' scale.
 float unit_alpha(const uint8_t* p) {
     return float(p[3]) * 0.003921569f;
 }
@@ -105,6 +100,11 @@ void StretchedOverlay::begin_run(int32_t width, int32_t height) {
     m_run_width = width;
     m_run_height = height;
     m_transposed = ImageEditable::lays_across(width, height, m_width, m_height);
+    m_columns.resize(size_t(std::max(width, 0)));
+    for (int32_t x = 0; x < width; ++x) {
+        int32_t i = 0;
+        m_columns[size_t(x)] = along(x, i) ? i : -1;
+    }
     // Made here, where running out of memory can fail the run before its passes.
     for (unsigned i = 0; i < std::max(graphics::parallelThreads(), 1u); ++i)
         m_lines.push_back(make_line());
@@ -116,6 +116,7 @@ void StretchedOverlay::end_run() {
     m_lines.clear();
     m_lines_taken = 0;
     m_run = 0;
+    m_columns.clear();
 }
 
 StretchedOverlay::Line& StretchedOverlay::thread_line() {
@@ -152,15 +153,9 @@ bool StretchedOverlay::along(int32_t x, int32_t& out) const {
     return ImageEditable::relative(x, m_run_width, m_transposed ? m_height : m_width, out);
 }
 
-pixel_t StretchedOverlay::texel(const uint8_t* line, int32_t x) const {
-    int32_t i = 0;
-    if (!line || !along(x, i)) return {0.0f, 0.0f, 0.0f};
-    return unit_texel(line + size_t(i) * 4);
-}
-
 float StretchedOverlay::alpha(const uint8_t* line, int32_t x) const {
-    int32_t i = 0;
-    if (!line || !along(x, i)) return 0.0f;
+    const int32_t i = column_along(x);
+    if (!line || i < 0) return 0.0f;
     return unit_alpha(line + size_t(i) * 4);
 }
 

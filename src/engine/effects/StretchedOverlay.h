@@ -58,7 +58,11 @@ class StretchedOverlay {
     // the row maps outside the overlay.
     const uint8_t* line_for_row(int32_t y);
     // The texel column x of the run's picture reads in a line, times 1/255; black outside.
-    pixel_t texel(const uint8_t* line, int32_t x) const;
+    pixel_t texel(const uint8_t* line, int32_t x) const {
+        const int32_t i = column_along(x);
+        if (!line || i < 0) return {0.0f, 0.0f, 0.0f};
+        return unit_texel(line + size_t(i) * 4);
+    }
     // The texel (x, y) reads, stretched alone; black outside.
     pixel_t texel_at(int32_t x, int32_t y);
     // Byte 3 of those texels times 1/255; 0 outside.
@@ -67,11 +71,22 @@ class StretchedOverlay {
 
   private:
     struct Line;
+    // A texel's bytes as the samplers scale them.
+    static pixel_t unit_texel(const uint8_t* p) {
+        constexpr float k = 1.0f / 255.0f;
+        return {float(p[0]) * k, float(p[1]) * k, float(p[2]) * k};
+    }
     StretchedOverlay(std::unique_ptr<imageio::JpegRows> rows, const std::string& path, int32_t width,
                      int32_t height);
     Line& thread_line();
     // The texel's column along a line; false outside.
     bool along(int32_t x, int32_t& out) const;
+    // The same from the run's table, for the columns of its picture; -1 outside.
+    int32_t column_along(int32_t x) const {
+        if (uint32_t(x) < uint32_t(m_columns.size())) return m_columns[size_t(x)];
+        int32_t i = 0;
+        return along(x, i) ? i : -1;
+    }
     // Texel (x, y) drawn alone into out; false outside.
     bool draw_alone(int32_t x, int32_t y, uint8_t out[4]);
     // The file's picture decoded whole, for pixels asked for out of order; throws std::bad_alloc
@@ -91,6 +106,9 @@ class StretchedOverlay {
     int32_t m_run_width = 0;
     int32_t m_run_height = 0;
     bool m_transposed = false;
+    // Each column's texel along a line, worked out once a run: the division is most of a texel's
+    // cost.
+    std::vector<int32_t> m_columns;
     // Each thread's line of a run, found through a thread_local tagged with m_run.
     std::vector<std::unique_ptr<Line>> m_lines;
     size_t m_lines_taken = 0;

@@ -156,19 +156,20 @@ void PP_Effects_Bundle1::prepare_for_process() {
 }
 
 // Each look before its overlay step.
-pixel_t PP_Effects_Bundle1::treated(int32_t x, int32_t y) const {
+template <int32_t Type> pixel_t PP_Effects_Bundle1::treated(int32_t x, int32_t y) const {
     const float p1 = m_prm1, p2 = m_prm2;
-    if (m_type >= 0 && m_type <= 7) {
+    const int32_t type = Type >= 0 ? Type : m_type;
+    if (type >= 0 && type <= 7) {
         const float v = clamp01((grey_at(x, y) + p2 - 0.5f) * p1 + 0.5f);
         return blend_hard_light2({v, v, v}, m_tint);
     }
-    if (m_type >= 8 && m_type <= 11) {
+    if (type >= 8 && type <= 11) {
         const float s = grey_at(x, y) + p2;
-        const pixel_t c = m_type == 8 ? pixel_t{s, s, s} : blend_screen({s, s, s}, m_tint);
+        const pixel_t c = type == 8 ? pixel_t{s, s, s} : blend_screen({s, s, s}, m_tint);
         return clamped(contrast(c, p1));
     }
     const pixel_t src = get_source_pixel(x, y);
-    switch (m_type) {
+    switch (type) {
     case 12: {
         const pixel_t s = do_saturation(src, 0.5f);
         const auto channel = [p1](float c) { return (float(double(c) * 0.7) - 0.5f) * p1 + 0.5f; };
@@ -195,8 +196,8 @@ pixel_t PP_Effects_Bundle1::treated(int32_t x, int32_t y) const {
     }
 }
 
-pixel_t PP_Effects_Bundle1::overlaid(pixel_t c, pixel_t t) const {
-    switch (m_type) {
+template <int32_t Type> pixel_t PP_Effects_Bundle1::overlaid(pixel_t c, pixel_t t) const {
+    switch (Type >= 0 ? Type : m_type) {
     case 12:
         return blend_overlay(c, t);
     case 15:
@@ -215,19 +216,36 @@ pixel_t PP_Effects_Bundle1::overlaid(pixel_t c, pixel_t t) const {
 }
 
 pixel_t PP_Effects_Bundle1::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) {
-    const pixel_t c = treated(x, y);
+    const pixel_t c = treated<-1>(x, y);
     if (!m_has_overlay) return c;
-    return overlaid(c, m_overlay->texel_at(x, y));
+    return overlaid<-1>(c, m_overlay->texel_at(x, y));
+}
+
+// The catalogue's looks with their type's formulas chosen once a row, not at every pixel.
+bool PP_Effects_Bundle1::process_row(const foundation::Thread& thread, int32_t y, int32_t pass,
+                                     uint8_t* dst) {
+    switch (m_type) {
+    case 7:
+        return typed_row<7>(thread, y, pass, dst);
+    case 12:
+        return typed_row<12>(thread, y, pass, dst);
+    case 13:
+        return typed_row<13>(thread, y, pass, dst);
+    case 14:
+        return typed_row<14>(thread, y, pass, dst);
+    default:
+        return typed_row<-1>(thread, y, pass, dst);
+    }
 }
 
 // The row's overlay line found once, not at every pixel.
-bool PP_Effects_Bundle1::process_row(const foundation::Thread& thread, int32_t y, int32_t pass,
-                                     uint8_t* dst) {
+template <int32_t Type>
+bool PP_Effects_Bundle1::typed_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
     if (!m_has_overlay)
         return write_row(thread, y, pass, dst,
-                         [this](int32_t x, int32_t y, int32_t) { return treated(x, y); });
+                         [this](int32_t x, int32_t y, int32_t) { return treated<Type>(x, y); });
     const uint8_t* line = m_overlay->line_for_row(y);
     return write_row(thread, y, pass, dst, [this, line](int32_t x, int32_t y, int32_t) {
-        return overlaid(treated(x, y), m_overlay->texel(line, x));
+        return overlaid<Type>(treated<Type>(x, y), m_overlay->texel(line, x));
     });
 }

@@ -40,8 +40,11 @@ class PP_Effects_Bundle1 : public PostProcess {
     bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override;
 
   private:
-    pixel_t treated(int32_t x, int32_t y) const;
-    pixel_t overlaid(pixel_t c, pixel_t t) const;
+    // Type is the look's type when known as compiled, else -1: the look's own.
+    template <int32_t Type> pixel_t treated(int32_t x, int32_t y) const;
+    template <int32_t Type> pixel_t overlaid(pixel_t c, pixel_t t) const;
+    template <int32_t Type>
+    bool typed_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst);
 
     std::unique_ptr<StretchedOverlay> m_overlay; // empty when the picture is missing
     float m_prm1 = 0.0f;

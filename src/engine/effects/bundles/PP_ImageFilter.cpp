@@ -326,19 +326,41 @@ bool PP_ImageFilter::process_row(const foundation::Thread& thread, int32_t y, in
         });
     }
     if (!reads_texture() || !m_filter) return PixelRows::process_row(thread, y, pass, dst);
+    // The catalogue's modes with the choice made once a row, not at every pixel.
+    switch (m_bm) {
+    case 1:
+        return blend_row<1>(thread, y, pass, dst);
+    case 4:
+        return blend_row<4>(thread, y, pass, dst);
+    case 11:
+        return blend_row<11>(thread, y, pass, dst);
+    case 16:
+        return blend_row<16>(thread, y, pass, dst);
+    case 19:
+        return blend_row<19>(thread, y, pass, dst);
+    default:
+        return blend_row<0>(thread, y, pass, dst);
+    }
+}
+
+template <int32_t Mode>
+bool PP_ImageFilter::blend_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
     const uint8_t* line = m_filter->line_for_row(y);
-    return write_row(thread, y, pass, dst, [this, line](int32_t x, int32_t y, int32_t) {
-        const float a = m_bm == 22 ? m_filter->alpha(line, x) : 0.0f;
-        return blend(get_source_pixel(x, y), m_filter->texel(line, x), a, x, y);
+    const bool reads_alpha = (Mode ? Mode : m_bm) == 22;
+    return write_row(thread, y, pass, dst, [this, line, reads_alpha](int32_t x, int32_t y, int32_t) {
+        const float a = reads_alpha ? m_filter->alpha(line, x) : 0.0f;
+        return blend_as<Mode>(get_source_pixel(x, y), m_filter->texel(line, x), a, x, y);
     });
 }
 
-pixel_t PP_ImageFilter::blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const {
+template <int32_t Mode>
+pixel_t PP_ImageFilter::blend_as(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const {
     const float p1 = m_p1, p2 = m_p2;
-    switch (m_bm) {
+    const int32_t mode = Mode ? Mode : m_bm;
+    switch (mode) {
     case 1:
     case 2: {
-        const double k = m_bm == 1 ? 1.1 : 0.9;
+        const double k = mode == 1 ? 1.1 : 0.9;
         return mix(s, per_channel(s, t, [k](float a, float b) { return float(k * a * b); }), p1);
     }
     case 3:
@@ -381,8 +403,8 @@ pixel_t PP_ImageFilter::blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t 
             const float v = saturated ? qc * tc : 0.8f * sc * tc;
             return sc + (v - sc) * p2;
         };
-        return {one(s.r, t.r, q.r, m_bm == 12), one(s.g, t.g, q.g, m_bm == 13),
-                one(s.b, t.b, q.b, m_bm == 14)};
+        return {one(s.r, t.r, q.r, mode == 12), one(s.g, t.g, q.g, mode == 13),
+                one(s.b, t.b, q.b, mode == 14)};
     }
     case 15: {
         const float v = (s.r + s.g + s.b) / 3.0f * ((t.r + t.g + t.b) / 3.0f);

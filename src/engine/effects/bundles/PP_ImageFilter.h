@@ -51,7 +51,14 @@ class PP_ImageFilter : public PixelRows<PP_ImageFilter> {
     // std::bad_alloc when memory runs out.
     std::unique_ptr<StretchedOverlay> load_texture(bool preview, int32_t w, int32_t h);
     // Source s blended with texel t (whose byte 3 is a, read by mode 22 alone) at (x, y).
-    pixel_t blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const;
+    pixel_t blend(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const {
+        return blend_as<0>(s, t, a, x, y);
+    }
+    // The same in mode Mode, known when compiled; 0: the look's own mode.
+    template <int32_t Mode> pixel_t blend_as(pixel_t s, pixel_t t, float a, int32_t x, int32_t y) const;
+    // Row y blended in mode Mode, as blend_as reads it.
+    template <int32_t Mode>
+    bool blend_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst);
     pixel_t grade(pixel_t s) const;
 
     // The grades of the source colours a thread met last in a run. A grade is a function of the
