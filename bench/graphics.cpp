@@ -43,8 +43,7 @@ template <typename Step> void timePerMegapixel(benchmark::State& state, Step ste
     state.counters["ms_per_MP"] = seconds * 1000 / double(state.iterations()) / megapixels;
 }
 
-void drawInto(benchmark::State& state, int width, int height) {
-    const ImagePtr& image = photo();
+void drawInto(benchmark::State& state, int width, int height, const ImagePtr& image = photo()) {
     std::vector<uint8_t> buffer(size_t(width) * height * 4);
     auto ctx =
         BitmapContext::create(buffer.data(), width, height, 8, size_t(width) * 4, kBitmapInfoNoneSkipFirst);
@@ -61,6 +60,13 @@ void BM_DrawSameSize(benchmark::State& state) {
 // The preview of the high quality setting is fitted by height to 768 rows: step 4.
 void BM_DrawReduceToPreview(benchmark::State& state) {
     drawInto(state, kWidth / 4, kHeight / 4);
+}
+
+// A look's overlay stretched over the photo: 4096 x 2730 to 4900 x 3265.
+void BM_DrawEnlarged(benchmark::State& state) {
+    static const ImagePtr overlay =
+        Image::copy(photo()->data(), 4096, 2730, photo()->rowBytes(), PixelFormat{});
+    drawInto(state, 4900, 3265, overlay);
 }
 
 void BM_ConvertToToolkitLayout(benchmark::State& state) {
@@ -88,5 +94,6 @@ void BM_SmallParallelPass(benchmark::State& state) {
 
 BENCHMARK(BM_DrawSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawReduceToPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawEnlarged)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConvertToToolkitLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallParallelPass)->Unit(benchmark::kMicrosecond);

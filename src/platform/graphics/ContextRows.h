@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace graphics {
 
 // Output pixels [first, end) along one axis.
@@ -87,6 +91,26 @@ class ContextRows {
     };
 
     static void compositePixel(const Layout to, const float* src, uint8_t* dst) {
+#if defined(__SSE2__)
+        // An opaque pixel, the common case, with its four channels in one register. max and min
+        // keep the clamps' order of tests: NaN still becomes 0.
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 v = _mm_loadu_ps(src);
+        const __m128 alpha = _mm_min_ps(_mm_max_ps(_mm_shuffle_ps(v, v, 0xff), zero), one);
+        if (_mm_cvtss_f32(alpha) >= 1.0f) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(v, zero), one);
+            alignas(16) int32_t bytes[4];
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(bytes),
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
+            dst[to.r] = uint8_t(bytes[0]);
+            dst[to.g] = uint8_t(bytes[1]);
+            dst[to.b] = uint8_t(bytes[2]);
+            if (to.a >= 0) dst[to.a] = 255;
+            if (to.x >= 0) dst[to.x] = 255;
+            return;
+        }
+#endif
         const float a = clampTo(src[3], 1.0f);
         float r = clampTo(src[0], a), g = clampTo(src[1], a), b = clampTo(src[2], a);
         float outA = 1.0f;
@@ -106,8 +130,12 @@ class ContextRows {
     }
 
     // NaN becomes 0.
-    static float clampTo(float v, float hi) { return v > 0.0f ? (v < hi ? v : hi) : 0.0f; }
-    static uint8_t toByte(float v) { return uint8_t(clampTo(v, 1.0f) * 255.0f + 0.5f); }
+    static float clampTo(float v, float hi) {
+        return v > 0.0f ? (v < hi ? v : hi) : 0.0f;
+    }
+    static uint8_t toByte(float v) {
+        return uint8_t(clampTo(v, 1.0f) * 255.0f + 0.5f);
+    }
 
     Layout layout_;
 };

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace graphics {
 
 namespace {
@@ -130,6 +134,14 @@ class SourceRows {
 
 // The sum of `taps` resampled pixels weighted by w, the i-th at at(i).
 template <typename At> void sumPixel(const float* w, int taps, At&& at, float* out) {
+#if defined(__SSE2__)
+    // The four channels in one register: the same products and sums, in the same order.
+    __m128 sum = _mm_setzero_ps();
+    for (int t = 0; t < taps; ++t)
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(at(t))));
+    _mm_storeu_ps(out, sum);
+    return;
+#endif
     float r = 0, g = 0, b = 0, a = 0;
     for (int t = 0; t < taps; ++t) {
         const float* p = at(t);
