@@ -3,6 +3,7 @@
 // turns its event loop, and wall-clock milliseconds since a moment. Header only.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,13 +31,18 @@ inline QApplication& application() {
     return *app;
 }
 
-// Turns the event loop until done() answers true; false when `seconds` passed first.
+// Turns the event loop until done() answers true; false when `seconds` passed first. Between
+// events it sleeps, as the program's own loop does: a loop that spun would take a core from the
+// workers whose time it measures. A tick every millisecond wakes it for states no event tells of.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(1);
     while (!done()) {
         if (Clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "BenchApplication.h"
 #include "BenchPhoto.h"
 #include "editor/RivorezIduvivViewController.h"
+#include "engine/PostProcessesManager.h"
 #include "platform/appkit/MainQueuePump.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/PixelConversion.h"
@@ -29,9 +30,19 @@ inline graphics::ImagePtr openedPhoto() {
                                  rgbx);
 }
 
+// Loading ahead on while it lives, as the program sets it up: the catalogue's bundle pictures are
+// then kept decoded across cleans of the working image, and no thumbnail run decodes them.
+struct LoadsAhead {
+    LoadsAhead() { PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(true); }
+    ~LoadsAhead() { PostProcessesManager::sharedPostProcessesManager().setLoadsAhead(false); }
+    LoadsAhead(const LoadsAhead&) = delete;
+    LoadsAhead& operator=(const LoadsAhead&) = delete;
+};
+
 struct EditorWithPhoto {
     QApplication& app = application();
     appkit::MainQueuePump mainQueue;
+    LoadsAhead loadsAhead;
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
     bool hasPhoto = false; // false: the photo could not be made, and the editor has none

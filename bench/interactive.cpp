@@ -7,6 +7,7 @@
 // the machine's one-minute load when it started. The last entry reports VmHWM, the process's
 // resident peak over the whole run.
 #include "BenchApplication.h"
+#include "BenchEditor.h"
 #include "BenchPhoto.h"
 #include "ZigzagStroke.h"
 #include "controls/KXJRVSlider.h"
@@ -102,19 +103,17 @@ const std::string& jpegPath() {
 // The one editor window, shown at a laptop's size, with the photo file ready.
 struct Session {
     appkit::MainQueuePump mainQueue;
+    bench::LoadsAhead loadsAhead;
     foundation::UndoManager undo;
     RivorezIduvivViewController editor{&undo};
     std::map<std::string, double> previewTimes; // by look, from choosing it
 
     Session() {
         jpegPath();
-        // As the program sets it up.
-        manager().setLoadsAhead(true);
         editor.window()->resize(1600, 1000);
         editor.window()->show();
         pumpUntil([] { return false; }, 1.0);
     }
-    ~Session() { manager().setLoadsAhead(false); }
     static Session& shared() {
         application();
         if (!held()) held() = std::make_unique<Session>();

@@ -60,23 +60,27 @@ struct StepTimes {
 // Runs `step`, then turns the event loop until the view has painted the step's picture: a paint
 // after which its photo layer holds other contents (the view may paint the previous picture
 // while it prepares the new one). Answers the time of the step alone, of the step with
-// everything until that paint has ended, and of that paint; none when no such paint came within
-// ten seconds.
+// everything until that paint has ended, and of that paint; none when the step changed no
+// picture (changed() answers false once it returned) or no such paint came within ten seconds.
 std::optional<StepTimes> timeStepUntilPainted(KXImageView& view, PaintCount& count,
-                                              const std::function<void()>& step) {
+                                              const std::function<void()>& step,
+                                              const std::function<bool()>& changed) {
     const quartz::Contents shown = view.imageLayer().contents();
     const auto painted = [&] { return view.imageLayer().contents() != shown; };
     const auto start = Clock::now();
     step();
     const double returned = msSince(start);
+    if (!changed()) return std::nullopt;
     int before = count.paints;
     // The paint's event is handled whole by the pass that delivers it.
-    while (msSince(start) < 10000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (count.paints == before) continue;
-        if (painted()) break;
-        before = count.paints;
-    }
+    pumpUntil(
+        [&] {
+            if (count.paints == before) return false;
+            if (painted()) return true;
+            before = count.paints;
+            return false;
+        },
+        10.0);
     if (!painted()) return std::nullopt;
     const double total = msSince(start);
     const double paint = std::chrono::duration<double, std::milli>(Clock::now() - count.lastBegan).count();
@@ -133,12 +137,21 @@ void BM_ThirtyAppliesThenTenUndosAndRedos(benchmark::State& state) {
         const auto step = [&](bool back, std::vector<double>& returned, std::vector<double>& shown,
                               std::vector<StepTimes>& steps) {
             const graphics::ImagePtr before = editor.imageView()->image();
-            const auto times = timeStepUntilPainted(*editor.imageView(), paints, [&] {
+            const auto click = [&] {
                 if (back)
                     editor.buttonUndoClick();
                 else
                     editor.buttonRedoClick();
-            });
+            };
+            const auto changed = [&] { return editor.image() != before; };
+            // Choosing a look is a step of its own, which changes no picture: it is taken untimed,
+            // and the next click times the apply.
+            std::optional<StepTimes> times;
+            for (int tries = 0; tries < 3 && !times; ++tries) {
+                times = timeStepUntilPainted(*editor.imageView(), paints, click, changed);
+                if (!times && changed()) break;
+                pumpUntil([] { return false; }, 0.05);
+            }
             if (!times || editor.imageView()->image() == before ||
                 editor.image() != editor.imageView()->image())
                 return false;
