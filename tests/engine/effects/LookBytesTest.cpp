@@ -56,6 +56,8 @@ const PinnedLook kPinned[] = {
     {"Rainbow Palette 1, portrait", "PP_ImageFilter", 1, 917, 1301, 0, 0x8e92794d8d42029full},
     {"Vintage",           "PP_ImageFilter",   7, 1301, 917, 0, 0x5c58ab2c0cc06a0bull},
     {"Atlantic Beach",    "PP_ImageFilter",   4, 1301, 917, 0, 0x69e8f306840ac24bull},
+    {"Alien Skin",        "PP_HFX_Avatar",    0, 1301, 917, 0, 0x4176665b923c0ef5ull},
+    {"Alien Skin preview", "PP_HFX_Avatar",   0, 1301, 917, 3, 0x75d86ccfe9022f2aull},
     {"Socorro",           "PP_ImageFilter",   6, 1301, 917, 0, 0x80ab92a0a1aaf5dfull},
     {"Pen Sketch",        "PP_SketchC",       0, 1301, 917, 0, 0xabb423bc4ecaff58ull},
     {"Pen Sketch, wide",  "PP_SketchC",       0, 3301, 241, 0, 0xed55ae076d07a96aull},

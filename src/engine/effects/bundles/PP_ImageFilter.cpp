@@ -307,22 +307,13 @@ pixel_t PP_ImageFilter::process_pixel_x(int32_t x, int32_t y, int32_t /*pass*/) 
 
 bool PP_ImageFilter::process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
     if (grades()) {
-        GradeMemo* const memo =
-            m_grade_memos.started()
-                ? m_grade_memos.get([] { return std::unique_ptr<GradeMemo>(new (std::nothrow) GradeMemo()); })
-                : nullptr;
+        ColourMemo* const memo = ColourMemo::of_thread(m_grade_memos);
         // Without its memo a thread works out every pixel.
         if (!memo) return PixelRows::process_row(thread, y, pass, dst);
         const uint8_t* const row = gp_data + size_t(y) * size_t(g_width) * size_t(g_bpp_dv);
         return write_row(thread, y, pass, dst, [this, memo, row](int32_t x, int32_t, int32_t) {
             const uint8_t* const p = row + size_t(x) * size_t(g_bpp_dv);
-            const uint32_t key = 1u << 24 | uint32_t(p[1]) | uint32_t(p[2]) << 8 | uint32_t(p[3]) << 16;
-            GradeMemo::Entry& e = memo->entries[(key * 2654435761u) >> (32 - GradeMemo::kBits)];
-            if (e.key != key) {
-                const pixel_t g = grade(colour_of_bytes(p));
-                e = {key, g.r, g.g, g.b};
-            }
-            return pixel_t{e.r, e.g, e.b};
+            return memo->get(p, [this, p] { return grade(colour_of_bytes(p)); });
         });
     }
     if (!reads_texture() || !m_filter) return PixelRows::process_row(thread, y, pass, dst);

@@ -10,8 +10,8 @@
 // texture is kept between runs made at the same size and orientation.
 #include "engine/PixelRows.h"
 #include "engine/PostProcess.h"
+#include "engine/effects/ColourMemo.h"
 #include "engine/effects/StretchedOverlay.h"
-#include "engine/effects/ThreadRows.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,19 +61,8 @@ class PP_ImageFilter : public PixelRows<PP_ImageFilter> {
     bool blend_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst);
     pixel_t grade(pixel_t s) const;
 
-    // The grades of the source colours a thread met last in a run. A grade is a function of the
-    // source colour alone, and a photo repeats its colours from pixel to pixel: a repeated colour
-    // takes its grade from here instead of working out its curves again. Direct-mapped by a hash
-    // of the colour; a key of 0 is an empty entry.
-    struct GradeMemo {
-        static constexpr int kBits = 14;
-        struct Entry {
-            uint32_t key;
-            float r, g, b;
-        };
-        Entry entries[1 << kBits];
-    };
-    ThreadRows<GradeMemo> m_grade_memos;
+    // A grade is a function of the source colour alone: each thread keeps those it worked out.
+    ThreadRows<ColourMemo> m_grade_memos;
 
     std::unique_ptr<StretchedOverlay> m_filter;
     std::string m_name;

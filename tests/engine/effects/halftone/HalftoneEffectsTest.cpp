@@ -337,7 +337,7 @@ TEST(HalftoneEffects, LooksFollowTheirFormulas) {
 // into several thread bands, at the default dot size and at the smallest; rows of a whole number
 // of four-pixel groups and rows ending inside one.
 TEST(HalftoneEffects, ComixDotsPrintedInBandsMakeTheWholeSheetLook) {
-    for (const auto [w, h] : {std::pair{520, 400}, std::pair{517, 403}})
+    for (const auto& [w, h] : {std::pair{520, 400}, std::pair{517, 403}})
         for (const LookSettings& set :
              {LookSettings{double(0.81f), double(0.7f), 24, 256}, LookSettings{double(0.81f), 0.1, 24, 256}})
             for (const unsigned threads : {1u, 3u}) {
