@@ -43,6 +43,17 @@ inline graphics::ImagePtr makeSourceImage(int width, int height,
     return graphics::Image::copy(bytes.data(), width, height, size_t(width) * 4, graphics::PixelFormat{});
 }
 
+// 180 x 130 for a look that keeps what it made of the colours it met last: the left half has a
+// colour of its own at almost every pixel, more than such a memo holds, so entries are taken over;
+// the right half repeats a few colours with different neighbours.
+inline graphics::ImagePtr coloursPastAMemo() {
+    return makeSourceImage(180, 130, [](int x, int y) {
+        if (x < 90) return Rgb{uint8_t(x * 3 + y), uint8_t(y * 2 + x / 7), uint8_t((x ^ y) * 5)};
+        const int k = (x / 3 + y / 5) % 7;
+        return Rgb{uint8_t(k * 37), uint8_t(255 - k * 29), uint8_t(k * k * 5)};
+    });
+}
+
 // A colour that differs from its neighbours, so misplaced reads and writes show.
 inline Rgb patternColour(int x, int y) {
     return {uint8_t(x * 7 + y), uint8_t(y * 13 + 3), uint8_t((x ^ y) * 5)};

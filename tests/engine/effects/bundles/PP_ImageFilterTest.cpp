@@ -361,14 +361,8 @@ class GradeThroughTheHook : public PP_ImageFilter {
 
 // The grading looks' rows take a repeated colour's grade from the thread's memo: the same bytes as
 // the hook's, for every mode and setting, at full size and in preview, on one thread and three.
-// The left half has a colour of its own at almost every pixel, more than the memo holds, so entries
-// are taken over; the right half repeats a few colours with different neighbours.
 TEST_F(TextureBlend, GradingRowsGiveTheHooksBytes) {
-    const graphics::ImagePtr image = makeSourceImage(180, 130, [](int x, int y) {
-        if (x < 90) return Rgb{uint8_t(x * 3 + y), uint8_t(y * 2 + x / 7), uint8_t((x ^ y) * 5)};
-        const int k = (x / 3 + y / 5) % 7;
-        return Rgb{uint8_t(k * 37), uint8_t(255 - k * 29), uint8_t(k * k * 5)};
-    });
+    const graphics::ImagePtr image = coloursPastAMemo();
     for (int mode = 29; mode <= 41; ++mode)
         for (const auto& [p1, p2] : {std::pair{1.0, 0.5}, std::pair{0.1, 0.0}, std::pair{0.63, 0.91}})
             for (int step : {0, 2})

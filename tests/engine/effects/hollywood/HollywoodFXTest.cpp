@@ -10,6 +10,7 @@
 #include "engine/effects/hollywood/PP_HFX_Twilight.h"
 
 #include "engine/PostProcessParameter.h"
+#include "platform/graphics/ParallelRows.h"
 #include "support/EffectRun.h"
 #include "support/StubEffects.h"
 
@@ -116,6 +117,45 @@ TEST(HollywoodFX, AlienSkinTurnsHuesHalfwayAndGlows) {
         // No neighbour inside: the glow is that of black.
         {"single pixel", uniform({201, 120, 40}, 1), {}, {-0.116088f, 0.441382f, 0.991971f}, 0, 0},
     });
+}
+
+namespace {
+
+// Alien Skin with every pixel worked out through its hook, as the run loop's own row loop writes
+// any look.
+class AlienSkinThroughTheHook : public PP_HFX_Avatar {
+  protected:
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
+        return PixelRows<PP_HFX_Avatar>::process_row(thread, y, pass, dst);
+    }
+};
+
+} // namespace
+
+// Its rows take a repeated colour's hue, saturation and contrast from the thread's memo and add
+// the pixel's own glow: the same bytes as the hook's, at both ends of its slider, at full size and
+// in preview, on one thread and three.
+TEST(HollywoodFX, AlienSkinRowsGiveTheHooksBytes) {
+    WorkingImageGuard guard;
+    const graphics::ImagePtr image = coloursPastAMemo();
+    for (double contrast : {1.1, 2.0})
+        for (int step : {0, 2})
+            for (unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE(testing::Message() << "contrast " << contrast << ", step " << step << ", "
+                                                << threads << " threads");
+                graphics::setParallelThreads(threads);
+                std::vector<uint8_t> bytes[2];
+                for (int hook = 0; hook < 2; ++hook) {
+                    PostProcess::global_clean();
+                    std::unique_ptr<PP_HFX_Avatar> effect = hook ? std::make_unique<AlienSkinThroughTheHook>()
+                                                                 : std::make_unique<PP_HFX_Avatar>();
+                    effect->param_1()->setValue(contrast);
+                    bytes[hook] = runEffect(*effect, image, step).bytes;
+                }
+                graphics::setParallelThreads(0);
+                ASSERT_FALSE(bytes[0].empty());
+                EXPECT_EQ(bytes[0], bytes[1]);
+            }
 }
 
 TEST(HollywoodFX, SpartaBrightensDrainsAndTintsBronze) {
