@@ -128,6 +128,7 @@ void PP_Effects_Bundle1::on_preview_exit() {
 }
 
 void PP_Effects_Bundle1::process_ended() {
+    m_memos.clear();
     if (m_overlay) m_overlay->end_run();
     // Only a live preview's own overlay is kept: a full-size one would stand in for the small
     // picture in the previews after it.
@@ -153,6 +154,7 @@ void PP_Effects_Bundle1::prepare_for_process() {
     m_prm2 = param_2() ? float(param_2()->value()) : 0.0f;
     const Variant* v = variant(m_type);
     m_tint = v ? colour(v->tint[0], v->tint[1], v->tint[2]) : pixel_t{0.0f, 0.0f, 0.0f};
+    m_memos.start();
 }
 
 // Each look before its overlay step.
@@ -238,9 +240,20 @@ bool PP_Effects_Bundle1::process_row(const foundation::Thread& thread, int32_t y
     }
 }
 
-// The row's overlay line found once, not at every pixel.
+// The row's overlay line found once, not at every pixel. From Lo-Fi's Derby on, a look's step before
+// its overlay is a function of the source colour alone: those steps come from the thread's memo.
 template <int32_t Type>
 bool PP_Effects_Bundle1::typed_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
+    ColourMemo* const memo = Type >= 12 ? ColourMemo::of_thread(m_memos) : nullptr;
+    if (memo && m_has_overlay) {
+        const uint8_t* const row = gp_data + size_t(y) * size_t(g_width) * size_t(g_bpp_dv);
+        const uint8_t* line = m_overlay->line_for_row(y);
+        return write_row(thread, y, pass, dst, [this, memo, row, line](int32_t x, int32_t y, int32_t) {
+            const uint8_t* const p = row + size_t(x) * size_t(g_bpp_dv);
+            const pixel_t c = memo->get(p, [this, x, y] { return treated<Type>(x, y); });
+            return overlaid<Type>(c, m_overlay->texel(line, x));
+        });
+    }
     if (!m_has_overlay)
         return write_row(thread, y, pass, dst,
                          [this](int32_t x, int32_t y, int32_t) { return treated<Type>(x, y); });

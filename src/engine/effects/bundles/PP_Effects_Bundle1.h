@@ -12,6 +12,7 @@
 // instead of darkening the picture with an empty texture; when memory for stretching it runs out
 // the run fails.
 #include "engine/PostProcess.h"
+#include "engine/effects/ColourMemo.h"
 #include "engine/effects/StretchedOverlay.h"
 
 #include <cstdint>
@@ -47,6 +48,7 @@ class PP_Effects_Bundle1 : public PostProcess {
     bool typed_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst);
 
     std::unique_ptr<StretchedOverlay> m_overlay; // empty when the picture is missing
+    ThreadRows<ColourMemo> m_memos;
     float m_prm1 = 0.0f;
     float m_prm2 = 0.0f;
     bool m_in_preview = false;

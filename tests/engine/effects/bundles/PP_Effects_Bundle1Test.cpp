@@ -8,8 +8,10 @@
 #include "platform/graphics/ParallelRows.h"
 #include "platform/imageio/NamedImage.h"
 #include "support/Checksum.h"
+#include "support/EffectRun.h"
 #include "support/PixelEffectRun.h"
 #include "support/ScopedEnvironment.h"
+#include "support/StubEffects.h"
 #include "support/TestBundle.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +273,50 @@ TEST(PP_Effects_Bundle1, OverlayIsLaidAcrossWhenItsOrientationDiffers) {
 // Whole runs over overlays stretched up and down, laid across for a portrait picture, and the
 // "_small" overlay of a preview: the bytes stay those of an overlay drawn whole at the picture's
 // size and sampled.
+namespace {
+
+// The look with every pixel worked out through its hook, as the run loop's own row loop writes any
+// look.
+class Bundle1ThroughTheHook : public PP_Effects_Bundle1 {
+  protected:
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
+        return PostProcess::process_row(thread, y, pass, dst);
+    }
+};
+
+} // namespace
+
+// The Lo-Fi looks' rows take a repeated colour's step before the overlay from the thread's memo,
+// and lay each pixel's own texel over it: the same bytes as the hook's, at full size and in
+// preview, on one thread and three, under an overlay whose texels all differ.
+TEST(PP_Effects_Bundle1, MemoRowsGiveTheHooksBytes) {
+    TestBundle bundle;
+    WorkingImageGuard guard;
+    for (const char* name : {"retro_1_overlayer", "paloroid_overlayer", "retro_3_overlayer"})
+        for (const std::string suffix : {"", "_small"})
+            TestBundle::writePicture(bundle.main() / (name + suffix + ".png"), 61, 43, pattern);
+    const graphics::ImagePtr image = coloursPastAMemo();
+    for (int type : {12, 13, 14})
+        for (int step : {0, 2})
+            for (unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE(testing::Message()
+                             << "type " << type << ", step " << step << ", " << threads << " threads");
+                graphics::setParallelThreads(threads);
+                std::vector<uint8_t> bytes[2];
+                for (int hook = 0; hook < 2; ++hook) {
+                    PostProcess::global_clean();
+                    std::unique_ptr<PP_Effects_Bundle1> effect =
+                        hook ? std::make_unique<Bundle1ThroughTheHook>()
+                             : std::make_unique<PP_Effects_Bundle1>();
+                    effect->set_type(type);
+                    bytes[hook] = runEffect(*effect, image, step).bytes;
+                }
+                graphics::setParallelThreads(0);
+                ASSERT_FALSE(bytes[0].empty());
+                EXPECT_EQ(bytes[0], bytes[1]);
+            }
+}
+
 TEST(PP_Effects_Bundle1, OverlayRunsKeepTheirBytes) {
     TestBundle bundle;
     WorkingImageGuard guard;
