@@ -43,6 +43,15 @@ inline graphics::ImagePtr makeSourceImage(int width, int height,
     return graphics::Image::copy(bytes.data(), width, height, size_t(width) * 4, graphics::PixelFormat{});
 }
 
+// Look with every pixel worked out through its hook by Rows' row loop (the run loop's own, as it
+// writes any look), where Look's rows take a faster way.
+template <class Look, class Rows> class ThroughTheHook : public Look {
+  protected:
+    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
+        return Rows::process_row(thread, y, pass, dst);
+    }
+};
+
 // 180 x 130 for a look that keeps what it made of the colours it met last: the left half has a
 // colour of its own at almost every pixel, more than such a memo holds, so entries are taken over;
 // the right half repeats a few colours with different neighbours.

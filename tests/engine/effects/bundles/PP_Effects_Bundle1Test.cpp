@@ -273,19 +273,6 @@ TEST(PP_Effects_Bundle1, OverlayIsLaidAcrossWhenItsOrientationDiffers) {
 // Whole runs over overlays stretched up and down, laid across for a portrait picture, and the
 // "_small" overlay of a preview: the bytes stay those of an overlay drawn whole at the picture's
 // size and sampled.
-namespace {
-
-// The look with every pixel worked out through its hook, as the run loop's own row loop writes any
-// look.
-class Bundle1ThroughTheHook : public PP_Effects_Bundle1 {
-  protected:
-    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
-        return PostProcess::process_row(thread, y, pass, dst);
-    }
-};
-
-} // namespace
-
 // The Lo-Fi looks' rows take a repeated colour's step before the overlay from the thread's memo,
 // and lay each pixel's own texel over it: the same bytes as the hook's, at full size and in
 // preview, on one thread and three, under an overlay whose texels all differ.
@@ -306,7 +293,7 @@ TEST(PP_Effects_Bundle1, MemoRowsGiveTheHooksBytes) {
                 for (int hook = 0; hook < 2; ++hook) {
                     PostProcess::global_clean();
                     std::unique_ptr<PP_Effects_Bundle1> effect =
-                        hook ? std::make_unique<Bundle1ThroughTheHook>()
+                        hook ? std::make_unique<ThroughTheHook<PP_Effects_Bundle1, PostProcess>>()
                              : std::make_unique<PP_Effects_Bundle1>();
                     effect->set_type(type);
                     bytes[hook] = runEffect(*effect, image, step).bytes;

@@ -346,19 +346,6 @@ TEST_F(TextureBlend, GradingBytesAtTheEnds) {
     }
 }
 
-namespace {
-
-// A grading look with every pixel worked out through its hook, as the run loop's own row loop
-// writes any look.
-class GradeThroughTheHook : public PP_ImageFilter {
-  protected:
-    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
-        return PixelRows<PP_ImageFilter>::process_row(thread, y, pass, dst);
-    }
-};
-
-} // namespace
-
 // The grading looks' rows take a repeated colour's grade from the thread's memo: the same bytes as
 // the hook's, for every mode and setting, at full size and in preview, on one thread and three.
 TEST_F(TextureBlend, GradingRowsGiveTheHooksBytes) {
@@ -373,9 +360,10 @@ TEST_F(TextureBlend, GradingRowsGiveTheHooksBytes) {
                     std::vector<uint8_t> bytes[2];
                     for (int hook = 0; hook < 2; ++hook) {
                         PostProcess::global_clean();
-                        std::unique_ptr<PP_ImageFilter> effect = hook
-                                                                     ? std::make_unique<GradeThroughTheHook>()
-                                                                     : std::make_unique<PP_ImageFilter>();
+                        std::unique_ptr<PP_ImageFilter> effect =
+                            hook ? std::make_unique<
+                                       ThroughTheHook<PP_ImageFilter, PixelRows<PP_ImageFilter>>>()
+                                 : std::make_unique<PP_ImageFilter>();
                         effect->init({}, "Look", "tex.png", mode, 3, "Category");
                         setParameters(*effect, p1, p2);
                         bytes[hook] = runEffect(*effect, image, step).bytes;

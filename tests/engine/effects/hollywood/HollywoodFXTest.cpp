@@ -119,19 +119,6 @@ TEST(HollywoodFX, AlienSkinTurnsHuesHalfwayAndGlows) {
     });
 }
 
-namespace {
-
-// Alien Skin with every pixel worked out through its hook, as the run loop's own row loop writes
-// any look.
-class AlienSkinThroughTheHook : public PP_HFX_Avatar {
-  protected:
-    bool process_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) override {
-        return PixelRows<PP_HFX_Avatar>::process_row(thread, y, pass, dst);
-    }
-};
-
-} // namespace
-
 // Its rows take a repeated colour's hue, saturation and contrast from the thread's memo and add
 // the pixel's own glow: the same bytes as the hook's, at both ends of its slider, at full size and
 // in preview, on one thread and three.
@@ -147,8 +134,9 @@ TEST(HollywoodFX, AlienSkinRowsGiveTheHooksBytes) {
                 std::vector<uint8_t> bytes[2];
                 for (int hook = 0; hook < 2; ++hook) {
                     PostProcess::global_clean();
-                    std::unique_ptr<PP_HFX_Avatar> effect = hook ? std::make_unique<AlienSkinThroughTheHook>()
-                                                                 : std::make_unique<PP_HFX_Avatar>();
+                    std::unique_ptr<PP_HFX_Avatar> effect =
+                        hook ? std::make_unique<ThroughTheHook<PP_HFX_Avatar, PixelRows<PP_HFX_Avatar>>>()
+                             : std::make_unique<PP_HFX_Avatar>();
                     effect->param_1()->setValue(contrast);
                     bytes[hook] = runEffect(*effect, image, step).bytes;
                 }
