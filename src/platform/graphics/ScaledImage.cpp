@@ -140,8 +140,7 @@ template <typename At> void sumPixel(const float* w, int taps, At&& at, float* o
     for (int t = 0; t < taps; ++t)
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(at(t))));
     _mm_storeu_ps(out, sum);
-    return;
-#endif
+#else
     float r = 0, g = 0, b = 0, a = 0;
     for (int t = 0; t < taps; ++t) {
         const float* p = at(t);
@@ -154,6 +153,7 @@ template <typename At> void sumPixel(const float* w, int taps, At&& at, float* o
     out[1] = g;
     out[2] = b;
     out[3] = a;
+#endif
 }
 
 // One output pixel from `count` consecutive source pixels at s.

@@ -244,8 +244,8 @@ bool PP_Effects_Bundle1::process_row(const foundation::Thread& thread, int32_t y
 // its overlay is a function of the source colour alone: those steps come from the thread's memo.
 template <int32_t Type>
 bool PP_Effects_Bundle1::typed_row(const foundation::Thread& thread, int32_t y, int32_t pass, uint8_t* dst) {
-    ColourMemo* const memo = Type >= 12 ? ColourMemo::of_thread(m_memos) : nullptr;
-    if (memo && m_has_overlay) {
+    ColourMemo* const memo = Type >= 12 && m_has_overlay ? ColourMemo::of_thread(m_memos) : nullptr;
+    if (memo) {
         const uint8_t* const row = gp_data + size_t(y) * size_t(g_width) * size_t(g_bpp_dv);
         const uint8_t* line = m_overlay->line_for_row(y);
         return write_row(thread, y, pass, dst, [this, memo, row, line](int32_t x, int32_t y, int32_t) {
